@@ -1,0 +1,83 @@
+# Shared settings for every target of the project.
+
+if(LUMIVANE_SANITIZE)
+  set(LUMIVANE_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  if(LUMIVANE_FUZZ)
+    list(APPEND LUMIVANE_SAN_FLAGS -fsanitize=fuzzer-no-link)
+  endif()
+  add_compile_options(${LUMIVANE_SAN_FLAGS})
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings for our own code.
+function(lumivane_warnings target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+  endif()
+endfunction()
+
+# A library of the program itself (demo/, platform/, glext/, geometry/, image/).
+# It sees the GL 1.1 header only; the extensions' names and types come from glext/.
+# On Linux the port stands in for the Windows headers and libraries.
+function(lumivane_program_library target)
+  add_library(${target} STATIC ${ARGN})
+  lumivane_warnings(${target})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  # Keep the host's gl.h at 1.1 plus what the program declares itself.
+  target_compile_definitions(${target} PUBLIC GL_GLEXT_LEGACY GL_ARB_multitexture=1)
+  if(WIN32)
+    target_link_libraries(${target} PUBLIC opengl32 glu32 gdi32 user32 winmm)
+  else()
+    target_link_libraries(${target} PUBLIC lumivane_port)
+  endif()
+endfunction()
+
+# A GoogleTest executable registered with CTest.
+# lumivane_test(NAME name SOURCES ... LIBS ... [LABELS display ...])
+function(lumivane_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${T_NAME} ${T_SOURCES})
+  lumivane_warnings(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
+
+# A libFuzzer target with a short smoke run under CTest.
+# lumivane_fuzzer(NAME name SOURCES ... LIBS ... [SEEDS seed-writer-target])
+# The seed writer is an executable that writes its seed files into the directory given as argv[1].
+function(lumivane_fuzzer)
+  cmake_parse_arguments(F "" "NAME;SEEDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT LUMIVANE_FUZZ)
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  target_include_directories(${F_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  set(seeds "")
+  if(F_SEEDS)
+    set(seeds $<TARGET_FILE:${F_SEEDS}>)
+  endif()
+  add_test(NAME ${F_NAME}_smoke
+           COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz-run $<TARGET_FILE:${F_NAME}>
+                   ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_corpus ${LUMIVANE_FUZZ_SECONDS} ${seeds}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${F_NAME}_smoke PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()
+
+# Sources of a folder (a library whose files are still to come builds from an empty unit).
+function(lumivane_glob_sources out)
+  file(GLOB found CONFIGURE_DEPENDS ${ARGN})
+  if(NOT found)
+    set(found ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()

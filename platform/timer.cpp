@@ -1,0 +1,8 @@
+#include "platform/timer.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+void Timer::Restart() { start = double(timeGetTime()); }
+
+float Timer::ElapsedMs() const { return float(double(timeGetTime()) - start); }

@@ -1,0 +1,10 @@
+#include <windows.h>
+
+namespace {
+// One module: the program. Its handle only has to be distinct from null.
+HINSTANCE__* const programModule = reinterpret_cast<HINSTANCE__*>(0x400000);
+}  // namespace
+
+HMODULE GetModuleHandle(LPCSTR name) {
+    return name == nullptr ? programModule : nullptr;
+}
