@@ -1,0 +1,55 @@
+// What the interposition layer asks of the vertex program emulation. The vertex program side
+// implements these; the core calls them from the interposed GL entry points, only when
+// EmulatingVertexProgram() is true, with the context's own State.
+#ifndef LUMIVANE_NVGL_VP_HOOKS_H
+#define LUMIVANE_NVGL_VP_HOOKS_H
+
+#include <GL/gl.h>
+
+namespace nvgl::vp {
+
+struct State;  // everything GL_NV_vertex_program keeps per context
+
+State* CreateState();  // when the core first meets a context
+void DestroyState(State* state);
+
+// The current context's state (the core keeps one per context).
+State& Current();
+
+// glEnable / glDisable / glIsEnabled: GL_VERTEX_PROGRAM_NV, GL_VERTEX_PROGRAM_POINT_SIZE_NV,
+// GL_VERTEX_PROGRAM_TWO_SIDE_NV, GL_MAP1_VERTEX_ATTRIBi_4_NV, GL_MAP2_VERTEX_ATTRIBi_4_NV.
+// True when cap is the vertex program's (then the core does nothing more).
+bool SetEnable(State& state, GLenum cap, bool on);
+bool IsEnabled(State& state, GLenum cap, GLboolean* result);
+
+// glEnableClientState / glDisableClientState with GL_VERTEX_ATTRIB_ARRAYi_NV.
+bool SetClientEnable(State& state, GLenum cap, bool on);
+
+// glGet*: true when pname is the vertex program's, with the values written.
+bool GetBooleanv(State& state, GLenum pname, GLboolean* values);
+bool GetIntegerv(State& state, GLenum pname, GLint* values);
+bool GetFloatv(State& state, GLenum pname, GLfloat* values);
+bool GetDoublev(State& state, GLenum pname, GLdouble* values);
+
+// glMatrixMode with GL_MATRIXi_NV; true when handled.
+bool MatrixMode(State& state, GLenum mode);
+
+// The attribute stacks, called after the host has pushed or popped successfully, with the
+// mask the push was given. The core keeps these in step with GL_ATTRIB_STACK_DEPTH.
+void PushAttrib(State& state, GLbitfield mask);
+void PopAttrib(State& state);
+void PushClientAttrib(State& state, GLbitfield mask);
+void PopClientAttrib(State& state);
+
+// Before anything that sends vertices (glBegin, glDraw*, glCallList(s), glBitmap, ...):
+// brings the host's vertex program state in line. False refuses the draw: the vertex
+// program side has raised the error the extension prescribes, and the core must not let the
+// command reach the host.
+bool PrepareDraw(State& state);
+
+// The extension's entry points by name ("glBindProgramNV", ...); null for other names.
+void* GetProcAddress(const char* name);
+
+}  // namespace nvgl::vp
+
+#endif
