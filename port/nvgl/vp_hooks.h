@@ -13,7 +13,8 @@ struct State;  // everything GL_NV_vertex_program keeps per context
 State* CreateState();  // when the core first meets a context
 void DestroyState(State* state);
 
-// The current context's state (the core keeps one per context).
+// The current context's state. The core implements this: it keeps one State per context,
+// made with CreateState when it first meets the context.
 State& Current();
 
 // glEnable / glDisable / glIsEnabled: GL_VERTEX_PROGRAM_NV, GL_VERTEX_PROGRAM_POINT_SIZE_NV,
