@@ -1,4 +1,4 @@
-// Whole runs in a process of their own: the entry point, the full-screen paths, and the
+// Whole runs in a process and on an X server of their own: the entry point, the full-screen paths, and the
 // failures of a missing display, a display without GL and a server that dies mid-run.
 #include <gtest/gtest.h>
 
@@ -58,7 +58,9 @@ TEST(Lifecycle, MainPassesModuleAndCommandLineAndReturnsTheQuitCode) {
     EXPECT_EQ(log[1], "<-> Module handle: ours");
 
     // ... with a display it returns the quit message's code.
-    ChildProcess run = Spawn(Program(), {"quit=7"}, getenv("DISPLAY"), true, scratch.Path());
+    XServer server;
+    ASSERT_TRUE(server.Running());
+    ChildProcess run = Spawn(Program(), {"quit=7"}, server.DisplayName(), true, scratch.Path());
     EXPECT_EQ(ExitCode(run, 20), 7);
     EXPECT_EQ(Log().back(), "<-> Exiting...");
 }
