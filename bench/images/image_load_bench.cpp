@@ -54,11 +54,13 @@ void Prepare(const char* name, const Bytes& bytes) {
     static std::string directory;
     if (directory.empty()) {
         char pattern[] = "/tmp/lumivane-image-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
+        if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0)
+            std::abort();
         directory = pattern;
         std::atexit([] { std::filesystem::remove_all(directory); });
     }
-    if (!fixtures::WriteFile(name, bytes)) std::abort();
+    if (!fixtures::WriteFile(name, bytes))
+        std::abort();
     errorLog.Reset("Error Log.txt");
 }
 
@@ -66,7 +68,8 @@ void LoadPicture(benchmark::State& state, const char* name, const Bytes& bytes) 
     Prepare(name, bytes);
     Image image;
     for (auto _ : state) {
-        if (!image.Load(name)) state.SkipWithError("load failed");
+        if (!image.Load(name))
+            state.SkipWithError("load failed");
         benchmark::DoNotOptimize(image.pixels);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -80,23 +83,29 @@ void Bmp8(benchmark::State& state) {
     LoadPicture(state, "indexed.bmp", fixtures::Bmp8(side, side, Noise(1024), Noise(side * side)));
 }
 void Pcx(benchmark::State& state) {
-    LoadPicture(state, "p.pcx", fixtures::Pcx(0, 0, side - 1, side - 1, PcxStream(side * side), Noise(768)));
+    LoadPicture(state, "p.pcx",
+                fixtures::Pcx(0, 0, side - 1, side - 1, PcxStream(side * side), Noise(768)));
 }
 void Tga24(benchmark::State& state) {
-    LoadPicture(state, "rgb.tga", fixtures::Tga(fixtures::tgaUncompressed, side, side, 24, Noise(side * side * 3)));
+    LoadPicture(state, "rgb.tga",
+                fixtures::Tga(fixtures::tgaUncompressed, side, side, 24, Noise(side * side * 3)));
 }
 void Tga32(benchmark::State& state) {
-    LoadPicture(state, "rgba.tga", fixtures::Tga(fixtures::tgaUncompressed, side, side, 32, Noise(side * side * 4)));
+    LoadPicture(state, "rgba.tga",
+                fixtures::Tga(fixtures::tgaUncompressed, side, side, 32, Noise(side * side * 4)));
 }
 void TgaRle24(benchmark::State& state) {
-    LoadPicture(state, "rle.tga", fixtures::Tga(fixtures::tgaCompressed, side, side, 24, RlePackets(side * side, 3)));
+    LoadPicture(state, "rle.tga",
+                fixtures::Tga(fixtures::tgaCompressed, side, side, 24, RlePackets(side * side, 3)));
 }
 void TgaRle32(benchmark::State& state) {
-    LoadPicture(state, "rle32.tga", fixtures::Tga(fixtures::tgaCompressed, side, side, 32, RlePackets(side * side, 4)));
+    LoadPicture(state, "rle32.tga",
+                fixtures::Tga(fixtures::tgaCompressed, side, side, 32, RlePackets(side * side, 4)));
 }
 void TgaMapped(benchmark::State& state) {
     LoadPicture(state, "mapped.tga",
-                Join(fixtures::Tga(fixtures::tgaColourMapped, side, side, 8, Noise(768)), Noise(side * side)));
+                Join(fixtures::Tga(fixtures::tgaColourMapped, side, side, 8, Noise(768)),
+                     Noise(side * side)));
 }
 
 BENCHMARK(Bmp24);
@@ -108,6 +117,6 @@ BENCHMARK(TgaRle24);
 BENCHMARK(TgaRle32);
 BENCHMARK(TgaMapped);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

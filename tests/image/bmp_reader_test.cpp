@@ -11,7 +11,8 @@ using fixtures::Join;
 
 Bytes Counting(std::size_t n, unsigned start = 1) {
     Bytes out;
-    for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<unsigned char>(start + i));
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back(static_cast<unsigned char>(start + i));
     return out;
 }
 
@@ -22,7 +23,8 @@ TEST_F(ImageTest, Bmp24RowsKeepTheirFillers) {
         std::int32_t width, height;
         std::size_t rowLength;
     };
-    for (const Case& c : {Case{5, 2, 16}, Case{4, 1, 12}, Case{1, 3, 4}, Case{2, 1, 8}, Case{3, 2, 12}}) {
+    for (const Case& c :
+         {Case{5, 2, 16}, Case{4, 1, 12}, Case{1, 3, 4}, Case{2, 1, 8}, Case{3, 2, 12}}) {
         SCOPED_TRACE(c.width);
         Bytes data = Counting(c.rowLength * c.height);
         Write("p.bmp", Bmp24(c.width, c.height, data));
@@ -34,7 +36,8 @@ TEST_F(ImageTest, Bmp24RowsKeepTheirFillers) {
         EXPECT_EQ(image.format, static_cast<GLenum>(GL_RGB));
         Bytes expected = data;
         for (std::size_t row = 0; row < static_cast<std::size_t>(c.height); ++row) {
-            for (std::size_t o = 0; o < 3u * c.width; o += 3) std::swap(expected[row * c.rowLength + o], expected[row * c.rowLength + o + 2]);
+            for (std::size_t o = 0; o < 3u * c.width; o += 3)
+                std::swap(expected[row * c.rowLength + o], expected[row * c.rowLength + o + 2]);
         }
         EXPECT_EQ(PixelsOf(image, data.size()), expected);
     }
@@ -58,13 +61,17 @@ TEST_F(ImageTest, Bmp24HonoursThePixelDataOffset) {
 // Table entry k is blue, green, red, unused for index k.
 Bytes Table() {
     Bytes table;
-    for (unsigned k = 0; k < 256; ++k) table.insert(table.end(), {static_cast<unsigned char>(k), static_cast<unsigned char>(k + 1), static_cast<unsigned char>(k + 2), 0xAA});
+    for (unsigned k = 0; k < 256; ++k)
+        table.insert(table.end(), {static_cast<unsigned char>(k), static_cast<unsigned char>(k + 1),
+                                   static_cast<unsigned char>(k + 2), 0xAA});
     return table;
 }
 
 Bytes Expanded(const Bytes& indices) {
     Bytes out;
-    for (unsigned char k : indices) out.insert(out.end(), {static_cast<unsigned char>(k + 2), static_cast<unsigned char>(k + 1), k});
+    for (unsigned char k : indices)
+        out.insert(out.end(),
+                   {static_cast<unsigned char>(k + 2), static_cast<unsigned char>(k + 1), k});
     return out;
 }
 
@@ -76,7 +83,7 @@ TEST_F(ImageTest, Bmp8ExpandsWholeStoredRows) {
     };
     for (const Case& c : {Case{5, 2, 8}, Case{8, 1, 8}, Case{1, 2, 4}, Case{4, 1, 4}}) {
         SCOPED_TRACE(c.width);
-        Bytes indices = Counting(c.stride * c.height, 250);  // wraps through 255 to 0
+        Bytes indices = Counting(c.stride * c.height, 250); // wraps through 255 to 0
         Write("p.bmp", Bmp8(c.width, c.height, Table(), indices));
         Image image;
         ASSERT_TRUE(image.Load("p.bmp"));
@@ -131,6 +138,7 @@ TEST_F(ImageTest, BmpRefusals) {
     const Reader indexed = &Image::Load8bitBMP;
     Bytes pixel24 = Bmp24(2, 2, Bytes(16, 0));
     Bytes pixel8 = Bmp8(2, 2, {}, Bytes(8, 0));
+    // clang-format off
     const std::vector<Refusal> cases = {
         {"none.bmp", {}, rgb, {"<-> Loading none.bmp in Load24bitBMP()", "<!> Unable to open none.bmp"}, 24, 0, 0, GL_RGB},
         {"none.bmp", {}, indexed, {"<-> Loading none.bmp in Load8bitBMP()", "<!> Unable to open none.bmp"}, 24, 0, 0, GL_RGB},
@@ -151,7 +159,8 @@ TEST_F(ImageTest, BmpRefusals) {
         {"huge.bmp", BmpHeaders(0x7FFFFFFF, -0x7FFFFFFF - 1, 24, 54), rgb, {"<-> Loading huge.bmp in Load24bitBMP()", "<!> Could not read huge.bmp image data"}, 24, 0x7FFFFFFF, 0x80000000u, GL_RGB},
         {"huge.bmp", Join(BmpHeaders(0x7FFFFFFF, 0x7FFFFFFF, 8, 54), Bytes(1030, 0)), indexed, {"<-> Loading huge.bmp in Load8bitBMP()", "<!> Could not read huge.bmp image data"}, 24, 0x7FFFFFFF, 0x7FFFFFFF, GL_RGB},
     };
+    // clang-format on
     ExpectRefusals(cases);
 }
 
-}  // namespace
+} // namespace

@@ -15,8 +15,9 @@ TEST_F(ImageTest, EndingChoosesTheReaderExactlyAndCaseSensitively) {
     struct Case {
         const char* name;
         const Bytes* bytes;
-        const char* firstLine;  // null: refused for its ending
+        const char* firstLine; // null: refused for its ending
     };
+    // clang-format off
     const Case cases[] = {
         {"a.bmp", &bmp, "<-> Loading a.bmp in Load24bitBMP()"},
         {"a.BMP", &bmp, "<-> Loading a.BMP in Load24bitBMP()"},
@@ -38,10 +39,12 @@ TEST_F(ImageTest, EndingChoosesTheReaderExactlyAndCaseSensitively) {
         {"a", &bmp, nullptr},
         {"", nullptr, nullptr},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(errorLog.Reset("Error Log.txt"));
-        if (c.bytes != nullptr) Write(c.name, *c.bytes);
+        if (c.bytes != nullptr)
+            Write(c.name, *c.bytes);
         Image image;
         bool loaded = image.Load(c.name);
         std::vector<std::string> lines = LogLines();
@@ -54,8 +57,9 @@ TEST_F(ImageTest, EndingChoosesTheReaderExactlyAndCaseSensitively) {
         } else {
             EXPECT_FALSE(loaded);
             ExpectEmpty(image);
-            EXPECT_EQ(lines, std::vector<std::string>{std::string("<!> ") + c.name +
-                                                      " does not end in \".tga\", \".bmp\" or \"pcx\""});
+            EXPECT_EQ(lines,
+                      std::vector<std::string>{std::string("<!> ") + c.name +
+                                               " does not end in \".tga\", \".bmp\" or \"pcx\""});
         }
         std::remove(c.name);
     }
@@ -68,6 +72,7 @@ TEST_F(ImageTest, ProbesHandEachKindToItsReader) {
         Bytes bytes;
         const char* reader;
     };
+    // clang-format off
     const Case cases[] = {
         {"rgb.bmp", bmp, "Load24bitBMP"},
         {"indexed.bmp", fixtures::Bmp8(1, 1, {}, {0, 0, 0, 0}), "Load8bitBMP"},
@@ -75,6 +80,7 @@ TEST_F(ImageTest, ProbesHandEachKindToItsReader) {
         {"rle.tga", Tga(fixtures::tgaCompressed, 1, 1, 24, {0x80, 1, 2, 3}), "LoadCompressedTGA"},
         {"mapped.tga", mapped, "LoadUncompressed8BitTGA"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(errorLog.Reset("Error Log.txt"));
@@ -90,16 +96,17 @@ TEST_F(ImageTest, ProbesHandEachKindToItsReader) {
 // Every refusal of a probe leaves the record wholly empty, even one that held a picture.
 TEST_F(ImageTest, ProbeRefusalsLeaveTheRecordEmpty) {
     Bytes origin = tga;
-    origin[8] = 1;  // X origin 1
+    origin[8] = 1; // X origin 1
     Bytes withId = tga;
-    withId[0] = 1;  // an image-ID field
+    withId[0] = 1; // an image-ID field
     Bytes grey = tga;
-    grey[2] = 3;  // grey scale
+    grey[2] = 3; // grey scale
     struct Case {
         const char* name;
-        Bytes bytes;  // none written when empty
+        Bytes bytes; // none written when empty
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
         {"missing.bmp", {}, "Unable to open missing.bmp"},
         {"text.bmp", {'X', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "text.bmp is not a legal .BMP"},
@@ -113,9 +120,11 @@ TEST_F(ImageTest, ProbeRefusalsLeaveTheRecordEmpty) {
         {"origin.tga", origin, "origin.tga is not a recognised type of TGA"},
         {"short.tga", Bytes(tga.begin(), tga.begin() + 11), "short.tga is not a recognised type of TGA"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.bytes.empty()) Write(c.name, c.bytes);
+        if (!c.bytes.empty())
+            Write(c.name, c.bytes);
         Write("held.bmp", bmp);
         Image image;
         ASSERT_TRUE(image.Load("held.bmp"));
@@ -161,4 +170,4 @@ TEST(ImageRecord, StartsEmpty) {
     EXPECT_EQ(image.bitsPerPixel | image.width | image.height | image.format, 0u);
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,7 @@
 using fixtures::Bytes;
 
 class ImageTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous = std::filesystem::current_path();
         char pattern[] = "/tmp/lumivane-image-test-XXXXXX";
@@ -41,12 +41,14 @@ protected:
     static std::vector<std::string> LogLines() {
         std::ifstream in("Error Log.txt", std::ios::binary);
         std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 
     static Bytes PixelsOf(const Image& image, std::size_t size) {
-        if (image.pixels == nullptr) return {};
+        if (image.pixels == nullptr)
+            return {};
         return Bytes(image.pixels, image.pixels + size);
     }
 
@@ -58,7 +60,7 @@ protected:
         EXPECT_EQ(image.format, 0u);
     }
 
-private:
+  private:
     std::filesystem::path previous;
     std::filesystem::path directory;
 };
@@ -69,7 +71,7 @@ using Reader = bool (Image::*)(const char*);
 // record keeps afterwards (never pixels).
 struct Refusal {
     const char* name;
-    Bytes bytes;  // no file is written when empty
+    Bytes bytes; // no file is written when empty
     Reader reader;
     std::vector<std::string> log;
     std::uint32_t bitsPerPixel, width, height;
@@ -92,7 +94,8 @@ inline void ExpectRefusals(const std::vector<Refusal>& cases) {
         EXPECT_EQ(image.format, c.format);
         std::ifstream in("Error Log.txt", std::ios::binary);
         std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         EXPECT_EQ(lines, c.log);
     }
 }

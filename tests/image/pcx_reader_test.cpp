@@ -10,13 +10,18 @@ using fixtures::Pcx;
 // Palette entry k is red k, green 255 - k, blue k ^ 0xAA, so a pixel shows its index.
 Bytes Palette() {
     Bytes palette;
-    for (unsigned k = 0; k < 256; ++k) palette.insert(palette.end(), {static_cast<unsigned char>(k), static_cast<unsigned char>(255 - k), static_cast<unsigned char>(k ^ 0xAA)});
+    for (unsigned k = 0; k < 256; ++k)
+        palette.insert(palette.end(),
+                       {static_cast<unsigned char>(k), static_cast<unsigned char>(255 - k),
+                        static_cast<unsigned char>(k ^ 0xAA)});
     return palette;
 }
 
 Bytes Expanded(const Bytes& indices) {
     Bytes out;
-    for (unsigned char k : indices) out.insert(out.end(), {k, static_cast<unsigned char>(255 - k), static_cast<unsigned char>(k ^ 0xAA)});
+    for (unsigned char k : indices)
+        out.insert(out.end(),
+                   {k, static_cast<unsigned char>(255 - k), static_cast<unsigned char>(k ^ 0xAA)});
     return out;
 }
 
@@ -25,8 +30,9 @@ TEST_F(ImageTest, PcxDecodesRunsAndTurnsRowsBottomFirst) {
         const char* what;
         std::uint16_t xMin, yMin, xMax, yMax;
         Bytes stream;
-        Bytes blockIndices;  // in the block's order: bottom row first
+        Bytes blockIndices; // in the block's order: bottom row first
     };
+    // clang-format off
     const Case cases[] = {
         {"a run then a single index", 0, 0, 3, 0, {0xC3, 5, 7}, {5, 5, 5, 7}},
         {"a count of 0 stores nothing", 0, 0, 3, 0, {0xC0, 9, 1, 2, 3, 4}, {1, 2, 3, 4}},
@@ -39,6 +45,7 @@ TEST_F(ImageTest, PcxDecodesRunsAndTurnsRowsBottomFirst) {
         // indices, so each later row is shifted by the fillers before it.
         {"fillers are not skipped", 0, 0, 2, 1, {1, 2, 3, 0, 4, 5, 6, 0}, {0, 4, 5, 1, 2, 3}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Write("p.pcx", Pcx(c.xMin, c.yMin, c.xMax, c.yMax, c.stream, Palette()));
@@ -75,8 +82,9 @@ TEST_F(ImageTest, PcxRefusals) {
     Bytes noTrailer = Bytes(128, 0);
     noTrailer[0] = 10;
     noTrailer[1] = 5;
-    noTrailer[8] = 3;  // 4 x 1
+    noTrailer[8] = 3; // 4 x 1
     noTrailer.insert(noTrailer.end(), {1, 2, 3, 4});
+    // clang-format off
     const std::vector<Refusal> cases = {
         {"v3.pcx", version3, load, {"<-> Loading v3.pcx in LoadPCX()", "<!> v3.pcx is not a legal .PCX file"}, 24, 0, 0, GL_RGB},
         {"maker.pcx", maker, load, {"<-> Loading maker.pcx in LoadPCX()", "<!> maker.pcx is not a legal .PCX file"}, 24, 0, 0, GL_RGB},
@@ -95,7 +103,8 @@ TEST_F(ImageTest, PcxRefusals) {
         {"mark.pcx", Pcx(0, 0, 3, 0, {1, 2, 3, 4}, {}, 10), load, {"<-> Loading mark.pcx in LoadPCX()", "<!> mark.pcx is not a legal .PCX file - the palette data has an illegal header, 10"}, 24, 4, 1, GL_RGB},
         {"trail.pcx", noTrailer, load, {"<-> Loading trail.pcx in LoadPCX()", "<!> trail.pcx is not a legal .PCX file - the palette data has an illegal header, -1"}, 24, 4, 1, GL_RGB},
     };
+    // clang-format on
     ExpectRefusals(cases);
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@ using fixtures::tgaUncompressed;
 
 Bytes Repeat(const Bytes& unit, std::size_t times) {
     Bytes out;
-    for (std::size_t i = 0; i < times; ++i) out.insert(out.end(), unit.begin(), unit.end());
+    for (std::size_t i = 0; i < times; ++i)
+        out.insert(out.end(), unit.begin(), unit.end());
     return out;
 }
 
@@ -24,6 +25,7 @@ TEST_F(ImageTest, TgaTrueColourLoads) {
         GLenum format;
         Bytes pixels;
     };
+    // clang-format off
     const Case cases[] = {
         {"24-bit", Tga(tgaUncompressed, 2, 1, 24, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60}), 24, GL_RGB, {0x30, 0x20, 0x10, 0x60, 0x50, 0x40}},
         {"32-bit keeps alpha last", Tga(tgaUncompressed, 1, 1, 32, {1, 2, 3, 4}), 32, GL_RGBA, {3, 2, 1, 4}},
@@ -37,10 +39,11 @@ TEST_F(ImageTest, TgaTrueColourLoads) {
         {"0xFF is a run of 128", Tga(tgaCompressed, 128, 1, 24, {0xFF, 1, 2, 3}), 24, GL_RGB, Repeat({3, 2, 1}, 128)},
         {"0x7F is a raw packet of 128", Tga(tgaCompressed, 64, 2, 24, Join({0x7F}, Repeat({1, 2, 3}, 128))), 24, GL_RGB, Repeat({3, 2, 1}, 128)},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes file = c.file;
-        file[17] = 0x28;  // top-left origin and 8 alpha bits: neither is consulted
+        file[17] = 0x28; // top-left origin and 8 alpha bits: neither is consulted
         Write("p.tga", file);
         Image image;
         ASSERT_TRUE(image.Load("p.tga"));
@@ -73,6 +76,7 @@ TEST_F(ImageTest, TgaRefusals) {
     const Reader mapped = &Image::LoadUncompressed8BitTGA;
     Bytes rgb = Tga(tgaUncompressed, 2, 1, 24, {1, 2, 3, 4, 5, 6});
     Bytes map = Tga(tgaColourMapped, 2, 2, 8, fixtures::TgaMap());
+    // clang-format off
     const std::vector<Refusal> cases = {
         // The readers' own open failure has a full stop.
         {"gone.tga", {}, raw, {"<-> Loading gone.tga in LoadUncompressedTGA()", "<!> gone.tga does not exist."}, 0, 0, 0, 0},
@@ -105,6 +109,7 @@ TEST_F(ImageTest, TgaRefusals) {
         {"m.tga", Join(map, {1, 2, 3}), load, {"<-> Loading m.tga in LoadUncompressed8BitTGA()", "<!> Could not read m.tga image data"}, 8, 2, 2, GL_RGB},
         {"m.tga", Join(Tga(tgaColourMapped, 0xFFFF, 0xFFFF, 8, fixtures::TgaMap()), {1}), load, {"<-> Loading m.tga in LoadUncompressed8BitTGA()", "<!> Could not read m.tga image data"}, 8, 0xFFFF, 0xFFFF, GL_RGB},
     };
+    // clang-format on
     ExpectRefusals(cases);
 }
 
@@ -119,7 +124,8 @@ TEST_F(ImageTest, TgaScreenshotLayoutReadsBack) {
     EXPECT_EQ(image.format, static_cast<GLenum>(GL_RGBA));
     EXPECT_EQ(image.width, 2u);
     EXPECT_EQ(image.height, 2u);
-    EXPECT_EQ(PixelsOf(image, 16), (Bytes{30, 20, 10, 255, 60, 50, 40, 128, 90, 80, 70, 0, 3, 2, 1, 4}));
+    EXPECT_EQ(PixelsOf(image, 16),
+              (Bytes{30, 20, 10, 255, 60, 50, 40, 128, 90, 80, 70, 0, 3, 2, 1, 4}));
 }
 
-}  // namespace
+} // namespace
