@@ -180,9 +180,13 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     glFinish();
     const double seconds = (NowNs() - startNs) / 1e9;
     PrintCommon(path, options);
-    std::printf(",\"warmup\":%d,\"frames\":%d,\"seconds\":%.6f,\"fps\":%.3f,\"ms_per_frame\":%.4f}\n",
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    std::printf(",\"warmup\":%d,\"frames\":%d,\"seconds\":%.6f,\"fps\":%.3f,"
+                "\"ms_per_frame\":%.4f,\"renderer\":\"%s\",\"version\":\"%s\"}\n",
                 warmup, options.frames, seconds, options.frames / seconds,
-                seconds * 1000.0 / options.frames);
+                seconds * 1000.0 / options.frames, renderer != nullptr ? renderer : "?",
+                version != nullptr ? version : "?");
     return 0;
 }
 
