@@ -13,7 +13,7 @@ void SineAndCosine(double angle, float& sinA, float& cosA) {
     cosA = float(std::cos(radians));
 }
 
-}  // namespace
+} // namespace
 
 Vec3 Vec3::Add(const Vec3& other) const {
     return Vec3(float(double(x) + double(other.x)), float(double(y) + double(other.y)),
@@ -40,7 +40,8 @@ void Vec3::Normalize() {
     float q = float(double(x) * double(x) + double(y) * double(y) + double(z) * double(z));
     float length = float(std::sqrt(double(q)));
     // Exactly unit vectors stay bit for bit as they are, and a zero vector is never divided.
-    if (length == 1.0f || length == 0.0f) return;
+    if (length == 1.0f || length == 0.0f)
+        return;
     double f = float(1.0 / double(length));
     x = float(double(x) * f);
     y = float(double(y) * f);
@@ -54,7 +55,8 @@ Vec3 Vec3::Normalized() const {
 }
 
 Vec3 Vec3::RotatedAboutY(double angle) const {
-    if (angle == 0.0) return *this;
+    if (angle == 0.0)
+        return *this;
     float sinA, cosA;
     SineAndCosine(angle, sinA, cosA);
     double s = sinA, c = cosA;
@@ -62,7 +64,8 @@ Vec3 Vec3::RotatedAboutY(double angle) const {
 }
 
 Vec3 Vec3::RotatedAboutZ(double angle) const {
-    if (angle == 0.0) return *this;
+    if (angle == 0.0)
+        return *this;
     float sinA, cosA;
     SineAndCosine(angle, sinA, cosA);
     double s = sinA, c = cosA;
@@ -70,7 +73,8 @@ Vec3 Vec3::RotatedAboutZ(double angle) const {
 }
 
 Vec3 Vec3::RotatedAboutAxis(double angle, const Vec3& axis) const {
-    if (angle == 0.0) return *this;
+    if (angle == 0.0)
+        return *this;
     Vec3 u = axis.Normalized();
     float sinA, cosA;
     SineAndCosine(angle, sinA, cosA);
@@ -101,4 +105,6 @@ Vec3 Vec3::PackedToUnitRange() const {
     return Normalized().Scale(0.5f).Add(Vec3(0.5f, 0.5f, 0.5f));
 }
 
-void Vec3::PackToUnitRange() { *this = PackedToUnitRange(); }
+void Vec3::PackToUnitRange() {
+    *this = PackedToUnitRange();
+}
