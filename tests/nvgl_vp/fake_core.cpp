@@ -5,7 +5,6 @@
 
 #include <GL/glx.h>
 
-#include <map>
 
 namespace fake_core {
 namespace {
@@ -90,9 +89,23 @@ bool RecordInList(std::function<void()> replay) {
 
 }  // namespace nvgl
 
+namespace {
+nvgl::vp::State*& TheState() {
+    static nvgl::vp::State* state = nullptr;
+    return state;
+}
+}  // namespace
+
+void fake_core::ResetState() {
+    nvgl::vp::DestroyState(TheState());
+    TheState() = nullptr;
+    CurrentList() = List();
+    TakeErrors();
+}
+
+// One context at a time in these tests: each fixture starts from a fresh state.
 nvgl::vp::State& nvgl::vp::Current() {
-    static std::map<GLXContext, State*> states;
-    State*& state = states[glXGetCurrentContext()];
+    State*& state = TheState();
     if (state == nullptr) state = CreateState();
     return *state;
 }

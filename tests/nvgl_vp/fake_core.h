@@ -22,6 +22,9 @@ struct List {
 List& CurrentList();
 void Replay();
 
+// Forgets the vertex program state, the list and the errors: a new context starts.
+void ResetState();
+
 }  // namespace fake_core
 
 #endif

@@ -6,6 +6,7 @@
 // gtest before Xlib: Xlib defines None, which gtest uses as a name.
 #include <gtest/gtest.h>
 
+#include "fake_core.h"
 #include "nvgl/vp_hooks.h"
 
 #include <GL/gl.h>
@@ -56,7 +57,10 @@ protected:
     static constexpr int kSize = 64;
 
     void SetUp() override {
-        display_ = XOpenDisplay(nullptr);
+        // One connection for the whole run: Xvfb resets when its last client leaves, and a
+        // connection opened during the reset fails.
+        static Display* const shared = XOpenDisplay(nullptr);
+        display_ = shared;
         if (!display_) GTEST_SKIP() << "no X display";
         int attribs[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
         int n = 0;
@@ -68,6 +72,7 @@ protected:
         XFree(configs);
         ASSERT_TRUE(context_);
         ASSERT_TRUE(glXMakeContextCurrent(display_, pbuffer_, pbuffer_, context_));
+        fake_core::ResetState();
         nv_ = NV();
         auto genFramebuffers = Proc<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers");
         auto bindFramebuffer = Proc<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
@@ -101,7 +106,6 @@ protected:
         glXMakeContextCurrent(display_, None, None, nullptr);
         if (context_) glXDestroyContext(display_, context_);
         if (pbuffer_) glXDestroyPbuffer(display_, pbuffer_);
-        XCloseDisplay(display_);
     }
 
     void ShowTexCoord(int unit) { bindArb_(GL_FRAGMENT_PROGRAM_ARB, fragment_[unit]); }
