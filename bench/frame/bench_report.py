@@ -207,6 +207,10 @@ def run_micro_benchmarks(executables, run_dir, min_time):
         for b in report.get("benchmarks", []):
             if b.get("run_type", "iteration") != "iteration":
                 continue
+            if b.get("error_occurred"):
+                results.append({"executable": os.path.basename(exe), "name": b["name"],
+                                "skipped": b.get("error_message", "error")})
+                continue
             results.append({
                 "executable": os.path.basename(exe), "name": b["name"],
                 "real_time": b["real_time"], "cpu_time": b["cpu_time"],
@@ -280,6 +284,10 @@ def print_table(results, out):
     if results["micro"]:
         out.write("\n| micro-benchmark | time | CPU time | iterations |\n|---|---|---|---|\n")
         for b in results["micro"]:
+            if "skipped" in b:
+                out.write("| %s/%s | skipped: %s | | |\n" % (b["executable"], b["name"],
+                                                           b["skipped"]))
+                continue
             out.write("| %s/%s | %.1f %s | %.1f %s | %d |\n" % (
                 b["executable"], b["name"], b["real_time"], b["time_unit"], b["cpu_time"],
                 b["time_unit"], b["iterations"]))

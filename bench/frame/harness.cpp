@@ -1,6 +1,9 @@
 #include "bench/frame/harness.h"
 
 #include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +43,8 @@ bool ParseInt(const char* text, int low, int high, int* out) {
 void Usage(const char* name) {
     std::fprintf(stderr,
                  "usage: %s [--size=WxH] [--lights=1..4] [--warmup=N] [--frames=N]\n"
-                 "          [--run-dir=DIR] [--tune-heap] [--count-allocs | --startup]\n",
+                 "          [--run-dir=DIR] [--tune-heap] [--screenshot=FILE.ppm]\n"
+                 "          [--count-allocs | --startup]\n",
                  name);
 }
 
@@ -61,6 +65,8 @@ bool Parse(int argc, char** argv, Options* options) {
             if (!ParseInt(value, 1, 1000000, &options->frames)) return false;
         } else if (Starts(arg, "--run-dir=", &value)) {
             options->runDir = value;
+        } else if (Starts(arg, "--screenshot=", &value)) {
+            options->screenshot = value;
         } else if (std::strcmp(arg, "--tune-heap") == 0) {
             options->tuneHeap = true;
         } else if (std::strcmp(arg, "--count-allocs") == 0) {
@@ -109,6 +115,39 @@ int LaunchStartupProbe(int argc, char** argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+// The presented frame as the X server shows it, as a binary PPM. (The host's software
+// renderer keeps no front buffer to read back.)
+bool WriteScreenshot(const char* file, int width, int height) {
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    if (display == nullptr || drawable == 0) return false;
+    XImage* image = XGetImage(display, drawable, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    std::FILE* out = std::fopen(file, "wb");
+    if (out != nullptr) {
+        std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                const unsigned char rgb[3] = {
+                    static_cast<unsigned char>((pixel & image->red_mask) >> 16),
+                    static_cast<unsigned char>((pixel & image->green_mask) >> 8),
+                    static_cast<unsigned char>(pixel & image->blue_mask)};
+                std::fwrite(rgb, 1, 3, out);
+            }
+        }
+    }
+    XDestroyImage(image);
+    return out != nullptr && std::fclose(out) == 0;
+}
+
+int Finish(const FramePath& path, int code) {
+    std::fflush(stdout);
+    if (path.shutdown != nullptr) path.shutdown();
+    return code;
+}
+
 }  // namespace
 
 int RunHarness(int argc, char** argv, const FramePath& path) {
@@ -145,13 +184,13 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
                     "\"first_frame_ms\":%.3f}\n",
                     (firstNs - options.launchNs) / 1e6, (mainNs - options.launchNs) / 1e6,
                     (initNs - mainNs) / 1e6, (firstNs - initNs) / 1e6);
-        return running ? 0 : 1;
+        return Finish(path, running ? 0 : 1);
     }
 
     // The first frame records the overlay list and compiles the host's shaders: never counted.
     int warmup = options.warmup < 1 ? 1 : options.warmup;
     for (int i = 0; i < warmup; ++i) {
-        if (!path.frame()) return 1;
+        if (!path.frame()) return Finish(path, 1);
     }
     glFinish();
 
@@ -170,15 +209,19 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
                     static_cast<double>(counts.ours) / options.frames,
                     static_cast<double>(counts.host) / options.frames);
         ReportOwnAllocationSites(stderr);
-        return 0;
+        return Finish(path, 0);
     }
 
     const long long startNs = NowNs();
     for (int i = 0; i < options.frames; ++i) {
-        if (!path.frame()) return 1;
+        if (!path.frame()) return Finish(path, 1);
     }
     glFinish();
     const double seconds = (NowNs() - startNs) / 1e9;
+    glXWaitGL();
+    if (options.screenshot != nullptr &&
+        !WriteScreenshot(options.screenshot, options.width, options.height))
+        std::fprintf(stderr, "%s: cannot write %s\n", path.name, options.screenshot);
     PrintCommon(path, options);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -187,7 +230,7 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
                 warmup, options.frames, seconds, options.frames / seconds,
                 seconds * 1000.0 / options.frames, renderer != nullptr ? renderer : "?",
                 version != nullptr ? version : "?");
-    return 0;
+    return Finish(path, 0);
 }
 
 }  // namespace bench
