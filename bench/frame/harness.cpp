@@ -19,6 +19,12 @@
 namespace bench {
 namespace {
 
+long long ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 long long NowNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -212,12 +218,16 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
         return Finish(path, 0);
     }
 
+    // The frame thread's own CPU time: the program, the port and the driver's work on this
+    // thread, without the renderer's worker threads that fill the pixels.
     const long long startNs = NowNs();
+    const long long startCpuNs = ThreadCpuNs();
     for (int i = 0; i < options.frames; ++i) {
         if (!path.frame()) return Finish(path, 1);
     }
     glFinish();
     const double seconds = (NowNs() - startNs) / 1e9;
+    const double cpuMs = (ThreadCpuNs() - startCpuNs) / 1e6;
     glXWaitGL();
     if (options.screenshot != nullptr &&
         !WriteScreenshot(options.screenshot, options.width, options.height))
@@ -226,9 +236,10 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     std::printf(",\"warmup\":%d,\"frames\":%d,\"seconds\":%.6f,\"fps\":%.3f,"
-                "\"ms_per_frame\":%.4f,\"renderer\":\"%s\",\"version\":\"%s\"}\n",
+                "\"ms_per_frame\":%.4f,\"thread_cpu_ms_per_frame\":%.4f,\"renderer\":\"%s\","
+                "\"version\":\"%s\"}\n",
                 warmup, options.frames, seconds, options.frames / seconds,
-                seconds * 1000.0 / options.frames, renderer != nullptr ? renderer : "?",
+                seconds * 1000.0 / options.frames, cpuMs / options.frames, renderer != nullptr ? renderer : "?",
                 version != nullptr ? version : "?");
     return Finish(path, 0);
 }
