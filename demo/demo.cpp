@@ -4,6 +4,7 @@
 #include "demo/program_objects.h"
 #include "demo/renderer.h"
 #include "glext/extension_init.h"
+#include "glext/gl_extensions.h"
 #include "platform/error_log.h"
 
 bool InitDemo() {
