@@ -1,5 +1,7 @@
 #include "bench/frame/harness.h"
 
+// The emulated path builds with the program's GL 1.1 view of gl.h; no GLX extension is used.
+#define GLX_GLXEXT_LEGACY
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
