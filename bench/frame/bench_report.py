@@ -128,6 +128,22 @@ def measure_startup(exes, run_dir, runs):
     return result
 
 
+def resolve_sites(sites):
+    """Function and line of each "allocation site: exe+0xoffset", through addr2line."""
+    resolved = []
+    for site in sites:
+        match = re.match(r"allocation site: (.*)\+(0x[0-9a-f]+)", site)
+        if not match or not shutil.which("addr2line"):
+            resolved.append(site)
+            continue
+        done = subprocess.run(["addr2line", "-f", "-C", "-e", match.group(1), match.group(2)],
+                              capture_output=True, text=True)
+        lines = done.stdout.split("\n")
+        resolved.append("%s (%s)" % (lines[0], os.path.basename(lines[1]) if len(lines) > 1
+                                     else "?"))
+    return resolved
+
+
 def measure_allocations(exes, run_dir, quick):
     result = {}
     for path, exe in exes.items():
@@ -136,6 +152,8 @@ def measure_allocations(exes, run_dir, quick):
         figures = run_harness(exe, ["--count-allocs", "--warmup=%d" % (1 if quick else 10),
                                     "--frames=%d" % (2 if quick else 50)], run_dir)
         if figures:
+            if "own_allocation_sites" in figures:
+                figures["own_allocation_sites"] = resolve_sites(figures["own_allocation_sites"])
             result[path] = figures
     return result
 
@@ -297,6 +315,12 @@ def print_table(results, out):
             path, fmt(a["allocs_ours_per_frame"], 2),
             mark(a["allocs_ours"] == 0) if path == "emulated" else "",
             fmt(a["allocs_host_per_frame"], 1)))
+    sites = [(path, site) for path, a in results["allocations"].items()
+             for site in a.get("own_allocation_sites", [])]
+    if sites:
+        out.write("\nWhere our code allocates during frames:\n")
+        for path, site in sites:
+            out.write("- %s: %s\n" % (path, site))
 
     out.write("\n| heap growth and trimming (640 x 480, 4 lights) | brk calls per frame "
               "| with --tune-heap | fps | fps with --tune-heap |\n|---|---|---|---|---|\n")

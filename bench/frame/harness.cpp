@@ -1,11 +1,6 @@
 #include "bench/frame/harness.h"
 
-// The emulated path builds with the program's GL 1.1 view of gl.h; no GLX extension is used.
-#define GLX_GLXEXT_LEGACY
 #include <GL/gl.h>
-#include <GL/glx.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,31 +118,20 @@ int LaunchStartupProbe(int argc, char** argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
-// The presented frame as the X server shows it, as a binary PPM. (The host's software
-// renderer keeps no front buffer to read back.)
+// The last frame, as a binary PPM. The host's software renderer presents by copying the
+// back buffer out and keeps it, so it is read from there.
 bool WriteScreenshot(const char* file, int width, int height) {
-    Display* display = glXGetCurrentDisplay();
-    const GLXDrawable drawable = glXGetCurrentDrawable();
-    if (display == nullptr || drawable == 0) return false;
-    XImage* image = XGetImage(display, drawable, 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image == nullptr) return false;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     std::FILE* out = std::fopen(file, "wb");
-    if (out != nullptr) {
-        std::fprintf(out, "P6\n%d %d\n255\n", width, height);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                const unsigned char rgb[3] = {
-                    static_cast<unsigned char>((pixel & image->red_mask) >> 16),
-                    static_cast<unsigned char>((pixel & image->green_mask) >> 8),
-                    static_cast<unsigned char>(pixel & image->blue_mask)};
-                std::fwrite(rgb, 1, 3, out);
-            }
-        }
-    }
-    XDestroyImage(image);
-    return out != nullptr && std::fclose(out) == 0;
+    if (out == nullptr) return false;
+    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+    for (int row = height - 1; row >= 0; --row)  // GL rows run bottom-up
+        std::fwrite(&pixels[static_cast<std::size_t>(row) * width * 3], 3,
+                    static_cast<std::size_t>(width), out);
+    return std::fclose(out) == 0;
 }
 
 int Finish(const FramePath& path, int code) {
@@ -230,7 +214,6 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     glFinish();
     const double seconds = (NowNs() - startNs) / 1e9;
     const double cpuMs = (ThreadCpuNs() - startCpuNs) / 1e6;
-    glXWaitGL();
     if (options.screenshot != nullptr &&
         !WriteScreenshot(options.screenshot, options.width, options.height))
         std::fprintf(stderr, "%s: cannot write %s\n", path.name, options.screenshot);
