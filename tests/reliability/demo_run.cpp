@@ -18,12 +18,13 @@ void DemoRun::TearDown() {
     program.Kill();
 }
 
-bool DemoRun::Launch(long long fileSizeLimit) {
+bool DemoRun::Launch(long long fileSizeLimit, bool readOnlyDirectory) {
     ChildOptions options;
     options.arguments = {executable};
     options.directory = run.path.string();
     options.environment["DISPLAY"] = server.Name();
     options.fileSizeLimit = fileSizeLimit;
+    options.readOnlyDirectory = readOnlyDirectory;
     if (!program.Start(options)) {
         ADD_FAILURE() << "could not start " << executable;
         return false;
