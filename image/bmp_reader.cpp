@@ -25,8 +25,8 @@ struct BmpLayout {
 bool ReadHeaders(InputFile& file, const char* path, BmpLayout& layout) {
     unsigned char fileHeader[fileHeaderSize];
     unsigned char infoHeader[infoHeaderSize];
-    if (!file.ReadAll(fileHeader, sizeof fileHeader) || fileHeader[0] != 'B' || fileHeader[1] != 'M' ||
-        !file.ReadAll(infoHeader, sizeof infoHeader)) {
+    if (!file.ReadAll(fileHeader, sizeof fileHeader) || fileHeader[0] != 'B' ||
+        fileHeader[1] != 'M' || !file.ReadAll(infoHeader, sizeof infoHeader)) {
         errorLog.WriteError("%s is not a legal .BMP", path);
         return false;
     }
@@ -54,7 +54,7 @@ bool SeekToPixels(InputFile& file, const char* path, std::uint32_t offset) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool Image::Load24bitBMP(const char* path) {
     errorLog.WriteSuccess("Loading %s in Load24bitBMP()", path);
@@ -67,13 +67,15 @@ bool Image::Load24bitBMP(const char* path) {
         return false;
     }
     BmpLayout layout;
-    if (!ReadHeaders(file, path, layout)) return false;
+    if (!ReadHeaders(file, path, layout))
+        return false;
     width = layout.width;
     height = layout.rows;
 
     // Each stored row is filled up to a multiple of 4 bytes.
     const std::uint64_t rowLength = std::uint64_t{width} * (bitsPerPixel / 8) + width % 4;
-    if (!SeekToPixels(file, path, layout.pixelOffset)) return false;
+    if (!SeekToPixels(file, path, layout.pixelOffset))
+        return false;
 
     const std::uint64_t size = MultiplySizes(rowLength, height);
     if (size > SIZE_MAX) {
@@ -100,12 +102,14 @@ bool Image::Load24bitBMP(const char* path) {
     const std::uint64_t pixelBytes = std::uint64_t{width} * 3;
     for (std::uint64_t row = 0; row < height; ++row) {
         unsigned char* line = block + row * rowLength;
-        for (std::uint64_t o = 0; o < pixelBytes; o += 3) std::swap(line[o], line[o + 2]);
+        for (std::uint64_t o = 0; o < pixelBytes; o += 3)
+            std::swap(line[o], line[o + 2]);
     }
     // A top-down bitmap is turned so that, like any other, its block starts with the bottom row.
     if (layout.topDown) {
         for (std::uint64_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-            std::swap_ranges(block + top * rowLength, block + (top + 1) * rowLength, block + bottom * rowLength);
+            std::swap_ranges(block + top * rowLength, block + (top + 1) * rowLength,
+                             block + bottom * rowLength);
         }
     }
     pixels = block;
@@ -124,7 +128,8 @@ bool Image::Load8bitBMP(const char* path) {
         return false;
     }
     BmpLayout layout;
-    if (!ReadHeaders(file, path, layout)) return false;
+    if (!ReadHeaders(file, path, layout))
+        return false;
     width = layout.width;
     height = layout.rows;
 
@@ -137,7 +142,8 @@ bool Image::Load8bitBMP(const char* path) {
     // inside it: the entries it does not reach are black.
     std::memset(table.Bytes(), 0, colourTableSize);
     static_cast<void>(std::fread(table.Bytes(), 1, colourTableSize, file.Stream()));
-    if (!SeekToPixels(file, path, layout.pixelOffset)) return false;
+    if (!SeekToPixels(file, path, layout.pixelOffset))
+        return false;
 
     // Stored rows of indices are filled up to a multiple of 4; the fillers are converted too.
     const std::uint64_t stride = (std::uint64_t{width} + 3) / 4 * 4;

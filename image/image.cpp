@@ -6,7 +6,9 @@
 #include "image/tga_signatures.h"
 #include "platform/error_log.h"
 
-Image::~Image() { ReleasePixels(); }
+Image::~Image() {
+    ReleasePixels();
+}
 
 void Image::ReleasePixels() {
     ReleaseBlock(pixels);
@@ -20,15 +22,19 @@ bool Image::Load(const char* path) {
     height = 0;
     format = 0;
 
-    if (path == nullptr) path = "";
+    if (path == nullptr)
+        path = "";
     // Only the three characters before the terminating zero count; a shorter name matches
     // nothing and nothing before its start is looked at.
     std::size_t length = std::strlen(path);
     const char* ending = length >= 3 ? path + length - 3 : nullptr;
     if (ending != nullptr) {
-        if (std::strcmp(ending, "BMP") == 0 || std::strcmp(ending, "bmp") == 0) return LoadBmpFile(path);
-        if (std::strcmp(ending, "PCX") == 0 || std::strcmp(ending, "pcx") == 0) return LoadPCX(path);
-        if (std::strcmp(ending, "TGA") == 0 || std::strcmp(ending, "tga") == 0) return LoadTgaFile(path);
+        if (std::strcmp(ending, "BMP") == 0 || std::strcmp(ending, "bmp") == 0)
+            return LoadBmpFile(path);
+        if (std::strcmp(ending, "PCX") == 0 || std::strcmp(ending, "pcx") == 0)
+            return LoadPCX(path);
+        if (std::strcmp(ending, "TGA") == 0 || std::strcmp(ending, "tga") == 0)
+            return LoadTgaFile(path);
     }
     errorLog.WriteError("%s does not end in \".tga\", \".bmp\" or \"pcx\"", path);
     return false;
@@ -49,9 +55,13 @@ bool Image::LoadBmpFile(const char* path) {
         return false;
     }
     switch (LittleEndian16(headers + 14 + 14)) {
-    case 24: return Load24bitBMP(path);
-    case 8: return Load8bitBMP(path);
-    default: errorLog.WriteError("%s has an unknown bpp", path); return false;
+    case 24:
+        return Load24bitBMP(path);
+    case 8:
+        return Load8bitBMP(path);
+    default:
+        errorLog.WriteError("%s has an unknown bpp", path);
+        return false;
     }
 }
 
@@ -66,9 +76,12 @@ bool Image::LoadTgaFile(const char* path) {
     file.Close();
     // A short file equals no signature; the readers refuse it again on their own.
     if (complete) {
-        if (std::memcmp(header, tgaUncompressedSignature, sizeof header) == 0) return LoadUncompressedTGA(path);
-        if (std::memcmp(header, tgaCompressedSignature, sizeof header) == 0) return LoadCompressedTGA(path);
-        if (std::memcmp(header, tgaColourMappedSignature, sizeof header) == 0) return LoadUncompressed8BitTGA(path);
+        if (std::memcmp(header, tgaUncompressedSignature, sizeof header) == 0)
+            return LoadUncompressedTGA(path);
+        if (std::memcmp(header, tgaCompressedSignature, sizeof header) == 0)
+            return LoadCompressedTGA(path);
+        if (std::memcmp(header, tgaColourMappedSignature, sizeof header) == 0)
+            return LoadUncompressed8BitTGA(path);
     }
     errorLog.WriteError("%s is not a recognised type of TGA", path);
     return false;

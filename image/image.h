@@ -10,7 +10,7 @@
 #include <cstdint>
 
 class Image {
-public:
+  public:
     // The decoded pixels (owned); null when the record holds no picture.
     unsigned char* pixels = nullptr;
     // 24 for BMP and PCX pictures; the file's own depth (8, 24 or 32) for TGA pictures.
@@ -39,7 +39,7 @@ public:
     bool LoadCompressedTGA(const char* path);
     bool LoadUncompressed8BitTGA(const char* path);
 
-private:
+  private:
     void ReleasePixels();
 };
 

@@ -15,7 +15,8 @@ const int paletteMarker = 12;
 // The most indices that bytes of run-length data can deliver: a run is two bytes for at
 // most 63 indices, a single byte one index.
 std::uint64_t MostIndicesFrom(std::uint64_t bytes) {
-    if (bytes == UINT64_MAX) return UINT64_MAX;
+    if (bytes == UINT64_MAX)
+        return UINT64_MAX;
     return bytes / 2 * 63 + bytes % 2;
 }
 
@@ -24,13 +25,16 @@ bool DecodeIndices(FILE* stream, unsigned char* indices, std::uint64_t count) {
     std::uint64_t p = 0;
     while (p < count) {
         int b = std::getc(stream);
-        if (b == EOF) return false;
+        if (b == EOF)
+            return false;
         if (b >= 192) {
             int v = std::getc(stream);
-            if (v == EOF) return false;
+            if (v == EOF)
+                return false;
             // A run that would reach past the end is cut there.
             std::uint64_t n = static_cast<std::uint64_t>(b & 63);
-            if (n > count - p) n = count - p;
+            if (n > count - p)
+                n = count - p;
             std::memset(indices + p, v, static_cast<std::size_t>(n));
             p += n;
         } else {
@@ -40,7 +44,7 @@ bool DecodeIndices(FILE* stream, unsigned char* indices, std::uint64_t count) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool Image::LoadPCX(const char* path) {
     errorLog.WriteSuccess("Loading %s in LoadPCX()", path);
@@ -64,7 +68,8 @@ bool Image::LoadPCX(const char* path) {
     const std::uint32_t xMax = LittleEndian16(header + 8);
     const std::uint32_t yMax = LittleEndian16(header + 10);
     if (xMax < xMin || yMax < yMin) {
-        errorLog.WriteError("%s is not a legal .PCX file - its window's maximum is below its minimum", path);
+        errorLog.WriteError(
+            "%s is not a legal .PCX file - its window's maximum is below its minimum", path);
         return false;
     }
     width = xMax - xMin + 1;
@@ -72,18 +77,21 @@ bool Image::LoadPCX(const char* path) {
 
     const std::uint64_t count = std::uint64_t{width} * height;
     if (count > SIZE_MAX) {
-        errorLog.WriteError("Unable to allocate %" PRIu64 " bytes for the image data of %s", count, path);
+        errorLog.WriteError("Unable to allocate %" PRIu64 " bytes for the image data of %s", count,
+                            path);
         return false;
     }
     // Refused before allocating: data too short for the picture cannot fill it anyway.
     const std::int64_t fileSize = file.Size();
-    if (fileSize >= 0 && count > MostIndicesFrom(fileSize > headerSize ? fileSize - headerSize : 0)) {
+    if (fileSize >= 0 &&
+        count > MostIndicesFrom(fileSize > headerSize ? fileSize - headerSize : 0)) {
         errorLog.WriteError("Could not read %s image data", path);
         return false;
     }
     ScratchBlock indices;
     if (!indices.Allocate(count)) {
-        errorLog.WriteError("Unable to allocate %" PRIu64 " bytes for the image data of %s", count, path);
+        errorLog.WriteError("Unable to allocate %" PRIu64 " bytes for the image data of %s", count,
+                            path);
         return false;
     }
     if (!file.SeekTo(headerSize) || !DecodeIndices(file.Stream(), indices.Bytes(), count)) {
@@ -98,7 +106,9 @@ bool Image::LoadPCX(const char* path) {
         marker = std::getc(file.Stream());
     }
     if (marker != paletteMarker) {
-        errorLog.WriteError("%s is not a legal .PCX file - the palette data has an illegal header, %d", path, marker);
+        errorLog.WriteError(
+            "%s is not a legal .PCX file - the palette data has an illegal header, %d", path,
+            marker);
         return false;
     }
     // The marker sits 768 bytes before the end, so the palette is whole; zeros guard the

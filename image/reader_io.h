@@ -19,7 +19,7 @@ std::uint32_t LittleEndian32(const unsigned char* bytes);
 
 // A file opened for binary reading, closed when it goes out of scope at the latest.
 class InputFile {
-public:
+  public:
     explicit InputFile(const char* path);
     ~InputFile();
     InputFile(const InputFile&) = delete;
@@ -38,13 +38,13 @@ public:
     // Seeks to an absolute offset; false when it cannot be reached.
     bool SeekTo(std::uint64_t offset);
 
-private:
+  private:
     FILE* stream;
 };
 
 // A reader's own working block, released however the reader leaves.
 class ScratchBlock {
-public:
+  public:
     ScratchBlock() = default;
     ~ScratchBlock() { ReleaseBlock(bytes); }
     ScratchBlock(const ScratchBlock&) = delete;
@@ -57,7 +57,7 @@ public:
     }
     unsigned char* Bytes() const { return bytes; }
 
-private:
+  private:
     unsigned char* bytes = nullptr;
 };
 

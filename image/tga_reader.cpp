@@ -15,7 +15,8 @@ const unsigned colourMapSize = 256 * 3;
 
 // The 12-byte block must be the reader's own signature; then the 6 bytes of width, height,
 // depth and descriptor follow.
-bool ReadHeader(InputFile& file, const char* path, const unsigned char* signature, unsigned char (&sizes)[6]) {
+bool ReadHeader(InputFile& file, const char* path, const unsigned char* signature,
+                unsigned char (&sizes)[6]) {
     unsigned char block[tgaSignatureLength];
     if (!file.ReadAll(block, sizeof block) || std::memcmp(block, signature, sizeof block) != 0 ||
         !file.ReadAll(sizes, sizeof sizes)) {
@@ -29,13 +30,15 @@ bool ReadHeader(InputFile& file, const char* path, const unsigned char* signatur
 // The most pixels that bytes of packets can deliver: a run packet of 1 + b bytes holds at
 // most 128, and no packet does better per byte.
 std::uint64_t MostPixelsFrom(std::uint64_t bytes, unsigned b) {
-    if (bytes == UINT64_MAX) return UINT64_MAX;
+    if (bytes == UINT64_MAX)
+        return UINT64_MAX;
     return (bytes / (1 + b) + 1) * 128;
 }
 
 // Decodes total pixels of b bytes into out, red first; with out null the packets are only
 // walked (to find where a stream that cannot be long enough gives out). Logs its failure.
-bool DecodePackets(FILE* stream, unsigned char* out, std::uint64_t total, unsigned b, const char* path) {
+bool DecodePackets(FILE* stream, unsigned char* out, std::uint64_t total, unsigned b,
+                   const char* path) {
     unsigned char scratch[4];
     std::uint64_t stored = 0;
     while (stored < total) {
@@ -61,7 +64,8 @@ bool DecodePackets(FILE* stream, unsigned char* out, std::uint64_t total, unsign
                 pixel[0] = scratch[2];
                 pixel[1] = scratch[1];
                 pixel[2] = scratch[0];
-                if (b == 4) pixel[3] = scratch[3];
+                if (b == 4)
+                    pixel[3] = scratch[3];
             }
             ++stored;
         }
@@ -69,7 +73,7 @@ bool DecodePackets(FILE* stream, unsigned char* out, std::uint64_t total, unsign
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool Image::LoadUncompressedTGA(const char* path) {
     errorLog.WriteSuccess("Loading %s in LoadUncompressedTGA()", path);
@@ -79,14 +83,16 @@ bool Image::LoadUncompressedTGA(const char* path) {
         return false;
     }
     unsigned char sizes[6];
-    if (!ReadHeader(file, path, tgaUncompressedSignature, sizes)) return false;
+    if (!ReadHeader(file, path, tgaUncompressedSignature, sizes))
+        return false;
     width = LittleEndian16(sizes + 0);
     height = LittleEndian16(sizes + 2);
     bitsPerPixel = sizes[4];
 
     if (width == 0 || height == 0 || (bitsPerPixel != 24 && bitsPerPixel != 32)) {
         file.Close();
-        errorLog.WriteError("%s's height or width is less than zero, or the TGA is not 24 or 32 bpp.", path);
+        errorLog.WriteError(
+            "%s's height or width is less than zero, or the TGA is not 24 or 32 bpp.", path);
         return false;
     }
     format = bitsPerPixel == 24 ? GL_RGB : GL_RGBA;
@@ -112,7 +118,8 @@ bool Image::LoadUncompressedTGA(const char* path) {
         return false;
     }
     file.Close();
-    for (std::uint64_t o = 0; o < size; o += b) std::swap(block[o], block[o + 2]);
+    for (std::uint64_t o = 0; o < size; o += b)
+        std::swap(block[o], block[o + 2]);
     pixels = block;
     errorLog.WriteSuccess("Loaded %s correctly.", path);
     return true;
@@ -126,14 +133,16 @@ bool Image::LoadCompressedTGA(const char* path) {
         return false;
     }
     unsigned char sizes[6];
-    if (!ReadHeader(file, path, tgaCompressedSignature, sizes)) return false;
+    if (!ReadHeader(file, path, tgaCompressedSignature, sizes))
+        return false;
     width = LittleEndian16(sizes + 0);
     height = LittleEndian16(sizes + 2);
     bitsPerPixel = sizes[4];
 
     if (width == 0 || height == 0 || (bitsPerPixel != 24 && bitsPerPixel != 32)) {
         file.Close();
-        errorLog.WriteError("%s's height or width is less than zero, or the TGA is not 24 or 32 bpp.", path);
+        errorLog.WriteError(
+            "%s's height or width is less than zero, or the TGA is not 24 or 32 bpp.", path);
         return false;
     }
     format = bitsPerPixel == 24 ? GL_RGB : GL_RGBA;
@@ -147,7 +156,8 @@ bool Image::LoadCompressedTGA(const char* path) {
     // Packets too few for the picture are walked without a block, so a short file with a
     // huge header reports how its data ends instead of reserving memory it cannot fill.
     if (total > MostPixelsFrom(file.BytesLeft(), b)) {
-        if (!DecodePackets(file.Stream(), nullptr, total, b, path)) return false;
+        if (!DecodePackets(file.Stream(), nullptr, total, b, path))
+            return false;
         if (!file.SeekTo(tgaHeaderSize)) {
             errorLog.WriteError("Unable to read %s image data", path);
             return false;
@@ -176,14 +186,16 @@ bool Image::LoadUncompressed8BitTGA(const char* path) {
         return false;
     }
     unsigned char sizes[6];
-    if (!ReadHeader(file, path, tgaColourMappedSignature, sizes)) return false;
+    if (!ReadHeader(file, path, tgaColourMappedSignature, sizes))
+        return false;
     width = LittleEndian16(sizes + 0);
     height = LittleEndian16(sizes + 2);
     bitsPerPixel = sizes[4];
 
     if (width == 0 || height == 0 || bitsPerPixel != 8) {
         file.Close();
-        errorLog.WriteError("%s's height or width is less than zero, or the TGA is not 8 bpp.", path);
+        errorLog.WriteError("%s's height or width is less than zero, or the TGA is not 8 bpp.",
+                            path);
         return false;
     }
     format = GL_RGB;

@@ -23,8 +23,15 @@ TEST(TorusAllocation, FailedIndexArrayLogsOnceAndKeepsTheVertexArray) {
     FailNothrowArrayAllocation(2);
     Torus torus;
     FailNothrowArrayAllocation(0);
-    EXPECT_NE(torus.vertices, nullptr);  // owned, freed by the destructor
+    ASSERT_NE(torus.vertices, nullptr);  // owned, freed by the destructor
     EXPECT_EQ(torus.indices, nullptr);
+    // Constructed but not filled: zero vectors rather than leftover memory.
+    for (int i : {0, 1200, 2400}) {
+        const TorusVertex& v = torus.vertices[i];
+        EXPECT_EQ(v.position.x, 0.0f);
+        EXPECT_EQ(v.normal.y, 0.0f);
+        EXPECT_EQ(v.tTangent.z, 0.0f);
+    }
     EXPECT_EQ(ReadFile("Error Log.txt"), "<!> Unable to allocate memory for torus indices\n");
 }
 

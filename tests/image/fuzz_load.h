@@ -30,26 +30,32 @@ inline void RemoveDirectory() {
 
 inline void Prepare() {
     char pattern[] = "/tmp/lumivane-image-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
+    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0)
+        std::abort();
     Directory() = pattern;
     std::atexit(RemoveDirectory);
     // Error lines are echoed to standard output; libFuzzer reports on standard error.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+    if (std::freopen("/dev/null", "w", stdout) == nullptr)
+        std::abort();
 }
 
 inline int LoadInput(const std::uint8_t* data, std::size_t size, const char* name) {
     FILE* f = std::fopen(name, "wb");
-    if (f == nullptr) std::abort();
-    if (size != 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+    if (f == nullptr)
+        std::abort();
+    if (size != 0 && std::fwrite(data, 1, size, f) != size)
+        std::abort();
     std::fclose(f);
     // The log would otherwise grow with every input.
     errorLog.Reset("Error Log.txt");
     Image image;
-    if (image.Load(name) && image.pixels == nullptr) std::abort();
-    if (!image.Load(name) && image.pixels != nullptr) std::abort();
+    if (image.Load(name) && image.pixels == nullptr)
+        std::abort();
+    if (!image.Load(name) && image.pixels != nullptr)
+        std::abort();
     return 0;
 }
 
-}  // namespace fuzzload
+} // namespace fuzzload
 
 #endif
