@@ -78,7 +78,7 @@ TEST_P(UnwritableLog, TheProgramRunsSilentlyAndExitsNormally) {
     ASSERT_TRUE(Launch(GetParam().fileSizeLimit));
     ASSERT_TRUE(QuitWithEscape());
     // A normal run has no error line to echo, and the log's own failure is not reported.
-    EXPECT_EQ(program.Output(), "");
+    EXPECT_TRUE(program.Output().empty()) << "standard output: " << Head(program.Output());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFault, UnwritableLog, ::testing::ValuesIn(logFaults),
@@ -112,7 +112,7 @@ TEST_F(ReadOnlyRunDirectory, TheProgramRunsWithoutLogOrScreenshotAndExitsNormall
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before);
-    EXPECT_EQ(program.Output(), "");
+    EXPECT_TRUE(program.Output().empty()) << "standard output: " << Head(program.Output());
 }
 
 using DisplayLoss = DemoRun;
