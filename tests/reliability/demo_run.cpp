@@ -13,7 +13,7 @@ void DemoRun::SetUp() {
 void DemoRun::TearDown() {
     if (HasFailure()) {
         run.Keep();
-        std::cerr << "run directory kept: " << run.path << "\nstandard output:\n" << program.Output() << "\n";
+        std::cerr << "run directory kept: " << run.path << "\nstandard output:\n" << Head(program.Output()) << "\n";
     }
     program.Kill();
 }
