@@ -1,13 +1,36 @@
-// Stand-in for the emulation's core until the interposition layer exists: host entry points,
-// errors straight to the host's queue, no display-list recording, one vertex program state
-// per context.
+#include "fake_core.h"
+
 #include "nvgl/core.h"
-#include "nvgl/nvgl.h"
 #include "nvgl/vp_hooks.h"
 
-#include <dlfcn.h>
+#include <GL/glx.h>
 
-#include <map>
+
+namespace fake_core {
+namespace {
+std::vector<GLenum>& Errors() {
+    static std::vector<GLenum> errors;
+    return errors;
+}
+}  // namespace
+
+std::vector<GLenum> TakeErrors() {
+    std::vector<GLenum> e;
+    e.swap(Errors());
+    return e;
+}
+
+List& CurrentList() {
+    static List list;
+    return list;
+}
+
+void Replay() {
+    std::vector<std::function<void()>> commands = CurrentList().commands;
+    for (auto& c : commands) c();
+}
+
+}  // namespace fake_core
 
 namespace nvgl {
 namespace {
@@ -53,19 +76,36 @@ const HostGL& Host() {
     return host;
 }
 
-void RaiseError(GLenum) {}
+void RaiseError(GLenum error) { fake_core::Errors().push_back(error); }
 bool EmulatingVertexProgram() { return true; }
 bool EmulatingRegisterCombiners() { return true; }
-bool RecordInList(std::function<void()>) { return false; }
 
-void* GetProcAddress(const char* name) { return vp::GetProcAddress(name); }
-void ForgetContext(GLXContext) {}
+bool RecordInList(std::function<void()> replay) {
+    fake_core::List& list = fake_core::CurrentList();
+    if (!list.compiling) return false;
+    list.commands.push_back(std::move(replay));
+    return !list.execute;
+}
 
 }  // namespace nvgl
 
+namespace {
+nvgl::vp::State*& TheState() {
+    static nvgl::vp::State* state = nullptr;
+    return state;
+}
+}  // namespace
+
+void fake_core::ResetState() {
+    nvgl::vp::DestroyState(TheState());
+    TheState() = nullptr;
+    CurrentList() = List();
+    TakeErrors();
+}
+
+// One context at a time in these tests: each fixture starts from a fresh state.
 nvgl::vp::State& nvgl::vp::Current() {
-    static std::map<GLXContext, State*> states;
-    State*& state = states[glXGetCurrentContext()];
+    State*& state = TheState();
     if (state == nullptr) state = CreateState();
     return *state;
 }
