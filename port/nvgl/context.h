@@ -114,6 +114,8 @@ struct Context {
 
 // The current context's state; null when no context is current.
 Context* CurrentContext();
+// The current GLX context, followed through the port's glXMakeCurrent (current_context.cpp).
+GLXContext CurrentGLXContext();
 
 // Moves the host's pending errors into the port's queue, keeping their order.
 void DrainHostErrors(Context& c);
