@@ -64,6 +64,7 @@ struct Context {
     int errorCount = 0;
 
     bool inBeginEnd = false;
+    bool beginRefused = false;  // the draw hook refused the last glBegin
 
     // Display-list compilation.
     bool compiling = false;

@@ -4,6 +4,8 @@
 
 #include "nvgl/core.h"
 
+#include <GL/glu.h>
+
 #include <functional>
 #include <vector>
 
@@ -430,6 +432,28 @@ TEST_F(TextureTargetGL, ShadowFollowsUnitsAttributeStackAndLists) {
     ExpectShows(k3D, "3D from a list");
     glDeleteLists(list, 1);
     EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CombinerRender, GluDrawsReachThePort) {
+    rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kD, GL_CONSTANT_COLOR0_NV, kId, GL_RGB);
+    rc.FinalInputNV(kG, GL_CONSTANT_COLOR0_NV, kId, GL_ALPHA);
+    const GLfloat first[] = {0.2f, 0.4f, 0.6f, 0.8f};
+    rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, first);
+    Draw();
+    // Only GLU draws after this change: were its glBegin not the port's, the host would
+    // still hold the first colour.
+    const GLfloat second[] = {0.9f, 0.1f, 0.3f, 0.5f};
+    rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, second);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GLUquadric* quadric = gluNewQuadric();
+    ASSERT_NE(quadric, nullptr);
+    gluDisk(quadric, 0.0, 2.0, 16, 1);
+    gluDeleteQuadric(quadric);
+    const Color got = Read();
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], second[i], 1.0f / 255) << i;
 }
 
 TEST_F(CombinerRender, ApplicationsOwnFragmentProgramEnableIsItsOwn) {
