@@ -82,7 +82,7 @@ const HostExtra& Extra() {
     static const HostExtra extra = [] {
         HostExtra h{};
         Resolve(h.ActiveTexture, "glActiveTexture", &::glActiveTexture);
-        Resolve(h.ActiveTextureARB, "glActiveTextureARB", &::glActiveTextureARB);
+        Resolve(h.ActiveTextureARB, "glActiveTextureARB");
         Resolve(h.Rectd, "glRectd", &::glRectd);
         Resolve(h.Rectf, "glRectf", &::glRectf);
         Resolve(h.Recti, "glRecti", &::glRecti);

@@ -402,11 +402,6 @@ void GLAPIENTRY glActiveTexture(GLenum texture) {
     nvgl::UnitChanged(texture);
 }
 
-void GLAPIENTRY glActiveTextureARB(GLenum texture) {
-    nvgl::Extra().ActiveTextureARB(texture);
-    nvgl::UnitChanged(texture);
-}
-
 void GLAPIENTRY glFogf(GLenum pname, GLfloat param) {
     nvgl::Extra().Fogf(pname, param);
     nvgl::FogChanged(pname);
@@ -425,6 +420,15 @@ void GLAPIENTRY glFogiv(GLenum pname, const GLint* params) {
 }
 
 }  // extern "C"
+
+namespace {
+// Reached only through GetProcAddress: the program names its own pointer glActiveTextureARB, as
+// it does every extension entry point, so the port must not export that symbol.
+void GLAPIENTRY ActiveTextureARB(GLenum texture) {
+    nvgl::Extra().ActiveTextureARB(texture);
+    nvgl::UnitChanged(texture);
+}
+}  // namespace
 
 void* nvgl::InterposedProcAddress(const char* name) {
     struct Entry {
@@ -470,7 +474,7 @@ void* nvgl::InterposedProcAddress(const char* name) {
         {"glRectiv", reinterpret_cast<void*>(&glRectiv)},
         {"glRectsv", reinterpret_cast<void*>(&glRectsv)},
         {"glActiveTexture", reinterpret_cast<void*>(&glActiveTexture)},
-        {"glActiveTextureARB", reinterpret_cast<void*>(&glActiveTextureARB)},
+        {"glActiveTextureARB", reinterpret_cast<void*>(&ActiveTextureARB)},
         {"glFogf", reinterpret_cast<void*>(&glFogf)},
         {"glFogi", reinterpret_cast<void*>(&glFogi)},
         {"glFogfv", reinterpret_cast<void*>(&glFogfv)},

@@ -57,8 +57,10 @@ TEST_F(InterpositionGL, ExtensionStringAddsBothNamesOnceAtTheEnd) {
 TEST_F(InterpositionGL, ActiveTextureThroughProcAddressIsThePortsOwn) {
     // The program reaches glActiveTextureARB through wglGetProcAddress; the texture-enable
     // shadow only follows unit changes made through the port.
-    EXPECT_EQ(nvgl::GetProcAddress("glActiveTextureARB"),
-              reinterpret_cast<void*>(&::glActiveTextureARB));
+    void* port = nvgl::GetProcAddress("glActiveTextureARB");
+    ASSERT_NE(port, nullptr);
+    EXPECT_NE(port, reinterpret_cast<void*>(glXGetProcAddressARB(
+                        reinterpret_cast<const GLubyte*>("glActiveTextureARB"))));
     EXPECT_EQ(nvgl::GetProcAddress("glNoSuchFunction"), nullptr);
 }
 

@@ -38,7 +38,7 @@ TEST_F(ProgramCacheGL, SecondIdenticalFrameCompilesNothing) {
         for (int light = 0; light < 4; ++light) {
             const GLfloat color[] = {0.25f * float(light), 0.5f, 0.125f, 0.0f};
             rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, color);  // a program local: no new key
-            glActiveTextureARB(GL_TEXTURE0_ARB);
+            glActiveTexture(GL_TEXTURE0_ARB);
             glEnable(GL_TEXTURE_2D);
             Draw();
         }

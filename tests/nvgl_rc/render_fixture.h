@@ -40,7 +40,7 @@ protected:
         Texture(1, GL_TEXTURE_1D, textures_[1], kTexture1);
         Texture(2, GL_TEXTURE_2D, textures_[2], kTexture2);
         Texture(3, GL_TEXTURE_CUBE_MAP_ARB, textures_[3], kTexture3);
-        glActiveTextureARB(GL_TEXTURE0_ARB);
+        glActiveTexture(GL_TEXTURE0_ARB);
         glFogfv(GL_FOG_COLOR, kFogColor);
         glEnable(GL_REGISTER_COMBINERS_NV);
         scene_.primary = FromBytes(kPrimary);
@@ -56,7 +56,7 @@ protected:
 
     // A 1x1 texture of one texel on `unit`, bound and enabled there.
     static void Texture(int unit, GLenum target, GLuint name, const GLubyte* texel) {
-        glActiveTextureARB(GL_TEXTURE0_ARB + GLenum(unit));
+        glActiveTexture(GL_TEXTURE0_ARB + GLenum(unit));
         glBindTexture(target, name);
         const GLenum nearest = GL_NEAREST;
         glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GLint(nearest));

@@ -341,7 +341,7 @@ protected:
         rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
         rc.FinalInputNV(kD, GL_TEXTURE0_ARB, kId, GL_RGB);
         rc.FinalInputNV(kG, GL_TEXTURE0_ARB, kId, GL_ALPHA);
-        glActiveTextureARB(GL_TEXTURE0_ARB);
+        glActiveTexture(GL_TEXTURE0_ARB);
         glDisable(GL_TEXTURE_2D);
         Texture(0, GL_TEXTURE_1D, textures_[4], k1D);
         Texture(0, GL_TEXTURE_3D, textures_[5], k3D);
@@ -365,7 +365,7 @@ protected:
             RenderGL::Texture(unit, target, name, texel);
             return;
         }
-        glActiveTextureARB(GL_TEXTURE0_ARB + GLenum(unit));
+        glActiveTexture(GL_TEXTURE0_ARB + GLenum(unit));
         glBindTexture(target, name);
         glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -403,10 +403,10 @@ TEST_F(TextureTargetGL, ShadowFollowsUnitsAttributeStackAndLists) {
     SetTargets(2);
     ExpectShows(k2D, "2D");
     // Enables made on another unit do not touch unit 0.
-    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glActiveTexture(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_1D);
     glEnable(GL_TEXTURE_2D);
-    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glActiveTexture(GL_TEXTURE0_ARB);
     ExpectShows(k2D, "after unit 1 changed");
     // The host restores the enables on pop.
     glPushAttrib(GL_ENABLE_BIT);
@@ -473,13 +473,13 @@ TEST_F(CombinerRender, ApplicationsOwnFragmentProgramEnableIsItsOwn) {
     glDisable(GL_FRAGMENT_PROGRAM_ARB);
     // Fixed-function drawing again: texture environment modulate of unit 0 .. 3.
     glDisable(GL_TEXTURE_2D);
-    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glActiveTexture(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_1D);
-    glActiveTextureARB(GL_TEXTURE2_ARB);
+    glActiveTexture(GL_TEXTURE2_ARB);
     glDisable(GL_TEXTURE_2D);
-    glActiveTextureARB(GL_TEXTURE3_ARB);
+    glActiveTexture(GL_TEXTURE3_ARB);
     glDisable(GL_TEXTURE_CUBE_MAP_ARB);
-    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glActiveTexture(GL_TEXTURE0_ARB);
     Draw();
     const Color got = Read();
     const Color primary = FromBytes(kPrimary);
