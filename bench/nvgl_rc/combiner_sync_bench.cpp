@@ -64,10 +64,10 @@ void DemoState() {
     const GLenum targets[] = {GL_TEXTURE_2D, GL_TEXTURE_1D, GL_TEXTURE_2D,
                               GL_TEXTURE_CUBE_MAP_ARB};
     for (int u = 0; u < 4; ++u) {
-        glActiveTextureARB(GL_TEXTURE0_ARB + GLenum(u));
+        glActiveTexture(GL_TEXTURE0_ARB + GLenum(u));
         glEnable(targets[u]);
     }
-    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glActiveTexture(GL_TEXTURE0_ARB);
     glEnable(GL_REGISTER_COMBINERS_NV);
 }
 
