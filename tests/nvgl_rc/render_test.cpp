@@ -434,6 +434,39 @@ TEST_F(TextureTargetGL, ShadowFollowsUnitsAttributeStackAndLists) {
     EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(CombinerRender, ListsThatSetStateAndDrawDrawWithThatState) {
+    // The final combiner shows constant colour 0 (the first list makes D read it); the lists
+    // set the colour and draw.
+    rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kD, GL_CONSTANT_COLOR1_NV, kId, GL_RGB);  // until the first list runs
+    rc.FinalInputNV(kG, GL_CONSTANT_COLOR0_NV, kId, GL_ALPHA);
+    const GLfloat red[] = {1.0f, 0.0f, 0.0f, 1.0f}, green[] = {0.0f, 1.0f, 0.0f, 0.5f};
+    auto expect = [](const GLfloat* want, const char* what) {
+        const Color got = Read();
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1.0f / 255) << what << " " << i;
+    };
+    const GLuint lists = glGenLists(2);
+    glNewList(lists, GL_COMPILE);
+    rc.FinalInputNV(kD, GL_CONSTANT_COLOR0_NV, kId, GL_RGB);
+    rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, red);
+    Draw();
+    glEndList();
+    glNewList(lists + 1, GL_COMPILE_AND_EXECUTE);
+    rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, green);
+    rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, green);
+    Draw();
+    glEndList();
+    expect(green, "compiled and executed");
+    glCallList(lists);
+    expect(red, "compiled list");
+    glCallList(lists + 1);
+    expect(green, "compiled-and-executed list, called");
+    glDeleteLists(lists, 2);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(CombinerRender, GluDrawsReachThePort) {
     rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
     rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
