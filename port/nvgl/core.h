@@ -60,9 +60,11 @@ bool EmulatingRegisterCombiners();
 
 // An NV command that a display list must keep. Called while a list is being compiled, it is
 // recorded into that list at this point of the list's command stream, and replayed when the
-// list is called. Returns true when the caller must not execute it now (GL_COMPILE), false
-// when it runs now as well (no list open, or GL_COMPILE_AND_EXECUTE). The replay calls the
-// same entry point again outside any compile, so it validates and raises its errors then.
+// list is called. Returns true when the caller must not execute it itself: it was recorded
+// (and, under GL_COMPILE_AND_EXECUTE, already run once through `replay`, with no host list
+// open, so that the host calls it makes do not land in the list as well); false when no list
+// is being compiled and the caller runs it now. The replay calls the same entry point again
+// outside any compile, so it validates and raises its errors then.
 bool RecordInList(std::function<void()> replay);
 
 }  // namespace nvgl

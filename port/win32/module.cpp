@@ -5,6 +5,6 @@ namespace {
 HINSTANCE__* const programModule = reinterpret_cast<HINSTANCE__*>(0x400000);
 }  // namespace
 
-HMODULE GetModuleHandle(LPCSTR name) {
+HMODULE WINAPI GetModuleHandle(LPCSTR name) {
     return name == nullptr ? programModule : nullptr;
 }

@@ -1,0 +1,411 @@
+#!/usr/bin/env python3
+"""Runs the frame harness and the micro-benchmarks of a Release build and prints one table.
+
+The program's own frame (emulated path) and the same scene drawn straight on the host
+(native path) run as separate processes, alternately, so that both see the same machine load;
+each figure is the median over the runs, and the ratio is taken per run pair.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+SIZES = [(320, 240), (640, 480), (1280, 960)]
+LIGHTS = [1, 4]
+# The window the targets are set for.
+TARGET_SIZE = (640, 480)
+TARGET_LIGHTS = 4
+TARGET_RATIO = 0.97
+TARGET_STARTUP_MS = 300.0
+HARNESSES = ("lumivane_bench_emulated", "lumivane_bench_native")
+# What the program reads from its run directory.
+RUN_FILES = ("atten2d.tga", "atten1d.tga", "normal map.bmp", "light.tga", "vertex program.txt")
+failures = []
+
+
+def log(message):
+    print(message, file=sys.stderr, flush=True)
+
+
+def run_harness(exe, args, run_dir, timeout=600):
+    """One harness process; its JSON line, or None with the reason logged."""
+    command = [exe, "--run-dir=" + run_dir] + args
+    try:
+        done = subprocess.run(command, capture_output=True, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        log("timed out: " + " ".join(command))
+        failures.append(command)
+        return None
+    lines = [line for line in done.stdout.splitlines() if line.startswith("{")]
+    if done.returncode != 0 or not lines:
+        log("failed (%d): %s\n%s" % (done.returncode, " ".join(command), done.stderr[-2000:]))
+        failures.append(command)
+        return None
+    figures = json.loads(lines[-1])
+    sites = [line for line in done.stderr.splitlines() if line.startswith("allocation site")]
+    if sites:
+        figures["own_allocation_sites"] = sites
+    return figures
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+def frames_for(width, height, quick):
+    if quick:
+        return 3
+    return 100 if width * height > 640 * 480 else 200
+
+
+def measure_frames(exes, run_dir, runs, quick, tune_heap=False):
+    rows = []
+    for width, height in SIZES:
+        for lights in LIGHTS:
+            args = ["--size=%dx%d" % (width, height), "--lights=%d" % lights,
+                    "--warmup=%d" % (1 if quick else 30),
+                    "--frames=%d" % frames_for(width, height, quick)]
+            if tune_heap:
+                args.append("--tune-heap")
+            pairs = []
+            cpu = []
+            renderer = (None, None)
+            # The row the target is set for gets more pairs.
+            row_runs = runs
+            if (width, height) == TARGET_SIZE and lights == TARGET_LIGHTS and not quick:
+                row_runs = max(runs, 2 * runs - 1)
+            for run in range(row_runs):
+                emulated = (run_harness(exes["emulated"], args, run_dir)
+                            if exes["emulated"] else None)
+                native = run_harness(exes["native"], args, run_dir)
+                pairs.append((emulated and emulated["fps"], native and native["fps"]))
+                cpu.append((emulated and emulated["thread_cpu_ms_per_frame"],
+                            native and native["thread_cpu_ms_per_frame"]))
+                if native:
+                    renderer = (native["renderer"], native["version"])
+            ratios = [e / n for e, n in pairs if e and n]
+            row = {
+                "width": width, "height": height, "lights": lights,
+                "emulated_fps": [e for e, _ in pairs],
+                "native_fps": [n for _, n in pairs],
+                "ratios": ratios,
+                "emulated_fps_median": median(e for e, _ in pairs),
+                "native_fps_median": median(n for _, n in pairs),
+                "ratio_median": median(ratios),
+                "runs": row_runs,
+                "emulated_thread_cpu_ms": median(e for e, _ in cpu),
+                "native_thread_cpu_ms": median(n for _, n in cpu),
+                "renderer": renderer[0], "version": renderer[1],
+            }
+            log("%4d x %-4d %d light(s): emulated %s, native %s, ratio %s" % (
+                width, height, lights, fmt(row["emulated_fps_median"], 1),
+                fmt(row["native_fps_median"], 1), fmt(row["ratio_median"], 3)))
+            rows.append(row)
+    return rows
+
+
+def measure_startup(exes, run_dir, runs):
+    result = {}
+    for path, exe in exes.items():
+        if not exe:
+            continue
+        probes = [run_harness(exe, ["--startup"], run_dir) for _ in range(runs)]
+        probes = [p for p in probes if p]
+        if not probes:
+            continue
+        result[path] = {key: median(p[key] for p in probes)
+                        for key in ("startup_ms", "to_main_ms", "init_ms", "first_frame_ms")}
+        result[path]["runs"] = [p["startup_ms"] for p in probes]
+    return result
+
+
+def resolve_sites(sites):
+    """Function and line of each "allocation site: exe+0xoffset", through addr2line."""
+    resolved = []
+    for site in sites:
+        match = re.match(r"allocation site: (.*)\+(0x[0-9a-f]+)", site)
+        if not match or not shutil.which("addr2line"):
+            resolved.append(site)
+            continue
+        done = subprocess.run(["addr2line", "-f", "-C", "-e", match.group(1), match.group(2)],
+                              capture_output=True, text=True)
+        lines = done.stdout.split("\n")
+        resolved.append("%s (%s)" % (lines[0], os.path.basename(lines[1]) if len(lines) > 1
+                                     else "?"))
+    return resolved
+
+
+def measure_allocations(exes, run_dir, quick):
+    result = {}
+    for path, exe in exes.items():
+        if not exe:
+            continue
+        figures = run_harness(exe, ["--count-allocs", "--warmup=%d" % (1 if quick else 10),
+                                    "--frames=%d" % (2 if quick else 50)], run_dir)
+        if figures:
+            if "own_allocation_sites" in figures:
+                figures["own_allocation_sites"] = resolve_sites(figures["own_allocation_sites"])
+            result[path] = figures
+    return result
+
+
+def count_brk(exe, run_dir, extra, frames):
+    """brk calls per frame, from strace's summary of two runs that differ only in frames."""
+    if not shutil.which("strace"):
+        return None
+    counts = []
+    for n in (1, 1 + frames):
+        with tempfile.NamedTemporaryFile("r", suffix=".strace") as out:
+            command = ["strace", "-f", "-c", "-e", "trace=brk", "-o", out.name, exe,
+                       "--run-dir=" + run_dir, "--warmup=1", "--frames=%d" % n] + extra
+            done = subprocess.run(command, capture_output=True, text=True, timeout=600)
+            if done.returncode != 0:
+                log("strace run failed: %s\n%s" % (" ".join(command), done.stderr[-1000:]))
+                return None
+            match = re.search(r"^\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:\d+\s+)?brk\s*$",
+                              out.read(), re.M)
+            counts.append(int(match.group(1)) if match else 0)
+    return (counts[1] - counts[0]) / frames
+
+
+def measure_heap(exes, run_dir, runs, quick):
+    """Whether glibc trims and regrows the heap each frame, and what tuning it is worth."""
+    frames = 3 if quick else 200
+    result = {}
+    for path, exe in exes.items():
+        if not exe:
+            continue
+        entry = {"brk_per_frame": count_brk(exe, run_dir, [], frames),
+                 "brk_per_frame_tuned": count_brk(exe, run_dir, ["--tune-heap"], frames)}
+        base = ["--warmup=%d" % (1 if quick else 30), "--frames=%d" % frames]
+        plain, tuned = [], []
+        for _ in range(runs):
+            a = run_harness(exe, base, run_dir)
+            b = run_harness(exe, base + ["--tune-heap"], run_dir)
+            plain.append(a and a["fps"])
+            tuned.append(b and b["fps"])
+        entry["fps_median"] = median(plain)
+        entry["fps_tuned_median"] = median(tuned)
+        result[path] = entry
+    return result
+
+
+def find_micro_benchmarks(build_dir):
+    found = []
+    for root, _, files in os.walk(os.path.join(build_dir, "bench")):
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            if name in HARNESSES or not os.access(path, os.X_OK) or name.endswith(".py"):
+                continue
+            with open(path, "rb") as binary:
+                if binary.read(4) != b"\x7fELF":
+                    continue
+                binary.seek(0)
+                # Linked with Google Benchmark, shared or static.
+                image = binary.read()
+                if b"libbenchmark" not in image and b"benchmark_min_time" not in image:
+                    continue
+            found.append(path)
+    return sorted(found)
+
+
+def run_micro_benchmarks(executables, run_dir, min_time):
+    results = []
+    for exe in executables:
+        with tempfile.NamedTemporaryFile("r", suffix=".json") as out:
+            command = [exe, "--benchmark_min_time=%s" % min_time,
+                       "--benchmark_out=" + out.name, "--benchmark_out_format=json"]
+            # Start-up pieces read the pictures from the run directory.
+            done = subprocess.run(command, capture_output=True, text=True, cwd=run_dir,
+                                  timeout=900)
+            if done.returncode != 0:
+                log("micro-benchmark failed: %s\n%s" % (exe, done.stderr[-2000:]))
+                failures.append(command)
+            try:
+                report = json.load(out)
+            except ValueError:
+                continue
+        for b in report.get("benchmarks", []):
+            if b.get("run_type", "iteration") != "iteration":
+                continue
+            if b.get("error_occurred"):
+                results.append({"executable": os.path.basename(exe), "name": b["name"],
+                                "skipped": b.get("error_message", "error")})
+                continue
+            results.append({
+                "executable": os.path.basename(exe), "name": b["name"],
+                "real_time": b["real_time"], "cpu_time": b["cpu_time"],
+                "time_unit": b.get("time_unit", "ns"), "iterations": b["iterations"],
+            })
+    return results
+
+
+def machine():
+    info = {"host": platform.node(), "kernel": platform.release(), "cores": os.cpu_count()}
+    try:
+        with open("/proc/cpuinfo") as cpu:
+            names = re.findall(r"^model name\s*:\s*(.*)$", cpu.read(), re.M)
+            info["cpu"] = names[0] if names else platform.processor()
+    except OSError:
+        info["cpu"] = platform.processor()
+    return info
+
+
+def fmt_time(value, unit):
+    """A Google Benchmark time in the unit that reads best."""
+    ns = value * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}.get(unit, 1)
+    for name, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if ns >= 10 * scale:
+            return "%.1f %s" % (ns / scale, name)
+    return "%.1f ns" % ns
+
+
+def fmt(value, digits):
+    return "n/a" if value is None else "%.*f" % (digits, value)
+
+
+def mark(ok):
+    return "" if ok is None else (" (target met)" if ok else " (target missed)")
+
+
+def print_table(results, out):
+    m = results["machine"]
+    out.write("Machine: %s, %s cores, %s, %s\n" % (
+        m.get("cpu", "?"), m.get("cores", "?"), m.get("gl_renderer", "?"), m.get("gl_version", "?")))
+    out.write("Each row: alternating emulated/native runs, figures the median over the pairs, "
+              "the ratio taken per pair; %s\n\n" % results["date"])
+
+    out.write("| window | lights | pairs | emulated fps | native fps | emulated / native "
+              "(median) | ratio range | frame thread CPU ms, emulated / native |\n"
+              "|---|---|---|---|---|---|---|---|\n")
+    for row in results["frames"]:
+        ratios = row["ratios"]
+        spread = "%.3f to %.3f" % (min(ratios), max(ratios)) if ratios else "n/a"
+        target = ""
+        if (row["width"], row["height"]) == TARGET_SIZE and row["lights"] == TARGET_LIGHTS:
+            target = mark(None if row["ratio_median"] is None
+                          else row["ratio_median"] >= TARGET_RATIO)
+        out.write("| %d x %d | %d | %d | %s | %s | %s%s | %s | %s / %s |\n" % (
+            row["width"], row["height"], row["lights"], row["runs"],
+            fmt(row["emulated_fps_median"], 1), fmt(row["native_fps_median"], 1),
+            fmt(row["ratio_median"], 3), target, spread, fmt(row["emulated_thread_cpu_ms"], 2),
+            fmt(row["native_thread_cpu_ms"], 2)))
+
+    out.write("\n| start to first presented frame | total ms | exec + static init ms "
+              "| start-up ms | first frame ms |\n|---|---|---|---|---|\n")
+    for path, s in results["startup"].items():
+        out.write("| %s | %s%s | %s | %s | %s |\n" % (
+            path, fmt(s["startup_ms"], 1), mark(s["startup_ms"] < TARGET_STARTUP_MS)
+            if path == "emulated" else "", fmt(s["to_main_ms"], 1), fmt(s["init_ms"], 1),
+            fmt(s["first_frame_ms"], 1)))
+
+    out.write("\n| heap allocations per frame after the first (640 x 480, 4 lights) "
+              "| program + port + harness | host libraries |\n|---|---|---|\n")
+    for path, a in results["allocations"].items():
+        out.write("| %s | %s%s | %s |\n" % (
+            path, fmt(a["allocs_ours_per_frame"], 2),
+            mark(a["allocs_ours"] == 0) if path == "emulated" else "",
+            fmt(a["allocs_host_per_frame"], 1)))
+    sites = [(path, site) for path, a in results["allocations"].items()
+             for site in a.get("own_allocation_sites", [])]
+    if sites:
+        out.write("\nWhere our code allocates during frames:\n")
+        for path, site in sites:
+            out.write("- %s: %s\n" % (path, site))
+
+    out.write("\n| heap growth and trimming (640 x 480, 4 lights) | brk calls per frame "
+              "| with --tune-heap | fps | fps with --tune-heap |\n|---|---|---|---|---|\n")
+    for path, h in results["heap"].items():
+        out.write("| %s | %s | %s | %s | %s |\n" % (
+            path, fmt(h["brk_per_frame"], 2), fmt(h["brk_per_frame_tuned"], 2),
+            fmt(h["fps_median"], 1), fmt(h["fps_tuned_median"], 1)))
+
+    if results["micro"]:
+        out.write("\n| micro-benchmark | time | CPU time | iterations |\n|---|---|---|---|\n")
+        for b in results["micro"]:
+            if "skipped" in b:
+                out.write("| %s/%s | skipped: %s | | |\n" % (b["executable"], b["name"],
+                                                           b["skipped"]))
+                continue
+            out.write("| %s/%s | %s | %s | %d |\n" % (
+                b["executable"], b["name"], fmt_time(b["real_time"], b["time_unit"]),
+                fmt_time(b["cpu_time"], b["time_unit"]), b["iterations"]))
+    else:
+        out.write("\nNo micro-benchmarks were found under the build's bench/.\n")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--run-dir", required=True)
+    parser.add_argument("--json", required=True)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--min-time", default="0.1")
+    parser.add_argument("--quick", action="store_true",
+                        help="a handful of frames and one run of each: proves it runs")
+    options = parser.parse_args()
+
+    runs = 1 if options.quick else options.runs
+    frame_dir = os.path.join(options.build_dir, "bench", "frame")
+    exes = {"emulated": os.path.join(frame_dir, "lumivane_bench_emulated"),
+            "native": os.path.join(frame_dir, "lumivane_bench_native")}
+    for path in list(exes):
+        if not os.access(exes[path], os.X_OK):
+            log("the %s harness is not built (%s)" % (path, exes[path]))
+            exes[path] = None
+    if not exes["native"]:
+        return 1
+    # A scratch copy of the run directory: the harness writes the program's log where it
+    # runs, and the build's own run directory belongs to the program and its tests.
+    source_dir = os.path.abspath(options.run_dir)
+    scratch = tempfile.TemporaryDirectory(prefix="lumivane-bench-")
+    run_dir = scratch.name
+    missing = []
+    for name in RUN_FILES:
+        if os.path.exists(os.path.join(source_dir, name)):
+            shutil.copy(os.path.join(source_dir, name), run_dir)
+        else:
+            missing.append(name)
+    if missing:
+        log("warning: %s missing from %s" % (", ".join(missing), source_dir))
+
+    results = {"machine": machine(), "runs": runs,
+               "date": datetime.datetime.now().strftime("%Y-%m-%d %H:%M")}
+    log("== frames")
+    results["frames"] = measure_frames(exes, run_dir, runs, options.quick)
+    for row in results["frames"]:
+        if row.get("renderer"):
+            results["machine"]["gl_renderer"] = row["renderer"]
+            results["machine"]["gl_version"] = row["version"]
+    log("== start-up")
+    results["startup"] = measure_startup(exes, run_dir, runs)
+    log("== heap allocations")
+    results["allocations"] = measure_allocations(exes, run_dir, options.quick)
+    log("== heap trimming")
+    results["heap"] = measure_heap(exes, run_dir, runs, options.quick)
+    log("== micro-benchmarks")
+    micro = find_micro_benchmarks(os.path.abspath(options.build_dir))
+    results["micro"] = run_micro_benchmarks(micro, run_dir,
+                                            "0" if options.quick else options.min_time)
+
+    os.makedirs(os.path.dirname(os.path.abspath(options.json)), exist_ok=True)
+    with open(options.json, "w") as out:
+        json.dump(results, out, indent=2)
+    print_table(results, sys.stdout)
+    if failures:
+        log("%d run(s) failed" % len(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

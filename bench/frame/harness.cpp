@@ -1,0 +1,232 @@
+#include "bench/frame/harness.h"
+
+#include <GL/gl.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "bench/frame/alloc_counter.h"
+
+namespace bench {
+namespace {
+
+long long ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+long long NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+bool Starts(const char* arg, const char* prefix, const char** value) {
+    const std::size_t length = std::strlen(prefix);
+    if (std::strncmp(arg, prefix, length) != 0) return false;
+    *value = arg + length;
+    return true;
+}
+
+bool ParseInt(const char* text, int low, int high, int* out) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < low || value > high) return false;
+    *out = static_cast<int>(value);
+    return true;
+}
+
+void Usage(const char* name) {
+    std::fprintf(stderr,
+                 "usage: %s [--size=WxH] [--lights=1..4] [--warmup=N] [--frames=N]\n"
+                 "          [--run-dir=DIR] [--tune-heap] [--screenshot=FILE.ppm]\n"
+                 "          [--count-allocs | --startup]\n",
+                 name);
+}
+
+bool Parse(int argc, char** argv, Options* options) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const char* value = nullptr;
+        if (Starts(arg, "--size=", &value)) {
+            if (std::sscanf(value, "%dx%d", &options->width, &options->height) != 2 ||
+                options->width < 1 || options->height < 1 || options->width > 8192 ||
+                options->height > 8192)
+                return false;
+        } else if (Starts(arg, "--lights=", &value)) {
+            if (!ParseInt(value, 1, 4, &options->lights)) return false;
+        } else if (Starts(arg, "--warmup=", &value)) {
+            if (!ParseInt(value, 0, 1000000, &options->warmup)) return false;
+        } else if (Starts(arg, "--frames=", &value)) {
+            if (!ParseInt(value, 1, 1000000, &options->frames)) return false;
+        } else if (Starts(arg, "--run-dir=", &value)) {
+            options->runDir = value;
+        } else if (Starts(arg, "--screenshot=", &value)) {
+            options->screenshot = value;
+        } else if (std::strcmp(arg, "--tune-heap") == 0) {
+            options->tuneHeap = true;
+        } else if (std::strcmp(arg, "--count-allocs") == 0) {
+            options->countAllocations = true;
+        } else if (std::strcmp(arg, "--startup") == 0) {
+            options->startup = true;
+        } else if (Starts(arg, "--launch-ns=", &value)) {
+            options->launchNs = std::atoll(value);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PrintCommon(const FramePath& path, const Options& options) {
+    std::printf("{\"path\":\"%s\",\"width\":%d,\"height\":%d,\"lights\":%d,\"tune_heap\":%s",
+                path.name, options.width, options.height, options.lights,
+                options.tuneHeap ? "true" : "false");
+}
+
+// A fresh copy of this executable, launched now, timed to its first presented frame.
+int LaunchStartupProbe(int argc, char** argv) {
+    std::vector<char*> args;
+    char launch[64];
+    std::snprintf(launch, sizeof launch, "--launch-ns=%lld", NowNs());
+    args.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--startup") != 0) args.push_back(argv[i]);
+    }
+    args.push_back(launch);
+    args.push_back(nullptr);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        return 1;
+    }
+    if (child == 0) {
+        execv("/proc/self/exe", args.data());
+        std::perror("execv");
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return 1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// The last frame, as a binary PPM. The host's software renderer presents by copying the
+// back buffer out and keeps it, so it is read from there.
+bool WriteScreenshot(const char* file, int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::FILE* out = std::fopen(file, "wb");
+    if (out == nullptr) return false;
+    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+    for (int row = height - 1; row >= 0; --row)  // GL rows run bottom-up
+        std::fwrite(&pixels[static_cast<std::size_t>(row) * width * 3], 3,
+                    static_cast<std::size_t>(width), out);
+    return std::fclose(out) == 0;
+}
+
+int Finish(const FramePath& path, int code) {
+    std::fflush(stdout);
+    if (path.shutdown != nullptr) path.shutdown();
+    return code;
+}
+
+}  // namespace
+
+int RunHarness(int argc, char** argv, const FramePath& path) {
+    const long long mainNs = NowNs();
+    Options options;
+    if (!Parse(argc, argv, &options)) {
+        Usage(argv[0]);
+        return 2;
+    }
+    if (options.startup) return LaunchStartupProbe(argc, argv);
+    if (options.tuneHeap) {
+        // Keep freed memory at the top of the heap instead of handing it back each frame.
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    }
+    if (options.runDir != nullptr && chdir(options.runDir) != 0) {
+        std::fprintf(stderr, "%s: cannot enter %s\n", argv[0], options.runDir);
+        return 1;
+    }
+    if (!path.init(options)) {
+        std::fprintf(stderr, "%s: start-up failed\n", path.name);
+        return 1;
+    }
+    const long long initNs = NowNs();
+
+    if (options.launchNs >= 0) {
+        // The start-up probe: one frame, presented, and the clock stops.
+        const bool running = path.frame();
+        glFinish();
+        const long long firstNs = NowNs();
+        PrintCommon(path, options);
+        std::printf(",\"startup_ms\":%.3f,\"to_main_ms\":%.3f,\"init_ms\":%.3f,"
+                    "\"first_frame_ms\":%.3f}\n",
+                    (firstNs - options.launchNs) / 1e6, (mainNs - options.launchNs) / 1e6,
+                    (initNs - mainNs) / 1e6, (firstNs - initNs) / 1e6);
+        return Finish(path, running ? 0 : 1);
+    }
+
+    // The first frame records the overlay list and compiles the host's shaders: never counted.
+    int warmup = options.warmup < 1 ? 1 : options.warmup;
+    for (int i = 0; i < warmup; ++i) {
+        if (!path.frame()) return Finish(path, 1);
+    }
+    glFinish();
+
+    if (options.countAllocations) {
+        StartCountingAllocations();
+        for (int i = 0; i < options.frames; ++i) {
+            if (!path.frame()) break;
+        }
+        glFinish();
+        const AllocCounts counts = StopCountingAllocations();
+        PrintCommon(path, options);
+        std::printf(",\"frames\":%d,\"allocs_ours\":%llu,\"allocs_host\":%llu,"
+                    "\"allocs_ours_per_frame\":%.3f,\"allocs_host_per_frame\":%.3f}\n",
+                    options.frames, static_cast<unsigned long long>(counts.ours),
+                    static_cast<unsigned long long>(counts.host),
+                    static_cast<double>(counts.ours) / options.frames,
+                    static_cast<double>(counts.host) / options.frames);
+        ReportOwnAllocationSites(stderr);
+        return Finish(path, 0);
+    }
+
+    // The frame thread's own CPU time: the program, the port and the driver's work on this
+    // thread, without the renderer's worker threads that fill the pixels.
+    const long long startNs = NowNs();
+    const long long startCpuNs = ThreadCpuNs();
+    for (int i = 0; i < options.frames; ++i) {
+        if (!path.frame()) return Finish(path, 1);
+    }
+    glFinish();
+    const double seconds = (NowNs() - startNs) / 1e9;
+    const double cpuMs = (ThreadCpuNs() - startCpuNs) / 1e6;
+    if (options.screenshot != nullptr &&
+        !WriteScreenshot(options.screenshot, options.width, options.height))
+        std::fprintf(stderr, "%s: cannot write %s\n", path.name, options.screenshot);
+    PrintCommon(path, options);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    std::printf(",\"warmup\":%d,\"frames\":%d,\"seconds\":%.6f,\"fps\":%.3f,"
+                "\"ms_per_frame\":%.4f,\"thread_cpu_ms_per_frame\":%.4f,\"renderer\":\"%s\","
+                "\"version\":\"%s\"}\n",
+                warmup, options.frames, seconds, options.frames / seconds,
+                seconds * 1000.0 / options.frames, cpuMs / options.frames, renderer != nullptr ? renderer : "?",
+                version != nullptr ? version : "?");
+    return Finish(path, 0);
+}
+
+}  // namespace bench

@@ -1,0 +1,73 @@
+// The ARB fragment program that computes what the register combiners compute: its key (every
+// piece of state the program text depends on, as bytes), its text, and the cache of compiled
+// programs by key. The constant colours are program locals 0 and 1, so they are not in the key.
+#ifndef LUMIVANE_NVGL_COMBINER_PROGRAM_H
+#define LUMIVANE_NVGL_COMBINER_PROGRAM_H
+
+#include "nvgl/combiner_state.h"
+
+#include <GL/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace nvgl::rc {
+
+// What a texture register holds: the unit's enabled target, by the GL's precedence.
+enum TextureTarget : uint8_t { kNoTexture, kTex1D, kTex2D, kTex3D, kTexCube };
+// What the fog register's alpha holds, when the program reads it.
+enum FogFactor : uint8_t { kFogOne, kFogLinear, kFogExp, kFogExp2 };
+
+struct ProgramKey {  // bytes only, so memcmp and hashing see every field and no padding
+    uint8_t numGeneral;
+    uint8_t colorSumClamp;
+    uint8_t fog;
+    uint8_t texture[kMaxTextureRegisters];
+    Stage stage[kMaxGeneralCombiners];  // stages past numGeneral are zero
+    Input final[7];
+};
+static_assert(sizeof(ProgramKey) == 3 + kMaxTextureRegisters + kMaxGeneralCombiners * 40 + 21,
+              "the key must have no padding");
+
+// targets[i]: unit i's texture target (only units the state reads matter).
+void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFactor fog,
+             ProgramKey* key);
+
+// The program text for a key ("!!ARBfp1.0" ... "END").
+std::string GenerateProgram(const ProgramKey& key);
+
+struct ProgramKeyHash {
+    size_t operator()(const ProgramKey& k) const;
+};
+bool operator==(const ProgramKey& a, const ProgramKey& b);
+
+// Compiled programs by key; the last hit is checked first, so a repeated state costs one
+// compare.
+class ProgramCache {
+public:
+    GLuint Find(const ProgramKey& key);  // 0 when absent
+    void Insert(const ProgramKey& key, GLuint program);
+    size_t Size() const { return programs_.size(); }
+    // Forgets every program, handing each to release (which may delete it on the host).
+    template <class F>
+    void Clear(F release) {
+        for (auto& entry : programs_) release(entry.second);
+        programs_.clear();
+        lastProgram_ = 0;
+    }
+
+private:
+    std::unordered_map<ProgramKey, GLuint, ProgramKeyHash> programs_;
+    ProgramKey lastKey_{};
+    GLuint lastProgram_ = 0;
+};
+
+// How many combiner programs this process has generated and compiled (for tests).
+uint64_t ProgramsCompiled();
+void CountProgramCompiled();
+
+}  // namespace nvgl::rc
+
+#endif

@@ -1,0 +1,149 @@
+// Draw-time work of the register combiners: keep the host's fragment program in step with the
+// combiner state, lazily. A draw with nothing changed costs one flag test.
+#include "nvgl/context.h"
+
+#include <cstdio>
+
+namespace nvgl {
+namespace {
+
+// Past this many programs the cache starts again (a program cycling through unbounded states
+// must not grow without limit).
+constexpr size_t kMaxCachedPrograms = 512;
+
+uint8_t ResolveTarget(uint8_t bits) {
+    if (bits & 8) return rc::kTexCube;
+    if (bits & 4) return rc::kTex3D;
+    if (bits & 2) return rc::kTex2D;
+    if (bits & 1) return rc::kTex1D;
+    return rc::kNoTexture;
+}
+
+void RefreshTextures(Context& c, uint32_t units) {
+    const uint32_t missing = units & ~c.texKnown;
+    if (missing == 0) return;
+    const HostGL& h = Host();
+    const HostExtra& x = Extra();
+    GLint active = GL_TEXTURE0;
+    h.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    for (int u = 0; u < c.textureUnits; ++u) {
+        if (!((missing >> u) & 1)) continue;
+        x.ActiveTexture(GL_TEXTURE0 + GLenum(u));
+        c.texTargets[u] = uint8_t((h.IsEnabled(GL_TEXTURE_1D) ? 1 : 0) |
+                                  (h.IsEnabled(GL_TEXTURE_2D) ? 2 : 0) |
+                                  (h.IsEnabled(GL_TEXTURE_3D) ? 4 : 0) |
+                                  (h.IsEnabled(GL_TEXTURE_CUBE_MAP_ARB) ? 8 : 0));
+    }
+    x.ActiveTexture(GLenum(active));
+    c.activeUnit = active - GL_TEXTURE0;
+    c.activeKnown = c.activeUnit >= 0 && c.activeUnit < c.textureUnits;
+    c.texKnown |= missing;
+}
+
+rc::FogFactor CurrentFog(Context& c) {
+    if (!c.fogKnown) {
+        const HostGL& h = Host();
+        c.fogEnabled = h.IsEnabled(GL_FOG) == GL_TRUE;
+        h.GetIntegerv(GL_FOG_MODE, &c.fogMode);
+        c.fogKnown = true;
+    }
+    if (!c.fogEnabled) return rc::kFogOne;
+    switch (c.fogMode) {
+        case GL_LINEAR: return rc::kFogLinear;
+        case GL_EXP2: return rc::kFogExp2;
+        default: return rc::kFogExp;
+    }
+}
+
+void SetHostFragmentProgram(Context& c, bool on) {
+    if (c.hostFPEnabled == int(on)) return;
+    if (on) {
+        Host().Enable(GL_FRAGMENT_PROGRAM_ARB);
+    } else {
+        Host().Disable(GL_FRAGMENT_PROGRAM_ARB);
+    }
+    c.hostFPEnabled = on;
+}
+
+void BindOurs(Context& c, GLuint program) {
+    const HostExtra& x = Extra();
+    if (!c.oursBound) {
+        x.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &c.appProgram);
+        c.oursBound = true;
+    }
+    x.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+    c.boundOurs = program;
+}
+
+GLuint Compile(Context& c, const rc::ProgramKey& key) {
+    const HostExtra& x = Extra();
+    if (c.programs.Size() >= kMaxCachedPrograms) {
+        c.programs.Clear([&x](GLuint p) { x.DeleteProgramsARB(1, &p); });
+        c.boundOurs = 0;
+        c.constantsFor = 0;
+    }
+    const std::string text = rc::GenerateProgram(key);
+    // Keep the application's pending errors; the compile's own are ours to discard.
+    DrainHostErrors(c);
+    GLuint program = 0;
+    x.GenProgramsARB(1, &program);
+    BindOurs(c, program);
+    x.ProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(text.size()),
+                       text.data());
+    GLint errorAt = -1;
+    Host().GetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);
+    for (int i = 0; i < 16 && Host().GetError() != GL_NO_ERROR; ++i) {
+    }
+    if (errorAt != -1) {
+        const GLubyte* why = Host().GetString(GL_PROGRAM_ERROR_STRING_ARB);
+        std::fprintf(stderr, "nvgl: the host refused a combiner program at %d: %s\n", errorAt,
+                     why != nullptr ? reinterpret_cast<const char*>(why) : "");
+        x.DeleteProgramsARB(1, &program);
+        c.boundOurs = 0;
+        return 0;
+    }
+    rc::CountProgramCompiled();
+    c.programs.Insert(key, program);
+    return program;
+}
+
+}  // namespace
+
+void SyncCombiners(Context& c) {
+    if (!c.syncNeeded) return;
+    c.syncNeeded = false;
+    if (!c.rc.enabled) {
+        if (c.oursBound) {
+            Extra().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c.appProgram));
+            c.oursBound = false;
+            c.boundOurs = 0;
+        }
+        SetHostFragmentProgram(c, c.appFragmentProgram);
+        return;
+    }
+    if (c.keyDirty || c.currentProgram == 0) {
+        RefreshTextures(c, rc::TextureUnitsRead(c.rc));
+        uint8_t targets[rc::kMaxTextureRegisters];
+        for (int u = 0; u < rc::kMaxTextureRegisters; ++u) targets[u] = ResolveTarget(c.texTargets[u]);
+        rc::ProgramKey key;
+        rc::MakeKey(c.rc, targets, rc::ReadsFogAlpha(c.rc) ? CurrentFog(c) : rc::kFogOne, &key);
+        GLuint program = c.programs.Find(key);
+        if (program == 0) program = Compile(c, key);
+        c.currentProgram = program;
+        c.keyDirty = false;
+    }
+    if (c.currentProgram == 0) {  // the host refused it: draw as if the combiners were off
+        SetHostFragmentProgram(c, c.appFragmentProgram);
+        return;
+    }
+    if (!c.oursBound || c.boundOurs != c.currentProgram) BindOurs(c, c.currentProgram);
+    SetHostFragmentProgram(c, true);
+    if (c.constantsDirty || c.constantsFor != c.currentProgram) {
+        Extra().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 0, c.rc.constant[0]);
+        Extra().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 1, c.rc.constant[1]);
+        c.constantsFor = c.currentProgram;
+        c.constantsDirty = false;
+    }
+}
+
+}  // namespace nvgl

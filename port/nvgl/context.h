@@ -1,0 +1,154 @@
+// What the emulation keeps per GL context, and the core's internal operations on it.
+#ifndef LUMIVANE_NVGL_CONTEXT_H
+#define LUMIVANE_NVGL_CONTEXT_H
+
+#include "nvgl/combiner_program.h"
+#include "nvgl/combiner_state.h"
+#include "nvgl/core.h"
+#include "nvgl/vp_hooks.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace nvgl {
+
+// Host entry points beyond HostGL: the other core functions the port interposes, and the
+// ARB program functions the register combiners run on.
+struct HostExtra {
+    void (*ActiveTexture)(GLenum);
+    void (*ActiveTextureARB)(GLenum);
+    void (*Rectd)(GLdouble, GLdouble, GLdouble, GLdouble);
+    void (*Rectf)(GLfloat, GLfloat, GLfloat, GLfloat);
+    void (*Recti)(GLint, GLint, GLint, GLint);
+    void (*Rects)(GLshort, GLshort, GLshort, GLshort);
+    void (*Rectdv)(const GLdouble*, const GLdouble*);
+    void (*Rectfv)(const GLfloat*, const GLfloat*);
+    void (*Rectiv)(const GLint*, const GLint*);
+    void (*Rectsv)(const GLshort*, const GLshort*);
+    void (*CopyPixels)(GLint, GLint, GLsizei, GLsizei, GLenum);
+    void (*Fogf)(GLenum, GLfloat);
+    void (*Fogi)(GLenum, GLint);
+    void (*Fogfv)(GLenum, const GLfloat*);
+    void (*Fogiv)(GLenum, const GLint*);
+    PFNGLGENPROGRAMSARBPROC GenProgramsARB;
+    PFNGLDELETEPROGRAMSARBPROC DeleteProgramsARB;
+    PFNGLBINDPROGRAMARBPROC BindProgramARB;
+    PFNGLPROGRAMSTRINGARBPROC ProgramStringARB;
+    PFNGLPROGRAMLOCALPARAMETER4FVARBPROC ProgramLocalParameter4fvARB;
+    PFNGLGETPROGRAMIVARBPROC GetProgramivARB;
+};
+const HostExtra& Extra();
+
+// One list being compiled: the user's list split into host segments and port commands.
+struct ListEntry {
+    GLuint segment;                // host list to call, or 0 for a port command
+    std::function<void()> command;
+};
+
+struct Context {
+    GLXContext glx = nullptr;
+    bool emulateRC = false;
+    bool emulateVP = false;
+    std::string extensions;
+    vp::State* vp = nullptr;
+    int textureUnits = 0;  // TEXTUREi_ARB registers offered
+
+    // Errors raised by the port, in order, ahead of the host's pending ones.
+    GLenum errors[8] = {};
+    int errorCount = 0;
+
+    bool inBeginEnd = false;
+
+    // Display-list compilation.
+    bool compiling = false;
+    GLenum compileMode = 0;
+    GLuint compileList = 0;
+    bool compileHasPortContent = false;
+    std::vector<ListEntry> compileEntries;
+    int executing = 0;  // >0 while port commands of a list are replayed
+    int callDepth = 0;
+    std::map<GLuint, std::vector<ListEntry>> lists;  // lists with port content
+
+    // Register combiners and what the generated program depends on.
+    rc::State rc = rc::DefaultState();
+    bool appFragmentProgram = false;  // GL_FRAGMENT_PROGRAM_ARB as the application set it
+    struct Saved {
+        GLbitfield mask;
+        rc::State rc;
+        bool appFragmentProgram;
+    };
+    std::vector<Saved> attribStack;
+
+    // Shadow of host state the program depends on; bits are valid where `known` says so.
+    uint8_t texTargets[rc::kMaxTextureRegisters] = {};  // bit 0 1D, 1 2D, 2 3D, 3 cube
+    uint32_t texKnown = 0;
+    bool activeKnown = false;
+    int activeUnit = 0;
+    bool fogKnown = false;
+    bool fogEnabled = false;
+    GLint fogMode = GL_EXP;
+
+    rc::ProgramCache programs;
+    GLuint currentProgram = 0;   // the program for the current key
+    bool syncNeeded = true;      // anything the draw-time work depends on changed
+    bool keyDirty = true;        // the program key must be made again
+    bool constantsDirty = true;  // constant colours to upload
+    int hostFPEnabled = -1;      // GL_FRAGMENT_PROGRAM_ARB on the host: -1 unknown
+    bool oursBound = false;      // the host's binding is ours; the application's is saved
+    GLuint boundOurs = 0;        // which of ours (0: none, e.g. after the cache was emptied)
+    GLint appProgram = 0;        // the application's fragment program binding
+    GLuint constantsFor = 0;     // program whose local parameters hold the constants
+    int clientDepth = 0;         // the port's copy of GL_CLIENT_ATTRIB_STACK_DEPTH
+    bool segmentOpen = false;    // a host segment of the compiled list is open
+
+    bool Recording() const { return compiling && executing == 0; }
+    bool CompileOnly() const { return Recording() && compileMode == GL_COMPILE; }
+    bool Active() const { return emulateRC || emulateVP; }
+};
+
+// The current context's state; null when no context is current.
+Context* CurrentContext();
+
+// Moves the host's pending errors into the port's queue, keeping their order.
+void DrainHostErrors(Context& c);
+// The next error for glGetError.
+GLenum TakeError(Context& c);
+
+// Splits the list being compiled around a port command (see RecordInList).
+void RecordCommand(Context& c, std::function<void()> command);
+
+// Before anything that draws: brings the host's programs in line. False refuses the draw.
+bool PrepareDraw(Context& c);
+
+// After a host list has run: what it may have changed is no longer known.
+void ForgetHostShadow(Context& c);
+
+// Draw-time register combiner work (combiner_sync.cpp).
+void SyncCombiners(Context& c);
+
+// The combiner-side answers of the interposed queries and enables (combiner_entry_points.cpp).
+bool CombinerSetEnable(Context& c, GLenum cap, bool on);
+bool CombinerIsEnabled(Context& c, GLenum cap, GLboolean* result);
+bool CombinerGet(Context& c, GLenum pname, rc::GetType type, void* values);
+void* CombinerProcAddress(const char* name);
+void* InterposedProcAddress(const char* name);
+
+// Lists (display_lists.cpp).
+void BeginCompile(Context& c, GLuint list, GLenum mode);
+void EndCompile(Context& c);
+bool PrepareDrawWhileCompiling(Context& c, bool (*prepare)(Context&));
+void ExecuteList(Context& c, GLuint list);
+void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists);
+std::vector<GLuint> CopyNames(GLsizei n, GLenum type, const GLvoid* lists);
+bool ValidCallLists(GLsizei n, GLenum type);
+void DeleteListRecords(Context& c, GLuint list, GLsizei range);
+
+}  // namespace nvgl
+
+#endif

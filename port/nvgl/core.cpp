@@ -1,0 +1,181 @@
+// Per-context state, the extension string, errors in order with the host's, and the names the
+// emulation offers.
+#include "nvgl/context.h"
+#include "nvgl/nvgl.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+namespace nvgl {
+namespace {
+
+std::mutex contextsMutex;
+std::unordered_map<GLXContext, Context*>& Contexts() {
+    static auto* contexts = new std::unordered_map<GLXContext, Context*>;
+    return *contexts;
+}
+
+// The last lookup of this thread: most calls cost one compare.
+thread_local GLXContext cachedGlx = nullptr;
+thread_local Context* cachedContext = nullptr;
+
+bool HasToken(const char* list, const char* name) {
+    if (list == nullptr) return false;
+    const size_t n = std::strlen(name);
+    for (const char* p = list; *p != '\0';) {
+        while (*p == ' ') ++p;
+        const char* end = p;
+        while (*end != '\0' && *end != ' ') ++end;
+        if (size_t(end - p) == n && std::strncmp(p, name, n) == 0) return true;
+        p = end;
+    }
+    return false;
+}
+
+// Mesa's own override variable: "-NAME" takes NAME out of the extension string.
+bool OverriddenOff(const char* name) {
+    const char* env = std::getenv("MESA_EXTENSION_OVERRIDE");
+    if (env == nullptr) return false;
+    const size_t n = std::strlen(name);
+    for (const char* p = env; *p != '\0';) {
+        while (*p == ' ') ++p;
+        const char* end = p;
+        while (*end != '\0' && *end != ' ') ++end;
+        if (*p == '-' && size_t(end - p - 1) == n && std::strncmp(p + 1, name, n) == 0) {
+            return true;
+        }
+        p = end;
+    }
+    return false;
+}
+
+Context* CreateContext(GLXContext glx) {
+    Context* c = new (std::nothrow) Context;
+    if (c == nullptr) return nullptr;
+    c->glx = glx;
+    const char* host = reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS));
+    const bool carry = HasToken(host, "GL_ARB_fragment_program") &&
+                       HasToken(host, "GL_ARB_vertex_program");
+    c->emulateRC = carry && !HasToken(host, "GL_NV_register_combiners") &&
+                   !OverriddenOff("GL_NV_register_combiners");
+    c->emulateVP = carry && !HasToken(host, "GL_NV_vertex_program") &&
+                   !OverriddenOff("GL_NV_vertex_program");
+    c->extensions = host != nullptr ? host : "";
+    while (!c->extensions.empty() && c->extensions.back() == ' ') c->extensions.pop_back();
+    if (c->emulateRC) c->extensions += " GL_NV_register_combiners";
+    if (c->emulateVP) c->extensions += " GL_NV_vertex_program";
+    GLint units = 0;
+    Host().GetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+    c->textureUnits = units < 0 ? 0 : units > rc::kMaxTextureRegisters ? rc::kMaxTextureRegisters
+                                                                          : units;
+    c->vp = vp::CreateState();
+    return c;
+}
+
+void Enqueue(Context& c, GLenum error) {
+    // Like the GL's error flags: a code already pending is not recorded twice.
+    for (int i = 0; i < c.errorCount; ++i) {
+        if (c.errors[i] == error) return;
+    }
+    if (c.errorCount < int(sizeof(c.errors) / sizeof(c.errors[0]))) c.errors[c.errorCount++] = error;
+}
+
+}  // namespace
+
+Context* CurrentContext() {
+    GLXContext glx = glXGetCurrentContext();
+    if (glx == cachedGlx) return cachedContext;
+    Context* c = nullptr;
+    if (glx != nullptr) {
+        std::lock_guard<std::mutex> lock(contextsMutex);
+        Context*& slot = Contexts()[glx];
+        if (slot == nullptr) slot = CreateContext(glx);
+        c = slot;
+        if (c == nullptr) Contexts().erase(glx);
+    }
+    cachedGlx = glx;
+    cachedContext = c;
+    return c;
+}
+
+void RaiseError(GLenum error) {
+    Context* c = CurrentContext();
+    if (c == nullptr) return;
+    DrainHostErrors(*c);
+    Enqueue(*c, error);
+}
+
+void DrainHostErrors(Context& c) {
+    // The host's glGetError is itself an error between glBegin and glEnd.
+    if (c.inBeginEnd) return;
+    for (int i = 0; i < 16; ++i) {
+        const GLenum pending = Host().GetError();
+        if (pending == GL_NO_ERROR) break;
+        Enqueue(c, pending);
+    }
+}
+
+GLenum TakeError(Context& c) {
+    if (c.errorCount == 0 || c.inBeginEnd) return Host().GetError();
+    const GLenum e = c.errors[0];
+    std::memmove(c.errors, c.errors + 1, sizeof(GLenum) * size_t(c.errorCount - 1));
+    --c.errorCount;
+    return e;
+}
+
+bool EmulatingVertexProgram() {
+    Context* c = CurrentContext();
+    return c != nullptr && c->emulateVP;
+}
+
+bool EmulatingRegisterCombiners() {
+    Context* c = CurrentContext();
+    return c != nullptr && c->emulateRC;
+}
+
+bool RecordInList(std::function<void()> replay) {
+    Context* c = CurrentContext();
+    if (c == nullptr || !c->Recording()) return false;
+    RecordCommand(*c, std::move(replay));
+    return true;
+}
+
+void* GetProcAddress(const char* name) {
+    Context* c = CurrentContext();
+    if (c == nullptr || name == nullptr) return nullptr;
+    if (c->emulateRC) {
+        if (void* p = CombinerProcAddress(name)) return p;
+    }
+    if (c->emulateVP) {
+        if (void* p = vp::GetProcAddress(name)) return p;
+    }
+    if (c->Active()) return InterposedProcAddress(name);
+    return nullptr;
+}
+
+void ForgetContext(GLXContext context) {
+    std::lock_guard<std::mutex> lock(contextsMutex);
+    auto it = Contexts().find(context);
+    if (it == Contexts().end()) return;
+    // Host objects (programs, hidden lists) go with the context itself.
+    if (it->second->vp != nullptr) vp::DestroyState(it->second->vp);
+    delete it->second;
+    Contexts().erase(it);
+    if (cachedGlx == context) {
+        cachedGlx = nullptr;
+        cachedContext = nullptr;
+    }
+}
+
+}  // namespace nvgl
+
+nvgl::vp::State& nvgl::vp::Current() {
+    nvgl::Context* c = nvgl::CurrentContext();
+    if (c != nullptr && c->vp != nullptr) return *c->vp;
+    // No context: a state of its own, so callers never see null.
+    static State* const none = CreateState();
+    return *none;
+}

@@ -1,0 +1,195 @@
+// Display lists that hold port commands. While a list is compiled, a command the port must
+// keep closes the host list being built (a "segment"), is kept as a port command, and a new
+// hidden host list continues the user's list. The user's own list name holds the first
+// segment. Calling the list runs the segments and commands in order.
+#include "nvgl/context.h"
+
+#include <cstring>
+
+namespace nvgl {
+namespace {
+
+constexpr int kMaxNesting = 64;  // the GL's minimum GL_MAX_LIST_NESTING
+
+void OpenSegment(Context& c) {
+    const GLuint segment = glGenLists(1);
+    if (segment == 0) {
+        // Out of names: what follows runs at once instead of being kept; say so.
+        c.segmentOpen = false;
+        RaiseError(GL_OUT_OF_MEMORY);
+        return;
+    }
+    Host().NewList(segment, c.compileMode);
+    c.compileEntries.push_back({segment, {}});
+    c.segmentOpen = true;
+}
+
+void CloseSegment(Context& c) {
+    if (c.segmentOpen) Host().EndList();
+    c.segmentOpen = false;
+}
+
+void FreeRecord(GLuint list, const std::vector<ListEntry>& entries) {
+    for (const ListEntry& e : entries) {
+        if (e.segment != 0 && e.segment != list) Host().DeleteLists(e.segment, 1);
+    }
+}
+
+// Bytes per name of glCallLists' types; 0 for an invalid type.
+int NameSize(GLenum type) {
+    switch (type) {
+        case GL_BYTE:
+        case GL_UNSIGNED_BYTE: return 1;
+        case GL_SHORT:
+        case GL_UNSIGNED_SHORT:
+        case GL_2_BYTES: return 2;
+        case GL_3_BYTES: return 3;
+        case GL_INT:
+        case GL_UNSIGNED_INT:
+        case GL_FLOAT:
+        case GL_4_BYTES: return 4;
+        default: return 0;
+    }
+}
+
+// The i-th offset of glCallLists' array, as an unsigned value added to the list base
+// (wrapping like the GL's own arithmetic).
+GLuint NameAt(GLenum type, const GLvoid* lists, GLsizei i) {
+    const auto* b = static_cast<const unsigned char*>(lists);
+    switch (type) {
+        case GL_BYTE: return GLuint(GLint(static_cast<const GLbyte*>(lists)[i]));
+        case GL_UNSIGNED_BYTE: return b[i];
+        case GL_SHORT: return GLuint(GLint(static_cast<const GLshort*>(lists)[i]));
+        case GL_UNSIGNED_SHORT: return static_cast<const GLushort*>(lists)[i];
+        case GL_INT: return GLuint(static_cast<const GLint*>(lists)[i]);
+        case GL_UNSIGNED_INT: return static_cast<const GLuint*>(lists)[i];
+        case GL_FLOAT: return GLuint(GLint(static_cast<const GLfloat*>(lists)[i]));
+        case GL_2_BYTES: return GLuint(b[2 * i]) * 256u + b[2 * i + 1];
+        case GL_3_BYTES:
+            return (GLuint(b[3 * i]) * 256u + b[3 * i + 1]) * 256u + b[3 * i + 2];
+        default:
+            return ((GLuint(b[4 * i]) * 256u + b[4 * i + 1]) * 256u + b[4 * i + 2]) * 256u +
+                   b[4 * i + 3];
+    }
+}
+
+}  // namespace
+
+void RecordCommand(Context& c, std::function<void()> command) {
+    CloseSegment(c);
+    c.compileHasPortContent = true;
+    c.compileEntries.push_back({0, command});
+    // The command runs now with no host list open, so nothing it does lands in the list twice.
+    if (c.compileMode == GL_COMPILE_AND_EXECUTE) {
+        ++c.executing;
+        command();
+        --c.executing;
+    }
+    OpenSegment(c);
+}
+
+void BeginCompile(Context& c, GLuint list, GLenum mode) {
+    Host().NewList(list, mode);
+    c.compiling = true;
+    c.compileMode = mode;
+    c.compileList = list;
+    c.compileHasPortContent = false;
+    c.compileEntries.clear();
+    c.compileEntries.push_back({list, {}});
+    c.segmentOpen = true;
+}
+
+void EndCompile(Context& c) {
+    CloseSegment(c);
+    c.compiling = false;
+    const GLuint list = c.compileList;
+    auto old = c.lists.find(list);
+    if (old != c.lists.end()) {
+        FreeRecord(list, old->second);
+        c.lists.erase(old);
+    }
+    if (c.compileHasPortContent) c.lists[list] = std::move(c.compileEntries);
+    c.compileEntries.clear();
+}
+
+// Split around a draw of a GL_COMPILE_AND_EXECUTE list: the draw-time host calls of the port
+// must run now and not be kept in the list.
+bool PrepareDrawWhileCompiling(Context& c, bool (*prepare)(Context&)) {
+    CloseSegment(c);
+    c.compileHasPortContent = true;
+    ++c.executing;
+    const bool ok = prepare(c);
+    --c.executing;
+    OpenSegment(c);
+    return ok;
+}
+
+void ExecuteList(Context& c, GLuint list) {
+    if (c.callDepth >= kMaxNesting) return;
+    auto it = c.lists.find(list);
+    if (it == c.lists.end()) {
+        if (!PrepareDraw(c)) return;
+        Host().CallList(list);
+        ForgetHostShadow(c);
+        return;
+    }
+    ++c.callDepth;
+    ++c.executing;
+    // Entries are not changed while a list runs: lists are only redefined or deleted by
+    // commands that never enter a list.
+    const std::vector<ListEntry>& entries = it->second;
+    for (const ListEntry& e : entries) {
+        if (e.segment == 0) {
+            e.command();
+        } else if (PrepareDraw(c)) {
+            Host().CallList(e.segment);
+            ForgetHostShadow(c);
+        }
+    }
+    --c.executing;
+    --c.callDepth;
+}
+
+void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists) {
+    const HostGL& h = Host();
+    if (n <= 0 || NameSize(type) == 0 || lists == nullptr || c.lists.empty()) {
+        if (!PrepareDraw(c)) return;
+        h.CallLists(n, type, lists);
+        ForgetHostShadow(c);
+        return;
+    }
+    GLint base = 0;
+    h.GetIntegerv(GL_LIST_BASE, &base);
+    bool anyOurs = false;
+    for (GLsizei i = 0; i < n && !anyOurs; ++i) {
+        anyOurs = c.lists.count(GLuint(base) + NameAt(type, lists, i)) != 0;
+    }
+    if (!anyOurs) {
+        if (!PrepareDraw(c)) return;
+        h.CallLists(n, type, lists);
+        ForgetHostShadow(c);
+        return;
+    }
+    for (GLsizei i = 0; i < n; ++i) ExecuteList(c, GLuint(base) + NameAt(type, lists, i));
+}
+
+std::vector<GLuint> CopyNames(GLsizei n, GLenum type, const GLvoid* lists) {
+    std::vector<GLuint> names;
+    if (n <= 0 || NameSize(type) == 0 || lists == nullptr) return names;
+    names.resize(size_t(n));
+    for (GLsizei i = 0; i < n; ++i) names[size_t(i)] = NameAt(type, lists, i);
+    return names;
+}
+
+bool ValidCallLists(GLsizei n, GLenum type) { return n >= 0 && NameSize(type) != 0; }
+
+void DeleteListRecords(Context& c, GLuint list, GLsizei range) {
+    if (range <= 0) return;
+    const uint64_t end = uint64_t(list) + uint64_t(range);
+    for (auto it = c.lists.lower_bound(list); it != c.lists.end() && it->first < end;) {
+        FreeRecord(it->first, it->second);
+        it = c.lists.erase(it);
+    }
+}
+
+}  // namespace nvgl

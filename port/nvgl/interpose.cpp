@@ -1,0 +1,479 @@
+// The core GL entry points whose meaning the NV emulation extends. Each is the GL's own
+// prototype with C linkage, so the program, GLU and the port itself all reach these first;
+// each ends in the host's implementation of the same function.
+#include "nvgl/context.h"
+
+#include <cstring>
+
+namespace nvgl {
+namespace {
+
+bool IsVertexProgramCap(GLenum cap) {
+    return cap == GL_VERTEX_PROGRAM_NV || cap == GL_VERTEX_PROGRAM_POINT_SIZE_NV ||
+           cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV ||
+           (cap >= GL_MAP1_VERTEX_ATTRIB0_4_NV && cap <= GL_MAP2_VERTEX_ATTRIB15_4_NV);
+}
+
+bool IsTextureTarget(GLenum cap) {
+    return cap == GL_TEXTURE_1D || cap == GL_TEXTURE_2D || cap == GL_TEXTURE_3D ||
+           cap == GL_TEXTURE_CUBE_MAP_ARB;
+}
+
+// Caps whose enable a compiled list must keep as a port command: the emulation's own, and
+// the ones the generated program depends on.
+bool IsPortCap(const Context& c, GLenum cap) {
+    if (c.emulateVP && IsVertexProgramCap(cap)) return true;
+    return c.emulateRC && (cap == GL_REGISTER_COMBINERS_NV || cap == GL_FRAGMENT_PROGRAM_ARB ||
+                           IsTextureTarget(cap));
+}
+
+void SetCap(GLenum cap, bool on) {
+    Context* c = CurrentContext();
+    const HostGL& h = Host();
+    if (c != nullptr && c->Active()) {
+        if (c->Recording() && IsPortCap(*c, cap)) {
+            RecordCommand(*c, [cap, on] { SetCap(cap, on); });
+            return;
+        }
+        if (c->emulateVP && !c->CompileOnly() && vp::SetEnable(*c->vp, cap, on)) return;
+        if (c->emulateRC && !c->CompileOnly() && CombinerSetEnable(*c, cap, on)) return;
+    }
+    if (on) {
+        h.Enable(cap);
+    } else {
+        h.Disable(cap);
+    }
+}
+
+bool PrepareDrawNow(Context& c) {
+    // A list called between glBegin and glEnd: programs cannot change there.
+    if (c.inBeginEnd) return true;
+    if (c.emulateRC) SyncCombiners(c);
+    return !c.emulateVP || vp::PrepareDraw(*c.vp);
+}
+
+// The context for a command that draws, or null when the draw must not reach the host.
+// `none` stands for "no emulation here": the command goes straight through.
+Context none;
+Context* DrawContext() {
+    Context* c = CurrentContext();
+    if (c == nullptr || !c->Active()) return &none;
+    return PrepareDraw(*c) ? c : nullptr;
+}
+
+void UnitChanged(GLenum texture) {
+    Context* c = CurrentContext();
+    if (c == nullptr || !c->emulateRC || c->CompileOnly() || c->inBeginEnd) return;
+    const GLuint unit = texture - GL_TEXTURE0;
+    c->activeKnown = texture >= GL_TEXTURE0 && unit < GLuint(c->textureUnits);
+    c->activeUnit = int(unit);
+}
+
+void FogChanged(GLenum pname) {
+    Context* c = CurrentContext();
+    if (c == nullptr || !c->emulateRC || pname != GL_FOG_MODE) return;
+    c->fogKnown = false;
+    c->keyDirty = true;
+    c->syncNeeded = true;
+}
+
+template <class T>
+void Get(GLenum pname, T* values, rc::GetType type,
+         bool (*vpGet)(vp::State&, GLenum, T*), void (*host)(GLenum, T*)) {
+    Context* c = CurrentContext();
+    if (c != nullptr && c->Active()) {
+        if (c->emulateVP && vpGet(*c->vp, pname, values)) return;
+        if (c->emulateRC && CombinerGet(*c, pname, type, values)) return;
+    }
+    host(pname, values);
+}
+
+}  // namespace
+
+bool PrepareDraw(Context& c) {
+    if (c.Recording()) {
+        if (c.compileMode == GL_COMPILE) return true;  // nothing is drawn now
+        return PrepareDrawWhileCompiling(c, &PrepareDrawNow);
+    }
+    return PrepareDrawNow(c);
+}
+
+void ForgetHostShadow(Context& c) {
+    c.texKnown = 0;
+    c.activeKnown = false;
+    c.fogKnown = false;
+    c.keyDirty = true;
+    c.syncNeeded = true;
+}
+
+}  // namespace nvgl
+
+using nvgl::Context;
+using nvgl::CurrentContext;
+using nvgl::Host;
+
+extern "C" {
+
+void GLAPIENTRY glEnable(GLenum cap) { nvgl::SetCap(cap, true); }
+void GLAPIENTRY glDisable(GLenum cap) { nvgl::SetCap(cap, false); }
+
+GLboolean GLAPIENTRY glIsEnabled(GLenum cap) {
+    Context* c = CurrentContext();
+    if (c != nullptr && c->Active()) {
+        GLboolean result = GL_FALSE;
+        if (c->emulateVP && nvgl::vp::IsEnabled(*c->vp, cap, &result)) return result;
+        if (c->emulateRC && nvgl::CombinerIsEnabled(*c, cap, &result)) return result;
+    }
+    return Host().IsEnabled(cap);
+}
+
+void GLAPIENTRY glEnableClientState(GLenum array) {
+    Context* c = CurrentContext();
+    if (c != nullptr && c->emulateVP && nvgl::vp::SetClientEnable(*c->vp, array, true)) return;
+    Host().EnableClientState(array);
+}
+
+void GLAPIENTRY glDisableClientState(GLenum array) {
+    Context* c = CurrentContext();
+    if (c != nullptr && c->emulateVP && nvgl::vp::SetClientEnable(*c->vp, array, false)) return;
+    Host().DisableClientState(array);
+}
+
+void GLAPIENTRY glGetBooleanv(GLenum pname, GLboolean* params) {
+    nvgl::Get(pname, params, nvgl::rc::GetType::Boolean, &nvgl::vp::GetBooleanv,
+              Host().GetBooleanv);
+}
+void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
+    nvgl::Get(pname, params, nvgl::rc::GetType::Integer, &nvgl::vp::GetIntegerv,
+              Host().GetIntegerv);
+}
+void GLAPIENTRY glGetFloatv(GLenum pname, GLfloat* params) {
+    nvgl::Get(pname, params, nvgl::rc::GetType::Float, &nvgl::vp::GetFloatv, Host().GetFloatv);
+}
+void GLAPIENTRY glGetDoublev(GLenum pname, GLdouble* params) {
+    nvgl::Get(pname, params, nvgl::rc::GetType::Double, &nvgl::vp::GetDoublev,
+              Host().GetDoublev);
+}
+
+GLenum GLAPIENTRY glGetError(void) {
+    Context* c = CurrentContext();
+    if (c != nullptr && c->Active()) return nvgl::TakeError(*c);
+    return Host().GetError();
+}
+
+const GLubyte* GLAPIENTRY glGetString(GLenum name) {
+    Context* c = CurrentContext();
+    if (c != nullptr && c->Active() && name == GL_EXTENSIONS && !c->inBeginEnd) {
+        return reinterpret_cast<const GLubyte*>(c->extensions.c_str());
+    }
+    return Host().GetString(name);
+}
+
+void GLAPIENTRY glPushAttrib(GLbitfield mask) {
+    Context* c = CurrentContext();
+    const nvgl::HostGL& h = Host();
+    if (c == nullptr || !c->Active()) {
+        h.PushAttrib(mask);
+        return;
+    }
+    if (c->Recording()) {
+        nvgl::RecordCommand(*c, [mask] { glPushAttrib(mask); });
+        return;
+    }
+    h.PushAttrib(mask);
+    if (c->inBeginEnd) return;  // refused by the host
+    // The host's depth says whether the push happened (it does not on overflow).
+    GLint depth = 0;
+    h.GetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    while (GLint(c->attribStack.size()) < depth) {
+        c->attribStack.push_back({mask, c->rc, c->appFragmentProgram});
+        if (c->emulateVP) nvgl::vp::PushAttrib(*c->vp, mask);
+    }
+}
+
+void GLAPIENTRY glPopAttrib(void) {
+    Context* c = CurrentContext();
+    const nvgl::HostGL& h = Host();
+    if (c == nullptr || !c->Active()) {
+        h.PopAttrib();
+        return;
+    }
+    if (c->Recording()) {
+        nvgl::RecordCommand(*c, [] { glPopAttrib(); });
+        return;
+    }
+    h.PopAttrib();
+    if (c->inBeginEnd) return;
+    GLint depth = 0;
+    h.GetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    if (depth < 0) depth = 0;
+    // Nothing popped on underflow; more than one only if the stacks had drifted apart.
+    while (GLint(c->attribStack.size()) > depth) {
+        const Context::Saved& saved = c->attribStack.back();
+        if (saved.mask & GL_TEXTURE_BIT) {
+            const bool enabled = c->rc.enabled;
+            c->rc = saved.rc;
+            c->rc.enabled = enabled;
+            c->constantsDirty = true;
+        }
+        if (saved.mask & (GL_TEXTURE_BIT | GL_ENABLE_BIT)) c->rc.enabled = saved.rc.enabled;
+        if (saved.mask & GL_ENABLE_BIT) c->appFragmentProgram = saved.appFragmentProgram;
+        c->attribStack.pop_back();
+        if (c->emulateVP) nvgl::vp::PopAttrib(*c->vp);
+    }
+    // The host restored enables and units the shadow cannot follow.
+    nvgl::ForgetHostShadow(*c);
+    c->hostFPEnabled = -1;
+}
+
+void GLAPIENTRY glPushClientAttrib(GLbitfield mask) {
+    Context* c = CurrentContext();
+    const nvgl::HostGL& h = Host();
+    h.PushClientAttrib(mask);
+    if (c == nullptr || !c->emulateVP || c->inBeginEnd) return;
+    GLint depth = 0;
+    h.GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
+    for (; c->clientDepth < depth; ++c->clientDepth) nvgl::vp::PushClientAttrib(*c->vp, mask);
+}
+
+void GLAPIENTRY glPopClientAttrib(void) {
+    Context* c = CurrentContext();
+    const nvgl::HostGL& h = Host();
+    h.PopClientAttrib();
+    if (c == nullptr || !c->emulateVP || c->inBeginEnd) return;
+    GLint depth = 0;
+    h.GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
+    for (; c->clientDepth > depth && c->clientDepth > 0; --c->clientDepth) {
+        nvgl::vp::PopClientAttrib(*c->vp);
+    }
+}
+
+void GLAPIENTRY glMatrixMode(GLenum mode) {
+    Context* c = CurrentContext();
+    if (c != nullptr && c->emulateVP) {
+        const bool nvMatrix = mode >= GL_MATRIX0_NV && mode <= GL_MATRIX7_NV;
+        if (c->Recording() && nvMatrix) {
+            nvgl::RecordCommand(*c, [mode] { glMatrixMode(mode); });
+            return;
+        }
+        if (!c->CompileOnly() && nvgl::vp::MatrixMode(*c->vp, mode)) return;
+    }
+    Host().MatrixMode(mode);
+}
+
+void GLAPIENTRY glNewList(GLuint list, GLenum mode) {
+    Context* c = CurrentContext();
+    const bool valid = list != 0 && (mode == GL_COMPILE || mode == GL_COMPILE_AND_EXECUTE);
+    if (c == nullptr || !c->Active() || c->compiling || c->inBeginEnd || !valid) {
+        Host().NewList(list, mode);  // the host raises whatever error applies
+        return;
+    }
+    nvgl::BeginCompile(*c, list, mode);
+}
+
+void GLAPIENTRY glEndList(void) {
+    Context* c = CurrentContext();
+    if (c == nullptr || !c->Active() || !c->compiling || c->executing != 0) {
+        Host().EndList();
+        return;
+    }
+    nvgl::EndCompile(*c);
+}
+
+void GLAPIENTRY glCallList(GLuint list) {
+    Context* c = CurrentContext();
+    if (c == nullptr || !c->Active()) {
+        Host().CallList(list);
+        return;
+    }
+    if (c->Recording()) {
+        // Kept as a call: the callee is looked up when this list runs.
+        nvgl::RecordCommand(*c, [list] { glCallList(list); });
+        return;
+    }
+    nvgl::ExecuteList(*c, list);
+}
+
+void GLAPIENTRY glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
+    Context* c = CurrentContext();
+    if (c == nullptr || !c->Active()) {
+        Host().CallLists(n, type, lists);
+        return;
+    }
+    if (c->Recording() && nvgl::ValidCallLists(n, type)) {
+        auto names = nvgl::CopyNames(n, type, lists);
+        nvgl::RecordCommand(*c, [names] {
+            glCallLists(GLsizei(names.size()), GL_UNSIGNED_INT, names.data());
+        });
+        return;
+    }
+    if (c->Recording()) {
+        Host().CallLists(n, type, lists);
+        return;
+    }
+    nvgl::ExecuteLists(*c, n, type, lists);
+}
+
+void GLAPIENTRY glDeleteLists(GLuint list, GLsizei range) {
+    Context* c = CurrentContext();
+    if (c != nullptr && c->Active() && !c->inBeginEnd) nvgl::DeleteListRecords(*c, list, range);
+    Host().DeleteLists(list, range);
+}
+
+void GLAPIENTRY glBegin(GLenum mode) {
+    Context* c = nvgl::DrawContext();
+    if (c == nullptr) return;
+    Host().Begin(mode);
+    if (c->Active() && !c->CompileOnly() && mode <= GL_POLYGON) c->inBeginEnd = true;
+}
+
+void GLAPIENTRY glEnd(void) {
+    Host().End();
+    Context* c = CurrentContext();
+    if (c != nullptr && !c->CompileOnly()) c->inBeginEnd = false;
+}
+
+void GLAPIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    if (nvgl::DrawContext() != nullptr) Host().DrawArrays(mode, first, count);
+}
+
+void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+    if (nvgl::DrawContext() != nullptr) Host().DrawElements(mode, count, type, indices);
+}
+
+void GLAPIENTRY glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count,
+                                    GLenum type, const GLvoid* indices) {
+    if (nvgl::DrawContext() != nullptr) {
+        Host().DrawRangeElements(mode, start, end, count, type, indices);
+    }
+}
+
+void GLAPIENTRY glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
+                         GLfloat xmove, GLfloat ymove, const GLubyte* bitmap) {
+    if (nvgl::DrawContext() != nullptr) {
+        Host().Bitmap(width, height, xorig, yorig, xmove, ymove, bitmap);
+    }
+}
+
+void GLAPIENTRY glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type,
+                             const GLvoid* pixels) {
+    if (nvgl::DrawContext() != nullptr) Host().DrawPixels(width, height, format, type, pixels);
+}
+
+void GLAPIENTRY glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) {
+    if (nvgl::DrawContext() != nullptr) nvgl::Extra().CopyPixels(x, y, width, height, type);
+}
+
+void GLAPIENTRY glRectd(GLdouble x1, GLdouble y1, GLdouble x2, GLdouble y2) {
+    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Rectd(x1, y1, x2, y2);
+}
+void GLAPIENTRY glRectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2) {
+    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Rectf(x1, y1, x2, y2);
+}
+void GLAPIENTRY glRecti(GLint x1, GLint y1, GLint x2, GLint y2) {
+    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Recti(x1, y1, x2, y2);
+}
+void GLAPIENTRY glRects(GLshort x1, GLshort y1, GLshort x2, GLshort y2) {
+    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Rects(x1, y1, x2, y2);
+}
+void GLAPIENTRY glRectdv(const GLdouble* v1, const GLdouble* v2) {
+    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Rectdv(v1, v2);
+}
+void GLAPIENTRY glRectfv(const GLfloat* v1, const GLfloat* v2) {
+    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Rectfv(v1, v2);
+}
+void GLAPIENTRY glRectiv(const GLint* v1, const GLint* v2) {
+    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Rectiv(v1, v2);
+}
+void GLAPIENTRY glRectsv(const GLshort* v1, const GLshort* v2) {
+    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Rectsv(v1, v2);
+}
+
+void GLAPIENTRY glActiveTexture(GLenum texture) {
+    nvgl::Extra().ActiveTexture(texture);
+    nvgl::UnitChanged(texture);
+}
+
+void GLAPIENTRY glFogf(GLenum pname, GLfloat param) {
+    nvgl::Extra().Fogf(pname, param);
+    nvgl::FogChanged(pname);
+}
+void GLAPIENTRY glFogi(GLenum pname, GLint param) {
+    nvgl::Extra().Fogi(pname, param);
+    nvgl::FogChanged(pname);
+}
+void GLAPIENTRY glFogfv(GLenum pname, const GLfloat* params) {
+    nvgl::Extra().Fogfv(pname, params);
+    nvgl::FogChanged(pname);
+}
+void GLAPIENTRY glFogiv(GLenum pname, const GLint* params) {
+    nvgl::Extra().Fogiv(pname, params);
+    nvgl::FogChanged(pname);
+}
+
+}  // extern "C"
+
+namespace {
+// Reached only through GetProcAddress: the program names its own pointer glActiveTextureARB, as
+// it does every extension entry point, so the port must not export that symbol.
+void GLAPIENTRY ActiveTextureARB(GLenum texture) {
+    nvgl::Extra().ActiveTextureARB(texture);
+    nvgl::UnitChanged(texture);
+}
+}  // namespace
+
+void* nvgl::InterposedProcAddress(const char* name) {
+    struct Entry {
+        const char* name;
+        void* function;
+    };
+    static const Entry kEntries[] = {
+        {"glEnable", reinterpret_cast<void*>(&glEnable)},
+        {"glDisable", reinterpret_cast<void*>(&glDisable)},
+        {"glIsEnabled", reinterpret_cast<void*>(&glIsEnabled)},
+        {"glEnableClientState", reinterpret_cast<void*>(&glEnableClientState)},
+        {"glDisableClientState", reinterpret_cast<void*>(&glDisableClientState)},
+        {"glGetBooleanv", reinterpret_cast<void*>(&glGetBooleanv)},
+        {"glGetIntegerv", reinterpret_cast<void*>(&glGetIntegerv)},
+        {"glGetFloatv", reinterpret_cast<void*>(&glGetFloatv)},
+        {"glGetDoublev", reinterpret_cast<void*>(&glGetDoublev)},
+        {"glGetError", reinterpret_cast<void*>(&glGetError)},
+        {"glGetString", reinterpret_cast<void*>(&glGetString)},
+        {"glPushAttrib", reinterpret_cast<void*>(&glPushAttrib)},
+        {"glPopAttrib", reinterpret_cast<void*>(&glPopAttrib)},
+        {"glPushClientAttrib", reinterpret_cast<void*>(&glPushClientAttrib)},
+        {"glPopClientAttrib", reinterpret_cast<void*>(&glPopClientAttrib)},
+        {"glMatrixMode", reinterpret_cast<void*>(&glMatrixMode)},
+        {"glNewList", reinterpret_cast<void*>(&glNewList)},
+        {"glEndList", reinterpret_cast<void*>(&glEndList)},
+        {"glCallList", reinterpret_cast<void*>(&glCallList)},
+        {"glCallLists", reinterpret_cast<void*>(&glCallLists)},
+        {"glDeleteLists", reinterpret_cast<void*>(&glDeleteLists)},
+        {"glBegin", reinterpret_cast<void*>(&glBegin)},
+        {"glEnd", reinterpret_cast<void*>(&glEnd)},
+        {"glDrawArrays", reinterpret_cast<void*>(&glDrawArrays)},
+        {"glDrawElements", reinterpret_cast<void*>(&glDrawElements)},
+        {"glDrawRangeElements", reinterpret_cast<void*>(&glDrawRangeElements)},
+        {"glBitmap", reinterpret_cast<void*>(&glBitmap)},
+        {"glDrawPixels", reinterpret_cast<void*>(&glDrawPixels)},
+        {"glCopyPixels", reinterpret_cast<void*>(&glCopyPixels)},
+        {"glRectd", reinterpret_cast<void*>(&glRectd)},
+        {"glRectf", reinterpret_cast<void*>(&glRectf)},
+        {"glRecti", reinterpret_cast<void*>(&glRecti)},
+        {"glRects", reinterpret_cast<void*>(&glRects)},
+        {"glRectdv", reinterpret_cast<void*>(&glRectdv)},
+        {"glRectfv", reinterpret_cast<void*>(&glRectfv)},
+        {"glRectiv", reinterpret_cast<void*>(&glRectiv)},
+        {"glRectsv", reinterpret_cast<void*>(&glRectsv)},
+        {"glActiveTexture", reinterpret_cast<void*>(&glActiveTexture)},
+        {"glActiveTextureARB", reinterpret_cast<void*>(&ActiveTextureARB)},
+        {"glFogf", reinterpret_cast<void*>(&glFogf)},
+        {"glFogi", reinterpret_cast<void*>(&glFogi)},
+        {"glFogfv", reinterpret_cast<void*>(&glFogfv)},
+        {"glFogiv", reinterpret_cast<void*>(&glFogiv)},
+    };
+    for (const Entry& e : kEntries) {
+        if (std::strcmp(e.name, name) == 0) return e.function;
+    }
+    return nullptr;
+}

@@ -1,0 +1,23 @@
+# Writes the table of GL entry points by the version or extension that defines them, read from
+# the host's glext.h, whose "#ifndef GL_<name>" sections list each one's prototypes.
+# cmake -DHEADER=<glext.h> -DOUTPUT=<file> -P entry_point_table.cmake
+file(STRINGS "${HEADER}" lines REGEX "^(#ifndef GL_[A-Za-z0-9_]+$|GLAPI .*APIENTRY gl[A-Za-z0-9_]+ \\()")
+set(section "")
+set(entries "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^#ifndef (GL_[A-Za-z0-9_]+)$")
+    set(section "${CMAKE_MATCH_1}")
+  elseif(section AND line MATCHES "APIENTRY (gl[A-Za-z0-9_]+) \\(")
+    list(APPEND entries "${CMAKE_MATCH_1} ${section}")
+  endif()
+endforeach()
+list(SORT entries)
+list(REMOVE_DUPLICATES entries)
+set(text "// Generated from ${HEADER} by entry_point_table.cmake; sorted by name.\n")
+foreach(entry IN LISTS entries)
+  string(REPLACE " " "\", \"" entry "${entry}")
+  string(APPEND text "{\"${entry}\"},\n")
+endforeach()
+file(WRITE "${OUTPUT}.tmp" "${text}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

@@ -1,0 +1,213 @@
+#include "wgl/pixel_format.h"
+
+#include "win32/objects.h"
+#include "win32/x11_display.h"
+
+#include <X11/Xutil.h>
+
+#include <array>
+#include <cstring>
+
+namespace port {
+namespace {
+const int glxFramebufferSRGBCapable = 0x20B2;  // GLX_ARB_framebuffer_sRGB
+
+int Attribute(Display* display, GLXFBConfig config, int attribute) {
+    int value = 0;
+    if (glXGetFBConfigAttrib(display, config, attribute, &value) != Success) return 0;
+    return value;
+}
+
+BYTE Shift(unsigned long mask) {
+    if (mask == 0) return 0;
+    BYTE shift = 0;
+    while ((mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+bool Describe(Display* display, GLXFBConfig config, PixelFormat& format) {
+    if (!(Attribute(display, config, GLX_RENDER_TYPE) & GLX_RGBA_BIT)) return false;
+    if (!(Attribute(display, config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT)) return false;
+    if (!Attribute(display, config, GLX_X_RENDERABLE) || Attribute(display, config, GLX_LEVEL) != 0) {
+        return false;
+    }
+    const int visualType = Attribute(display, config, GLX_X_VISUAL_TYPE);
+    if (visualType != GLX_TRUE_COLOR && visualType != GLX_DIRECT_COLOR) return false;
+    XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
+    if (visual == nullptr) return false;
+
+    PIXELFORMATDESCRIPTOR& d = format.descriptor;
+    std::memset(&d, 0, sizeof(d));
+    d.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+    d.nVersion = 1;
+    d.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+    if (Attribute(display, config, GLX_DOUBLEBUFFER)) d.dwFlags |= PFD_DOUBLEBUFFER;
+    if (Attribute(display, config, GLX_STEREO)) d.dwFlags |= PFD_STEREO;
+    d.iPixelType = PFD_TYPE_RGBA;
+    d.cColorBits = BYTE(Attribute(display, config, GLX_BUFFER_SIZE));
+    d.cRedBits = BYTE(Attribute(display, config, GLX_RED_SIZE));
+    d.cGreenBits = BYTE(Attribute(display, config, GLX_GREEN_SIZE));
+    d.cBlueBits = BYTE(Attribute(display, config, GLX_BLUE_SIZE));
+    d.cAlphaBits = BYTE(Attribute(display, config, GLX_ALPHA_SIZE));
+    d.cRedShift = Shift(visual->red_mask);
+    d.cGreenShift = Shift(visual->green_mask);
+    d.cBlueShift = Shift(visual->blue_mask);
+    if (d.cAlphaBits > 0) {
+        // Alpha takes the bits of the pixel that the colour masks leave.
+        const unsigned long colour = visual->red_mask | visual->green_mask | visual->blue_mask;
+        const unsigned long pixel =
+            d.cColorBits >= 64 ? ~0ul : ((1ul << d.cColorBits) - 1);
+        d.cAlphaShift = Shift(pixel & ~colour);
+    }
+    XFree(visual);
+    d.cAccumRedBits = BYTE(Attribute(display, config, GLX_ACCUM_RED_SIZE));
+    d.cAccumGreenBits = BYTE(Attribute(display, config, GLX_ACCUM_GREEN_SIZE));
+    d.cAccumBlueBits = BYTE(Attribute(display, config, GLX_ACCUM_BLUE_SIZE));
+    d.cAccumAlphaBits = BYTE(Attribute(display, config, GLX_ACCUM_ALPHA_SIZE));
+    d.cAccumBits = BYTE(d.cAccumRedBits + d.cAccumGreenBits + d.cAccumBlueBits + d.cAccumAlphaBits);
+    d.cDepthBits = BYTE(Attribute(display, config, GLX_DEPTH_SIZE));
+    d.cStencilBits = BYTE(Attribute(display, config, GLX_STENCIL_SIZE));
+    d.cAuxBuffers = BYTE(Attribute(display, config, GLX_AUX_BUFFERS));
+    d.iLayerType = PFD_MAIN_PLANE;
+    format.config = config;
+    format.samples = Attribute(display, config, GLX_SAMPLES);
+    format.slow = Attribute(display, config, GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG;
+    format.sRGB = Attribute(display, config, glxFramebufferSRGBCapable) != 0;
+    return true;
+}
+
+// How far a count falls short of the request, and how far it goes beyond it.
+int Shortfall(int have, int want) { return have < want ? want - have : 0; }
+int Excess(int have, int want) { return have > want ? have - want : 0; }
+}  // namespace
+
+const std::vector<PixelFormat>& PixelFormats(Display* display) {
+    static Display* describedDisplay = nullptr;
+    static std::vector<PixelFormat> formats;
+    if (display == describedDisplay) return formats;
+    describedDisplay = display;
+    formats.clear();
+    if (display == nullptr) return formats;
+    int errorBase = 0, eventBase = 0, major = 0, minor = 0;
+    if (!glXQueryExtension(display, &errorBase, &eventBase) ||
+        !glXQueryVersion(display, &major, &minor) || (major == 1 && minor < 3)) {
+        return formats;
+    }
+    const int wanted[] = {GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), wanted, &count);
+    for (int i = 0; i < count; ++i) {
+        PixelFormat format{};
+        if (Describe(display, configs[i], format)) formats.push_back(format);
+    }
+    if (configs != nullptr) XFree(configs);
+    return formats;
+}
+
+int ClosestPixelFormat(const std::vector<PixelFormat>& formats,
+                       const PIXELFORMATDESCRIPTOR& request) {
+    if (request.iPixelType != PFD_TYPE_RGBA) return 0;  // no colour-index formats here
+    const bool wantDouble = request.dwFlags & PFD_DOUBLEBUFFER;
+    const bool doubleDontCare = request.dwFlags & PFD_DOUBLEBUFFER_DONTCARE;
+    const bool wantStereo = request.dwFlags & PFD_STEREO;
+    const bool stereoDontCare = request.dwFlags & PFD_STEREO_DONTCARE;
+    const bool depthDontCare = request.dwFlags & PFD_DEPTH_DONTCARE;
+    int best = 0;
+    std::array<int, 14> bestScore{};
+    for (size_t i = 0; i < formats.size(); ++i) {
+        const PIXELFORMATDESCRIPTOR& have = formats[i].descriptor;
+        const bool isDouble = have.dwFlags & PFD_DOUBLEBUFFER;
+        const bool isStereo = have.dwFlags & PFD_STEREO;
+        if (wantDouble && !doubleDontCare && !isDouble) continue;
+        if (wantStereo && !stereoDontCare && !isStereo) continue;
+        const int wantDepth = depthDontCare ? 0 : request.cDepthBits;
+        // Compared in this order: what is missing matters most, then what is superfluous,
+        // then the kind of format; lower is closer.
+        const std::array<int, 14> score = {
+            Shortfall(have.cColorBits, request.cColorBits),
+            Shortfall(have.cAlphaBits, request.cAlphaBits),
+            Shortfall(have.cDepthBits, wantDepth),
+            Shortfall(have.cStencilBits, request.cStencilBits),
+            Shortfall(have.cAccumBits, request.cAccumBits),
+            Shortfall(have.cAuxBuffers, request.cAuxBuffers),
+            (!doubleDontCare && isDouble != wantDouble) ? 1 : 0,
+            (!stereoDontCare && isStereo != wantStereo) ? 1 : 0,
+            formats[i].slow ? 1 : 0,
+            Excess(have.cColorBits, request.cColorBits) + Excess(have.cAlphaBits, request.cAlphaBits),
+            depthDontCare ? 0 : Excess(have.cDepthBits, wantDepth),
+            Excess(have.cStencilBits, request.cStencilBits),
+            Excess(have.cAccumBits, request.cAccumBits) + Excess(have.cAuxBuffers, request.cAuxBuffers),
+            formats[i].samples * 2 + (formats[i].sRGB ? 1 : 0),
+        };
+        if (best == 0 || score < bestScore) {
+            best = int(i) + 1;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+}  // namespace port
+
+int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor) {
+    if (port::FindDC(dc) == nullptr || descriptor == nullptr) return 0;
+    return port::ClosestPixelFormat(port::PixelFormats(port::XDisplay()), *descriptor);
+}
+
+int WINAPI DescribePixelFormat(HDC dc, int format, UINT bytes, LPPIXELFORMATDESCRIPTOR descriptor) {
+    if (port::FindDC(dc) == nullptr) return 0;
+    const std::vector<port::PixelFormat>& formats = port::PixelFormats(port::XDisplay());
+    if (descriptor != nullptr) {
+        if (format < 1 || size_t(format) > formats.size()) return 0;
+        const size_t size = bytes < sizeof(PIXELFORMATDESCRIPTOR) ? bytes : sizeof(PIXELFORMATDESCRIPTOR);
+        std::memcpy(descriptor, &formats[size_t(format) - 1].descriptor, size);
+    }
+    return int(formats.size());
+}
+
+// The X window of a window keeps the visual it was made with, so the format's visual gets a
+// child window of its own that covers the client area and takes no input.
+BOOL WINAPI SetPixelFormat(HDC handle, int format, const PIXELFORMATDESCRIPTOR* descriptor) {
+    (void)descriptor;
+    HDC__* dc = port::FindDC(handle);
+    Display* display = port::XDisplay();
+    if (dc == nullptr || display == nullptr) return FALSE;
+    const std::vector<port::PixelFormat>& formats = port::PixelFormats(display);
+    if (format < 1 || size_t(format) > formats.size()) return FALSE;
+    if (dc->pixelFormat != 0) return dc->pixelFormat == format ? TRUE : FALSE;  // set once only
+    HWND__* window = port::FindWindowRecord(dc->window);
+    if (window == nullptr) return FALSE;
+
+    const GLXFBConfig config = formats[size_t(format) - 1].config;
+    XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
+    if (visual == nullptr) return FALSE;
+    port::XErrorTrap trap(display);
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(display, window->xWindow, visual->visual, AllocNone);
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    attributes.event_mask = NoEventMask;
+    const Window child = XCreateWindow(
+        display, window->xWindow, 0, 0, unsigned(window->clientWidth),
+        unsigned(window->clientHeight), 0, visual->depth, InputOutput, visual->visual,
+        CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
+    XFree(visual);
+    XMapWindow(display, child);
+    const GLXWindow glxWindow = trap.Failed() ? 0 : glXCreateWindow(display, config, child, nullptr);
+    if (trap.Failed() || glxWindow == 0) {
+        if (!port::DisplayLost()) {
+            XDestroyWindow(display, child);
+            XFreeColormap(display, attributes.colormap);
+        }
+        return FALSE;
+    }
+    dc->pixelFormat = format;
+    dc->config = config;
+    dc->glWindow = child;
+    dc->glColormap = attributes.colormap;
+    dc->glxWindow = glxWindow;
+    return TRUE;
+}

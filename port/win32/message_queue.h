@@ -1,0 +1,29 @@
+// The thread's message queue, fed by the X events of the port's windows.
+#ifndef LUMIVANE_PORT_WIN32_MESSAGE_QUEUE_H
+#define LUMIVANE_PORT_WIN32_MESSAGE_QUEUE_H
+
+#include <windows.h>
+
+#include <X11/Xlib.h>
+
+namespace port {
+
+// Appends a message to the queue, as PostMessage would.
+void PostToQueue(const MSG& msg);
+
+// Moves every X event already received into the queue; never waits.
+void ReceiveXEvents();
+
+// Turns one X event of a port window into queued messages.
+void QueueXEvent(Display* display, XEvent& event);
+
+// Drops the queued messages of a window that is being destroyed.
+void RemoveMessagesFor(HWND window);
+
+// Key and button state as the messages report it, for the async queries.
+void NoteKeyPressed(int virtualKey);
+bool TakePressedSinceQuery(int virtualKey);
+
+}  // namespace port
+
+#endif

@@ -1,0 +1,57 @@
+// What stands behind the port's window, class and device-context handles.
+#ifndef LUMIVANE_PORT_WIN32_OBJECTS_H
+#define LUMIVANE_PORT_WIN32_OBJECTS_H
+
+#include <windows.h>
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include <string>
+
+struct HDC__ {
+    HWND window = nullptr;
+    int pixelFormat = 0;  // 0 until SetPixelFormat
+    GLXFBConfig config = nullptr;
+    Window glWindow = 0;  // child window with the pixel format's visual
+    Colormap glColormap = 0;
+    GLXWindow glxWindow = 0;
+    HFONT font = nullptr;  // selected font; null means the stock font
+};
+
+struct HWND__ {
+    std::string className;
+    HINSTANCE instance = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HCURSOR cursor = nullptr;
+    Window xWindow = 0;  // the client area
+    int clientWidth = 0;
+    int clientHeight = 0;
+    bool visible = false;
+    HDC__ dc;
+};
+
+namespace port {
+
+// The live window behind a handle, or null for a handle that is not (or no longer) one.
+HWND__* FindWindowRecord(HWND window);
+// The window whose client area is this X window, or null.
+HWND FindWindowByXWindow(Window xWindow);
+// The live device context behind a handle, or null.
+HDC__* FindDC(HDC dc);
+
+// The frame Windows adds around a client area for these styles, in pixels per side.
+RECT FrameInsets(DWORD style, DWORD exStyle);
+
+// Applies the cursor the window should show now (hidden while the show count is negative).
+void ApplyCursor(HWND__* window);
+void ApplyCursorToAllWindows();
+
+// True while a device context holds the font.
+bool IsSelectedInAnyDC(HFONT font);
+
+}  // namespace port
+
+#endif

@@ -1,0 +1,328 @@
+#include "win32/message_queue.h"
+#include "win32/objects.h"
+#include "win32/window_class.h"
+#include "win32/x11_display.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace port {
+
+// Defined with the contexts: a window going away must not stay a GL drawable.
+void ForgetDrawable(HDC__* dc);
+
+namespace {
+std::vector<std::unique_ptr<HWND__>> windows;
+HWND focusWindow = nullptr;
+
+// Window-manager decoration hints (_MOTIF_WM_HINTS), as window managers read them.
+struct MotifHints {
+    unsigned long flags;
+    unsigned long functions;
+    unsigned long decorations;
+    long inputMode;
+    unsigned long status;
+};
+const unsigned long motifFunctions = 1, motifDecorations = 2;
+const unsigned long motifFuncResize = 2, motifFuncMove = 4, motifFuncMinimize = 8,
+                    motifFuncMaximize = 16, motifFuncClose = 32;
+const unsigned long motifDecorBorder = 2, motifDecorResize = 4, motifDecorTitle = 8,
+                    motifDecorMenu = 16, motifDecorMinimize = 32, motifDecorMaximize = 64;
+
+bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
+
+// Captions are ANSI (Latin-1 for the characters the program uses); _NET_WM_NAME is UTF-8.
+std::string Utf8FromLatin1(const char* text) {
+    std::string out;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
+        if (*c < 0x80) {
+            out += char(*c);
+        } else {
+            out += char(0xC0 | (*c >> 6));
+            out += char(0x80 | (*c & 0x3F));
+        }
+    }
+    return out;
+}
+
+void SetWindowManagerHints(Display* display, HWND__& window, int x, int y, const char* caption) {
+    const XAtoms& atoms = Atoms();
+    const char* title = caption != nullptr ? caption : "";
+    XStoreName(display, window.xWindow, title);
+    const std::string utf8 = Utf8FromLatin1(title);
+    XChangeProperty(display, window.xWindow, atoms.netWmName, atoms.utf8String, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(utf8.data()),
+                    int(utf8.size()));
+
+    // The size is fixed unless the style has a sizing border.
+    if (XSizeHints* size = XAllocSizeHints()) {
+        size->flags = PPosition | USPosition | PWinGravity;
+        size->x = x;
+        size->y = y;
+        size->win_gravity = NorthWestGravity;
+        if (!(window.style & WS_THICKFRAME)) {
+            size->flags |= PMinSize | PMaxSize;
+            size->min_width = size->max_width = window.clientWidth;
+            size->min_height = size->max_height = window.clientHeight;
+        }
+        XSetWMNormalHints(display, window.xWindow, size);
+        XFree(size);
+    }
+    if (XWMHints* wm = XAllocWMHints()) {
+        wm->flags = InputHint | StateHint;
+        wm->input = True;
+        wm->initial_state = NormalState;
+        XSetWMHints(display, window.xWindow, wm);
+        XFree(wm);
+    }
+    if (XClassHint* classHint = XAllocClassHint()) {
+        classHint->res_name = const_cast<char*>("lumivane");
+        classHint->res_class = const_cast<char*>(window.className.c_str());
+        XSetClassHint(display, window.xWindow, classHint);
+        XFree(classHint);
+    }
+    Atom protocols[] = {atoms.wmDeleteWindow};
+    XSetWMProtocols(display, window.xWindow, protocols, 1);
+
+    MotifHints motif{};
+    motif.flags = motifFunctions | motifDecorations;
+    motif.functions = motifFuncMove;
+    if (window.style & WS_SYSMENU) motif.functions |= motifFuncClose;
+    if (window.style & WS_THICKFRAME) motif.functions |= motifFuncResize;
+    if (window.style & WS_MINIMIZEBOX) motif.functions |= motifFuncMinimize;
+    if (window.style & WS_MAXIMIZEBOX) motif.functions |= motifFuncMaximize;
+    if (HasCaption(window.style)) {
+        motif.decorations = motifDecorBorder | motifDecorTitle;
+        if (window.style & WS_SYSMENU) motif.decorations |= motifDecorMenu;
+        if (window.style & WS_THICKFRAME) motif.decorations |= motifDecorResize;
+        if (window.style & WS_MINIMIZEBOX) motif.decorations |= motifDecorMinimize;
+        if (window.style & WS_MAXIMIZEBOX) motif.decorations |= motifDecorMaximize;
+    } else if (window.style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) {
+        motif.decorations = motifDecorBorder;
+    }
+    XChangeProperty(display, window.xWindow, atoms.motifWmHints, atoms.motifWmHints, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&motif), 5);
+
+    // A popup that covers the whole screen is a full-screen window.
+    const int screen = DefaultScreen(display);
+    if ((window.style & WS_POPUP) && !HasCaption(window.style) && x <= 0 && y <= 0 &&
+        x + window.clientWidth >= DisplayWidth(display, screen) &&
+        y + window.clientHeight >= DisplayHeight(display, screen)) {
+        Atom state[] = {atoms.netWmStateFullscreen};
+        XChangeProperty(display, window.xWindow, atoms.netWmState, XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(state), 1);
+    }
+}
+
+void Map(Display* display, HWND__& window) {
+    XMapWindow(display, window.xWindow);
+    WaitUntilViewable(display, window.xWindow);
+    window.visible = true;
+}
+}  // namespace
+
+HWND__* FindWindowRecord(HWND window) {
+    if (window == nullptr) return nullptr;
+    for (const auto& record : windows) {
+        if (record.get() == window) return record.get();
+    }
+    return nullptr;
+}
+
+HWND FindWindowByXWindow(Window xWindow) {
+    for (const auto& record : windows) {
+        if (record->xWindow == xWindow) return record.get();
+    }
+    return nullptr;
+}
+
+HDC__* FindDC(HDC dc) {
+    if (dc == nullptr) return nullptr;
+    for (const auto& record : windows) {
+        if (&record->dc == dc) return &record->dc;
+    }
+    return nullptr;
+}
+
+void ApplyCursorToAllWindows() {
+    for (const auto& record : windows) ApplyCursor(record.get());
+    if (Display* display = XDisplay()) XFlush(display);
+}
+
+bool IsSelectedInAnyDC(HFONT font) {
+    for (const auto& record : windows) {
+        if (record->dc.font == font) return true;
+    }
+    return false;
+}
+
+bool ClassHasWindows(const std::string& name, HINSTANCE instance) {
+    for (const auto& record : windows) {
+        if (record->instance == instance && record->className == name) return true;
+    }
+    return false;
+}
+
+// The frame of a classic Windows window: fixed dialog frame 3, sizing frame 4, caption 19,
+// client edge 2 pixels.
+RECT FrameInsets(DWORD style, DWORD exStyle) {
+    LONG side = 0;
+    if (style & WS_THICKFRAME) {
+        side = 4;
+    } else if (style & WS_DLGFRAME) {
+        side = 3;
+    } else if (style & WS_BORDER) {
+        side = 1;
+    }
+    if (exStyle & WS_EX_CLIENTEDGE) side += 2;
+    RECT insets{side, side, side, side};
+    if (HasCaption(style)) insets.top += 19;
+    return insets;
+}
+
+}  // namespace port
+
+HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
+                           int x, int y, int width, int height, HWND parent, HMENU menu,
+                           HINSTANCE instance, LPVOID param) {
+    (void)menu;
+    (void)param;
+    // Only top-level windows: the program makes nothing else.
+    if (parent != nullptr || (style & WS_CHILD)) return nullptr;
+    const port::WindowClass* windowClass = port::FindWindowClass(className, instance);
+    if (windowClass == nullptr) return nullptr;
+    Display* display = port::XDisplay();
+    if (display == nullptr) return nullptr;
+
+    // The X window is the client area; the frame Windows would draw is the window manager's.
+    const RECT insets = port::FrameInsets(style, exStyle);
+    int clientWidth = width - insets.left - insets.right;
+    int clientHeight = height - insets.top - insets.bottom;
+    if (clientWidth < 1) clientWidth = 1;
+    if (clientHeight < 1) clientHeight = 1;
+
+    auto window = std::make_unique<HWND__>();
+    window->className = windowClass->name;
+    window->instance = windowClass->instance;
+    window->proc = windowClass->proc;
+    window->cursor = windowClass->cursor;
+    window->style = style;
+    window->exStyle = exStyle;
+    window->clientWidth = clientWidth;
+    window->clientHeight = clientHeight;
+    window->dc.window = window.get();
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None;  // the class has no background brush
+    attributes.border_pixel = 0;
+    attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | FocusChangeMask | StructureNotifyMask;
+    port::XErrorTrap trap(display);
+    window->xWindow = XCreateWindow(display, DefaultRootWindow(display), x, y,
+                                    unsigned(clientWidth), unsigned(clientHeight), 0,
+                                    CopyFromParent, InputOutput, CopyFromParent,
+                                    CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
+    if (trap.Failed() || window->xWindow == 0) return nullptr;
+    port::SetWindowManagerHints(display, *window, x, y, windowName);
+    port::ApplyCursor(window.get());
+    if (style & WS_VISIBLE) port::Map(display, *window);
+    XFlush(display);
+    if (trap.Failed()) {
+        if (!port::DisplayLost()) XDestroyWindow(display, window->xWindow);
+        return nullptr;
+    }
+    HWND handle = window.get();
+    port::windows.push_back(std::move(window));
+    return handle;
+}
+
+BOOL WINAPI DestroyWindow(HWND handle) {
+    HWND__* window = port::FindWindowRecord(handle);
+    if (window == nullptr) return FALSE;
+    if (window->proc != nullptr) window->proc(handle, WM_DESTROY, 0, 0);
+    port::ForgetDrawable(&window->dc);
+    if (Display* display = port::XDisplay()) {
+        port::XErrorTrap trap(display);
+        if (window->dc.glxWindow != 0) glXDestroyWindow(display, window->dc.glxWindow);
+        XDestroyWindow(display, window->xWindow);  // and the GL child with it
+        if (window->dc.glColormap != 0) XFreeColormap(display, window->dc.glColormap);
+        XFlush(display);
+    }
+    port::RemoveMessagesFor(handle);
+    if (port::focusWindow == handle) port::focusWindow = nullptr;
+    for (auto it = port::windows.begin(); it != port::windows.end(); ++it) {
+        if (it->get() == window) {
+            port::windows.erase(it);
+            break;
+        }
+    }
+    return TRUE;
+}
+
+BOOL WINAPI ShowWindow(HWND handle, int command) {
+    HWND__* window = port::FindWindowRecord(handle);
+    if (window == nullptr) return FALSE;
+    const BOOL wasVisible = window->visible ? TRUE : FALSE;
+    Display* display = port::XDisplay();
+    if (display == nullptr) return wasVisible;
+    if (command == SW_HIDE) {
+        XUnmapWindow(display, window->xWindow);
+        window->visible = false;
+    } else if (!window->visible) {
+        port::Map(display, *window);
+    }
+    XFlush(display);
+    return wasVisible;
+}
+
+BOOL WINAPI SetForegroundWindow(HWND handle) {
+    HWND__* window = port::FindWindowRecord(handle);
+    Display* display = port::XDisplay();
+    if (window == nullptr || display == nullptr) return FALSE;
+    port::XErrorTrap trap(display);
+    XRaiseWindow(display, window->xWindow);
+    if (window->visible) XSetInputFocus(display, window->xWindow, RevertToParent, CurrentTime);
+    return trap.Failed() ? FALSE : TRUE;
+}
+
+HWND WINAPI SetFocus(HWND handle) {
+    const HWND previous = port::focusWindow;
+    if (handle == nullptr) {
+        port::focusWindow = nullptr;
+        return previous;
+    }
+    HWND__* window = port::FindWindowRecord(handle);
+    Display* display = port::XDisplay();
+    if (window == nullptr || display == nullptr) return nullptr;
+    port::XErrorTrap trap(display);
+    XSetInputFocus(display, window->xWindow, RevertToParent, CurrentTime);
+    if (trap.Failed()) return nullptr;
+    port::focusWindow = handle;
+    return previous;
+}
+
+BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
+    if (rect == nullptr) return FALSE;
+    const RECT insets = port::FrameInsets(style, exStyle);
+    rect->left -= insets.left;
+    rect->top -= insets.top;
+    rect->right += insets.right;
+    rect->bottom += insets.bottom;
+    if (menu) rect->top -= 19;  // one menu bar line
+    return TRUE;
+}
+
+// Every window has its own device context, as with CS_OWNDC: the program asks for no other.
+HDC WINAPI GetDC(HWND handle) {
+    HWND__* window = port::FindWindowRecord(handle);
+    return window != nullptr ? &window->dc : nullptr;
+}
+
+int WINAPI ReleaseDC(HWND handle, HDC dc) {
+    HWND__* window = port::FindWindowRecord(handle);
+    return window != nullptr && dc == &window->dc ? 1 : 0;
+}

@@ -1,0 +1,105 @@
+#include "win32/x11_display.h"
+
+#include <X11/XKBlib.h>
+
+#include <signal.h>
+#include <time.h>
+
+namespace port {
+namespace {
+Display* display = nullptr;
+bool lost = false;
+bool detectableAutoRepeat = false;
+XAtoms atoms{};
+XErrorTrap* activeTrap = nullptr;
+
+// The server is gone: remember it, and let Xlib return instead of ending the process, so
+// the program can leave through its normal shutdown.
+int HandleIOError(Display*) {
+    lost = true;
+    return 0;
+}
+void ReturnFromIOError(Display*, void*) { lost = true; }
+
+void Intern(Display* d) {
+    atoms.wmProtocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    atoms.wmDeleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    atoms.netWmName = XInternAtom(d, "_NET_WM_NAME", False);
+    atoms.utf8String = XInternAtom(d, "UTF8_STRING", False);
+    atoms.motifWmHints = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    atoms.netWmState = XInternAtom(d, "_NET_WM_STATE", False);
+    atoms.netWmStateFullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    atoms.netWmWindowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    atoms.netWmWindowTypeDialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+}
+}  // namespace
+
+// An X error must never end the process: a trap records it, anything else is dropped.
+int HandleXError(Display*, XErrorEvent* event) {
+    if (activeTrap != nullptr && activeTrap->errorCode == 0) {
+        activeTrap->errorCode = event->error_code;
+    }
+    return 0;
+}
+
+Display* XDisplay() {
+    if (lost) return nullptr;
+    if (display != nullptr) return display;
+    // Installed before the first connection, so that no X error can abort us.
+    static const bool handlersInstalled = [] {
+        XSetErrorHandler(HandleXError);
+        XSetIOErrorHandler(HandleIOError);
+        // Writing to a server that died must be an error return, not a fatal signal.
+        struct sigaction current {};
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+            signal(SIGPIPE, SIG_IGN);
+        }
+        return true;
+    }();
+    (void)handlersInstalled;
+    Display* opened = XOpenDisplay(nullptr);
+    if (opened == nullptr) return nullptr;
+    XSetIOErrorExitHandler(opened, ReturnFromIOError, nullptr);
+    Intern(opened);
+    // A held key then repeats as presses alone, as Windows repeats WM_KEYDOWN.
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(opened, True, &supported);
+    detectableAutoRepeat = supported == True;
+    display = opened;
+    return display;
+}
+
+bool DisplayLost() {
+    return lost;
+}
+
+bool DetectableAutoRepeat() { return detectableAutoRepeat; }
+
+const XAtoms& Atoms() { return atoms; }
+
+XErrorTrap::XErrorTrap(Display* d) : display(d), outer(activeTrap) {
+    if (display != nullptr) XSync(display, False);
+    activeTrap = this;
+}
+
+XErrorTrap::~XErrorTrap() {
+    if (display != nullptr && !lost) XSync(display, False);
+    activeTrap = outer;
+}
+
+bool XErrorTrap::Failed() {
+    if (display != nullptr && !lost) XSync(display, False);
+    return errorCode != 0 || lost;
+}
+
+void WaitUntilViewable(Display* d, Window window) {
+    for (int attempt = 0; attempt < 200 && !lost; ++attempt) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(d, window, &attributes)) return;
+        if (attributes.map_state == IsViewable) return;
+        const timespec pause{0, 5 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+}  // namespace port

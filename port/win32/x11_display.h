@@ -1,0 +1,55 @@
+// The port's one connection to the X server, and how it survives the server going away.
+#ifndef LUMIVANE_PORT_WIN32_X11_DISPLAY_H
+#define LUMIVANE_PORT_WIN32_X11_DISPLAY_H
+
+#include <X11/Xlib.h>
+
+namespace port {
+
+// The connection, opened on first use. Null when there is no server to talk to, and for good
+// once the connection has been lost: after that no port call touches X again.
+Display* XDisplay();
+
+// True once the server went away under a connection that was open.
+bool DisplayLost();
+
+// True when the server reports held keys as repeated presses with no release between.
+bool DetectableAutoRepeat();
+
+// Atoms the port uses, interned when the connection opens.
+struct XAtoms {
+    Atom wmProtocols;
+    Atom wmDeleteWindow;
+    Atom netWmName;
+    Atom utf8String;
+    Atom motifWmHints;
+    Atom netWmState;
+    Atom netWmStateFullscreen;
+    Atom netWmWindowType;
+    Atom netWmWindowTypeDialog;
+};
+const XAtoms& Atoms();
+
+// Catches the X errors of the requests made while it lives, instead of letting them pass
+// unseen; Failed() waits for the server's answer.
+class XErrorTrap {
+public:
+    explicit XErrorTrap(Display* display);
+    ~XErrorTrap();
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+    bool Failed();
+
+private:
+    Display* display;
+    XErrorTrap* outer;
+    int errorCode = 0;
+    friend int HandleXError(Display*, XErrorEvent*);
+};
+
+// Waits until a freshly mapped window is viewable (a window manager may delay it), bounded.
+void WaitUntilViewable(Display* display, Window window);
+
+}  // namespace port
+
+#endif

@@ -1,0 +1,157 @@
+#include "demo_process.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Sleep(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+}  // namespace
+
+DemoProcess::DemoProcess() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumivane-run-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    directory = pattern;
+    for (const char* name : {"lumivane", "atten2d.tga", "atten1d.tga", "normal map.bmp",
+                             "light.tga", "vertex program.txt"}) {
+        std::filesystem::copy_file(std::filesystem::path(LUMIVANE_RUN_DIR) / name,
+                                   directory / name);
+    }
+}
+
+DemoProcess::~DemoProcess() {
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (!directory.empty() && std::getenv("LUMIVANE_KEEP_RUNS") == nullptr) {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
+}
+
+bool DemoProcess::Start(const std::vector<std::pair<std::string, std::string>>& environment,
+                        const std::vector<std::string>& prefix) {
+    std::vector<std::string> arguments = prefix;
+    arguments.push_back("./lumivane");
+    pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (chdir(directory.c_str()) != 0) _exit(127);
+        const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+            close(out);
+        }
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        for (std::string& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return true;
+}
+
+int DemoProcess::WaitForExit(double seconds) {
+    if (pid <= 0) return -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        Sleep(0.05);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+    return -1;
+}
+
+unsigned long DemoProcess::FindWindow(double seconds) {
+    std::ostringstream command;
+    command << "timeout " << seconds << " xdotool search --sync --onlyvisible --name '^Lumivane$'";
+    FILE* pipe = popen(command.str().c_str(), "r");
+    if (pipe == nullptr) return 0;
+    unsigned long id = 0;
+    if (std::fscanf(pipe, "%lu", &id) != 1) id = 0;
+    pclose(pipe);
+    window = id;
+    if (window != 0) {
+        // There is no window manager on the test display: focus it ourselves, so that the
+        // XTest key events reach it.
+        Shell("xdotool windowfocus " + std::to_string(window) + " 2>/dev/null");
+        Sleep(0.3);
+    }
+    return window;
+}
+
+void DemoProcess::Press(const std::string& key) {
+    if (window != 0) Shell("xdotool windowfocus " + std::to_string(window) + " 2>/dev/null");
+    Shell("xdotool keydown " + key);
+    Sleep(0.3);
+    Shell("xdotool keyup " + key);
+    Sleep(0.3);
+}
+
+bool DemoProcess::SendCloseRequest() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr || window == 0) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent != 0;
+}
+
+bool DemoProcess::WaitForLog(const std::string& text, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (Log().find(text) != std::string::npos) return true;
+        Sleep(0.05);
+    }
+    return false;
+}
+
+std::string DemoProcess::Log() const { return ReadAll(directory / "Error Log.txt"); }
+
+std::string DemoProcess::Stdout() const { return ReadAll(directory / "stdout.txt"); }
+
+std::vector<std::string> DemoProcess::LogLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(Log());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}

@@ -1,0 +1,399 @@
+// The demonstration as a user runs it: the real executable on the X display, keys through
+// XTest, the log and the screenshots it leaves behind.
+#include "demo_process.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const int screenWidth = 640;
+const int screenHeight = 480;
+const std::uintmax_t screenshotBytes = 18 + 640 * 480 * 4;
+
+struct Pixel {
+    int r = 0, g = 0, b = 0;
+};
+
+// A saved screenshot: 32-bit TGA, blue, green, red, alpha, bottom row first.
+struct Screenshot {
+    std::string bytes;
+
+    bool Load(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return bytes.size() == screenshotBytes;
+    }
+    // x from the left, y from the top, as on the screen.
+    Pixel At(int x, int y) const {
+        const std::size_t row = std::size_t(screenHeight - 1 - y);
+        const std::size_t at = 18 + (row * screenWidth + std::size_t(x)) * 4;
+        auto byte = [&](std::size_t i) { return int(static_cast<unsigned char>(bytes[i])); };
+        return {byte(at + 2), byte(at + 1), byte(at)};
+    }
+};
+
+bool InFrameRateText(int x, int y) { return x < 160 && y < 36; }
+
+#ifdef LUMIVANE_VERTEX_PROGRAM_STAND_IN
+#define SKIP_WITHOUT_VERTEX_PROGRAMS() \
+    GTEST_SKIP() << "the NV vertex program emulation is still a stand-in in this tree"
+#else
+#define SKIP_WITHOUT_VERTEX_PROGRAMS() (void)0
+#endif
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (Xvfb)";
+    }
+
+    // Starts the program and waits for its first frame loop.
+    void StartAndWaitForTheFrameLoop(DemoProcess& demo,
+                                     const std::vector<std::pair<std::string, std::string>>& env = {},
+                                     const std::vector<std::string>& prefix = {}) {
+        ASSERT_TRUE(demo.Start(env, prefix));
+        ASSERT_TRUE(demo.WaitForLog("OpenGL Initiation Successful")) << demo.Log();
+        ASSERT_NE(demo.FindWindow(), 0u) << "the window never appeared";
+    }
+
+    void SaveScreenshot(DemoProcess& demo, int number, Screenshot& shot) {
+        char name[32];
+        std::snprintf(name, sizeof name, "screen%03d.tga", number);
+        demo.Press("F1");
+        ASSERT_TRUE(demo.WaitForLog(std::string("Saved Screenshot: ") + name)) << demo.Log();
+        EXPECT_EQ(std::filesystem::file_size(demo.directory / name), screenshotBytes);
+        ASSERT_TRUE(shot.Load(demo.directory / name));
+    }
+};
+
+// The log of a whole run, line for line. The pixel format's bit counts are the driver's.
+TEST_F(EndToEnd, NormalRunLogsEveryStepAndEscapeEndsIt) {
+    SKIP_WITHOUT_VERTEX_PROGRAMS();
+    DemoProcess demo;
+    StartAndWaitForTheFrameLoop(demo);
+    demo.Press("Escape");
+    EXPECT_EQ(demo.WaitForExit(), 0);
+
+    const char* const expected[] = {
+        "<-> Window Class Registered",
+        "<-> Window Created\\.",
+        "<-> DC Created",
+        "<-> Pixel Format Found\\.",
+        "<-> Pixel Format set\\.",
+        "<-> GL Rendering Context Created\\.",
+        "<-> GL Rendering Context Activated\\.",
+        "",
+        "<-> Window Size: \\(640, 480\\)",
+        "<-> Color Buffer Bits \\(R, G, B, A\\): \\(\\d+, \\d+, \\d+, \\d+\\)",
+        "<-> Depth Buffer Bits: \\d+",
+        "<-> Stencil Buffer Bits: \\d+",
+        "",
+        "<-> Window Created!",
+        "",
+        "<-> Font created successfully\\.",
+        "<-> ARB_multitexture supported!",
+        "<-> EXT_compiled_vertex_array supported!",
+        "<-> EXT_texture_edge_clamp supported!",
+        "<-> NV_register_combiners supported!",
+        "<-> NV_vertex_program supported!",
+        "<-> Loading atten2d\\.tga in LoadUncompressedTGA\\(\\)",
+        "<-> Loaded atten2d\\.tga correctly\\.",
+        "<-> Loading atten1d\\.tga in LoadUncompressedTGA\\(\\)",
+        "<-> Loaded atten1d\\.tga correctly\\.",
+        "<-> Loading normal map\\.bmp in Load24bitBMP\\(\\)",
+        "<-> Loaded normal map\\.bmp correctly\\.",
+        "<-> Loading light\\.tga in LoadUncompressedTGA\\(\\)",
+        "<-> Loaded light\\.tga correctly\\.",
+        "<-> Demo Initiation Successful",
+        "<-> OpenGL Initiation Successful",
+        "",
+        "<-> DC and RC released\\.",
+        "<-> Rendering Context Released\\.",
+        "<-> Device Context Released\\.",
+        "<-> hWnd released\\.",
+        "<-> Class unregistered\\.",
+        "<-> Exiting\\.\\.\\.",
+    };
+    const std::vector<std::string> lines = demo.LogLines();
+    ASSERT_EQ(lines.size(), std::size(expected)) << demo.Log();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(expected[i])))
+            << "line " << i + 1 << ": \"" << lines[i] << "\"";
+    }
+}
+
+TEST_F(EndToEnd, CloseBoxEndsTheRun) {
+    DemoProcess demo;
+    StartAndWaitForTheFrameLoop(demo);
+    ASSERT_TRUE(demo.SendCloseRequest());
+    EXPECT_EQ(demo.WaitForExit(), 0);
+    const std::vector<std::string> lines = demo.LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "<-> Exiting...");
+    EXPECT_NE(demo.Log().find("<-> Class unregistered."), std::string::npos);
+}
+
+TEST_F(EndToEnd, MissingVertexProgramExtensionEndsTheStart) {
+    DemoProcess demo;
+    ASSERT_TRUE(demo.Start({{"MESA_EXTENSION_OVERRIDE", "-GL_NV_vertex_program"}}));
+    EXPECT_EQ(demo.WaitForExit(), 0);
+    const std::string log = demo.Log();
+    const char* const inOrder[] = {
+        "<-> Font created successfully.\n",
+        "<-> ARB_multitexture supported!\n",
+        "<-> EXT_compiled_vertex_array supported!\n",
+        "<-> EXT_texture_edge_clamp supported!\n",
+        "<-> NV_register_combiners supported!\n",
+        "<!> NV_vertex_program unsupported!\n",
+        "<!> Demo Initiation failed\n",
+    };
+    std::size_t from = 0;
+    for (const char* line : inOrder) {
+        const std::size_t at = log.find(line, from);
+        ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << log;
+        from = at + std::strlen(line);
+    }
+    EXPECT_EQ(from, log.size()) << "nothing follows the failure";
+    EXPECT_NE(demo.Stdout().find("<!> Demo Initiation failed"), std::string::npos);
+}
+
+TEST_F(EndToEnd, MissingVertexProgramFileIsReportedOnStandardOutputOnly) {
+    DemoProcess demo;
+    std::filesystem::remove(demo.directory / "vertex program.txt");
+    StartAndWaitForTheFrameLoop(demo);
+    demo.Press("Escape");
+    EXPECT_EQ(demo.WaitForExit(), 0);
+    EXPECT_NE(demo.Stdout().find("Unable to open vertex program\n"), std::string::npos)
+        << demo.Stdout();
+    const std::string log = demo.Log();
+    EXPECT_EQ(log.find("vertex program"), std::string::npos) << log;
+    EXPECT_NE(log.find("<-> Exiting..."), std::string::npos);
+}
+
+TEST_F(EndToEnd, BrokenVertexProgramIsLoggedWithItsPosition) {
+    SKIP_WITHOUT_VERTEX_PROGRAMS();
+    DemoProcess demo;
+    const std::string text = "!!VP1.0\nMOV o[HPOS], v[OPOS];\nBAD R0, R1;\nEND";
+    {
+        std::ofstream out(demo.directory / "vertex program.txt", std::ios::binary);
+        out << text;
+    }
+    const std::string line = "<!> Program error at position " +
+                             std::to_string(text.find("BAD")) + " in vertex program.txt\n\n";
+    StartAndWaitForTheFrameLoop(demo);
+    demo.Press("Escape");
+    EXPECT_EQ(demo.WaitForExit(), 0);
+    const std::string log = demo.Log();
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_NE(log.find("<-> Exiting..."), std::string::npos);
+}
+
+// Where a world point lands in the 640 x 480 window, as the demo's camera sees it.
+struct Projected {
+    bool onScreen = false;
+    double x = 0, y = 0;  // pixels from the left and from the top
+};
+
+struct Vec {
+    double x, y, z;
+};
+Vec Sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Length(Vec a) { return std::sqrt(Dot(a, a)); }
+
+const Vec eye = {0, 10, 10};
+
+Projected Project(Vec p) {
+    // gluLookAt from (0, 10, 10) to the origin with +Y up; gluPerspective(45, 4/3, 1, 100).
+    const double k = std::sqrt(0.5);
+    const Vec forward = {0, -k, -k}, right = {1, 0, 0}, up = {0, k, -k};
+    const Vec d = Sub(p, eye);
+    const double depth = Dot(d, forward);
+    const double f = 1.0 / std::tan(22.5 * 3.141592653589793 / 180.0);
+    const double xn = f / (640.0 / 480.0) * Dot(d, right) / depth;
+    const double yn = f * Dot(d, up) / depth;
+    Projected out;
+    out.x = (xn + 1) / 2 * screenWidth;
+    out.y = (1 - yn) / 2 * screenHeight;
+    out.onScreen = depth > 1 && out.x >= 0 && out.x < screenWidth && out.y >= 0 &&
+                   out.y < screenHeight;
+    return out;
+}
+
+bool InsideTorus(Vec p) {
+    const double ring = std::sqrt(p.x * p.x + p.z * p.z) - 4.0;
+    return ring * ring + p.y * p.y < 1.5 * 1.5 * 0.999;
+}
+
+// Nothing of the torus between the eye and p.
+bool Visible(Vec p) {
+    const Vec d = Sub(p, eye);
+    for (int i = 1; i < 2000; ++i) {
+        const double u = i / 2000.0 * (1.0 - 0.02 / Length(d));
+        if (InsideTorus({eye.x + d.x * u, eye.y + d.y * u, eye.z + d.z * u})) return false;
+    }
+    return true;
+}
+
+struct SceneLight {
+    Vec position;
+    double radius;
+    int r, g, b;  // which channels its colour feeds
+};
+
+// The lights where they stand at animation time 0.
+const SceneLight startLights[4] = {
+    {{8, 0, 0}, 6, 1, 0, 0},
+    {{8, 0, 0}, 10, 0, 0, 1},
+    {{7.5, 0, 0}, 7, 1, 1, 0},
+    {{0, 7, 0}, 6, 0, 1, 0},
+};
+
+// With the clock frozen every light stands at its start; the keys then switch lights and
+// spheres, and each F1 saves what they did. The torus's own lighting is checked only where
+// the answer does not depend on the bumps (they tilt the normal by less than 40 degrees).
+TEST_F(EndToEnd, FrozenClockPictureKeysAndScreenshots) {
+    SKIP_WITHOUT_VERTEX_PROGRAMS();
+    DemoProcess demo;
+    StartAndWaitForTheFrameLoop(demo, {}, {"faketime", "-f", "2020-01-01 00:00:00"});
+
+    Screenshot all, spheres, noBlue, noYellow, redOnly, redNoSpheres;
+    SaveScreenshot(demo, 0, all);
+    demo.Press("space");
+    SaveScreenshot(demo, 1, spheres);
+    demo.Press("1");
+    SaveScreenshot(demo, 2, noBlue);
+    demo.Press("2");
+    SaveScreenshot(demo, 3, noYellow);
+    demo.Press("3");
+    SaveScreenshot(demo, 4, redOnly);
+    demo.Press("space");
+    SaveScreenshot(demo, 5, redNoSpheres);
+    demo.Press("Escape");
+    EXPECT_EQ(demo.WaitForExit(), 0);
+    if (HasFatalFailure()) return;
+
+    // The torus, sampled over its surface where the camera sees it squarely.
+    int checkedDark = 0, checkedLit = 0;
+    for (int ia = 0; ia < 48; ++ia) {
+        for (int ib = 0; ib < 48; ++ib) {
+            const double a = (ia + 0.5) * 7.5 * 3.141592653589793 / 180.0;
+            const double b = (ib + 0.5) * 7.5 * 3.141592653589793 / 180.0;
+            const double ring = 4 + 1.5 * std::cos(a);
+            const Vec p = {ring * std::cos(b), 1.5 * std::sin(a), -ring * std::sin(b)};
+            const Vec n = {std::cos(a) * std::cos(b), std::sin(a), -std::cos(a) * std::sin(b)};
+            const Vec toEye = Sub(eye, p);
+            if (Dot(n, toEye) < 0.35 * Length(toEye) || !Visible(p)) continue;
+            const Projected s = Project(p);
+            if (!s.onScreen || InFrameRateText(int(s.x), int(s.y))) continue;
+            bool nearSprite = false;
+            for (const SceneLight& light : startLights) {
+                const Projected l = Project(light.position);
+                if (std::hypot(l.x - s.x, l.y - s.y) < 32) nearSprite = true;
+            }
+            if (nearSprite) continue;
+
+            int certainlyDark[3] = {1, 1, 1}, certainlyLit[3] = {0, 0, 0};
+            for (const SceneLight& light : startLights) {
+                const Vec toLight = Sub(light.position, p);
+                const double distance = Length(toLight);
+                const double facing = Dot(n, toLight) / distance;
+                const bool dark = distance > 1.03 * light.radius || facing < -0.7;
+                const bool lit = distance < 0.85 * light.radius && facing > 0.7;
+                const int feeds[3] = {light.r, light.g, light.b};
+                for (int c = 0; c < 3; ++c) {
+                    if (!feeds[c]) continue;
+                    if (!dark) certainlyDark[c] = 0;
+                    if (lit) certainlyLit[c] = 1;
+                }
+            }
+            const Pixel px = all.At(int(s.x), int(s.y));
+            const int value[3] = {px.r, px.g, px.b};
+            for (int c = 0; c < 3; ++c) {
+                if (certainlyDark[c]) {
+                    ++checkedDark;
+                    EXPECT_LE(value[c], 2) << "channel " << c << " lit at " << s.x << ", " << s.y;
+                }
+                if (certainlyLit[c]) {
+                    ++checkedLit;
+                    EXPECT_GE(value[c], 3) << "channel " << c << " dark at " << s.x << ", " << s.y;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checkedDark, 100);
+    EXPECT_GT(checkedLit, 20);
+
+    // The sky beside the torus is black: the left edge below the text, the bottom corners.
+    for (int y = 40; y < screenHeight; y += 3) {
+        const Pixel p = all.At(20, y);
+        EXPECT_EQ(p.r + p.g + p.b, 0) << "left edge at " << y;
+    }
+
+    // Sprites: the yellow light at (7.5, 0, 0) is on screen; the red and the blue light share
+    // (8, 0, 0) just at the right edge, where the left half of their sprites shows.
+    const Projected yellow = Project(startLights[2].position);
+    ASSERT_TRUE(yellow.onScreen);
+    const Pixel y = all.At(int(yellow.x), int(yellow.y));
+    EXPECT_GT(y.r, 200);
+    EXPECT_GT(y.g, 200);
+    const Pixel redBlue = all.At(screenWidth - 4, int(yellow.y));
+    EXPECT_GT(redBlue.r, 120);
+    EXPECT_GT(redBlue.b, 120);
+    const Pixel redAlone = redOnly.At(screenWidth - 4, int(yellow.y));
+    EXPECT_GT(redAlone.r, 120);
+    EXPECT_EQ(redAlone.g + redAlone.b, 0);
+
+    // The frame rate in blue at the top left.
+    int textPixels = 0;
+    for (int yy = 8; yy < 34; ++yy) {
+        for (int x = 0; x < 120; ++x) {
+            const Pixel p = all.At(x, yy);
+            if (p.b > 128 && p.r < 64 && p.g < 64) ++textPixels;
+        }
+    }
+    EXPECT_GT(textPixels, 30);
+
+    // The switches, seen in the channels: blue is light 1 alone, green within the picture is
+    // light 3's sphere (its light and sprite are out of reach and out of view at time 0).
+    auto count = [](const Screenshot& shot, auto wanted) {
+        int n = 0;
+        for (int yy = 0; yy < screenHeight; ++yy) {
+            for (int x = 0; x < screenWidth - 40; ++x) {
+                if (InFrameRateText(x, yy)) continue;
+                if (wanted(shot.At(x, yy))) ++n;
+            }
+        }
+        return n;
+    };
+    auto pureGreen = [](Pixel p) { return p.g > 0 && p.r == 0 && p.b == 0; };
+    auto anyBlue = [](Pixel p) { return p.b > 0; };
+    auto anyGreen = [](Pixel p) { return p.g > 0; };
+    auto redAndGreen = [](Pixel p) { return p.r > 0 && p.g > 0; };
+    auto anyRed = [](Pixel p) { return p.r > 0; };
+
+    EXPECT_EQ(count(all, pureGreen), 0) << "no sphere before space";
+    EXPECT_GT(count(spheres, pureGreen), 100) << "space shows the spheres";
+    EXPECT_GT(count(spheres, anyBlue), 100);
+    EXPECT_EQ(count(noBlue, anyBlue), 0) << "1 switches the blue light off";
+    EXPECT_GT(count(noBlue, redAndGreen), 100);
+    EXPECT_EQ(count(noYellow, redAndGreen), 0) << "2 switches the yellow light off";
+    EXPECT_GT(count(noYellow, pureGreen), 100);
+    EXPECT_EQ(count(redOnly, anyGreen), 0) << "3 switches the green light off";
+    EXPECT_EQ(count(redOnly, anyBlue), 0);
+    EXPECT_GT(count(redOnly, anyRed), count(redNoSpheres, anyRed)) << "space hides the spheres";
+    EXPECT_GT(count(redNoSpheres, anyRed), 100) << "the red light still lights the torus";
+    EXPECT_EQ(count(redNoSpheres, anyGreen) + count(redNoSpheres, anyBlue), 0);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// A real GLX context for the NV emulation's tests: a small pbuffer on the X display, made
+// current for the life of the fixture, forgotten by the emulation when it goes.
+#ifndef LUMIVANE_TESTS_NVGL_CORE_GL_CONTEXT_H
+#define LUMIVANE_TESTS_NVGL_CORE_GL_CONTEXT_H
+
+// GoogleTest first: Xlib's macros (None, Bool, ...) would break its headers.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "nvgl/nvgl.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace nvgl_test {
+
+constexpr int kSize = 16;
+
+class GLContext {
+public:
+    GLContext() {
+        display_ = SharedDisplay();
+        if (display_ == nullptr) {
+            why_ = "no X display";
+            return;
+        }
+        const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE,
+                                  GLX_RGBA_BIT,      GLX_RED_SIZE,    8,
+                                  GLX_GREEN_SIZE,    8,               GLX_BLUE_SIZE,
+                                  8,
+                                  GLX_DEPTH_SIZE,    16,              None};
+        int count = 0;
+        GLXFBConfig* configs =
+            glXChooseFBConfig(display_, DefaultScreen(display_), attributes, &count);
+        if (configs == nullptr || count == 0) {
+            why_ = "no frame buffer configuration";
+            return;
+        }
+        const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, kSize, GLX_PBUFFER_HEIGHT, kSize,
+                                         None};
+        pbuffer_ = glXCreatePbuffer(display_, configs[0], pbufferAttributes);
+        context_ = glXCreateNewContext(display_, configs[0], GLX_RGBA_TYPE, nullptr, True);
+        XFree(configs);
+        if (context_ == nullptr) {
+            why_ = "glXCreateNewContext failed";
+            return;
+        }
+        ok_ = glXMakeContextCurrent(display_, pbuffer_, pbuffer_, context_) == True;
+        if (!ok_) {
+            why_ = "glXMakeContextCurrent failed";
+            return;
+        }
+        // Draw into a frame buffer object: RGBA8 whatever the X visual offers, and no X
+        // round trips when reading back.
+        auto proc = [](const char* name) {
+            return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
+        };
+        auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(proc("glGenFramebuffers"));
+        auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(proc("glBindFramebuffer"));
+        auto genRenderbuffers =
+            reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(proc("glGenRenderbuffers"));
+        auto bindRenderbuffer =
+            reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(proc("glBindRenderbuffer"));
+        auto renderbufferStorage =
+            reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(proc("glRenderbufferStorage"));
+        auto framebufferRenderbuffer =
+            reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(proc("glFramebufferRenderbuffer"));
+        GLuint framebuffer = 0, color = 0;
+        genFramebuffers(1, &framebuffer);
+        bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        genRenderbuffers(1, &color);
+        bindRenderbuffer(GL_RENDERBUFFER, color);
+        renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+        framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glViewport(0, 0, kSize, kSize);
+    }
+    ~GLContext() {
+        if (display_ == nullptr) return;
+        if (context_ != nullptr) {
+            nvgl::ForgetContext(context_);
+            glXMakeContextCurrent(display_, None, None, nullptr);
+            glXDestroyContext(display_, context_);
+        }
+        if (pbuffer_ != 0) glXDestroyPbuffer(display_, pbuffer_);
+        XSync(display_, False);
+    }
+    GLContext(const GLContext&) = delete;
+    GLContext& operator=(const GLContext&) = delete;
+
+    bool ok() const { return ok_; }
+    const char* why() const { return why_; }
+
+private:
+    // One connection for the whole run: reconnecting for every test is slow and gains nothing.
+    static Display* SharedDisplay() {
+        static Display* const display = XOpenDisplay(nullptr);
+        return display;
+    }
+
+    Display* display_ = nullptr;
+    GLXPbuffer pbuffer_ = 0;
+    GLXContext context_ = nullptr;
+    bool ok_ = false;
+    const char* why_ = "";
+};
+
+// The register combiners' entry points, as the program fetches them.
+struct Combiners {
+    PFNGLCOMBINERPARAMETERFVNVPROC ParameterfvNV;
+    PFNGLCOMBINERPARAMETERIVNVPROC ParameterivNV;
+    PFNGLCOMBINERPARAMETERFNVPROC ParameterfNV;
+    PFNGLCOMBINERPARAMETERINVPROC ParameteriNV;
+    PFNGLCOMBINERINPUTNVPROC InputNV;
+    PFNGLCOMBINEROUTPUTNVPROC OutputNV;
+    PFNGLFINALCOMBINERINPUTNVPROC FinalInputNV;
+    PFNGLGETCOMBINERINPUTPARAMETERFVNVPROC GetInputfvNV;
+    PFNGLGETCOMBINERINPUTPARAMETERIVNVPROC GetInputivNV;
+    PFNGLGETCOMBINEROUTPUTPARAMETERFVNVPROC GetOutputfvNV;
+    PFNGLGETCOMBINEROUTPUTPARAMETERIVNVPROC GetOutputivNV;
+    PFNGLGETFINALCOMBINERINPUTPARAMETERFVNVPROC GetFinalInputfvNV;
+    PFNGLGETFINALCOMBINERINPUTPARAMETERIVNVPROC GetFinalInputivNV;
+
+    // False when any is missing.
+    bool Load() {
+        auto get = [](const char* name) { return nvgl::GetProcAddress(name); };
+        void* p[13] = {get("glCombinerParameterfvNV"),
+                       get("glCombinerParameterivNV"),
+                       get("glCombinerParameterfNV"),
+                       get("glCombinerParameteriNV"),
+                       get("glCombinerInputNV"),
+                       get("glCombinerOutputNV"),
+                       get("glFinalCombinerInputNV"),
+                       get("glGetCombinerInputParameterfvNV"),
+                       get("glGetCombinerInputParameterivNV"),
+                       get("glGetCombinerOutputParameterfvNV"),
+                       get("glGetCombinerOutputParameterivNV"),
+                       get("glGetFinalCombinerInputParameterfvNV"),
+                       get("glGetFinalCombinerInputParameterivNV")};
+        for (void* q : p) {
+            if (q == nullptr) return false;
+        }
+        ParameterfvNV = reinterpret_cast<PFNGLCOMBINERPARAMETERFVNVPROC>(p[0]);
+        ParameterivNV = reinterpret_cast<PFNGLCOMBINERPARAMETERIVNVPROC>(p[1]);
+        ParameterfNV = reinterpret_cast<PFNGLCOMBINERPARAMETERFNVPROC>(p[2]);
+        ParameteriNV = reinterpret_cast<PFNGLCOMBINERPARAMETERINVPROC>(p[3]);
+        InputNV = reinterpret_cast<PFNGLCOMBINERINPUTNVPROC>(p[4]);
+        OutputNV = reinterpret_cast<PFNGLCOMBINEROUTPUTNVPROC>(p[5]);
+        FinalInputNV = reinterpret_cast<PFNGLFINALCOMBINERINPUTNVPROC>(p[6]);
+        GetInputfvNV = reinterpret_cast<PFNGLGETCOMBINERINPUTPARAMETERFVNVPROC>(p[7]);
+        GetInputivNV = reinterpret_cast<PFNGLGETCOMBINERINPUTPARAMETERIVNVPROC>(p[8]);
+        GetOutputfvNV = reinterpret_cast<PFNGLGETCOMBINEROUTPUTPARAMETERFVNVPROC>(p[9]);
+        GetOutputivNV = reinterpret_cast<PFNGLGETCOMBINEROUTPUTPARAMETERIVNVPROC>(p[10]);
+        GetFinalInputfvNV = reinterpret_cast<PFNGLGETFINALCOMBINERINPUTPARAMETERFVNVPROC>(p[11]);
+        GetFinalInputivNV = reinterpret_cast<PFNGLGETFINALCOMBINERINPUTPARAMETERIVNVPROC>(p[12]);
+        return true;
+    }
+};
+
+// A fixture with a fresh context per test, so no test sees another's state.
+class GLTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context_ = new GLContext;
+        ASSERT_TRUE(context_->ok()) << context_->why();
+        ASSERT_TRUE(rc.Load()) << "the register combiners are not offered";
+    }
+    void TearDown() override { delete context_; }
+
+    template <class F>
+    static F Proc(const char* name) {
+        return reinterpret_cast<F>(nvgl::GetProcAddress(name));
+    }
+
+    // Every error glGetError has, in order.
+    static std::vector<GLenum> Errors() {
+        std::vector<GLenum> out;
+        for (GLenum e = glGetError(); e != GL_NO_ERROR && out.size() < 16; e = glGetError()) {
+            out.push_back(e);
+        }
+        return out;
+    }
+
+    GLContext* context_ = nullptr;
+    Combiners rc{};
+};
+
+}  // namespace nvgl_test
+
+#endif

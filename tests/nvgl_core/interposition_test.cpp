@@ -1,0 +1,101 @@
+// The interposed entry points reach the host's, and the extension string says what the port
+// offers.
+#include "nvgl_core/gl_context.h"
+
+#include "nvgl/core.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace nvgl_test {
+namespace {
+
+TEST(Interposition, HostEntryPointsAreNotThePortsOwn) {
+    // Were any of these the port's definition, the port would call itself for ever.
+    const nvgl::HostGL& h = nvgl::Host();
+    EXPECT_NE(reinterpret_cast<void*>(h.Enable), reinterpret_cast<void*>(&::glEnable));
+    EXPECT_NE(reinterpret_cast<void*>(h.GetError), reinterpret_cast<void*>(&::glGetError));
+    EXPECT_NE(reinterpret_cast<void*>(h.GetString), reinterpret_cast<void*>(&::glGetString));
+    EXPECT_NE(reinterpret_cast<void*>(h.PushAttrib), reinterpret_cast<void*>(&::glPushAttrib));
+    EXPECT_NE(reinterpret_cast<void*>(h.CallList), reinterpret_cast<void*>(&::glCallList));
+    EXPECT_NE(reinterpret_cast<void*>(h.DrawElements),
+              reinterpret_cast<void*>(&::glDrawElements));
+    EXPECT_NE(reinterpret_cast<void*>(h.Begin), reinterpret_cast<void*>(&::glBegin));
+}
+
+using InterpositionGL = GLTest;
+
+bool HasToken(const std::string& list, const std::string& name) {
+    size_t at = 0;
+    while ((at = list.find(name, at)) != std::string::npos) {
+        const bool starts = at == 0 || list[at - 1] == ' ';
+        const size_t end = at + name.size();
+        if (starts && (end == list.size() || list[end] == ' ')) return true;
+        at = end;
+    }
+    return false;
+}
+
+TEST_F(InterpositionGL, ExtensionStringAddsBothNamesOnceAtTheEnd) {
+    const GLubyte* first = glGetString(GL_EXTENSIONS);
+    ASSERT_NE(first, nullptr);
+    const std::string s = reinterpret_cast<const char*>(first);
+    const std::string tail = " GL_NV_register_combiners GL_NV_vertex_program";
+    ASSERT_GE(s.size(), tail.size());
+    EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
+    EXPECT_EQ(s.find("GL_NV_register_combiners"), s.rfind("GL_NV_register_combiners"));
+    EXPECT_TRUE(HasToken(s, "GL_ARB_fragment_program"));
+    EXPECT_EQ(s.find("  "), std::string::npos);
+    // Built once: the same pointer every time, still holding the same text.
+    EXPECT_EQ(glGetString(GL_EXTENSIONS), first);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first)), s);
+    // Other strings are the host's.
+    EXPECT_NE(glGetString(GL_RENDERER), nullptr);
+}
+
+TEST_F(InterpositionGL, ActiveTextureThroughProcAddressIsThePortsOwn) {
+    // The program reaches glActiveTextureARB through wglGetProcAddress; the texture-enable
+    // shadow only follows unit changes made through the port.
+    void* port = nvgl::GetProcAddress("glActiveTextureARB");
+    ASSERT_NE(port, nullptr);
+    EXPECT_NE(port, reinterpret_cast<void*>(glXGetProcAddressARB(
+                        reinterpret_cast<const GLubyte*>("glActiveTextureARB"))));
+    EXPECT_EQ(nvgl::GetProcAddress("glNoSuchFunction"), nullptr);
+}
+
+// A context made while MESA_EXTENSION_OVERRIDE takes names out.
+struct Override {
+    const char* value;
+    bool rcOff, vpOff;
+};
+class OverrideTest : public ::testing::TestWithParam<Override> {};
+
+TEST_P(OverrideTest, NameWithLeadingMinusIsLeftOut) {
+    const Override o = GetParam();
+    setenv("MESA_EXTENSION_OVERRIDE", o.value, 1);
+    {
+        GLContext context;
+        ASSERT_TRUE(context.ok());
+        const std::string s = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        const bool rcOff = o.rcOff, vpOff = o.vpOff;
+        EXPECT_EQ(HasToken(s, "GL_NV_register_combiners"), !rcOff) << s;
+        EXPECT_EQ(HasToken(s, "GL_NV_vertex_program"), !vpOff) << s;
+        EXPECT_EQ(nvgl::GetProcAddress("glCombinerInputNV") != nullptr, !rcOff);
+        EXPECT_EQ(nvgl::EmulatingRegisterCombiners(), !rcOff);
+        EXPECT_EQ(nvgl::EmulatingVertexProgram(), !vpOff);
+    }
+    unsetenv("MESA_EXTENSION_OVERRIDE");
+}
+
+INSTANTIATE_TEST_SUITE_P(Overrides, OverrideTest,
+                         ::testing::Values(
+                             Override{"-GL_NV_vertex_program", false, true},
+                             Override{"-GL_NV_register_combiners", true, false},
+                             Override{"-GL_EXT_fog_coord  -GL_NV_register_combiners "
+                                      "-GL_NV_vertex_program",
+                                      true, true},
+                             Override{"-GL_NV_vertex_program1_1", false, false}));
+
+}  // namespace
+}  // namespace nvgl_test

@@ -1,0 +1,230 @@
+#include "port/test_support.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+
+extern char** environ;
+
+namespace testing_support {
+
+ScratchDirectory::ScratchDirectory() {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof(cwd)) != nullptr) previous = cwd;
+    char pattern[] = "/tmp/lumivane-test-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) {
+        path = pattern;
+        if (chdir(path.c_str()) != 0) path.clear();
+    }
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    if (!previous.empty() && chdir(previous.c_str()) != 0) return;
+    if (path.empty()) return;
+    nftw(path.c_str(),
+         [](const char* file, const struct stat*, int, struct FTW*) { return remove(file); }, 16,
+         FTW_DEPTH | FTW_PHYS);
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+}
+
+bool WaitForLine(const std::string& path, const std::string& line, double seconds) {
+    const int steps = int(seconds * 100);
+    for (int i = 0; i <= steps; ++i) {
+        for (const std::string& found : ReadLines(path)) {
+            if (found == line) return true;
+        }
+        Pause(10);
+    }
+    return false;
+}
+
+void Pause(int milliseconds) {
+    const timespec pause{milliseconds / 1000, long(milliseconds % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
+}
+
+XServer::XServer(const std::string& screen, const std::vector<std::string>& extraArguments) {
+    for (int n = 150; n < 250 && pid < 0; ++n) {
+        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0) continue;
+        name = ":" + std::to_string(n);
+        std::vector<std::string> arguments = {"Xvfb", name, "-screen", "0", screen,
+                                              "-nolisten", "tcp"};
+        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(&argument[0]);
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t child = -1;
+        if (posix_spawnp(&child, "Xvfb", &actions, nullptr, argv.data(), environ) == 0) pid = child;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    if (pid < 0) return;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (Display* d = XOpenDisplay(name.c_str())) {
+            XCloseDisplay(d);
+            return;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        Pause(50);
+    }
+    Kill();
+}
+
+XServer::~XServer() { Kill(); }
+
+void XServer::Kill() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    // A killed server leaves its lock and socket behind.
+    const std::string number = name.substr(1);
+    unlink(("/tmp/.X" + number + "-lock").c_str());
+    unlink(("/tmp/.X11-unix/X" + number).c_str());
+}
+
+bool ChildProcess::Wait(double seconds, int& status) {
+    const int steps = int(seconds * 100);
+    for (int i = 0; i <= steps; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return true;
+        }
+        Pause(10);
+    }
+    return false;
+}
+
+void ChildProcess::KillNow() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+}
+
+ChildProcess Spawn(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& display, bool setDisplay, const std::string& directory) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string(*e).rfind("DISPLAY=", 0) != 0) environment.push_back(*e);
+    }
+    if (setDisplay) environment.push_back("DISPLAY=" + display);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(&entry[0]);
+    envp.push_back(nullptr);
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all) argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    ChildProcess child;
+    // The child starts in its directory; posix_spawn has no chdir, so switch around it.
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof(cwd)) == nullptr || chdir(directory.c_str()) != 0) return child;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0) {
+        child.pid = pid;
+    }
+    if (chdir(cwd) != 0) child.KillNow();
+    return child;
+}
+
+std::string ExecutableDirectory() {
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0) return ".";
+    std::string path(self, size_t(length));
+    return path.substr(0, path.rfind('/'));
+}
+
+TestInput::TestInput(const char* displayName) { display = XOpenDisplay(displayName); }
+
+TestInput::~TestInput() {
+    if (display != nullptr) XCloseDisplay(display);
+}
+
+void TestInput::Key(KeySym keysym, bool press) {
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+void TestInput::Tap(KeySym keysym) {
+    // Held long enough for a frame loop to see the key down.
+    Key(keysym, true);
+    Pause(60);
+    Key(keysym, false);
+}
+
+void TestInput::MoveTo(int x, int y) {
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    XSync(display, False);
+}
+
+void TestInput::Button(unsigned int button, bool press) {
+    XTestFakeButtonEvent(display, button, press ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+Window TestInput::FindWindow(const std::string& name, double seconds) {
+    const int steps = int(seconds * 100);
+    for (int i = 0; i <= steps; ++i) {
+        Window root, parent;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned int c = 0; c < count && found == 0; ++c) {
+                char* windowName = nullptr;
+                if (XFetchName(display, children[c], &windowName) && windowName != nullptr) {
+                    if (name == windowName) found = children[c];
+                    XFree(windowName);
+                }
+            }
+            if (children != nullptr) XFree(children);
+        }
+        if (found != 0) return found;
+        Pause(10);
+    }
+    return 0;
+}
+
+void TestInput::SendClose(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+}  // namespace testing_support

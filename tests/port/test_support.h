@@ -1,0 +1,91 @@
+// What the port and platform tests share: a scratch working directory, private X servers,
+// child processes, and input sent through XTest.
+#ifndef LUMIVANE_TESTS_PORT_TEST_SUPPORT_H
+#define LUMIVANE_TESTS_PORT_TEST_SUPPORT_H
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh directory that is the working directory while the object lives.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::string& Path() const { return path; }
+
+private:
+    std::string path;
+    std::string previous;
+};
+
+// The lines of a text file, without their line ends; empty when it cannot be read.
+std::vector<std::string> ReadLines(const std::string& path);
+
+// An Xvfb of the test's own, on a display number nothing else uses.
+class XServer {
+public:
+    explicit XServer(const std::string& screen = "1024x768x24",
+                     const std::vector<std::string>& extraArguments = {});
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    bool Running() const { return pid > 0; }
+    const std::string& DisplayName() const { return name; }
+    void Kill();
+
+private:
+    int pid = -1;
+    std::string name;
+};
+
+// Runs a program with DISPLAY set to `display` (unset when empty) in directory `directory`.
+struct ChildProcess {
+    int pid = -1;
+    // Waits at most `seconds`; true with the exit status when the child ended in time.
+    bool Wait(double seconds, int& status);
+    void KillNow();
+};
+ChildProcess Spawn(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& display, bool setDisplay, const std::string& directory);
+
+// The directory holding the test executables (where helper programs are built).
+std::string ExecutableDirectory();
+
+// Input through XTest on a connection of the test's own to $DISPLAY.
+class TestInput {
+public:
+    // On $DISPLAY, or on the named display.
+    explicit TestInput(const char* displayName = nullptr);
+    ~TestInput();
+    TestInput(const TestInput&) = delete;
+    TestInput& operator=(const TestInput&) = delete;
+    bool Ready() const { return display != nullptr; }
+    Display* XDisplay() const { return display; }
+    void Key(KeySym keysym, bool press);
+    void Tap(KeySym keysym);
+    void MoveTo(int x, int y);
+    void Button(unsigned int button, bool press);
+    // The top-level window with this name, or 0 after `seconds` without one.
+    Window FindWindow(const std::string& name, double seconds = 3.0);
+    // What a window manager sends when the close box is clicked.
+    void SendClose(Window window);
+
+private:
+    Display* display = nullptr;
+};
+
+// Waits up to `seconds` for a line of the file to equal `line`.
+bool WaitForLine(const std::string& path, const std::string& line, double seconds);
+
+// Sleeps this many milliseconds.
+void Pause(int milliseconds);
+
+}  // namespace testing_support
+
+#endif
