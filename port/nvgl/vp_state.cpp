@@ -111,6 +111,9 @@ ProgramObject::Variant* VariantFor(ProgramObject& p, const TranslationKey& key) 
     for (ProgramObject::Variant& v : p.variants) {
         if (v.key == key) return &v;
     }
+    // A program whose tracking keeps changing would otherwise collect host programs.
+    constexpr size_t kMaxVariants = 16;
+    if (p.variants.size() >= kMaxVariants) ForgetVariants(p);
     ProgramObject::Variant v;
     v.key = key;
     std::string text = Translate(p.program, key, &v.uploadedSlots);
