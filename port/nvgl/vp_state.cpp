@@ -107,13 +107,16 @@ void ReleaseHost(State& s) {
     s.hostStateKnown = true;
 }
 
-ProgramObject::Variant* VariantFor(ProgramObject& p, const TranslationKey& key) {
+ProgramObject::Variant* VariantFor(State& s, ProgramObject& p, const TranslationKey& key) {
     for (ProgramObject::Variant& v : p.variants) {
         if (v.key == key) return &v;
     }
     // A program whose tracking keeps changing would otherwise collect host programs.
     constexpr size_t kMaxVariants = 16;
-    if (p.variants.size() >= kMaxVariants) ForgetVariants(p);
+    if (p.variants.size() >= kMaxVariants) {
+        ForgetVariants(p);
+        s.hostStateKnown = false;  // the name bound on the host may come back for another program
+    }
     ProgramObject::Variant v;
     v.key = key;
     std::string text = Translate(p.program, key, &v.uploadedSlots);
@@ -417,7 +420,7 @@ bool PrepareDraw(State& s) {
         if (s.arrays[i].enabled) generic |= static_cast<uint16_t>(1u << i);
     }
     key.genericArrays = generic & p.program.attribsRead;
-    ProgramObject::Variant* v = VariantFor(p, key);
+    ProgramObject::Variant* v = VariantFor(s, p, key);
     if (!v->ok) {
         RaiseError(GL_INVALID_OPERATION);
         return false;
