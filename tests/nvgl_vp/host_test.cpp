@@ -396,6 +396,19 @@ TEST_F(Host, ProgramMatricesAndTransformsTrackTheHostMatrices) {
     GLint mode = 0;
     ASSERT_TRUE(nvgl::vp::GetIntegerv(state, GL_MATRIX_MODE, &mode));
     EXPECT_EQ(mode, GL_MATRIX2_NV);
+    // The current-matrix queries share their values with the host's program matrices.
+    glPushMatrix();
+    GLint depth = 0, maxDepth = 0, count = 0;
+    glGetIntegerv(GL_CURRENT_MATRIX_STACK_DEPTH_NV, &depth);
+    EXPECT_EQ(depth, 2);
+    glPopMatrix();
+    float current[16];
+    glGetFloatv(GL_CURRENT_MATRIX_NV, current);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(current[k], m[k]);
+    glGetIntegerv(GL_MAX_TRACK_MATRIX_STACK_DEPTH_NV, &maxDepth);
+    EXPECT_GE(maxDepth, 1);
+    ASSERT_TRUE(nvgl::vp::GetIntegerv(state, GL_MAX_TRACK_MATRICES_NV, &count));
+    EXPECT_EQ(count, 8);
     glMatrixMode(GL_MODELVIEW);
     nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 12, GL_MATRIX2_NV, GL_TRANSPOSE_NV);
     nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 16, GL_MATRIX2_NV, GL_INVERSE_NV);
