@@ -27,15 +27,17 @@ std::ostream& operator<<(std::ostream& out, const Texel& t) {
 }
 
 class NormalizationCubeMap : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        ASSERT_TRUE(GlxContext::Shared().IsCurrent()) << "needs an X display with GLX (run under scripts/with-xvfb)";
+        ASSERT_TRUE(GlxContext::Shared().IsCurrent())
+            << "needs an X display with GLX (run under scripts/with-xvfb)";
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_CUBE_MAP_ARB, texture);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
     void TearDown() override {
-        if (texture != 0) glDeleteTextures(1, &texture);
+        if (texture != 0)
+            glDeleteTextures(1, &texture);
     }
 
     // The face as uploaded, 32 rows of 32 RGB texels.
@@ -108,13 +110,16 @@ TEST_F(NormalizationCubeMap, EveryTexelIsItsPackedDirection) {
                                   {s, -16, -t}, {s, -t, 16},  {-s, -t, -16}};
                 double* v = d[f];
                 double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-                Texel want{int((0.5 * v[0] / length + 0.5) * 255), int((0.5 * v[1] / length + 0.5) * 255),
+                Texel want{int((0.5 * v[0] / length + 0.5) * 255),
+                           int((0.5 * v[1] / length + 0.5) * 255),
                            int((0.5 * v[2] / length + 0.5) * 255)};
                 Texel got = At(face, i, j);
                 ASSERT_EQ(got, want) << "face " << f << " texel (" << i << ", " << j << ")";
                 for (int c : {got.r, got.g, got.b}) {
-                    if (c < smallest) smallest = c;
-                    if (c > largest) largest = c;
+                    if (c < smallest)
+                        smallest = c;
+                    if (c > largest)
+                        largest = c;
                 }
             }
         }
@@ -141,7 +146,8 @@ TEST_F(NormalizationCubeMap, FailedAllocationUploadsNothingAndLogsOnce) {
         glGetTexLevelParameteriv(face, 0, GL_TEXTURE_WIDTH, &width);
         EXPECT_EQ(width, 0);
     }
-    EXPECT_EQ(ReadFile("Error Log.txt"), "<!> Unable to allocate memory for texture data for cube map\n");
+    EXPECT_EQ(ReadFile("Error Log.txt"),
+              "<!> Unable to allocate memory for texture data for cube map\n");
 }
 
-}  // namespace
+} // namespace
