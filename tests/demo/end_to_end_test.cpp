@@ -45,13 +45,6 @@ struct Screenshot {
 
 bool InFrameRateText(int x, int y) { return x < 160 && y < 36; }
 
-#ifdef LUMIVANE_VERTEX_PROGRAM_STAND_IN
-#define SKIP_WITHOUT_VERTEX_PROGRAMS() \
-    GTEST_SKIP() << "the NV vertex program emulation is still a stand-in in this tree"
-#else
-#define SKIP_WITHOUT_VERTEX_PROGRAMS() (void)0
-#endif
-
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,7 +72,6 @@ protected:
 
 // The log of a whole run, line for line. The pixel format's bit counts are the driver's.
 TEST_F(EndToEnd, NormalRunLogsEveryStepAndEscapeEndsIt) {
-    SKIP_WITHOUT_VERTEX_PROGRAMS();
     DemoProcess demo;
     StartAndWaitForTheFrameLoop(demo);
     demo.Press("Escape");
@@ -182,7 +174,6 @@ TEST_F(EndToEnd, MissingVertexProgramFileIsReportedOnStandardOutputOnly) {
 }
 
 TEST_F(EndToEnd, BrokenVertexProgramIsLoggedWithItsPosition) {
-    SKIP_WITHOUT_VERTEX_PROGRAMS();
     DemoProcess demo;
     const std::string text = "!!VP1.0\nMOV o[HPOS], v[OPOS];\nBAD R0, R1;\nEND";
     {
@@ -354,7 +345,6 @@ double Glow(double distance) {
 // With the clock frozen every light stands at its start; the keys then switch lights and
 // spheres, and each F1 saves what they did.
 TEST_F(EndToEnd, FrozenClockPictureKeysAndScreenshots) {
-    SKIP_WITHOUT_VERTEX_PROGRAMS();
     DemoProcess demo;
     StartAndWaitForTheFrameLoop(demo, {}, {"faketime", "-f", "2020-01-01 00:00:00"});
 
