@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +43,13 @@ bool ChildProcess::Start(const ChildOptions& options) {
     }
     if (pid == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
+        if (options.readOnlyDirectory) {
+            const char* directory = options.directory.c_str();
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount(directory, directory, nullptr, MS_BIND, nullptr) != 0 ||
+                mount(nullptr, directory, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                _exit(125);
+        }
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
         if (options.fileSizeLimit >= 0) {
             signal(SIGXFSZ, SIG_IGN);

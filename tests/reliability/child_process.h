@@ -19,6 +19,9 @@ struct ChildOptions {
     // RLIMIT_FSIZE in bytes for the child; negative leaves the limit alone. SIGXFSZ is ignored
     // in the child, so a write past the limit fails with EFBIG instead of killing it.
     long long fileSizeLimit = -1;
+    // Runs the child in a mount namespace of its own where its directory is mounted read-only
+    // (permissions alone do not stop root). The child exits with code 125 when it cannot.
+    bool readOnlyDirectory = false;
 };
 
 class ChildProcess {

@@ -13,17 +13,18 @@ void DemoRun::SetUp() {
 void DemoRun::TearDown() {
     if (HasFailure()) {
         run.Keep();
-        std::cerr << "run directory kept: " << run.path << "\nstandard output:\n" << program.Output() << "\n";
+        std::cerr << "run directory kept: " << run.path << "\nstandard output:\n" << Head(program.Output()) << "\n";
     }
     program.Kill();
 }
 
-bool DemoRun::Launch(long long fileSizeLimit) {
+bool DemoRun::Launch(long long fileSizeLimit, bool readOnlyDirectory) {
     ChildOptions options;
     options.arguments = {executable};
     options.directory = run.path.string();
     options.environment["DISPLAY"] = server.Name();
     options.fileSizeLimit = fileSizeLimit;
+    options.readOnlyDirectory = readOnlyDirectory;
     if (!program.Start(options)) {
         ADD_FAILURE() << "could not start " << executable;
         return false;

@@ -21,7 +21,7 @@ protected:
 
     // Starts the program and waits for its window and its first drawn frame.
     // Any failure is reported as a test failure and the result is false.
-    bool Launch(long long fileSizeLimit = -1);
+    bool Launch(long long fileSizeLimit = -1, bool readOnlyDirectory = false);
     // Presses a key in the program's window.
     bool Press(const char* keysymName);
     // Escape, then the end of the program; true when it exited with code 0.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -77,11 +78,42 @@ TEST_P(UnwritableLog, TheProgramRunsSilentlyAndExitsNormally) {
     ASSERT_TRUE(Launch(GetParam().fileSizeLimit));
     ASSERT_TRUE(QuitWithEscape());
     // A normal run has no error line to echo, and the log's own failure is not reported.
-    EXPECT_EQ(program.Output(), "");
+    EXPECT_TRUE(program.Output().empty()) << "standard output: " << Head(program.Output());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFault, UnwritableLog, ::testing::ValuesIn(logFaults),
                          [](const ::testing::TestParamInfo<LogFault>& info) { return std::string(info.param.name); });
+
+// Whether this machine lets the test mount a directory read-only for a child.
+bool CanMountReadOnly(const std::string& directory) {
+    ChildProcess probe;
+    ChildOptions options;
+    options.arguments = {"/bin/true"};
+    options.directory = directory;
+    options.readOnlyDirectory = true;
+    return probe.Start(options) && probe.WaitFor(10s) && probe.ExitedWith(0);
+}
+
+using ReadOnlyRunDirectory = DemoRun;
+
+// Nothing can be created: no log, no screenshot. The program still runs, says nothing, and
+// exits normally.
+TEST_F(ReadOnlyRunDirectory, TheProgramRunsWithoutLogOrScreenshotAndExitsNormally) {
+    if (!CanMountReadOnly(run.path.string())) GTEST_SKIP() << "no read-only bind mount here (needs root and mount namespaces)";
+    std::vector<std::string> before;
+    for (const auto& entry : fs::directory_iterator(run.path)) before.push_back(entry.path().filename().string());
+    ASSERT_TRUE(Launch(-1, true));
+    Press("F1");
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(program.Ended()) << program.Describe();
+    ASSERT_TRUE(QuitWithEscape());
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(run.path)) after.push_back(entry.path().filename().string());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(program.Output().empty()) << "standard output: " << Head(program.Output());
+}
 
 using DisplayLoss = DemoRun;
 

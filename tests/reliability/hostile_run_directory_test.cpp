@@ -81,7 +81,7 @@ TEST_P(HostilePicture, OneLineNamesTheBadFileAndTheProgramRunsOn) {
     EXPECT_TRUE(errors[0].find(name) != std::string::npos || IsNamelessReaderMessage(errors[0])) << errors[0];
     ExpectCleanShutdown(log);
     // Error lines are echoed to standard output, and only those.
-    EXPECT_EQ(program.Output(), errors[0] + "\n");
+    EXPECT_TRUE(program.Output() == errors[0] + "\n") << "standard output: " << Head(program.Output());
 }
 
 std::vector<PictureCase> AllPictureCases() {

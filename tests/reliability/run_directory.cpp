@@ -75,8 +75,16 @@ std::vector<std::string> ErrorLines(const std::vector<std::string>& log) {
 }
 
 std::string Joined(const std::vector<std::string>& log) {
+    // A flooded log is shown by its head and its tail.
+    const std::size_t head = 60, tail = 20;
     std::string all;
-    for (const auto& line : log) all += "  | " + line + "\n";
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log.size() > head + tail && i == head) {
+            all += "  | ... " + std::to_string(log.size() - head - tail) + " more lines ...\n";
+            i = log.size() - tail;
+        }
+        all += "  | " + log[i] + "\n";
+    }
     return all;
 }
 
@@ -85,4 +93,9 @@ std::string RandomBytes(std::size_t count, std::uint32_t seed) {
     std::string bytes(count, '\0');
     for (auto& b : bytes) b = static_cast<char>(generator() & 0xFF);
     return bytes;
+}
+
+std::string Head(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    return text.substr(0, bytes) + "... (" + std::to_string(text.size()) + " bytes in all)";
 }

@@ -40,8 +40,11 @@ private:
 
 // The error lines ("<!> ...") of a log.
 std::vector<std::string> ErrorLines(const std::vector<std::string>& log);
-// The whole log in one string, for failure messages.
+// The log in one string for failure messages (a long one cut in the middle).
 std::string Joined(const std::vector<std::string>& log);
+
+// The start of a long text, for failure messages.
+std::string Head(const std::string& text, std::size_t bytes = 600);
 
 // Deterministic noise for the hostile files.
 std::string RandomBytes(std::size_t count, std::uint32_t seed);
