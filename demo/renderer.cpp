@@ -8,6 +8,8 @@
 #include "glext/entry_points.h"
 #include "platform/error_log.h"
 
+#include <cstdint>
+
 namespace {
 
 // A picture that failed to load still gets its texture, made from what the reader left in the
@@ -20,13 +22,20 @@ bool SizeIsSane(GLint width, GLint height) {
     return width >= 1 && height >= 1 && width <= maxSize && height <= maxSize;
 }
 
-void Upload2D(const Image& image) {
+// The TGA readers store rows back to back, while the GL reads rows padded to 4 bytes: for a
+// row whose length is no multiple of 4 that would read past the end of the block, so such a
+// picture is read with rows packed. BMP rows are stored padded, just as the GL reads them.
+void Upload2D(const Image& image, bool rowsPaddedToFour) {
     if (image.width > 0x7FFFFFFFu || image.height > 0x7FFFFFFFu) return;
     const GLint width = GLint(image.width);
     const GLint height = GLint(image.height);
     if (image.pixels == nullptr && !SizeIsSane(width, height)) return;
+    const std::uint64_t bytesPerPixel = image.format == GL_RGBA ? 4 : 3;
+    const bool packed = !rowsPaddedToFour && (bytesPerPixel * image.width) % 4 != 0;
+    if (packed) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, image.format, GL_UNSIGNED_BYTE,
                  image.pixels);
+    if (packed) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 // Only the first stored row is used; the picture's height is not.
@@ -45,11 +54,12 @@ void SetFiltersAndWrap(GLenum target, GLint wrap) {
     if (target != GL_TEXTURE_1D) glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
 }
 
-void MakePictureTexture2D(Image& image, const char* path, GLuint& name, GLint wrap) {
+void MakePictureTexture2D(Image& image, const char* path, GLuint& name, GLint wrap,
+                          bool rowsPaddedToFour) {
     image.Load(path);
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    Upload2D(image);
+    Upload2D(image, rowsPaddedToFour);
     SetFiltersAndWrap(GL_TEXTURE_2D, wrap);
 }
 
@@ -207,7 +217,7 @@ void DrawLightSprites() {
 }  // namespace
 
 void SetUpTextures() {
-    MakePictureTexture2D(atten2dImage, "atten2d.tga", atten2dTexture, GL_CLAMP_TO_EDGE);
+    MakePictureTexture2D(atten2dImage, "atten2d.tga", atten2dTexture, GL_CLAMP_TO_EDGE, false);
 
     atten1dImage.Load("atten1d.tga");
     glGenTextures(1, &atten1dTexture);
@@ -215,8 +225,8 @@ void SetUpTextures() {
     Upload1D(atten1dImage);
     SetFiltersAndWrap(GL_TEXTURE_1D, GL_CLAMP_TO_EDGE);
 
-    MakePictureTexture2D(normalMapImage, "normal map.bmp", normalMapTexture, GL_REPEAT);
-    MakePictureTexture2D(lightImage, "light.tga", lightTexture, GL_CLAMP_TO_EDGE);
+    MakePictureTexture2D(normalMapImage, "normal map.bmp", normalMapTexture, GL_REPEAT, true);
+    MakePictureTexture2D(lightImage, "light.tga", lightTexture, GL_CLAMP_TO_EDGE, false);
 
     glGenTextures(1, &normalizationCubeMap);
     glBindTexture(GL_TEXTURE_CUBE_MAP_ARB, normalizationCubeMap);

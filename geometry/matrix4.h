@@ -3,9 +3,10 @@
 #define LUMIVANE_GEOMETRY_MATRIX4_H
 
 class Matrix4 {
-public:
+  public:
     Matrix4() {
-        for (int i = 0; i < 16; ++i) elements[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+        for (int i = 0; i < 16; ++i)
+            elements[i] = (i % 5 == 0) ? 1.0f : 0.0f;
     }
 
     float elements[16];

@@ -1,6 +1,7 @@
 #include "geometry/normalization_cube_map.h"
 
 #include <windows.h>
+// After windows.h, which the Windows gl.h needs first.
 #include <GL/gl.h>
 
 #include <cstddef>
@@ -18,26 +19,36 @@ const size_t texelBytes = 3;
 const size_t bufferSize = size_t(faceSize) * faceSize * texelBytes;
 
 // Offset of texel centre n from the middle of the face, -15.5 to 15.5.
-float Offset(int n) { return float(n) + 0.5f - halfFace; }
+float Offset(int n) {
+    return float(n) + 0.5f - halfFace;
+}
 
 // The direction of texel (row i, column j) of a face, before normalisation.
 Vec3 Direction(GLenum face, int i, int j) {
     float ai = Offset(i);
     float aj = Offset(j);
     switch (face) {
-        case GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB: return Vec3(halfFace, -ai, -aj);
-        case GL_TEXTURE_CUBE_MAP_NEGATIVE_X_ARB: return Vec3(-halfFace, -ai, aj);
-        case GL_TEXTURE_CUBE_MAP_POSITIVE_Y_ARB: return Vec3(aj, halfFace, ai);
-        case GL_TEXTURE_CUBE_MAP_NEGATIVE_Y_ARB: return Vec3(aj, -halfFace, -ai);
-        case GL_TEXTURE_CUBE_MAP_POSITIVE_Z_ARB: return Vec3(aj, -ai, halfFace);
-        default: return Vec3(-aj, -ai, -halfFace);  // negative Z
+    case GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB:
+        return Vec3(halfFace, -ai, -aj);
+    case GL_TEXTURE_CUBE_MAP_NEGATIVE_X_ARB:
+        return Vec3(-halfFace, -ai, aj);
+    case GL_TEXTURE_CUBE_MAP_POSITIVE_Y_ARB:
+        return Vec3(aj, halfFace, ai);
+    case GL_TEXTURE_CUBE_MAP_NEGATIVE_Y_ARB:
+        return Vec3(aj, -halfFace, -ai);
+    case GL_TEXTURE_CUBE_MAP_POSITIVE_Z_ARB:
+        return Vec3(aj, -ai, halfFace);
+    default:
+        return Vec3(-aj, -ai, -halfFace); // negative Z
     }
 }
 
 // Truncated, not rounded: a packed component is below 1, so the byte never reaches 255.
-GLubyte ToByte(float v) { return GLubyte(double(v) * 255.0); }
+GLubyte ToByte(float v) {
+    return GLubyte(double(v) * 255.0);
+}
 
-}  // namespace
+} // namespace
 
 bool BuildNormalizationCubeMap() {
     GLubyte* buffer = new (std::nothrow) GLubyte[bufferSize];

@@ -8,14 +8,18 @@ namespace {
 
 const double tubeRadius = 1.5;
 const double centreRadius = 4.0;
-const int steps = 48;            // 7.5 degrees around the tube and around the centre circle
-const int ringSize = steps + 1;  // the seam vertices repeat the first ones with s = 2 or t = 1
+const int steps = 48;           // 7.5 degrees around the tube and around the centre circle
+const int ringSize = steps + 1; // the seam vertices repeat the first ones with s = 2 or t = 1
 
-}  // namespace
+} // namespace
 
-Torus::Torus() { Build(); }
+Torus::Torus() {
+    Build();
+}
 
-Torus::~Torus() { Release(); }
+Torus::~Torus() {
+    Release();
+}
 
 void Torus::Release() {
     if (indices != nullptr) {
@@ -29,7 +33,7 @@ void Torus::Release() {
 }
 
 bool Torus::Build() {
-    Release();  // a rebuild must not leak the arrays of an earlier one
+    Release(); // a rebuild must not leak the arrays of an earlier one
     vertexCount = ringSize * ringSize;
     indexCount = steps * steps * 6;
 

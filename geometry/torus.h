@@ -9,13 +9,13 @@
 
 // The record the renderer hands to the GL as interleaved vertex arrays, stride 56 bytes.
 class TorusVertex {
-public:
+  public:
     Vec3 position;
-    float s = 0.0f;  // around the centre circle, 0 to 2
-    float t = 0.0f;  // around the tube, 0 to 1
-    Vec3 sTangent;   // the way s increases
-    Vec3 tTangent;   // the way t decreases
-    Vec3 normal;     // outward, tTangent x sTangent
+    float s = 0.0f; // around the centre circle, 0 to 2
+    float t = 0.0f; // around the tube, 0 to 1
+    Vec3 sTangent;  // the way s increases
+    Vec3 tTangent;  // the way t decreases
+    Vec3 normal;    // outward, tTangent x sTangent
 };
 
 static_assert(sizeof(TorusVertex) == 56, "TorusVertex is fourteen consecutive floats");
@@ -27,7 +27,7 @@ static_assert(offsetof(TorusVertex, tTangent) == 32, "TorusVertex layout");
 static_assert(offsetof(TorusVertex, normal) == 44, "TorusVertex layout");
 
 class Torus {
-public:
+  public:
     // Builds the mesh; a failure is in the log and leaves the failed array null.
     Torus();
     ~Torus();
@@ -42,7 +42,7 @@ public:
     uint32_t* indices = nullptr;
     TorusVertex* vertices = nullptr;
 
-private:
+  private:
     void Release();
 };
 

@@ -7,13 +7,17 @@ namespace {
 const double pi = 3.141592653589793;
 
 // The angle's sine and cosine, each rounded to float as the rotations use them.
+// The stores go through volatile: GCC 12's straight-line vectoriser at -O2 otherwise feeds
+// sincos's doubles on unrounded, which changes the last bit of the rotations.
 void SineAndCosine(double angle, float& sinA, float& cosA) {
     double radians = angle * pi / 180.0;
-    sinA = float(std::sin(radians));
-    cosA = float(std::cos(radians));
+    volatile float s = float(std::sin(radians));
+    volatile float c = float(std::cos(radians));
+    sinA = s;
+    cosA = c;
 }
 
-}  // namespace
+} // namespace
 
 Vec3 Vec3::Add(const Vec3& other) const {
     return Vec3(float(double(x) + double(other.x)), float(double(y) + double(other.y)),
@@ -40,7 +44,8 @@ void Vec3::Normalize() {
     float q = float(double(x) * double(x) + double(y) * double(y) + double(z) * double(z));
     float length = float(std::sqrt(double(q)));
     // Exactly unit vectors stay bit for bit as they are, and a zero vector is never divided.
-    if (length == 1.0f || length == 0.0f) return;
+    if (length == 1.0f || length == 0.0f)
+        return;
     double f = float(1.0 / double(length));
     x = float(double(x) * f);
     y = float(double(y) * f);
@@ -54,7 +59,8 @@ Vec3 Vec3::Normalized() const {
 }
 
 Vec3 Vec3::RotatedAboutY(double angle) const {
-    if (angle == 0.0) return *this;
+    if (angle == 0.0)
+        return *this;
     float sinA, cosA;
     SineAndCosine(angle, sinA, cosA);
     double s = sinA, c = cosA;
@@ -62,7 +68,8 @@ Vec3 Vec3::RotatedAboutY(double angle) const {
 }
 
 Vec3 Vec3::RotatedAboutZ(double angle) const {
-    if (angle == 0.0) return *this;
+    if (angle == 0.0)
+        return *this;
     float sinA, cosA;
     SineAndCosine(angle, sinA, cosA);
     double s = sinA, c = cosA;
@@ -70,7 +77,8 @@ Vec3 Vec3::RotatedAboutZ(double angle) const {
 }
 
 Vec3 Vec3::RotatedAboutAxis(double angle, const Vec3& axis) const {
-    if (angle == 0.0) return *this;
+    if (angle == 0.0)
+        return *this;
     Vec3 u = axis.Normalized();
     float sinA, cosA;
     SineAndCosine(angle, sinA, cosA);
@@ -101,4 +109,6 @@ Vec3 Vec3::PackedToUnitRange() const {
     return Normalized().Scale(0.5f).Add(Vec3(0.5f, 0.5f, 0.5f));
 }
 
-void Vec3::PackToUnitRange() { *this = PackedToUnitRange(); }
+void Vec3::PackToUnitRange() {
+    *this = PackedToUnitRange();
+}

@@ -4,7 +4,7 @@
 #define LUMIVANE_GEOMETRY_VEC3_H
 
 class Vec3 {
-public:
+  public:
     Vec3() = default;
     Vec3(float x, float y, float z) : x(x), y(y), z(z) {}
 

@@ -11,11 +11,14 @@ const char* const logFileName = "Error Log.txt";
 // other static objects that use it.
 ErrorLog errorLog;
 
-ErrorLog::~ErrorLog() { Close(); }
+ErrorLog::~ErrorLog() {
+    Close();
+}
 
 bool ErrorLog::Reset(const char* path) {
     stream = std::fopen(path, "wb");
-    if (stream == nullptr) return false;
+    if (stream == nullptr)
+        return false;
     std::fclose(stream);
     stream = nullptr;
     return true;
@@ -23,7 +26,8 @@ bool ErrorLog::Reset(const char* path) {
 
 void ErrorLog::WriteError(const char* fmt, ...) {
     stream = std::fopen(logFileName, "a+");
-    if (stream == nullptr) return;
+    if (stream == nullptr)
+        return;
     va_list args;
     va_start(args, fmt);
     va_list echo;
@@ -43,7 +47,8 @@ void ErrorLog::WriteError(const char* fmt, ...) {
 
 void ErrorLog::WriteSuccess(const char* fmt, ...) {
     stream = std::fopen(logFileName, "a+");
-    if (stream == nullptr) return;
+    if (stream == nullptr)
+        return;
     va_list args;
     va_start(args, fmt);
     std::fputs("<-> ", stream);
@@ -56,7 +61,8 @@ void ErrorLog::WriteSuccess(const char* fmt, ...) {
 
 void ErrorLog::WriteBlankLine() {
     stream = std::fopen(logFileName, "a+");
-    if (stream == nullptr) return;
+    if (stream == nullptr)
+        return;
     std::fputs("\n", stream);
     std::fclose(stream);
     stream = nullptr;

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 class ErrorLog {
-public:
+  public:
     ~ErrorLog();
 
     // Creates the named file, or empties it; false when it cannot be opened.
@@ -25,7 +25,7 @@ public:
     void WriteBlankLine();
     bool Close();
 
-private:
+  private:
     FILE* stream = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/frame_rate_counter.h"
 
 #include <windows.h>
+// After windows.h, which it builds on.
 #include <mmsystem.h>
 
 void FrameRateCounter::Tick() {

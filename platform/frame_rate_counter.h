@@ -3,7 +3,7 @@
 #define LUMIVANE_PLATFORM_FRAME_RATE_COUNTER_H
 
 class FrameRateCounter {
-public:
+  public:
     void Tick();
 
     float fps = 0.0f;

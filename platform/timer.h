@@ -3,12 +3,12 @@
 #define LUMIVANE_PLATFORM_TIMER_H
 
 class Timer {
-public:
+  public:
     Timer() { Restart(); }
     void Restart();
     float ElapsedMs() const;
 
-private:
+  private:
     double start = 0.0;
 };
 

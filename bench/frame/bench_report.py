@@ -77,12 +77,19 @@ def measure_frames(exes, run_dir, runs, quick, tune_heap=False):
             if tune_heap:
                 args.append("--tune-heap")
             pairs = []
+            cpu = []
             renderer = (None, None)
-            for run in range(runs):
+            # The row the target is set for gets more pairs.
+            row_runs = runs
+            if (width, height) == TARGET_SIZE and lights == TARGET_LIGHTS and not quick:
+                row_runs = max(runs, 2 * runs - 1)
+            for run in range(row_runs):
                 emulated = (run_harness(exes["emulated"], args, run_dir)
                             if exes["emulated"] else None)
                 native = run_harness(exes["native"], args, run_dir)
                 pairs.append((emulated and emulated["fps"], native and native["fps"]))
+                cpu.append((emulated and emulated["thread_cpu_ms_per_frame"],
+                            native and native["thread_cpu_ms_per_frame"]))
                 if native:
                     renderer = (native["renderer"], native["version"])
             ratios = [e / n for e, n in pairs if e and n]
@@ -94,6 +101,9 @@ def measure_frames(exes, run_dir, runs, quick, tune_heap=False):
                 "emulated_fps_median": median(e for e, _ in pairs),
                 "native_fps_median": median(n for _, n in pairs),
                 "ratio_median": median(ratios),
+                "runs": row_runs,
+                "emulated_thread_cpu_ms": median(e for e, _ in cpu),
+                "native_thread_cpu_ms": median(n for _, n in cpu),
                 "renderer": renderer[0], "version": renderer[1],
             }
             log("%4d x %-4d %d light(s): emulated %s, native %s, ratio %s" % (
@@ -118,6 +128,22 @@ def measure_startup(exes, run_dir, runs):
     return result
 
 
+def resolve_sites(sites):
+    """Function and line of each "allocation site: exe+0xoffset", through addr2line."""
+    resolved = []
+    for site in sites:
+        match = re.match(r"allocation site: (.*)\+(0x[0-9a-f]+)", site)
+        if not match or not shutil.which("addr2line"):
+            resolved.append(site)
+            continue
+        done = subprocess.run(["addr2line", "-f", "-C", "-e", match.group(1), match.group(2)],
+                              capture_output=True, text=True)
+        lines = done.stdout.split("\n")
+        resolved.append("%s (%s)" % (lines[0], os.path.basename(lines[1]) if len(lines) > 1
+                                     else "?"))
+    return resolved
+
+
 def measure_allocations(exes, run_dir, quick):
     result = {}
     for path, exe in exes.items():
@@ -126,6 +152,8 @@ def measure_allocations(exes, run_dir, quick):
         figures = run_harness(exe, ["--count-allocs", "--warmup=%d" % (1 if quick else 10),
                                     "--frames=%d" % (2 if quick else 50)], run_dir)
         if figures:
+            if "own_allocation_sites" in figures:
+                figures["own_allocation_sites"] = resolve_sites(figures["own_allocation_sites"])
             result[path] = figures
     return result
 
@@ -182,7 +210,9 @@ def find_micro_benchmarks(build_dir):
                 if binary.read(4) != b"\x7fELF":
                     continue
                 binary.seek(0)
-                if b"benchmark_min_time" not in binary.read():
+                # Linked with Google Benchmark, shared or static.
+                image = binary.read()
+                if b"libbenchmark" not in image and b"benchmark_min_time" not in image:
                     continue
             found.append(path)
     return sorted(found)
@@ -207,6 +237,10 @@ def run_micro_benchmarks(executables, run_dir, min_time):
         for b in report.get("benchmarks", []):
             if b.get("run_type", "iteration") != "iteration":
                 continue
+            if b.get("error_occurred"):
+                results.append({"executable": os.path.basename(exe), "name": b["name"],
+                                "skipped": b.get("error_message", "error")})
+                continue
             results.append({
                 "executable": os.path.basename(exe), "name": b["name"],
                 "real_time": b["real_time"], "cpu_time": b["cpu_time"],
@@ -226,6 +260,15 @@ def machine():
     return info
 
 
+def fmt_time(value, unit):
+    """A Google Benchmark time in the unit that reads best."""
+    ns = value * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}.get(unit, 1)
+    for name, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if ns >= 10 * scale:
+            return "%.1f %s" % (ns / scale, name)
+    return "%.1f ns" % ns
+
+
 def fmt(value, digits):
     return "n/a" if value is None else "%.*f" % (digits, value)
 
@@ -238,11 +281,12 @@ def print_table(results, out):
     m = results["machine"]
     out.write("Machine: %s, %s cores, %s, %s\n" % (
         m.get("cpu", "?"), m.get("cores", "?"), m.get("gl_renderer", "?"), m.get("gl_version", "?")))
-    out.write("Runs: %d alternating emulated/native pairs per row; %s\n\n" % (
-        results["runs"], results["date"]))
+    out.write("Each row: alternating emulated/native runs, figures the median over the pairs, "
+              "the ratio taken per pair; %s\n\n" % results["date"])
 
-    out.write("| window | lights | emulated fps | native fps | emulated / native (median) "
-              "| ratio range |\n|---|---|---|---|---|---|\n")
+    out.write("| window | lights | pairs | emulated fps | native fps | emulated / native "
+              "(median) | ratio range | frame thread CPU ms, emulated / native |\n"
+              "|---|---|---|---|---|---|---|---|\n")
     for row in results["frames"]:
         ratios = row["ratios"]
         spread = "%.3f to %.3f" % (min(ratios), max(ratios)) if ratios else "n/a"
@@ -250,9 +294,11 @@ def print_table(results, out):
         if (row["width"], row["height"]) == TARGET_SIZE and row["lights"] == TARGET_LIGHTS:
             target = mark(None if row["ratio_median"] is None
                           else row["ratio_median"] >= TARGET_RATIO)
-        out.write("| %d x %d | %d | %s | %s | %s%s | %s |\n" % (
-            row["width"], row["height"], row["lights"], fmt(row["emulated_fps_median"], 1),
-            fmt(row["native_fps_median"], 1), fmt(row["ratio_median"], 3), target, spread))
+        out.write("| %d x %d | %d | %d | %s | %s | %s%s | %s | %s / %s |\n" % (
+            row["width"], row["height"], row["lights"], row["runs"],
+            fmt(row["emulated_fps_median"], 1), fmt(row["native_fps_median"], 1),
+            fmt(row["ratio_median"], 3), target, spread, fmt(row["emulated_thread_cpu_ms"], 2),
+            fmt(row["native_thread_cpu_ms"], 2)))
 
     out.write("\n| start to first presented frame | total ms | exec + static init ms "
               "| start-up ms | first frame ms |\n|---|---|---|---|---|\n")
@@ -269,6 +315,12 @@ def print_table(results, out):
             path, fmt(a["allocs_ours_per_frame"], 2),
             mark(a["allocs_ours"] == 0) if path == "emulated" else "",
             fmt(a["allocs_host_per_frame"], 1)))
+    sites = [(path, site) for path, a in results["allocations"].items()
+             for site in a.get("own_allocation_sites", [])]
+    if sites:
+        out.write("\nWhere our code allocates during frames:\n")
+        for path, site in sites:
+            out.write("- %s: %s\n" % (path, site))
 
     out.write("\n| heap growth and trimming (640 x 480, 4 lights) | brk calls per frame "
               "| with --tune-heap | fps | fps with --tune-heap |\n|---|---|---|---|---|\n")
@@ -280,9 +332,13 @@ def print_table(results, out):
     if results["micro"]:
         out.write("\n| micro-benchmark | time | CPU time | iterations |\n|---|---|---|---|\n")
         for b in results["micro"]:
-            out.write("| %s/%s | %.1f %s | %.1f %s | %d |\n" % (
-                b["executable"], b["name"], b["real_time"], b["time_unit"], b["cpu_time"],
-                b["time_unit"], b["iterations"]))
+            if "skipped" in b:
+                out.write("| %s/%s | skipped: %s | | |\n" % (b["executable"], b["name"],
+                                                           b["skipped"]))
+                continue
+            out.write("| %s/%s | %s | %s | %d |\n" % (
+                b["executable"], b["name"], fmt_time(b["real_time"], b["time_unit"]),
+                fmt_time(b["cpu_time"], b["time_unit"]), b["iterations"]))
     else:
         out.write("\nNo micro-benchmarks were found under the build's bench/.\n")
 
@@ -337,7 +393,7 @@ def main():
     log("== heap trimming")
     results["heap"] = measure_heap(exes, run_dir, runs, options.quick)
     log("== micro-benchmarks")
-    micro = find_micro_benchmarks(options.build_dir)
+    micro = find_micro_benchmarks(os.path.abspath(options.build_dir))
     results["micro"] = run_micro_benchmarks(micro, run_dir,
                                             "0" if options.quick else options.min_time)
 

@@ -16,6 +16,12 @@
 namespace bench {
 namespace {
 
+long long ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 long long NowNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -40,7 +46,8 @@ bool ParseInt(const char* text, int low, int high, int* out) {
 void Usage(const char* name) {
     std::fprintf(stderr,
                  "usage: %s [--size=WxH] [--lights=1..4] [--warmup=N] [--frames=N]\n"
-                 "          [--run-dir=DIR] [--tune-heap] [--count-allocs | --startup]\n",
+                 "          [--run-dir=DIR] [--tune-heap] [--screenshot=FILE.ppm]\n"
+                 "          [--count-allocs | --startup]\n",
                  name);
 }
 
@@ -61,6 +68,8 @@ bool Parse(int argc, char** argv, Options* options) {
             if (!ParseInt(value, 1, 1000000, &options->frames)) return false;
         } else if (Starts(arg, "--run-dir=", &value)) {
             options->runDir = value;
+        } else if (Starts(arg, "--screenshot=", &value)) {
+            options->screenshot = value;
         } else if (std::strcmp(arg, "--tune-heap") == 0) {
             options->tuneHeap = true;
         } else if (std::strcmp(arg, "--count-allocs") == 0) {
@@ -109,6 +118,28 @@ int LaunchStartupProbe(int argc, char** argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+// The last frame, as a binary PPM. The host's software renderer presents by copying the
+// back buffer out and keeps it, so it is read from there.
+bool WriteScreenshot(const char* file, int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::FILE* out = std::fopen(file, "wb");
+    if (out == nullptr) return false;
+    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+    for (int row = height - 1; row >= 0; --row)  // GL rows run bottom-up
+        std::fwrite(&pixels[static_cast<std::size_t>(row) * width * 3], 3,
+                    static_cast<std::size_t>(width), out);
+    return std::fclose(out) == 0;
+}
+
+int Finish(const FramePath& path, int code) {
+    std::fflush(stdout);
+    if (path.shutdown != nullptr) path.shutdown();
+    return code;
+}
+
 }  // namespace
 
 int RunHarness(int argc, char** argv, const FramePath& path) {
@@ -145,13 +176,13 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
                     "\"first_frame_ms\":%.3f}\n",
                     (firstNs - options.launchNs) / 1e6, (mainNs - options.launchNs) / 1e6,
                     (initNs - mainNs) / 1e6, (firstNs - initNs) / 1e6);
-        return running ? 0 : 1;
+        return Finish(path, running ? 0 : 1);
     }
 
     // The first frame records the overlay list and compiles the host's shaders: never counted.
     int warmup = options.warmup < 1 ? 1 : options.warmup;
     for (int i = 0; i < warmup; ++i) {
-        if (!path.frame()) return 1;
+        if (!path.frame()) return Finish(path, 1);
     }
     glFinish();
 
@@ -170,24 +201,32 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
                     static_cast<double>(counts.ours) / options.frames,
                     static_cast<double>(counts.host) / options.frames);
         ReportOwnAllocationSites(stderr);
-        return 0;
+        return Finish(path, 0);
     }
 
+    // The frame thread's own CPU time: the program, the port and the driver's work on this
+    // thread, without the renderer's worker threads that fill the pixels.
     const long long startNs = NowNs();
+    const long long startCpuNs = ThreadCpuNs();
     for (int i = 0; i < options.frames; ++i) {
-        if (!path.frame()) return 1;
+        if (!path.frame()) return Finish(path, 1);
     }
     glFinish();
     const double seconds = (NowNs() - startNs) / 1e9;
+    const double cpuMs = (ThreadCpuNs() - startCpuNs) / 1e6;
+    if (options.screenshot != nullptr &&
+        !WriteScreenshot(options.screenshot, options.width, options.height))
+        std::fprintf(stderr, "%s: cannot write %s\n", path.name, options.screenshot);
     PrintCommon(path, options);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     std::printf(",\"warmup\":%d,\"frames\":%d,\"seconds\":%.6f,\"fps\":%.3f,"
-                "\"ms_per_frame\":%.4f,\"renderer\":\"%s\",\"version\":\"%s\"}\n",
+                "\"ms_per_frame\":%.4f,\"thread_cpu_ms_per_frame\":%.4f,\"renderer\":\"%s\","
+                "\"version\":\"%s\"}\n",
                 warmup, options.frames, seconds, options.frames / seconds,
-                seconds * 1000.0 / options.frames, renderer != nullptr ? renderer : "?",
+                seconds * 1000.0 / options.frames, cpuMs / options.frames, renderer != nullptr ? renderer : "?",
                 version != nullptr ? version : "?");
-    return 0;
+    return Finish(path, 0);
 }
 
 }  // namespace bench

@@ -16,6 +16,7 @@ struct Options {
     bool tuneHeap = false;          // keep glibc from trimming and regrowing the heap
     long long launchNs = -1;        // set in the child the start-up probe launches
     const char* runDir = nullptr;   // where the pictures and the vertex program are
+    const char* screenshot = nullptr;  // a PPM of the last frame, to compare the two paths
 };
 
 struct FramePath {
@@ -24,6 +25,8 @@ struct FramePath {
     bool (*init)(const Options& options);
     // One frame, as the frame loop runs it; false when the loop would end.
     bool (*frame)();
+    // After the last frame, as the program shuts down; may be null.
+    void (*shutdown)();
 };
 
 // Parses argv, runs the path and prints its figures on standard output; the exit code.

@@ -28,5 +28,5 @@ bool Frame() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunHarness(argc, argv, bench::FramePath{"native", Init, Frame});
+    return bench::RunHarness(argc, argv, bench::FramePath{"native", Init, Frame, nullptr});
 }

@@ -2,9 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include "geometry/cube_map_faces.h"
+#include "geometry/glx_context.h" // the tests' hidden GLX window (tests/geometry)
 #include "geometry/normalization_cube_map.h"
 #include "geometry/torus.h"
-#include "geometry/glx_context.h"  // the tests' hidden GLX window (tests/geometry)
 
 namespace {
 
@@ -15,8 +15,9 @@ void TorusBuild(benchmark::State& state) {
         benchmark::DoNotOptimize(built);
         benchmark::DoNotOptimize(torus.vertices);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) *
-                            int64_t(torus.vertexCount * sizeof(TorusVertex) + torus.indexCount * sizeof(uint32_t)));
+    state.SetBytesProcessed(
+        int64_t(state.iterations()) *
+        int64_t(torus.vertexCount * sizeof(TorusVertex) + torus.indexCount * sizeof(uint32_t)));
 }
 BENCHMARK(TorusBuild)->Unit(benchmark::kMicrosecond);
 
@@ -38,6 +39,6 @@ void NormalizationCubeMapBuild(benchmark::State& state) {
 }
 BENCHMARK(NormalizationCubeMapBuild)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -1,25 +1,424 @@
-// Stand-in for the vertex program emulation until it exists: claims nothing.
-#include "nvgl/vp_hooks.h"
+// The vertex program side of the interposed core entry points, and the draw-time bridge to
+// the host's ARB vertex programs.
+#include "nvgl/vp_state.h"
+
+#include "nvgl/core.h"
+
+#include <GL/glx.h>
+
+#include <cstdio>
+#include <cstring>
 
 namespace nvgl::vp {
+namespace {
 
-struct State {};
+template <class F>
+void Resolve(F& slot, const char* name) {
+    slot = reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+constexpr GLenum kMatrix0Arb = 0x88C0;  // GL_MATRIX0_ARB
+constexpr int kTrackMatrices = 8;
+
+bool InRange(GLenum e, GLenum first, int count) { return e >= first && e < first + static_cast<GLenum>(count); }
+
+// Column-major host matrix of the given kind.
+void HostMatrix(GLenum matrix, double m[16]) {
+    const HostGL& h = Host();
+    float f[16];
+    if (matrix == GL_MODELVIEW) {
+        h.GetFloatv(GL_MODELVIEW_MATRIX, f);
+    } else if (matrix == GL_PROJECTION) {
+        h.GetFloatv(GL_PROJECTION_MATRIX, f);
+    } else if (matrix == GL_MODELVIEW_PROJECTION_NV) {
+        double p[16], mv[16];
+        HostMatrix(GL_MODELVIEW, mv);
+        HostMatrix(GL_PROJECTION, p);
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 4; ++r) {
+                double sum = 0;
+                for (int k = 0; k < 4; ++k) sum += p[k * 4 + r] * mv[c * 4 + k];
+                m[c * 4 + r] = static_cast<float>(sum);  // as the host computes it, in float
+            }
+        }
+        return;
+    } else if (InRange(matrix, GL_TEXTURE0_ARB, 8)) {
+        GLint active = GL_TEXTURE0_ARB;
+        h.GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+        Arb().ActiveTexture(matrix);
+        h.GetFloatv(GL_TEXTURE_MATRIX, f);
+        Arb().ActiveTexture(static_cast<GLenum>(active));
+    } else {
+        GLint mode = GL_MODELVIEW;
+        h.GetIntegerv(GL_MATRIX_MODE, &mode);
+        h.MatrixMode(kMatrix0Arb + (matrix - GL_MATRIX0_NV));
+        h.GetFloatv(GL_CURRENT_MATRIX_ARB, f);
+        h.MatrixMode(static_cast<GLenum>(mode));
+    }
+    for (int i = 0; i < 16; ++i) m[i] = f[i];
+}
+
+bool Invert(const double m[16], double out[16]) {
+    double inv[16];
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] + m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] - m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] - m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] + m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] + m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] + m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] + m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] - m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    double det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    if (det == 0) return false;
+    for (int i = 0; i < 16; ++i) out[i] = inv[i] / det;
+    return true;
+}
+
+uint8_t TrackCodeOf(GLenum matrix) {
+    if (matrix == GL_MODELVIEW) return kTrackModelview;
+    if (matrix == GL_PROJECTION) return kTrackProjection;
+    if (matrix == GL_MODELVIEW_PROJECTION_NV) return kTrackModelviewProjection;
+    if (InRange(matrix, GL_TEXTURE0_ARB, 8)) return static_cast<uint8_t>(kTrackTexture0 + (matrix - GL_TEXTURE0_ARB));
+    if (InRange(matrix, GL_MATRIX0_NV, kTrackMatrices)) return static_cast<uint8_t>(kTrackProgram0 + (matrix - GL_MATRIX0_NV));
+    return kTrackNone;
+}
+
+// The host's result for the enables the two extensions share an enum with.
+void SetHostEnable(GLenum cap, bool on) {
+    if (on) Host().Enable(cap);
+    else Host().Disable(cap);
+}
+
+void ReleaseHost(State& s) {
+    if (!s.hostStateKnown || s.hostActive) Host().Disable(GL_VERTEX_PROGRAM_ARB);
+    for (int i = 0; i < kAttribCount; ++i) {
+        if (!s.hostStateKnown || (s.hostGenericArrays >> i & 1)) Arb().DisableVertexAttribArray(i);
+    }
+    s.hostGenericArrays = 0;
+    s.hostActive = false;
+    s.hostStateKnown = true;
+}
+
+ProgramObject::Variant* VariantFor(ProgramObject& p, const TranslationKey& key) {
+    for (ProgramObject::Variant& v : p.variants) {
+        if (v.key == key) return &v;
+    }
+    ProgramObject::Variant v;
+    v.key = key;
+    std::string text = Translate(p.program, key, &v.uploadedSlots);
+    const HostArb& arb = Arb();
+    arb.GenPrograms(1, &v.arb);
+    arb.BindProgram(GL_VERTEX_PROGRAM_ARB, v.arb);
+    arb.ProgramString(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                      static_cast<GLsizei>(text.size()), text.data());
+    GLint position = -1;
+    Host().GetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+    v.ok = position == -1;
+    if (!v.ok) {
+        // Our own translation failed on the host: a fault of ours, said once per variant.
+        std::fprintf(stderr, "nvgl: the host refused a translated vertex program at %d: %s\n",
+                     position, reinterpret_cast<const char*>(Host().GetString(GL_PROGRAM_ERROR_STRING_ARB)));
+        while (Host().GetError() != GL_NO_ERROR) {
+        }
+    }
+    p.variants.push_back(v);
+    return &p.variants.back();
+}
+
+}  // namespace
+
+const HostArb& Arb() {
+    static const HostArb arb = [] {
+        HostArb a{};
+        Resolve(a.GenPrograms, "glGenProgramsARB");
+        Resolve(a.DeletePrograms, "glDeleteProgramsARB");
+        Resolve(a.BindProgram, "glBindProgramARB");
+        Resolve(a.ProgramString, "glProgramStringARB");
+        Resolve(a.ProgramLocalParameter4fv, "glProgramLocalParameter4fvARB");
+        Resolve(a.ProgramLocalParameters4fv, "glProgramLocalParameters4fvEXT");
+        Resolve(a.VertexAttrib4f, "glVertexAttrib4fARB");
+        Resolve(a.VertexAttribPointer, "glVertexAttribPointerARB");
+        Resolve(a.EnableVertexAttribArray, "glEnableVertexAttribArrayARB");
+        Resolve(a.DisableVertexAttribArray, "glDisableVertexAttribArrayARB");
+        Resolve(a.GetVertexAttribfv, "glGetVertexAttribfvARB");
+        Resolve(a.MultiTexCoord4f, "glMultiTexCoord4fARB");
+        Resolve(a.ActiveTexture, "glActiveTextureARB");
+        Resolve(a.SecondaryColor3f, "glSecondaryColor3fEXT");
+        Resolve(a.FogCoordf, "glFogCoordfEXT");
+        return a;
+    }();
+    return arb;
+}
+
+int TrackSlotOf(int index) { return index / 4; }
+
+bool IsTracked(const State& s, int index) {
+    return s.tracking[TrackSlotOf(index)].matrix != GL_NONE;
+}
+
+void TrackedValue(const State& s, int slot, float out[4][4]) {
+    const Tracking& t = s.tracking[slot];
+    double m[16];
+    HostMatrix(t.matrix, m);
+    if (t.transform == GL_INVERSE_NV || t.transform == GL_INVERSE_TRANSPOSE_NV) {
+        double inv[16];
+        if (Invert(m, inv)) std::memcpy(m, inv, sizeof m);
+    }
+    bool transpose = t.transform == GL_TRANSPOSE_NV || t.transform == GL_INVERSE_TRANSPOSE_NV;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            out[r][c] = static_cast<float>(transpose ? m[r * 4 + c] : m[c * 4 + r]);
+        }
+    }
+}
+
+void CurrentParams(const State& s, float out[kParamCount][4]) {
+    std::memcpy(out, s.params, sizeof s.params);
+    for (int slot = 0; slot < kTrackSlots; ++slot) {
+        if (s.tracking[slot].matrix != GL_NONE) TrackedValue(s, slot, &out[slot * 4]);
+    }
+}
+
+void ParamsChanged(State& s) {
+    ++s.paramVersion;
+    s.drawDirty = true;
+}
+
+void ForgetVariants(ProgramObject& p) {
+    for (ProgramObject::Variant& v : p.variants) {
+        if (v.arb) Arb().DeletePrograms(1, &v.arb);
+    }
+    p.variants.clear();
+}
 
 State* CreateState() { return new State; }
-void DestroyState(State* state) { delete state; }
-bool SetEnable(State&, GLenum, bool) { return false; }
-bool IsEnabled(State&, GLenum, GLboolean*) { return false; }
-bool SetClientEnable(State&, GLenum, bool) { return false; }
-bool GetBooleanv(State&, GLenum, GLboolean*) { return false; }
-bool GetIntegerv(State&, GLenum, GLint*) { return false; }
-bool GetFloatv(State&, GLenum, GLfloat*) { return false; }
-bool GetDoublev(State&, GLenum, GLdouble*) { return false; }
-bool MatrixMode(State&, GLenum) { return false; }
-void PushAttrib(State&, GLbitfield) {}
-void PopAttrib(State&) {}
-void PushClientAttrib(State&, GLbitfield) {}
-void PopClientAttrib(State&) {}
-bool PrepareDraw(State&) { return true; }
-void* GetProcAddress(const char*) { return nullptr; }
+
+void DestroyState(State* state) {
+    if (!state) return;
+    // The host's programs go with the context; only forget them here.
+    delete state;
+}
+
+bool SetEnable(State& s, GLenum cap, bool on) {
+    if (cap == GL_VERTEX_PROGRAM_NV) {
+        s.enables.program = on;
+        s.drawDirty = true;
+    } else if (cap == GL_VERTEX_PROGRAM_POINT_SIZE_NV) {
+        s.enables.pointSize = on;
+        SetHostEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB, on);
+    } else if (cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV) {
+        s.enables.twoSide = on;
+        SetHostEnable(GL_VERTEX_PROGRAM_TWO_SIDE_ARB, on);
+    } else if (InRange(cap, GL_MAP1_VERTEX_ATTRIB0_4_NV, 16)) {
+        uint16_t bit = static_cast<uint16_t>(1u << (cap - GL_MAP1_VERTEX_ATTRIB0_4_NV));
+        s.enables.map1 = on ? (s.enables.map1 | bit) : (s.enables.map1 & ~bit);
+    } else if (InRange(cap, GL_MAP2_VERTEX_ATTRIB0_4_NV, 16)) {
+        uint16_t bit = static_cast<uint16_t>(1u << (cap - GL_MAP2_VERTEX_ATTRIB0_4_NV));
+        s.enables.map2 = on ? (s.enables.map2 | bit) : (s.enables.map2 & ~bit);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool IsEnabled(State& s, GLenum cap, GLboolean* result) {
+    bool v = false;
+    if (cap == GL_VERTEX_PROGRAM_NV) v = s.enables.program;
+    else if (cap == GL_VERTEX_PROGRAM_POINT_SIZE_NV) v = s.enables.pointSize;
+    else if (cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV) v = s.enables.twoSide;
+    else if (InRange(cap, GL_MAP1_VERTEX_ATTRIB0_4_NV, 16)) v = s.enables.map1 >> (cap - GL_MAP1_VERTEX_ATTRIB0_4_NV) & 1;
+    else if (InRange(cap, GL_MAP2_VERTEX_ATTRIB0_4_NV, 16)) v = s.enables.map2 >> (cap - GL_MAP2_VERTEX_ATTRIB0_4_NV) & 1;
+    else if (InRange(cap, GL_VERTEX_ATTRIB_ARRAY0_NV, 16)) v = s.arrays[cap - GL_VERTEX_ATTRIB_ARRAY0_NV].enabled;
+    else return false;
+    if (result) *result = v ? GL_TRUE : GL_FALSE;
+    return true;
+}
+
+bool SetClientEnable(State& s, GLenum cap, bool on) {
+    if (!InRange(cap, GL_VERTEX_ATTRIB_ARRAY0_NV, 16)) return false;
+    s.arrays[cap - GL_VERTEX_ATTRIB_ARRAY0_NV].enabled = on;
+    s.drawDirty = true;
+    return true;
+}
+
+namespace {
+
+// One query in doubles; count values written.
+bool Query(State& s, GLenum pname, double* out, int* count) {
+    *count = 1;
+    GLboolean b = GL_FALSE;
+    if (IsEnabled(s, pname, &b)) {
+        out[0] = b;
+        return true;
+    }
+    switch (pname) {
+        case GL_VERTEX_PROGRAM_BINDING_NV: out[0] = s.bound; return true;
+        case GL_PROGRAM_ERROR_POSITION_NV: out[0] = s.errorPosition; return true;
+        case GL_MAX_TRACK_MATRICES_NV: out[0] = kTrackMatrices; return true;
+        case GL_MATRIX_MODE: {
+            GLint mode = GL_MODELVIEW;
+            Host().GetIntegerv(GL_MATRIX_MODE, &mode);
+            if (InRange(static_cast<GLenum>(mode), kMatrix0Arb, kTrackMatrices))
+                mode = static_cast<GLint>(GL_MATRIX0_NV + (mode - kMatrix0Arb));
+            out[0] = mode;
+            return true;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool GetBooleanv(State& s, GLenum pname, GLboolean* values) {
+    double v[16];
+    int n = 0;
+    if (!Query(s, pname, v, &n)) return false;
+    for (int i = 0; values && i < n; ++i) values[i] = v[i] != 0 ? GL_TRUE : GL_FALSE;
+    return true;
+}
+
+bool GetIntegerv(State& s, GLenum pname, GLint* values) {
+    double v[16];
+    int n = 0;
+    if (!Query(s, pname, v, &n)) return false;
+    for (int i = 0; values && i < n; ++i) values[i] = static_cast<GLint>(v[i]);
+    return true;
+}
+
+bool GetFloatv(State& s, GLenum pname, GLfloat* values) {
+    double v[16];
+    int n = 0;
+    if (!Query(s, pname, v, &n)) return false;
+    for (int i = 0; values && i < n; ++i) values[i] = static_cast<GLfloat>(v[i]);
+    return true;
+}
+
+bool GetDoublev(State& s, GLenum pname, GLdouble* values) {
+    double v[16];
+    int n = 0;
+    if (!Query(s, pname, v, &n)) return false;
+    for (int i = 0; values && i < n; ++i) values[i] = v[i];
+    return true;
+}
+
+bool MatrixMode(State&, GLenum mode) {
+    if (!InRange(mode, GL_MATRIX0_NV, kTrackMatrices)) return false;
+    Host().MatrixMode(kMatrix0Arb + (mode - GL_MATRIX0_NV));
+    return true;
+}
+
+void PushAttrib(State& s, GLbitfield mask) { s.attribStack.emplace_back(mask, s.enables); }
+
+void PopAttrib(State& s) {
+    if (s.attribStack.empty()) return;
+    std::pair<GLbitfield, EnableBits> top = s.attribStack.back();
+    s.attribStack.pop_back();
+    if (top.first & GL_ENABLE_BIT) {
+        s.enables.program = top.second.program;
+        s.enables.pointSize = top.second.pointSize;
+        s.enables.twoSide = top.second.twoSide;
+    }
+    if (top.first & (GL_ENABLE_BIT | GL_EVAL_BIT)) {
+        s.enables.map1 = top.second.map1;
+        s.enables.map2 = top.second.map2;
+    }
+    // The host restored its own copy of the ARB enable: send ours again at the next draw.
+    s.hostStateKnown = false;
+    s.drawDirty = true;
+}
+
+void PushClientAttrib(State& s, GLbitfield mask) {
+    s.clientStack.emplace_back(mask, std::vector<AttribArray>(s.arrays, s.arrays + kAttribCount));
+}
+
+void PopClientAttrib(State& s) {
+    if (s.clientStack.empty()) return;
+    std::pair<GLbitfield, std::vector<AttribArray>> top = std::move(s.clientStack.back());
+    s.clientStack.pop_back();
+    if (top.first & GL_CLIENT_VERTEX_ARRAY_BIT) {
+        for (int i = 0; i < kAttribCount; ++i) s.arrays[i] = top.second[static_cast<size_t>(i)];
+    }
+    s.hostStateKnown = false;
+    s.drawDirty = true;
+}
+
+bool PrepareDraw(State& s) {
+    if (!s.drawDirty) return true;
+    if (!s.enables.program) {
+        if (s.hostActive || !s.hostStateKnown) ReleaseHost(s);
+        s.drawDirty = false;
+        return true;
+    }
+    auto it = s.programs.find(s.bound);
+    if (it == s.programs.end() || !it->second.valid || it->second.target != GL_VERTEX_PROGRAM_NV) {
+        RaiseError(GL_INVALID_OPERATION);
+        return false;  // stays dirty: every such draw is refused
+    }
+    ProgramObject& p = it->second;
+    TranslationKey key;
+    for (int slot = 0; slot < kTrackSlots; ++slot) {
+        key.track[slot] = TrackCodeOf(s.tracking[slot].matrix);
+        GLenum t = s.tracking[slot].transform;
+        key.transform[slot] = static_cast<uint8_t>(
+            t == GL_INVERSE_NV ? kInverse : t == GL_TRANSPOSE_NV ? kTranspose
+                                        : t == GL_INVERSE_TRANSPOSE_NV ? kInverseTranspose : kIdentity);
+    }
+    uint16_t generic = 0;
+    for (int i = 0; i < kAttribCount; ++i) {
+        if (s.arrays[i].enabled) generic |= static_cast<uint16_t>(1u << i);
+    }
+    key.genericArrays = generic & p.program.attribsRead;
+    ProgramObject::Variant* v = VariantFor(p, key);
+    if (!v->ok) {
+        RaiseError(GL_INVALID_OPERATION);
+        return false;
+    }
+    const HostArb& arb = Arb();
+    if (!s.hostStateKnown || s.hostBound != v->arb) {
+        arb.BindProgram(GL_VERTEX_PROGRAM_ARB, v->arb);
+        s.hostBound = v->arb;
+    }
+    if (!s.hostStateKnown || !s.hostActive) Host().Enable(GL_VERTEX_PROGRAM_ARB);
+    if (v->paramVersion != s.paramVersion) {
+        if (arb.ProgramLocalParameters4fv) {
+            arb.ProgramLocalParameters4fv(GL_VERTEX_PROGRAM_ARB, 0, kParamCount, &s.params[0][0]);
+        } else {
+            for (int i = 0; i < kParamCount; ++i) arb.ProgramLocalParameter4fv(GL_VERTEX_PROGRAM_ARB, i, s.params[i]);
+        }
+        v->paramVersion = s.paramVersion;
+    }
+    for (int slot = 0; slot < kTrackSlots; ++slot) {
+        if (!(v->uploadedSlots >> slot & 1)) continue;
+        float rows[4][4];
+        TrackedValue(s, slot, rows);
+        for (int r = 0; r < 4; ++r) arb.ProgramLocalParameter4fv(GL_VERTEX_PROGRAM_ARB, slot * 4 + r, rows[r]);
+    }
+    // Generic arrays take the place of the conventional ones they alias.
+    for (int i = 0; i < kAttribCount; ++i) {
+        bool want = s.arrays[i].enabled;
+        if (want) {
+            const AttribArray& a = s.arrays[i];
+            arb.VertexAttribPointer(i, a.size, a.type, a.type == GL_UNSIGNED_BYTE ? GL_TRUE : GL_FALSE,
+                                    a.stride, a.pointer);
+        }
+        bool have = s.hostGenericArrays >> i & 1;
+        if (want && (!have || !s.hostStateKnown)) arb.EnableVertexAttribArray(i);
+        if (!want && (have || !s.hostStateKnown)) arb.DisableVertexAttribArray(i);
+    }
+    s.hostGenericArrays = generic;
+    s.hostActive = true;
+    s.hostStateKnown = true;
+    // Matrices served from locals must be read again at every draw.
+    s.drawDirty = v->uploadedSlots != 0;
+    return true;
+}
 
 }  // namespace nvgl::vp

@@ -2,8 +2,8 @@
 #ifndef LUMIVANE_TESTS_GEOMETRY_GLX_CONTEXT_H
 #define LUMIVANE_TESTS_GEOMETRY_GLX_CONTEXT_H
 
-#include <X11/Xlib.h>
 #include <GL/gl.h>
+#include <X11/Xlib.h>
 // The program keeps gl.h at 1.1, so glx.h must not pull in the GLX extension prototypes.
 #ifndef GLX_GLXEXT_LEGACY
 #define GLX_GLXEXT_LEGACY
@@ -11,13 +11,15 @@
 #include <GL/glx.h>
 
 class GlxContext {
-public:
+  public:
     GlxContext() {
         display = XOpenDisplay(nullptr);
-        if (display == nullptr) return;
+        if (display == nullptr)
+            return;
         int attributes[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
         XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
-        if (visual == nullptr) return;
+        if (visual == nullptr)
+            return;
         Window root = RootWindow(display, visual->screen);
         XSetWindowAttributes windowAttributes{};
         windowAttributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
@@ -27,17 +29,21 @@ public:
                                visual->visual, CWColormap, &windowAttributes);
         context = glXCreateContext(display, visual, nullptr, True);
         XFree(visual);
-        if (context == nullptr) return;
+        if (context == nullptr)
+            return;
         current = glXMakeCurrent(display, window, context);
     }
     ~GlxContext() {
-        if (display == nullptr) return;
+        if (display == nullptr)
+            return;
         if (context != nullptr) {
             glXMakeCurrent(display, None, nullptr);
             glXDestroyContext(display, context);
         }
-        if (window != 0) XDestroyWindow(display, window);
-        if (colormap != 0) XFreeColormap(display, colormap);
+        if (window != 0)
+            XDestroyWindow(display, window);
+        if (colormap != 0)
+            XFreeColormap(display, colormap);
         XCloseDisplay(display);
     }
     GlxContext(const GlxContext&) = delete;
@@ -52,7 +58,7 @@ public:
         return *shared;
     }
 
-private:
+  private:
     Display* display = nullptr;
     Window window = 0;
     Colormap colormap = 0;

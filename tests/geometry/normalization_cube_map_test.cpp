@@ -27,15 +27,17 @@ std::ostream& operator<<(std::ostream& out, const Texel& t) {
 }
 
 class NormalizationCubeMap : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        ASSERT_TRUE(GlxContext::Shared().IsCurrent()) << "needs an X display with GLX (run under scripts/with-xvfb)";
+        ASSERT_TRUE(GlxContext::Shared().IsCurrent())
+            << "needs an X display with GLX (run under scripts/with-xvfb)";
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_CUBE_MAP_ARB, texture);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
     void TearDown() override {
-        if (texture != 0) glDeleteTextures(1, &texture);
+        if (texture != 0)
+            glDeleteTextures(1, &texture);
     }
 
     // The face as uploaded, 32 rows of 32 RGB texels.
@@ -108,13 +110,16 @@ TEST_F(NormalizationCubeMap, EveryTexelIsItsPackedDirection) {
                                   {s, -16, -t}, {s, -t, 16},  {-s, -t, -16}};
                 double* v = d[f];
                 double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-                Texel want{int((0.5 * v[0] / length + 0.5) * 255), int((0.5 * v[1] / length + 0.5) * 255),
+                Texel want{int((0.5 * v[0] / length + 0.5) * 255),
+                           int((0.5 * v[1] / length + 0.5) * 255),
                            int((0.5 * v[2] / length + 0.5) * 255)};
                 Texel got = At(face, i, j);
                 ASSERT_EQ(got, want) << "face " << f << " texel (" << i << ", " << j << ")";
                 for (int c : {got.r, got.g, got.b}) {
-                    if (c < smallest) smallest = c;
-                    if (c > largest) largest = c;
+                    if (c < smallest)
+                        smallest = c;
+                    if (c > largest)
+                        largest = c;
                 }
             }
         }
@@ -132,6 +137,55 @@ TEST_F(NormalizationCubeMap, EveryTexelIsItsPackedDirection) {
     EXPECT_EQ(largest, 254);
 }
 
+TEST_F(NormalizationCubeMap, LookupsReturnTheirOwnDirectionPacked) {
+    // The face table must agree with the GL's own face selection and face coordinates: draw one
+    // point per direction, textured by the map, and compare with the direction itself.
+    ASSERT_TRUE(BuildNormalizationCubeMap());
+    glTexParameteri(GL_TEXTURE_CUBE_MAP_ARB, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP_ARB, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_TEXTURE_CUBE_MAP_ARB);
+    glViewport(0, 0, 16, 16);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 16, 0, 16, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+
+    // 256 directions spread over the sphere (a spiral), one per pixel of a 16 x 16 window.
+    double directions[256][3];
+    for (int n = 0; n < 256; ++n) {
+        double z = 1 - (n + 0.5) / 128;
+        double r = std::sqrt(1 - z * z);
+        double angle = n * 2.399963229728653;
+        directions[n][0] = 3 * r * std::cos(angle); // any length: only the direction counts
+        directions[n][1] = 3 * r * std::sin(angle);
+        directions[n][2] = 3 * z;
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBegin(GL_POINTS);
+    for (int n = 0; n < 256; ++n) {
+        glTexCoord3d(directions[n][0], directions[n][1], directions[n][2]);
+        glVertex2f(float(n % 16) + 0.5f, float(n / 16) + 0.5f);
+    }
+    glEnd();
+    glDisable(GL_TEXTURE_CUBE_MAP_ARB);
+    std::vector<GLubyte> pixels(16 * 16 * 4);
+    glReadPixels(0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    for (int n = 0; n < 256; ++n) {
+        for (int c = 0; c < 3; ++c) {
+            // Within a texel the direction moves by at most about 6 bytes' worth.
+            double want = (0.5 * directions[n][c] / 3 + 0.5) * 255;
+            EXPECT_NEAR(pixels[size_t(4 * n + c)], want, 8)
+                << "direction " << n << " component " << c;
+        }
+    }
+}
+
 TEST_F(NormalizationCubeMap, FailedAllocationUploadsNothingAndLogsOnce) {
     FailNothrowArrayAllocation(1);
     EXPECT_FALSE(BuildNormalizationCubeMap());
@@ -141,7 +195,8 @@ TEST_F(NormalizationCubeMap, FailedAllocationUploadsNothingAndLogsOnce) {
         glGetTexLevelParameteriv(face, 0, GL_TEXTURE_WIDTH, &width);
         EXPECT_EQ(width, 0);
     }
-    EXPECT_EQ(ReadFile("Error Log.txt"), "<!> Unable to allocate memory for texture data for cube map\n");
+    EXPECT_EQ(ReadFile("Error Log.txt"),
+              "<!> Unable to allocate memory for texture data for cube map\n");
 }
 
-}  // namespace
+} // namespace

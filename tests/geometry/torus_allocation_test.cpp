@@ -23,7 +23,7 @@ TEST(TorusAllocation, FailedIndexArrayLogsOnceAndKeepsTheVertexArray) {
     FailNothrowArrayAllocation(2);
     Torus torus;
     FailNothrowArrayAllocation(0);
-    ASSERT_NE(torus.vertices, nullptr);  // owned, freed by the destructor
+    ASSERT_NE(torus.vertices, nullptr); // owned, freed by the destructor
     EXPECT_EQ(torus.indices, nullptr);
     // Constructed but not filled: zero vectors rather than leftover memory.
     for (int i : {0, 1200, 2400}) {
@@ -46,4 +46,4 @@ TEST(TorusAllocation, BuildAfterAFailureSucceeds) {
     EXPECT_EQ(torus.indices[13823], 2400u);
 }
 
-}  // namespace
+} // namespace

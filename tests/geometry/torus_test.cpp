@@ -16,7 +16,8 @@ double Dot(const Vec3& a, const Vec3& b) {
 }
 
 Vec3 CrossD(const Vec3& a, const Vec3& b) {
-    return Vec3(float(double(a.y) * b.z - double(a.z) * b.y), float(double(a.z) * b.x - double(a.x) * b.z),
+    return Vec3(float(double(a.y) * b.z - double(a.z) * b.y),
+                float(double(a.z) * b.x - double(a.x) * b.z),
                 float(double(a.x) * b.y - double(a.y) * b.x));
 }
 
@@ -27,8 +28,8 @@ void ExpectNear(const Vec3& actual, const Vec3& expected, double tolerance, int 
 }
 
 class TorusTest : public ::testing::Test {
-protected:
-    ScratchDirectory scratch;  // the log stays out of the build tree
+  protected:
+    ScratchDirectory scratch; // the log stays out of the build tree
     Torus torus;
 };
 
@@ -91,7 +92,8 @@ TEST_F(TorusTest, TextureCoordinatesAreNearestFloats) {
         }
     }
     const float quarters[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
-    for (int q = 0; q < 5; ++q) EXPECT_EQ(torus.vertices[12 * q].t, quarters[q]);
+    for (int q = 0; q < 5; ++q)
+        EXPECT_EQ(torus.vertices[12 * q].t, quarters[q]);
 }
 
 TEST_F(TorusTest, GeometryFollowsTheClosedForm) {
@@ -103,16 +105,21 @@ TEST_F(TorusTest, GeometryFollowsTheClosedForm) {
             int i = 49 * j + k;
             const TorusVertex& v = torus.vertices[i];
             double r = 4 + 1.5 * std::cos(a);
-            ExpectNear(v.position, Vec3(float(r * std::cos(b)), float(1.5 * std::sin(a)), float(-r * std::sin(b))),
-                       5e-6, i);
+            ExpectNear(
+                v.position,
+                Vec3(float(r * std::cos(b)), float(1.5 * std::sin(a)), float(-r * std::sin(b))),
+                5e-6, i);
             ExpectNear(v.sTangent, Vec3(float(-std::sin(b)), 0, float(-std::cos(b))), 1e-6, i);
             ExpectNear(v.tTangent,
-                       Vec3(float(std::sin(a) * std::cos(b)), float(-std::cos(a)), float(-std::sin(a) * std::sin(b))),
+                       Vec3(float(std::sin(a) * std::cos(b)), float(-std::cos(a)),
+                            float(-std::sin(a) * std::sin(b))),
                        1e-6, i);
             ExpectNear(v.normal,
-                       Vec3(float(std::cos(a) * std::cos(b)), float(std::sin(a)), float(-std::cos(a) * std::sin(b))),
+                       Vec3(float(std::cos(a) * std::cos(b)), float(std::sin(a)),
+                            float(-std::cos(a) * std::sin(b))),
                        1e-6, i);
-            if (::testing::Test::HasFailure()) return;
+            if (::testing::Test::HasFailure())
+                return;
         }
     }
 }
@@ -132,20 +139,25 @@ TEST_F(TorusTest, FrameIsOrthonormalWithNormalTTangentCrossSTangent) {
         Vec3 centre(v.position.x, 0, v.position.z);
         centre = centre.Scale(float(4.0 / std::sqrt(Dot(centre, centre))));
         EXPECT_GT(Dot(v.position.Subtract(centre), v.normal), 1.49) << i;
-        if (::testing::Test::HasFailure()) return;
+        if (::testing::Test::HasFailure())
+            return;
     }
 }
 
 TEST_F(TorusTest, IndexListEndsAndRange) {
     ASSERT_NE(torus.indices, nullptr);
     const uint32_t begin[] = {0, 49, 1, 1, 49, 50, 1, 50, 2, 2, 50, 51};
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(torus.indices[i], begin[i]) << i;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(torus.indices[i], begin[i]) << i;
     const uint32_t end[] = {2350, 2399, 2351, 2351, 2399, 2400};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(torus.indices[13824 - 6 + i], end[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(torus.indices[13824 - 6 + i], end[i]) << i;
     uint32_t smallest = torus.indices[0], largest = torus.indices[0];
     for (int i = 0; i < torus.indexCount; ++i) {
-        if (torus.indices[i] < smallest) smallest = torus.indices[i];
-        if (torus.indices[i] > largest) largest = torus.indices[i];
+        if (torus.indices[i] < smallest)
+            smallest = torus.indices[i];
+        if (torus.indices[i] > largest)
+            largest = torus.indices[i];
     }
     EXPECT_EQ(smallest, 0u);
     EXPECT_EQ(largest, 2400u);
@@ -162,7 +174,8 @@ TEST_F(TorusTest, EveryTriangleIsCounterClockwiseFromOutside) {
         double area = std::sqrt(Dot(face, face));
         ASSERT_GT(area, 1e-3) << "triangle " << i / 3;
         Vec3 normals = a.normal.Add(b.normal).Add(c.normal);
-        // Agreement, not just the sign: the face normal is within a few degrees of the vertex normals.
+        // Agreement, not just the sign: the face normal is within a few degrees of the vertex
+        // normals.
         double cosine = Dot(face, normals) / (area * std::sqrt(Dot(normals, normals)));
         ASSERT_GT(cosine, 0.99) << "triangle " << i / 3;
     }
@@ -179,4 +192,4 @@ TEST_F(TorusTest, RebuildKeepsTheSameMesh) {
     EXPECT_TRUE(SameBits(torus.vertices[1234].position, before.position));
 }
 
-}  // namespace
+} // namespace

@@ -54,8 +54,8 @@ TEST(Vec3, Normalize) {
         Vec3 expected;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},                   // never divides by zero
-        {{3, 4, 0}, {0.6f, 0.8f, 0}},             // the floats nearest 0.6 and 0.8
+        {{0, 0, 0}, {0, 0, 0}},       // never divides by zero
+        {{3, 4, 0}, {0.6f, 0.8f, 0}}, // the floats nearest 0.6 and 0.8
         {{0.001f, 0, 0}, {1, 0, 0}},
         {{0, -2, 0}, {0, -1, 0}},
         // Multiplied by the rounded 1 / L, not divided by L (division gives 0x1.f9089ep-1).
@@ -79,13 +79,14 @@ TEST(Vec3, NormalizeLeavesLengthOneAlone) {
 
 TEST(Vec3, ZeroAngleReturnsExactCopy) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Vec3 v(-0.0f, 0x1p-140f, -0.0f);  // any arithmetic would turn some -0 into +0
+    const Vec3 v(-0.0f, 0x1p-140f, -0.0f); // any arithmetic would turn some -0 into +0
     for (double angle : {0.0, -0.0}) {
         EXPECT_TRUE(SameBits(v.RotatedAboutY(angle), v));
         EXPECT_TRUE(SameBits(v.RotatedAboutZ(angle), v));
         EXPECT_TRUE(SameBits(v.RotatedAboutAxis(angle, Vec3(1, 1, 0)), v));
         // The axis is not even normalised: a NaN axis would spoil every component.
-        EXPECT_TRUE(SameBits(Vec3(1, 2, 3).RotatedAboutAxis(angle, Vec3(nan, 0, 0)), Vec3(1, 2, 3)));
+        EXPECT_TRUE(
+            SameBits(Vec3(1, 2, 3).RotatedAboutAxis(angle, Vec3(nan, 0, 0)), Vec3(1, 2, 3)));
     }
 }
 
@@ -102,6 +103,16 @@ TEST(Vec3, RotationsAreRightHanded) {
     EXPECT_TRUE(SameBits(Vec3(0, 0, 1).RotatedAboutAxis(90, Vec3(1, 0, 0)), Vec3(0, -1, cos90)));
 }
 
+TEST(Vec3, RotationsRoundSineAndCosineToFloat) {
+    // sinA and cosA are rounded to float before they multiply: with the double sine and cosine
+    // the Z rotation's y would come out one float step higher (0x1.5eb998p+2).
+    const Vec3 v(-0.25f, 7.5f, 0.125f);
+    EXPECT_TRUE(SameBits(v.RotatedAboutZ(-45), Vec3(0x1.4818f8p+2f, 0x1.5eb996p+2f, 0.125f)));
+    EXPECT_TRUE(SameBits(v.RotatedAboutY(30), Vec3(-0x1.3b67aep-3f, 7.5f, 0x1.ddb3d8p-3f)));
+    EXPECT_TRUE(SameBits(v.RotatedAboutAxis(50, Vec3(1, 2, 3)),
+                         Vec3(-0x1.152088p+2f, 0x1.5a7868p+2f, 0x1.701fd2p+1f)));
+}
+
 TEST(Vec3, FullTurnIsNotReduced) {
     // sin(2 pi) in doubles is about -2.4e-16, so a full turn leaves a tiny y behind.
     Vec3 r = Vec3(1, 0, 0).RotatedAboutZ(360);
@@ -116,7 +127,8 @@ TEST(Vec3, AxisRotationAgreesWithAxisAlignedOnes) {
         for (const Vec3& v : vectors) {
             EXPECT_TRUE(SameBits(v.RotatedAboutAxis(angle, Vec3(0, 0, 2)), v.RotatedAboutZ(angle)))
                 << angle;
-            EXPECT_TRUE(SameBits(v.RotatedAboutAxis(angle, Vec3(0, 0.5f, 0)), v.RotatedAboutY(angle)))
+            EXPECT_TRUE(
+                SameBits(v.RotatedAboutAxis(angle, Vec3(0, 0.5f, 0)), v.RotatedAboutY(angle)))
                 << angle;
         }
     }
@@ -172,4 +184,4 @@ TEST(Matrix4, IsIdentityInColumnMajorOrder) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -32,7 +32,7 @@ public:
         const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE,
                                   GLX_RGBA_BIT,      GLX_RED_SIZE,    8,
                                   GLX_GREEN_SIZE,    8,               GLX_BLUE_SIZE,
-                                  8,                 GLX_ALPHA_SIZE,  8,
+                                  8,
                                   GLX_DEPTH_SIZE,    16,              None};
         int count = 0;
         GLXFBConfig* configs =
@@ -51,8 +51,33 @@ public:
             return;
         }
         ok_ = glXMakeContextCurrent(display_, pbuffer_, pbuffer_, context_) == True;
-        if (!ok_) why_ = "glXMakeContextCurrent failed";
-        if (ok_) glViewport(0, 0, kSize, kSize);
+        if (!ok_) {
+            why_ = "glXMakeContextCurrent failed";
+            return;
+        }
+        // Draw into a frame buffer object: RGBA8 whatever the X visual offers, and no X
+        // round trips when reading back.
+        auto proc = [](const char* name) {
+            return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
+        };
+        auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(proc("glGenFramebuffers"));
+        auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(proc("glBindFramebuffer"));
+        auto genRenderbuffers =
+            reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(proc("glGenRenderbuffers"));
+        auto bindRenderbuffer =
+            reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(proc("glBindRenderbuffer"));
+        auto renderbufferStorage =
+            reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(proc("glRenderbufferStorage"));
+        auto framebufferRenderbuffer =
+            reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(proc("glFramebufferRenderbuffer"));
+        GLuint framebuffer = 0, color = 0;
+        genFramebuffers(1, &framebuffer);
+        bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        genRenderbuffers(1, &color);
+        bindRenderbuffer(GL_RENDERBUFFER, color);
+        renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+        framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glViewport(0, 0, kSize, kSize);
     }
     ~GLContext() {
         if (display_ == nullptr) return;

@@ -19,6 +19,10 @@ using testing_support::ScratchDirectory;
 using testing_support::TestInput;
 
 namespace {
+// A caption of its own, so that windows of tests running beside this one are not mistaken
+// for it.
+const char* const title = "Render Window Test";
+
 std::vector<std::string> CreateLines(int red, int green, int blue, int alpha, int depth,
                                      int stencil) {
     return {"<-> Window Class Registered",
@@ -66,7 +70,7 @@ bool PumpUntil(RenderWindow& window, Done done) {
 TEST(RenderWindow, LogsEveryStepOfCreateAndDestroy) {
     ScratchDirectory scratch;
     RenderWindow window;
-    ASSERT_TRUE(window.Create("Lumivane", 640, 480, 32, 32, 0, 0));
+    ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
     // What the log reports as obtained is what the context really has.
     const std::vector<std::string> expected =
         CreateLines(GLInteger(GL_RED_BITS), GLInteger(GL_GREEN_BITS), GLInteger(GL_BLUE_BITS),
@@ -89,9 +93,9 @@ TEST(RenderWindow, WindowHasFixedClientAreaCaptionAndCloseBox) {
     TestInput input;
     ASSERT_TRUE(input.Ready());
     RenderWindow window;
-    ASSERT_TRUE(window.Create("Lumivane", 640, 480, 32, 32, 0, 0));
+    ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
     Display* display = input.XDisplay();
-    const Window x = input.FindWindow("Lumivane");
+    const Window x = input.FindWindow(title);
     ASSERT_NE(x, 0u);
 
     XWindowAttributes attributes{};
@@ -123,7 +127,7 @@ TEST(RenderWindow, WindowHasFixedClientAreaCaptionAndCloseBox) {
     XFree(protocols);
     EXPECT_TRUE(closable);
     window.Destroy();
-    EXPECT_EQ(input.FindWindow("Lumivane", 0), 0u);
+    EXPECT_EQ(input.FindWindow(title, 0), 0u);
 }
 
 TEST(RenderWindow, KeysSetAndClearTheirFlagsByVirtualKeyCode) {
@@ -131,7 +135,7 @@ TEST(RenderWindow, KeysSetAndClearTheirFlagsByVirtualKeyCode) {
     TestInput input;
     ASSERT_TRUE(input.Ready());
     RenderWindow window;
-    ASSERT_TRUE(window.Create("Lumivane", 640, 480, 32, 32, 0, 0));
+    ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
     const struct {
         KeySym keysym;
         int code;
@@ -156,7 +160,7 @@ TEST(RenderWindow, HeldKeyKeepsSettingItsFlag) {
     TestInput input;
     ASSERT_TRUE(input.Ready());
     RenderWindow window;
-    ASSERT_TRUE(window.Create("Lumivane", 640, 480, 32, 32, 0, 0));
+    ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
     input.Key(XK_space, true);
     // The frame loop clears a handled flag; the keyboard's repeat sets it again.
     int sets = 0;
@@ -182,13 +186,13 @@ TEST(RenderWindow, CloseBoxAndAltF4EndTheLoopWithExitCodeZero) {
         TestInput input;
         ASSERT_TRUE(input.Ready());
         RenderWindow window;
-        ASSERT_TRUE(window.Create("Lumivane", 640, 480, 32, 32, 0, 0));
+        ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
         if (useAltF4) {
             input.Key(XK_Alt_L, true);
             input.Tap(XK_F4);
             input.Key(XK_Alt_L, false);
         } else {
-            input.SendClose(input.FindWindow("Lumivane"));
+            input.SendClose(input.FindWindow(title));
         }
         bool quit = false;
         for (int i = 0; i < 200 && !quit; ++i) {
@@ -201,7 +205,7 @@ TEST(RenderWindow, CloseBoxAndAltF4EndTheLoopWithExitCodeZero) {
         // System keys leave the table alone, and the window stays until Destroy.
         EXPECT_FALSE(window.keys[VK_F4]);
         EXPECT_FALSE(window.keys[VK_MENU]);
-        EXPECT_NE(input.FindWindow("Lumivane", 0), 0u);
+        EXPECT_NE(input.FindWindow(title, 0), 0u);
         window.Destroy();
     }
 }
@@ -211,7 +215,7 @@ TEST(RenderWindow, MouseButtonStaysSetUntilPolledUp) {
     TestInput input;
     ASSERT_TRUE(input.Ready());
     RenderWindow window;
-    ASSERT_TRUE(window.Create("Lumivane", 640, 480, 32, 32, 0, 0));
+    ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
     input.MoveTo(100, 120);
     window.PollMouse();
     EXPECT_EQ(window.prevMouseX, 0);
@@ -243,7 +247,7 @@ TEST(RenderWindow, MouseButtonStaysSetUntilPolledUp) {
 TEST(RenderWindow, KeyCodesBeyondTheTableAreIgnored) {
     ScratchDirectory scratch;
     RenderWindow window;
-    ASSERT_TRUE(window.Create("Lumivane", 640, 480, 32, 32, 0, 0));
+    ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
     window.prevMouseX = 0x5A5A5A5A;
     window.prevMouseY = 0x5A5A5A5A;
     for (const WPARAM code : {WPARAM(256), WPARAM(300), WPARAM(0x10000), ~WPARAM(0)}) {

@@ -20,7 +20,7 @@ void WriteFile(const char* name, const std::string& bytes) {
 }
 
 class ErrorLogTest : public ::testing::Test {
-protected:
+  protected:
     ScratchDirectory scratch;
     ErrorLog log;
 };
@@ -50,9 +50,10 @@ TEST_F(ErrorLogTest, EachLineKindHasItsExactBytes) {
         {"error", [](ErrorLog& l) { l.WriteError("OpenGL Error:"); }, "<!> OpenGL Error:\n",
          "<!> OpenGL Error:\n"},
         {"blank", [](ErrorLog& l) { l.WriteBlankLine(); }, "\n", ""},
-        {"tab", [](ErrorLog& l) { l.WriteError("\t%s", "GL_INVALID_ENUM"); }, "<!> \tGL_INVALID_ENUM\n",
-         "<!> \tGL_INVALID_ENUM\n"},
-        {"newline ends success", [](ErrorLog& l) { l.WriteSuccess("Program:\n"); }, "<-> Program:\n\n", ""},
+        {"tab", [](ErrorLog& l) { l.WriteError("\t%s", "GL_INVALID_ENUM"); },
+         "<!> \tGL_INVALID_ENUM\n", "<!> \tGL_INVALID_ENUM\n"},
+        {"newline ends success", [](ErrorLog& l) { l.WriteSuccess("Program:\n"); },
+         "<-> Program:\n\n", ""},
         {"newline ends error", [](ErrorLog& l) { l.WriteError("Failed %s\n", "here"); },
          "<!> Failed here\n\n", "<!> Failed here\n\n"},
         {"conversions", [](ErrorLog& l) { l.WriteSuccess("%s %.2f %u%%", "fps", 59.996, 7u); },
@@ -70,15 +71,16 @@ TEST_F(ErrorLogTest, EachLineKindHasItsExactBytes) {
 }
 
 TEST_F(ErrorLogTest, LinesAccumulateInCallOrderOnAnExistingFile) {
-    WriteFile(logName, "<-> earlier run\n");  // kept until Reset is called
+    WriteFile(logName, "<-> earlier run\n"); // kept until Reset is called
     StdoutCapture capture;
     log.WriteSuccess("Created window");
     log.WriteBlankLine();
     log.WriteError("Unable to load %s", "light.tga");
     log.WriteSuccess("Exiting...");
     EXPECT_EQ(capture.Take(), "<!> Unable to load light.tga\n");
-    EXPECT_EQ(ReadFile(logName),
-              "<-> earlier run\n<-> Created window\n\n<!> Unable to load light.tga\n<-> Exiting...\n");
+    EXPECT_EQ(
+        ReadFile(logName),
+        "<-> earlier run\n<-> Created window\n\n<!> Unable to load light.tga\n<-> Exiting...\n");
 }
 
 TEST_F(ErrorLogTest, ResetOfAnotherNameLeavesTheLogAlone) {
@@ -113,4 +115,4 @@ TEST_F(ErrorLogTest, ProgramWideLogWritesTheSameFile) {
     EXPECT_EQ(ReadFile(logName), "<!> from anywhere\n");
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 class ScratchDirectory {
-public:
+  public:
     ScratchDirectory() : previous(std::filesystem::current_path()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "lumivane-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
@@ -25,14 +25,15 @@ public:
     }
     ~ScratchDirectory() {
         std::filesystem::current_path(previous);
-        if (!path.empty()) std::filesystem::remove_all(path);
+        if (!path.empty())
+            std::filesystem::remove_all(path);
     }
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
     std::filesystem::path path;
 
-private:
+  private:
     std::filesystem::path previous;
 };
 

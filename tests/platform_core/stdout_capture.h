@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 class StdoutCapture {
-public:
+  public:
     StdoutCapture() {
         std::fflush(stdout);
         char name[] = "/tmp/lumivane-stdout-XXXXXX";
@@ -33,19 +33,22 @@ public:
     std::string Take() {
         Restore();
         std::string text;
-        if (file < 0) return text;
+        if (file < 0)
+            return text;
         lseek(file, 0, SEEK_SET);
         char buffer[4096];
         ssize_t n;
-        while ((n = read(file, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+        while ((n = read(file, buffer, sizeof buffer)) > 0)
+            text.append(buffer, size_t(n));
         close(file);
         file = -1;
         return text;
     }
 
-private:
+  private:
     void Restore() {
-        if (saved < 0) return;
+        if (saved < 0)
+            return;
         std::fflush(stdout);
         dup2(saved, 1);
         close(saved);

@@ -45,18 +45,29 @@ std::vector<std::string> ReadLines(const std::string& path) {
     return lines;
 }
 
+bool WaitForLine(const std::string& path, const std::string& line, double seconds) {
+    const int steps = int(seconds * 100);
+    for (int i = 0; i <= steps; ++i) {
+        for (const std::string& found : ReadLines(path)) {
+            if (found == line) return true;
+        }
+        Pause(10);
+    }
+    return false;
+}
+
 void Pause(int milliseconds) {
     const timespec pause{milliseconds / 1000, long(milliseconds % 1000) * 1000000L};
     nanosleep(&pause, nullptr);
 }
 
-XServer::XServer(const std::vector<std::string>& extraArguments) {
+XServer::XServer(const std::string& screen, const std::vector<std::string>& extraArguments) {
     for (int n = 150; n < 250 && pid < 0; ++n) {
         const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
         if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0) continue;
         name = ":" + std::to_string(n);
-        std::vector<std::string> arguments = {"Xvfb", name, "-screen", "0", "1024x768x24",
+        std::vector<std::string> arguments = {"Xvfb", name, "-screen", "0", screen,
                                               "-nolisten", "tcp"};
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
         std::vector<char*> argv;
@@ -152,7 +163,7 @@ std::string ExecutableDirectory() {
     return path.substr(0, path.rfind('/'));
 }
 
-TestInput::TestInput() { display = XOpenDisplay(nullptr); }
+TestInput::TestInput(const char* displayName) { display = XOpenDisplay(displayName); }
 
 TestInput::~TestInput() {
     if (display != nullptr) XCloseDisplay(display);
@@ -165,7 +176,9 @@ void TestInput::Key(KeySym keysym, bool press) {
 }
 
 void TestInput::Tap(KeySym keysym) {
+    // Held long enough for a frame loop to see the key down.
     Key(keysym, true);
+    Pause(60);
     Key(keysym, false);
 }
 

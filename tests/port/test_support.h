@@ -30,7 +30,8 @@ std::vector<std::string> ReadLines(const std::string& path);
 // An Xvfb of the test's own, on a display number nothing else uses.
 class XServer {
 public:
-    explicit XServer(const std::vector<std::string>& extraArguments = {});
+    explicit XServer(const std::string& screen = "1024x768x24",
+                     const std::vector<std::string>& extraArguments = {});
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -59,7 +60,8 @@ std::string ExecutableDirectory();
 // Input through XTest on a connection of the test's own to $DISPLAY.
 class TestInput {
 public:
-    TestInput();
+    // On $DISPLAY, or on the named display.
+    explicit TestInput(const char* displayName = nullptr);
     ~TestInput();
     TestInput(const TestInput&) = delete;
     TestInput& operator=(const TestInput&) = delete;
@@ -77,6 +79,9 @@ public:
 private:
     Display* display = nullptr;
 };
+
+// Waits up to `seconds` for a line of the file to equal `line`.
+bool WaitForLine(const std::string& path, const std::string& line, double seconds);
 
 // Sleeps this many milliseconds.
 void Pause(int milliseconds);

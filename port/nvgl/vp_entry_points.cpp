@@ -1,0 +1,480 @@
+// The 64 entry points of GL_NV_vertex_program, reached through vp::GetProcAddress.
+// Every command validates everything before it changes anything; commands that display
+// lists keep are recorded through RecordInList.
+#include "nvgl/core.h"
+#include "nvgl/vp_assembler.h"
+#include "nvgl/vp_interpreter.h"
+#include "nvgl/vp_state.h"
+
+#include <cstring>
+#include <vector>
+
+namespace nvgl::vp {
+namespace {
+
+bool Error(GLenum e) {
+    RaiseError(e);
+    return false;
+}
+
+ProgramObject* Find(State& s, GLuint id) {
+    auto it = s.programs.find(id);
+    return it == s.programs.end() ? nullptr : &it->second;
+}
+
+// ---- Program objects -------------------------------------------------------------------
+
+void APIENTRY GenPrograms(GLsizei n, GLuint* ids) {
+    if (n < 0 || (n > 0 && !ids)) return void(Error(GL_INVALID_VALUE));
+    State& s = Current();
+    GLuint next = 1;
+    for (GLsizei i = 0; i < n; ++i) {
+        while (s.programs.count(next) || s.usedNames.count(next)) ++next;
+        s.usedNames.insert(next);
+        ids[i] = next++;
+    }
+}
+
+void APIENTRY DeletePrograms(GLsizei n, const GLuint* ids) {
+    if (n < 0 || (n > 0 && !ids)) return void(Error(GL_INVALID_VALUE));
+    State& s = Current();
+    for (GLsizei i = 0; i < n; ++i) {
+        GLuint id = ids[i];
+        if (id == 0) continue;
+        if (ProgramObject* p = Find(s, id)) {
+            ForgetVariants(*p);
+            s.programs.erase(id);
+        }
+        s.usedNames.erase(id);
+        if (s.bound == id) s.bound = 0;
+        s.hostStateKnown = false;
+        s.drawDirty = true;
+    }
+}
+
+GLboolean APIENTRY IsProgram(GLuint id) {
+    State& s = Current();
+    return id != 0 && Find(s, id) ? GL_TRUE : GL_FALSE;
+}
+
+void APIENTRY BindProgram(GLenum target, GLuint id) {
+    if (RecordInList([=] { BindProgram(target, id); })) return;
+    if (target != GL_VERTEX_PROGRAM_NV) return void(Error(GL_INVALID_ENUM));
+    State& s = Current();
+    ProgramObject* p = Find(s, id);
+    if (p && p->target != GL_VERTEX_PROGRAM_NV) return void(Error(GL_INVALID_OPERATION));
+    if (id != 0 && !p) s.usedNames.insert(id);
+    s.bound = id;
+    s.drawDirty = true;
+}
+
+GLboolean APIENTRY AreProgramsResident(GLsizei n, const GLuint* ids, GLboolean* residences) {
+    if (n < 0 || (n > 0 && !ids)) return Error(GL_INVALID_VALUE) ? GL_FALSE : GL_FALSE;
+    State& s = Current();
+    for (GLsizei i = 0; i < n; ++i) {
+        if (ids[i] == 0 || !Find(s, ids[i])) return Error(GL_INVALID_VALUE) ? GL_FALSE : GL_FALSE;
+    }
+    (void)residences;  // every program is resident: left unchanged
+    return GL_TRUE;
+}
+
+void APIENTRY RequestResidentPrograms(GLsizei n, const GLuint* ids) {
+    if (RecordInList([=] { RequestResidentPrograms(n, n >= 0 && ids ? ids : nullptr); })) return;
+    if (n < 0 || (n > 0 && !ids)) return void(Error(GL_INVALID_VALUE));
+    // Every program is always resident.
+}
+
+void APIENTRY LoadProgram(GLenum target, GLuint id, GLsizei len, const GLubyte* program) {
+    {
+        std::vector<GLubyte> copy;
+        if (len > 0 && program) copy.assign(program, program + len);
+        bool ok = len <= 0 || program;
+        if (RecordInList([=] { LoadProgram(target, id, len, ok ? copy.data() : nullptr); })) return;
+    }
+    if (target != GL_VERTEX_PROGRAM_NV && target != GL_VERTEX_STATE_PROGRAM_NV)
+        return void(Error(GL_INVALID_ENUM));
+    if (id == 0 || len < 0 || (len > 0 && !program)) return void(Error(GL_INVALID_VALUE));
+    State& s = Current();
+    ProgramObject* existing = Find(s, id);
+    if (existing && existing->target != target) return void(Error(GL_INVALID_OPERATION));
+    Program parsed;
+    int position = -1;
+    static const GLubyte kNothing = 0;
+    bool ok = Assemble(program ? program : &kNothing, static_cast<size_t>(len),
+                       target == GL_VERTEX_PROGRAM_NV ? ProgramKind::Vertex : ProgramKind::State,
+                       &parsed, &position);
+    s.errorPosition = position;
+    ProgramObject& p = s.programs[id];
+    s.usedNames.erase(id);
+    ForgetVariants(p);
+    s.hostStateKnown = false;  // the host program we had bound may be gone
+    p.target = target;
+    p.text.assign(reinterpret_cast<const char*>(program ? program : &kNothing), static_cast<size_t>(len));
+    p.valid = ok;
+    p.program = ok ? std::move(parsed) : Program();
+    s.drawDirty = true;
+    if (!ok) Error(GL_INVALID_OPERATION);
+}
+
+void APIENTRY ExecuteProgram(GLenum target, GLuint id, const GLfloat* params) {
+    {
+        std::vector<GLfloat> copy;
+        if (params) copy.assign(params, params + 4);
+        if (RecordInList([=] { ExecuteProgram(target, id, copy.empty() ? nullptr : copy.data()); })) return;
+    }
+    if (target != GL_VERTEX_PROGRAM_NV && target != GL_VERTEX_STATE_PROGRAM_NV)
+        return void(Error(GL_INVALID_ENUM));
+    if (!params) return void(Error(GL_INVALID_VALUE));
+    State& s = Current();
+    ProgramObject* p = Find(s, id);
+    if (target != GL_VERTEX_STATE_PROGRAM_NV || !p || !p->valid || p->target != GL_VERTEX_STATE_PROGRAM_NV)
+        return void(Error(GL_INVALID_OPERATION));
+    for (int i = 0; i < kParamCount; ++i) {
+        if (p->program.paramsWritten.test(static_cast<size_t>(i)) && IsTracked(s, i))
+            return void(Error(GL_INVALID_OPERATION));
+    }
+    float attribs[kAttribCount][4] = {};
+    std::memcpy(attribs[0], params, sizeof attribs[0]);
+    float current[kParamCount][4];
+    CurrentParams(s, current);
+    Execute(p->program, attribs, current, nullptr);
+    for (int i = 0; i < kParamCount; ++i) {
+        if (p->program.paramsWritten.test(static_cast<size_t>(i)))
+            std::memcpy(s.params[i], current[i], sizeof s.params[i]);
+    }
+    ParamsChanged(s);
+}
+
+// ---- Parameters and tracking ----------------------------------------------------------
+
+bool SetParams(GLenum target, GLuint index, GLsizei count, const double* values) {
+    if (target != GL_VERTEX_PROGRAM_NV) return Error(GL_INVALID_ENUM);
+    if (count < 0 || index >= kParamCount || static_cast<uint64_t>(index) + static_cast<uint64_t>(count) > kParamCount ||
+        (count > 0 && !values))
+        return Error(GL_INVALID_VALUE);
+    State& s = Current();
+    for (GLsizei i = 0; i < count; ++i) {
+        if (IsTracked(s, static_cast<int>(index) + i)) return Error(GL_INVALID_OPERATION);
+    }
+    for (GLsizei i = 0; i < count; ++i) {
+        for (int c = 0; c < 4; ++c) s.params[index + static_cast<GLuint>(i)][c] = static_cast<float>(values[i * 4 + c]);
+    }
+    ParamsChanged(s);
+    return true;
+}
+
+template <class T>
+void ParametersV(GLenum target, GLuint index, GLsizei count, const T* v) {
+    std::vector<double> copy;
+    if (v && count > 0 && count <= kParamCount) copy.assign(v, v + count * 4);
+    bool usable = !(count > 0 && (!v || count > kParamCount));
+    auto run = [=] { SetParams(target, index, usable ? count : (count < 0 ? count : kParamCount + 1), copy.data()); };
+    if (RecordInList(run)) return;
+    run();
+}
+
+void APIENTRY ProgramParameter4f(GLenum target, GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    GLfloat v[4] = {x, y, z, w};
+    ParametersV(target, index, 1, v);
+}
+void APIENTRY ProgramParameter4d(GLenum target, GLuint index, GLdouble x, GLdouble y, GLdouble z, GLdouble w) {
+    GLdouble v[4] = {x, y, z, w};
+    ParametersV(target, index, 1, v);
+}
+void APIENTRY ProgramParameter4fv(GLenum target, GLuint index, const GLfloat* v) { ParametersV(target, index, 1, v); }
+void APIENTRY ProgramParameter4dv(GLenum target, GLuint index, const GLdouble* v) { ParametersV(target, index, 1, v); }
+void APIENTRY ProgramParameters4fv(GLenum target, GLuint index, GLsizei n, const GLfloat* v) { ParametersV(target, index, n, v); }
+void APIENTRY ProgramParameters4dv(GLenum target, GLuint index, GLsizei n, const GLdouble* v) { ParametersV(target, index, n, v); }
+
+template <class T>
+void GetParameter(GLenum target, GLuint index, GLenum pname, T* out) {
+    if (target != GL_VERTEX_PROGRAM_NV || pname != GL_PROGRAM_PARAMETER_NV) return void(Error(GL_INVALID_ENUM));
+    if (index >= kParamCount || !out) return void(Error(GL_INVALID_VALUE));
+    State& s = Current();
+    float v[4];
+    if (IsTracked(s, static_cast<int>(index))) {
+        float rows[4][4];
+        TrackedValue(s, TrackSlotOf(static_cast<int>(index)), rows);
+        std::memcpy(v, rows[index % 4], sizeof v);
+    } else {
+        std::memcpy(v, s.params[index], sizeof v);
+    }
+    for (int c = 0; c < 4; ++c) out[c] = static_cast<T>(v[c]);
+}
+void APIENTRY GetProgramParameterfv(GLenum t, GLuint i, GLenum p, GLfloat* o) { GetParameter(t, i, p, o); }
+void APIENTRY GetProgramParameterdv(GLenum t, GLuint i, GLenum p, GLdouble* o) { GetParameter(t, i, p, o); }
+
+GLint TextureUnits() {
+    GLint n = 1;
+    Host().GetIntegerv(GL_MAX_TEXTURE_COORDS_ARB, &n);
+    return n < 1 ? 1 : (n > 8 ? 8 : n);
+}
+
+void APIENTRY TrackMatrix(GLenum target, GLuint address, GLenum matrix, GLenum transform) {
+    if (RecordInList([=] { TrackMatrix(target, address, matrix, transform); })) return;
+    if (target != GL_VERTEX_PROGRAM_NV) return void(Error(GL_INVALID_ENUM));
+    if (address % 4 != 0 || address >= kParamCount) return void(Error(GL_INVALID_VALUE));
+    GLenum resolved = matrix;
+    if (matrix == GL_TEXTURE) {
+        GLint active = GL_TEXTURE0_ARB;
+        Host().GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+        resolved = static_cast<GLenum>(active);
+    }
+    bool known = resolved == GL_NONE || resolved == GL_MODELVIEW || resolved == GL_PROJECTION ||
+                 resolved == GL_MODELVIEW_PROJECTION_NV ||
+                 (resolved >= GL_TEXTURE0_ARB && resolved < GL_TEXTURE0_ARB + static_cast<GLenum>(TextureUnits())) ||
+                 (resolved >= GL_MATRIX0_NV && resolved <= GL_MATRIX7_NV);
+    // GL_COLOR is refused: the host has no imaging subset.
+    if (!known) return void(Error(GL_INVALID_ENUM));
+    if (transform != GL_IDENTITY_NV && transform != GL_INVERSE_NV && transform != GL_TRANSPOSE_NV &&
+        transform != GL_INVERSE_TRANSPOSE_NV)
+        return void(Error(GL_INVALID_ENUM));
+    State& s = Current();
+    int slot = static_cast<int>(address / 4);
+    if (resolved == GL_NONE && s.tracking[slot].matrix != GL_NONE) {
+        // Untracked registers keep the last tracked values.
+        float rows[4][4];
+        TrackedValue(s, slot, rows);
+        std::memcpy(&s.params[slot * 4], rows, sizeof rows);
+        ParamsChanged(s);
+    }
+    s.tracking[slot].matrix = resolved;
+    s.tracking[slot].transform = transform;
+    s.drawDirty = true;
+}
+
+void APIENTRY GetTrackMatrixiv(GLenum target, GLuint address, GLenum pname, GLint* params) {
+    if (target != GL_VERTEX_PROGRAM_NV) return void(Error(GL_INVALID_ENUM));
+    if (address % 4 != 0 || address >= kParamCount) return void(Error(GL_INVALID_VALUE));
+    if (pname != GL_TRACK_MATRIX_NV && pname != GL_TRACK_MATRIX_TRANSFORM_NV) return void(Error(GL_INVALID_ENUM));
+    if (!params) return void(Error(GL_INVALID_VALUE));
+    const Tracking& t = Current().tracking[address / 4];
+    *params = static_cast<GLint>(pname == GL_TRACK_MATRIX_NV ? t.matrix : t.transform);
+}
+
+// ---- Program queries ------------------------------------------------------------------
+
+void APIENTRY GetProgramiv(GLuint id, GLenum pname, GLint* params) {
+    if (pname != GL_PROGRAM_TARGET_NV && pname != GL_PROGRAM_LENGTH_NV && pname != GL_PROGRAM_RESIDENT_NV)
+        return void(Error(GL_INVALID_ENUM));
+    ProgramObject* p = Find(Current(), id);
+    if (!p) return void(Error(GL_INVALID_OPERATION));
+    if (!params) return void(Error(GL_INVALID_VALUE));
+    if (pname == GL_PROGRAM_TARGET_NV) *params = static_cast<GLint>(p->target);
+    else if (pname == GL_PROGRAM_LENGTH_NV) *params = static_cast<GLint>(p->text.size());
+    else *params = GL_TRUE;
+}
+
+void APIENTRY GetProgramString(GLuint id, GLenum pname, GLubyte* program) {
+    if (pname != GL_PROGRAM_STRING_NV) return void(Error(GL_INVALID_ENUM));
+    ProgramObject* p = Find(Current(), id);
+    if (!p) return void(Error(GL_INVALID_OPERATION));
+    if (!program) {
+        if (!p->text.empty()) Error(GL_INVALID_VALUE);
+        return;
+    }
+    std::memcpy(program, p->text.data(), p->text.size());
+}
+
+// ---- Vertex attributes ----------------------------------------------------------------
+
+// The current value of v[index] (index 1..15) as the aliasing table defines it.
+void CurrentAttrib(GLuint index, float out[4]) {
+    const HostGL& h = Host();
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+    if (index == 2) {
+        h.GetFloatv(GL_CURRENT_NORMAL, out);
+        out[3] = 1.0f;
+    } else if (index == 3) {
+        h.GetFloatv(GL_CURRENT_COLOR, out);
+    } else if (index == 4) {
+        h.GetFloatv(GL_CURRENT_SECONDARY_COLOR_EXT, out);
+        out[3] = 1.0f;
+    } else if (index == 5) {
+        h.GetFloatv(GL_CURRENT_FOG_COORDINATE_EXT, out);
+        out[1] = out[2] = 0.0f;
+        out[3] = 1.0f;
+    } else if (index >= 8) {
+        GLint active = GL_TEXTURE0_ARB;
+        h.GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+        Arb().ActiveTexture(GL_TEXTURE0_ARB + (index - 8));
+        h.GetFloatv(GL_CURRENT_TEXTURE_COORDS, out);
+        Arb().ActiveTexture(static_cast<GLenum>(active));
+    } else {
+        Arb().GetVertexAttribfv(index, GL_CURRENT_VERTEX_ATTRIB_ARB, out);
+    }
+}
+
+template <class T>
+void GetAttrib(GLuint index, GLenum pname, T* params) {
+    if (index >= kAttribCount) return void(Error(GL_INVALID_VALUE));
+    if (pname != GL_ATTRIB_ARRAY_SIZE_NV && pname != GL_ATTRIB_ARRAY_STRIDE_NV && pname != GL_ATTRIB_ARRAY_TYPE_NV &&
+        pname != GL_CURRENT_ATTRIB_NV)
+        return void(Error(GL_INVALID_ENUM));
+    if ((pname == GL_CURRENT_ATTRIB_NV && index == 0) || !params) return void(Error(GL_INVALID_VALUE));
+    const AttribArray& a = Current().arrays[index];
+    if (pname == GL_ATTRIB_ARRAY_SIZE_NV) params[0] = static_cast<T>(a.size);
+    else if (pname == GL_ATTRIB_ARRAY_STRIDE_NV) params[0] = static_cast<T>(a.stride);
+    else if (pname == GL_ATTRIB_ARRAY_TYPE_NV) params[0] = static_cast<T>(a.type);
+    else {
+        float v[4];
+        CurrentAttrib(index, v);
+        for (int c = 0; c < 4; ++c) params[c] = static_cast<T>(v[c]);
+    }
+}
+void APIENTRY GetVertexAttribdv(GLuint i, GLenum p, GLdouble* o) { GetAttrib(i, p, o); }
+void APIENTRY GetVertexAttribfv(GLuint i, GLenum p, GLfloat* o) { GetAttrib(i, p, o); }
+void APIENTRY GetVertexAttribiv(GLuint i, GLenum p, GLint* o) { GetAttrib(i, p, o); }
+
+void APIENTRY GetVertexAttribPointerv(GLuint index, GLenum pname, GLvoid** pointer) {
+    if (index >= kAttribCount) return void(Error(GL_INVALID_VALUE));
+    if (pname != GL_ATTRIB_ARRAY_POINTER_NV) return void(Error(GL_INVALID_ENUM));
+    if (!pointer) return void(Error(GL_INVALID_VALUE));
+    *pointer = const_cast<void*>(Current().arrays[index].pointer);
+}
+
+void APIENTRY VertexAttribPointer(GLuint index, GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    if (index >= kAttribCount || size < 1 || size > 4 || stride < 0) return void(Error(GL_INVALID_VALUE));
+    if (type != GL_SHORT && type != GL_FLOAT && type != GL_DOUBLE && type != GL_UNSIGNED_BYTE)
+        return void(Error(GL_INVALID_ENUM));
+    if (type == GL_UNSIGNED_BYTE && size != 4) return void(Error(GL_INVALID_OPERATION));
+    State& s = Current();
+    AttribArray& a = s.arrays[index];
+    a.size = size;
+    a.type = type;
+    a.stride = stride;
+    a.pointer = pointer;
+    s.drawDirty = true;
+}
+
+// One attribute set, already converted. The aliased ones set the conventional current
+// values, so that the host records them in display lists like any other vertex call.
+void SetAttrib(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    if (index >= kAttribCount) return void(Error(GL_INVALID_VALUE));
+    const HostArb& arb = Arb();
+    switch (index) {
+        case 0: glVertex4f(x, y, z, w); break;  // provokes the vertex
+        case 2: glNormal3f(x, y, z); break;
+        case 3: glColor4f(x, y, z, w); break;
+        case 4: arb.SecondaryColor3f(x, y, z); break;
+        case 5: arb.FogCoordf(x); break;
+        default:
+            if (index >= 8) arb.MultiTexCoord4f(GL_TEXTURE0_ARB + (index - 8), x, y, z, w);
+            else arb.VertexAttrib4f(index, x, y, z, w);
+            break;
+    }
+}
+
+template <int N, class T>
+void AttribV(GLuint index, const T* v) {
+    if (index >= kAttribCount || !v) return void(Error(GL_INVALID_VALUE));
+    float f[4] = {0, 0, 0, 1};
+    for (int i = 0; i < N; ++i) f[i] = static_cast<float>(v[i]);
+    SetAttrib(index, f[0], f[1], f[2], f[3]);
+}
+
+void AttribUb(GLuint index, const GLubyte* v) {
+    if (index >= kAttribCount || !v) return void(Error(GL_INVALID_VALUE));
+    SetAttrib(index, v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f);
+}
+
+template <int N, class T>
+void AttribsV(GLuint index, GLsizei n, const T* v) {
+    if (n < 0 || index >= kAttribCount || static_cast<uint64_t>(index) + static_cast<uint64_t>(n) > kAttribCount ||
+        (n > 0 && !v))
+        return void(Error(GL_INVALID_VALUE));
+    for (GLsizei i = n - 1; i >= 0; --i) AttribV<N>(index + static_cast<GLuint>(i), v + i * N);
+}
+
+void APIENTRY AttribsUbv(GLuint index, GLsizei n, const GLubyte* v) {
+    if (n < 0 || index >= kAttribCount || static_cast<uint64_t>(index) + static_cast<uint64_t>(n) > kAttribCount ||
+        (n > 0 && !v))
+        return void(Error(GL_INVALID_VALUE));
+    for (GLsizei i = n - 1; i >= 0; --i) AttribUb(index + static_cast<GLuint>(i), v + i * 4);
+}
+
+#define NVGL_ATTRIB_TYPE(T, suffix)                                                                      \
+    void APIENTRY Attrib1##suffix(GLuint i, T x) { T v[1] = {x}; AttribV<1>(i, v); }                      \
+    void APIENTRY Attrib2##suffix(GLuint i, T x, T y) { T v[2] = {x, y}; AttribV<2>(i, v); }              \
+    void APIENTRY Attrib3##suffix(GLuint i, T x, T y, T z) { T v[3] = {x, y, z}; AttribV<3>(i, v); }      \
+    void APIENTRY Attrib4##suffix(GLuint i, T x, T y, T z, T w) { T v[4] = {x, y, z, w}; AttribV<4>(i, v); } \
+    void APIENTRY Attrib1##suffix##v(GLuint i, const T* v) { AttribV<1>(i, v); }                          \
+    void APIENTRY Attrib2##suffix##v(GLuint i, const T* v) { AttribV<2>(i, v); }                          \
+    void APIENTRY Attrib3##suffix##v(GLuint i, const T* v) { AttribV<3>(i, v); }                          \
+    void APIENTRY Attrib4##suffix##v(GLuint i, const T* v) { AttribV<4>(i, v); }                          \
+    void APIENTRY Attribs1##suffix##v(GLuint i, GLsizei n, const T* v) { AttribsV<1>(i, n, v); }          \
+    void APIENTRY Attribs2##suffix##v(GLuint i, GLsizei n, const T* v) { AttribsV<2>(i, n, v); }          \
+    void APIENTRY Attribs3##suffix##v(GLuint i, GLsizei n, const T* v) { AttribsV<3>(i, n, v); }          \
+    void APIENTRY Attribs4##suffix##v(GLuint i, GLsizei n, const T* v) { AttribsV<4>(i, n, v); }
+
+NVGL_ATTRIB_TYPE(GLshort, s)
+NVGL_ATTRIB_TYPE(GLfloat, f)
+NVGL_ATTRIB_TYPE(GLdouble, d)
+#undef NVGL_ATTRIB_TYPE
+
+void APIENTRY Attrib4ub(GLuint i, GLubyte x, GLubyte y, GLubyte z, GLubyte w) {
+    GLubyte v[4] = {x, y, z, w};
+    AttribUb(i, v);
+}
+void APIENTRY Attrib4ubv(GLuint i, const GLubyte* v) { AttribUb(i, v); }
+
+struct Entry {
+    const char* name;
+    void* proc;
+};
+
+#define NVGL_ENTRY(name, fn) {name, reinterpret_cast<void*>(&fn)}
+#define NVGL_ATTRIB_ENTRIES(suffix)                                                                      \
+    NVGL_ENTRY("glVertexAttrib1" #suffix "NV", Attrib1##suffix), NVGL_ENTRY("glVertexAttrib2" #suffix "NV", Attrib2##suffix), \
+    NVGL_ENTRY("glVertexAttrib3" #suffix "NV", Attrib3##suffix), NVGL_ENTRY("glVertexAttrib4" #suffix "NV", Attrib4##suffix), \
+    NVGL_ENTRY("glVertexAttrib1" #suffix "vNV", Attrib1##suffix##v), NVGL_ENTRY("glVertexAttrib2" #suffix "vNV", Attrib2##suffix##v), \
+    NVGL_ENTRY("glVertexAttrib3" #suffix "vNV", Attrib3##suffix##v), NVGL_ENTRY("glVertexAttrib4" #suffix "vNV", Attrib4##suffix##v), \
+    NVGL_ENTRY("glVertexAttribs1" #suffix "vNV", Attribs1##suffix##v), NVGL_ENTRY("glVertexAttribs2" #suffix "vNV", Attribs2##suffix##v), \
+    NVGL_ENTRY("glVertexAttribs3" #suffix "vNV", Attribs3##suffix##v), NVGL_ENTRY("glVertexAttribs4" #suffix "vNV", Attribs4##suffix##v)
+
+const Entry kEntries[] = {
+    NVGL_ENTRY("glBindProgramNV", BindProgram),
+    NVGL_ENTRY("glDeleteProgramsNV", DeletePrograms),
+    NVGL_ENTRY("glExecuteProgramNV", ExecuteProgram),
+    NVGL_ENTRY("glGenProgramsNV", GenPrograms),
+    NVGL_ENTRY("glAreProgramsResidentNV", AreProgramsResident),
+    NVGL_ENTRY("glRequestResidentProgramsNV", RequestResidentPrograms),
+    NVGL_ENTRY("glGetProgramParameterfvNV", GetProgramParameterfv),
+    NVGL_ENTRY("glGetProgramParameterdvNV", GetProgramParameterdv),
+    NVGL_ENTRY("glGetProgramivNV", GetProgramiv),
+    NVGL_ENTRY("glGetProgramStringNV", GetProgramString),
+    NVGL_ENTRY("glGetTrackMatrixivNV", GetTrackMatrixiv),
+    NVGL_ENTRY("glGetVertexAttribdvNV", GetVertexAttribdv),
+    NVGL_ENTRY("glGetVertexAttribfvNV", GetVertexAttribfv),
+    NVGL_ENTRY("glGetVertexAttribivNV", GetVertexAttribiv),
+    NVGL_ENTRY("glGetVertexAttribPointervNV", GetVertexAttribPointerv),
+    NVGL_ENTRY("glIsProgramNV", IsProgram),
+    NVGL_ENTRY("glLoadProgramNV", LoadProgram),
+    NVGL_ENTRY("glProgramParameter4fNV", ProgramParameter4f),
+    NVGL_ENTRY("glProgramParameter4dNV", ProgramParameter4d),
+    NVGL_ENTRY("glProgramParameter4fvNV", ProgramParameter4fv),
+    NVGL_ENTRY("glProgramParameter4dvNV", ProgramParameter4dv),
+    NVGL_ENTRY("glProgramParameters4fvNV", ProgramParameters4fv),
+    NVGL_ENTRY("glProgramParameters4dvNV", ProgramParameters4dv),
+    NVGL_ENTRY("glTrackMatrixNV", TrackMatrix),
+    NVGL_ENTRY("glVertexAttribPointerNV", VertexAttribPointer),
+    NVGL_ATTRIB_ENTRIES(s),
+    NVGL_ATTRIB_ENTRIES(f),
+    NVGL_ATTRIB_ENTRIES(d),
+    NVGL_ENTRY("glVertexAttrib4ubNV", Attrib4ub),
+    NVGL_ENTRY("glVertexAttrib4ubvNV", Attrib4ubv),
+    NVGL_ENTRY("glVertexAttribs4ubvNV", AttribsUbv),
+};
+
+}  // namespace
+
+void* GetProcAddress(const char* name) {
+    if (!name) return nullptr;
+    for (const Entry& e : kEntries) {
+        if (std::strcmp(e.name, name) == 0) return e.proc;
+    }
+    return nullptr;
+}
+
+}  // namespace nvgl::vp

@@ -1,0 +1,109 @@
+// What GL_NV_vertex_program keeps per context, shared by the hooks and the entry points.
+#ifndef LUMIVANE_NVGL_VP_STATE_H
+#define LUMIVANE_NVGL_VP_STATE_H
+
+#include "nvgl/vp_hooks.h"
+#include "nvgl/vp_program.h"
+#include "nvgl/vp_translator.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace nvgl::vp {
+
+// The host's ARB program and generic attribute entry points (not interposed by the port).
+struct HostArb {
+    PFNGLGENPROGRAMSARBPROC GenPrograms;
+    PFNGLDELETEPROGRAMSARBPROC DeletePrograms;
+    PFNGLBINDPROGRAMARBPROC BindProgram;
+    PFNGLPROGRAMSTRINGARBPROC ProgramString;
+    PFNGLPROGRAMLOCALPARAMETER4FVARBPROC ProgramLocalParameter4fv;
+    PFNGLPROGRAMLOCALPARAMETERS4FVEXTPROC ProgramLocalParameters4fv;  // may be null
+    PFNGLVERTEXATTRIB4FARBPROC VertexAttrib4f;
+    PFNGLVERTEXATTRIBPOINTERARBPROC VertexAttribPointer;
+    PFNGLENABLEVERTEXATTRIBARRAYARBPROC EnableVertexAttribArray;
+    PFNGLDISABLEVERTEXATTRIBARRAYARBPROC DisableVertexAttribArray;
+    PFNGLGETVERTEXATTRIBFVARBPROC GetVertexAttribfv;
+    PFNGLMULTITEXCOORD4FARBPROC MultiTexCoord4f;
+    PFNGLACTIVETEXTUREARBPROC ActiveTexture;
+    PFNGLSECONDARYCOLOR3FEXTPROC SecondaryColor3f;
+    PFNGLFOGCOORDFEXTPROC FogCoordf;
+};
+const HostArb& Arb();
+
+struct ProgramObject {
+    GLenum target = 0;
+    bool valid = false;
+    std::string text;
+    Program program;
+    struct Variant {
+        TranslationKey key;
+        GLuint arb = 0;
+        bool ok = false;
+        uint32_t uploadedSlots = 0;
+        uint64_t paramVersion = 0;  // parameters last uploaded to this host program
+    };
+    std::vector<Variant> variants;
+};
+
+struct AttribArray {
+    bool enabled = false;
+    GLint size = 4;
+    GLenum type = GL_FLOAT;
+    GLsizei stride = 0;
+    const void* pointer = nullptr;
+};
+
+struct Tracking {
+    GLenum matrix = GL_NONE;  // TEXTUREi_ARB, never TEXTURE
+    GLenum transform = GL_IDENTITY_NV;
+};
+
+struct EnableBits {
+    bool program = false;
+    bool pointSize = false;
+    bool twoSide = false;
+    uint16_t map1 = 0;
+    uint16_t map2 = 0;
+};
+
+struct State {
+    std::map<GLuint, ProgramObject> programs;  // existent program objects
+    std::set<GLuint> usedNames;                // generated or bound, not yet loaded
+    GLuint bound = 0;
+    EnableBits enables;
+    float params[kParamCount][4] = {};
+    Tracking tracking[kTrackSlots];
+    GLint errorPosition = -1;
+    AttribArray arrays[kAttribCount];
+
+    std::vector<std::pair<GLbitfield, EnableBits>> attribStack;
+    std::vector<std::pair<GLbitfield, std::vector<AttribArray>>> clientStack;
+
+    // Draw-time bookkeeping: PrepareDraw does nothing while drawDirty is false.
+    bool drawDirty = true;
+    uint64_t paramVersion = 1;
+    bool hostActive = false;         // the host's ARB vertex program is ours and enabled
+    bool hostStateKnown = false;     // false after a pop: re-send everything
+    GLuint hostBound = 0;
+    uint16_t hostGenericArrays = 0;  // generic arrays we enabled on the host
+};
+
+// Where a parameter lives or what it tracks.
+int TrackSlotOf(int index);
+bool IsTracked(const State& s, int index);
+// The current value of a tracked group: rows of the transformed matrix into out[4][4].
+void TrackedValue(const State& s, int slot, float out[4][4]);
+// The parameters as a program sees them now: tracked groups filled in.
+void CurrentParams(const State& s, float out[kParamCount][4]);
+void ParamsChanged(State& s);
+void ForgetVariants(ProgramObject& p);
+
+}  // namespace nvgl::vp
+
+#endif

@@ -1,0 +1,29 @@
+// A CPU evaluation of the register combiners' formulas, made from the state as the
+// extension's own queries report it: what a fragment should come out as.
+#ifndef LUMIVANE_TESTS_NVGL_RC_COMBINER_REFERENCE_H
+#define LUMIVANE_TESTS_NVGL_RC_COMBINER_REFERENCE_H
+
+#include "nvgl_core/gl_context.h"
+
+#include <array>
+
+namespace nvgl_test {
+
+using Color = std::array<float, 4>;
+
+// What the registers start with for the fragment.
+struct Scene {
+    Color primary;
+    Color secondary;
+    Color fogColor;
+    float fogFactor;        // the fog register's alpha: 1 when fog is off
+    Color texture[4];       // units 0..3; zero where the unit has no texture enabled
+    bool textureEnabled[4];
+};
+
+// The final combiner's output colour for the current context's combiner state.
+Color EvaluateCombiners(const Combiners& rc, const Scene& scene);
+
+}  // namespace nvgl_test
+
+#endif

@@ -1,0 +1,467 @@
+// Combiner configurations drawn by the host through the generated program, compared with the
+// CPU evaluation of the extension's formulas.
+#include "nvgl_rc/render_fixture.h"
+
+#include "nvgl/core.h"
+
+#include <functional>
+#include <vector>
+
+namespace nvgl_test {
+namespace {
+
+constexpr GLenum kStage0 = GL_COMBINER0_NV, kStage1 = GL_COMBINER1_NV;
+constexpr GLenum kA = GL_VARIABLE_A_NV, kB = GL_VARIABLE_B_NV, kC = GL_VARIABLE_C_NV,
+                 kD = GL_VARIABLE_D_NV, kE = GL_VARIABLE_E_NV, kF = GL_VARIABLE_F_NV,
+                 kG = GL_VARIABLE_G_NV;
+constexpr GLenum kId = GL_UNSIGNED_IDENTITY_NV, kInv = GL_UNSIGNED_INVERT_NV;
+
+struct Case {
+    std::string name;
+    std::function<void(const Combiners&, Scene&)> setup;
+};
+
+// Final combiner that shows spare 0 as it is: D = spare0 (RGB), G = spare0 alpha.
+void ShowSpare0(const Combiners& rc) {
+    rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kD, GL_SPARE0_NV, kId, GL_RGB);
+    rc.FinalInputNV(kG, GL_SPARE0_NV, kId, GL_ALPHA);
+}
+
+// The demo's own configuration: (1 - min(1, tex0 + tex1)) * max(0, N.L) * constant colour 0.
+void DemoConfiguration(const Combiners& rc) {
+    rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 2);
+    rc.InputNV(kStage0, GL_RGB, kA, GL_TEXTURE0_ARB, kId, GL_RGB);
+    rc.InputNV(kStage0, GL_RGB, kB, GL_ZERO, kInv, GL_RGB);
+    rc.InputNV(kStage0, GL_RGB, kC, GL_TEXTURE1_ARB, kId, GL_RGB);
+    rc.InputNV(kStage0, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);
+    rc.OutputNV(kStage0, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV, GL_NONE, GL_NONE,
+                GL_FALSE, GL_FALSE, GL_FALSE);
+    rc.InputNV(kStage1, GL_RGB, kA, GL_TEXTURE2_ARB, GL_EXPAND_NORMAL_NV, GL_RGB);
+    rc.InputNV(kStage1, GL_RGB, kB, GL_TEXTURE3_ARB, GL_EXPAND_NORMAL_NV, GL_RGB);
+    rc.OutputNV(kStage1, GL_RGB, GL_SPARE1_NV, GL_DISCARD_NV, GL_DISCARD_NV, GL_NONE, GL_NONE,
+                GL_TRUE, GL_FALSE, GL_FALSE);
+    rc.FinalInputNV(kE, GL_SPARE1_NV, kId, GL_RGB);
+    rc.FinalInputNV(kF, GL_CONSTANT_COLOR0_NV, kId, GL_RGB);
+    rc.FinalInputNV(kA, GL_SPARE0_NV, kId, GL_RGB);
+    rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kC, GL_E_TIMES_F_NV, kId, GL_RGB);
+    rc.FinalInputNV(kD, GL_ZERO, kId, GL_RGB);
+    const GLfloat light[] = {1.0f, 0.5f, 0.25f, 0.0f};
+    rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, light);
+}
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases = {
+        {"defaults", [](const Combiners&, Scene&) {}},
+        {"demo, light in front", [](const Combiners& rc, Scene&) { DemoConfiguration(rc); }},
+        {"demo, light behind (N.L < 0 adds nothing)",
+         [](const Combiners& rc, Scene&) {
+             DemoConfiguration(rc);
+             rc.InputNV(kStage1, GL_RGB, kB, GL_TEXTURE3_ARB, GL_EXPAND_NEGATE_NV, GL_RGB);
+         }},
+        {"demo, attenuation sum at or over 1 adds nothing",
+         [](const Combiners& rc, Scene&) {
+             DemoConfiguration(rc);
+             rc.InputNV(kStage0, GL_RGB, kC, GL_TEXTURE2_ARB, kId, GL_RGB);
+         }},
+        {"spare 0 alpha starts as texture 0's alpha",
+         [](const Combiners& rc, Scene&) {
+             rc.OutputNV(kStage0, GL_ALPHA, GL_DISCARD_NV, GL_DISCARD_NV, GL_DISCARD_NV, GL_NONE,
+                         GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
+             ShowSpare0(rc);
+         }},
+        {"mux picks AB while spare 0 alpha < 0.5",
+         [](const Combiners& rc, Scene&) {
+             rc.InputNV(kStage0, GL_RGB, kA, GL_TEXTURE1_ARB, kId, GL_RGB);
+             rc.InputNV(kStage0, GL_RGB, kB, GL_ZERO, kInv, GL_RGB);
+             rc.InputNV(kStage0, GL_RGB, kC, GL_TEXTURE2_ARB, kId, GL_RGB);
+             rc.InputNV(kStage0, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);
+             rc.InputNV(kStage0, GL_ALPHA, kA, GL_TEXTURE1_ARB, kId, GL_ALPHA);
+             rc.InputNV(kStage0, GL_ALPHA, kC, GL_TEXTURE2_ARB, kId, GL_BLUE);
+             rc.InputNV(kStage0, GL_ALPHA, kD, GL_ZERO, kInv, GL_ALPHA);
+             rc.OutputNV(kStage0, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV, GL_NONE,
+                         GL_NONE, GL_FALSE, GL_FALSE, GL_TRUE);
+             rc.OutputNV(kStage0, GL_ALPHA, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV, GL_NONE,
+                         GL_NONE, GL_FALSE, GL_FALSE, GL_TRUE);
+             ShowSpare0(rc);
+         }},
+        {"mux picks CD once a stage made spare 0 alpha >= 0.5",
+         [](const Combiners& rc, Scene&) {
+             rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 2);
+             rc.InputNV(kStage0, GL_ALPHA, kA, GL_ZERO, kInv, GL_ALPHA);  // spare0.a = 1
+             rc.InputNV(kStage1, GL_RGB, kA, GL_TEXTURE1_ARB, kId, GL_RGB);
+             rc.InputNV(kStage1, GL_RGB, kC, GL_TEXTURE2_ARB, kId, GL_RGB);
+             rc.InputNV(kStage1, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);
+             rc.InputNV(kStage1, GL_ALPHA, kA, GL_TEXTURE1_ARB, kId, GL_ALPHA);
+             rc.InputNV(kStage1, GL_ALPHA, kC, GL_TEXTURE3_ARB, kId, GL_ALPHA);
+             rc.InputNV(kStage1, GL_ALPHA, kD, GL_ZERO, kInv, GL_ALPHA);
+             rc.OutputNV(kStage1, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV, GL_NONE,
+                         GL_NONE, GL_FALSE, GL_FALSE, GL_TRUE);
+             rc.OutputNV(kStage1, GL_ALPHA, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV, GL_NONE,
+                         GL_NONE, GL_FALSE, GL_FALSE, GL_TRUE);
+             ShowSpare0(rc);
+         }},
+        {"dot products, summed, and the three outputs at once",
+         [](const Combiners& rc, Scene&) {
+             rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 2);
+             rc.InputNV(kStage0, GL_RGB, kA, GL_TEXTURE0_ARB, kId, GL_RGB);
+             rc.InputNV(kStage0, GL_RGB, kB, GL_TEXTURE1_ARB, kId, GL_RGB);
+             rc.InputNV(kStage0, GL_RGB, kC, GL_PRIMARY_COLOR_NV, kId, GL_RGB);
+             rc.InputNV(kStage0, GL_RGB, kD, GL_CONSTANT_COLOR1_NV, kId, GL_RGB);
+             rc.OutputNV(kStage0, GL_RGB, GL_SPARE1_NV, GL_TEXTURE1_ARB, GL_SPARE0_NV, GL_NONE,
+                         GL_NONE, GL_TRUE, GL_TRUE, GL_FALSE);
+             // Stage 1 shows all three: spare0 + spare1 * 0 + texture 1 * primary.
+             rc.InputNV(kStage1, GL_RGB, kA, GL_SPARE1_NV, GL_SIGNED_IDENTITY_NV, GL_RGB);
+             rc.InputNV(kStage1, GL_RGB, kB, GL_CONSTANT_COLOR0_NV, kId, GL_RGB);
+             rc.InputNV(kStage1, GL_RGB, kC, GL_TEXTURE1_ARB, kId, GL_RGB);
+             rc.InputNV(kStage1, GL_RGB, kD, GL_SPARE0_NV, kId, GL_RGB);
+             rc.OutputNV(kStage1, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV,
+                         GL_SCALE_BY_ONE_HALF_NV, GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
+             const GLfloat c0[] = {0.5f, 0.25f, 1.0f, 1.0f}, c1[] = {0.5f, 0.5f, 0.5f, 0.5f};
+             rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, c0);
+             rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, c1);
+             ShowSpare0(rc);
+         }},
+        {"writes to primary, secondary and texture registers feed later stages",
+         [](const Combiners& rc, Scene&) {
+             rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 2);
+             rc.InputNV(kStage0, GL_RGB, kA, GL_TEXTURE2_ARB, kId, GL_RGB);
+             rc.InputNV(kStage0, GL_RGB, kB, GL_ZERO, kInv, GL_RGB);
+             rc.InputNV(kStage0, GL_RGB, kC, GL_TEXTURE0_ARB, kId, GL_ALPHA);
+             rc.InputNV(kStage0, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);
+             rc.OutputNV(kStage0, GL_RGB, GL_PRIMARY_COLOR_NV, GL_SECONDARY_COLOR_NV,
+                         GL_TEXTURE3_ARB, GL_NONE, GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
+             rc.InputNV(kStage1, GL_RGB, kA, GL_PRIMARY_COLOR_NV, kId, GL_RGB);
+             rc.InputNV(kStage1, GL_RGB, kB, GL_SECONDARY_COLOR_NV, kId, GL_RGB);
+             rc.InputNV(kStage1, GL_RGB, kC, GL_TEXTURE3_ARB, GL_HALF_BIAS_NORMAL_NV, GL_RGB);
+             rc.InputNV(kStage1, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);
+             rc.OutputNV(kStage1, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV,
+                         GL_SCALE_BY_TWO_NV, GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
+             ShowSpare0(rc);
+         }},
+        {"component usage: alpha across RGB, blue into alpha, blue into G",
+         [](const Combiners& rc, Scene&) {
+             rc.InputNV(kStage0, GL_RGB, kA, GL_TEXTURE1_ARB, kId, GL_ALPHA);
+             rc.InputNV(kStage0, GL_ALPHA, kA, GL_TEXTURE2_ARB, kId, GL_BLUE);
+             ShowSpare0(rc);
+             rc.FinalInputNV(kC, GL_FOG, kId, GL_RGB);
+             rc.FinalInputNV(kA, GL_CONSTANT_COLOR1_NV, kId, GL_ALPHA);
+             rc.FinalInputNV(kG, GL_CONSTANT_COLOR1_NV, kInv, GL_BLUE);
+             const GLfloat c1[] = {0.1f, 0.2f, 0.3f, 0.6f};
+             rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, c1);
+         }},
+        {"final combiner: E times F under invert, A times B plus (1 - A) times C plus D",
+         [](const Combiners& rc, Scene&) {
+             rc.FinalInputNV(kE, GL_TEXTURE0_ARB, kId, GL_RGB);
+             rc.FinalInputNV(kF, GL_TEXTURE1_ARB, kInv, GL_ALPHA);
+             rc.FinalInputNV(kA, GL_E_TIMES_F_NV, kInv, GL_RGB);
+             rc.FinalInputNV(kB, GL_TEXTURE2_ARB, kId, GL_RGB);
+             rc.FinalInputNV(kC, GL_PRIMARY_COLOR_NV, kId, GL_RGB);
+             rc.FinalInputNV(kD, GL_TEXTURE3_ARB, kId, GL_ALPHA);
+             rc.FinalInputNV(kG, GL_TEXTURE3_ARB, kInv, GL_ALPHA);
+         }},
+        {"spare 0 plus secondary, colour-sum clamp off",
+         [](const Combiners& rc, Scene&) {
+             rc.ParameteriNV(GL_COLOR_SUM_CLAMP_NV, GL_FALSE);
+             rc.InputNV(kStage0, GL_RGB, kC, GL_TEXTURE2_ARB, kId, GL_RGB);
+             rc.InputNV(kStage0, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);  // spare0 = pri + tex2
+             rc.FinalInputNV(kA, GL_CONSTANT_COLOR1_NV, kId, GL_RGB);
+             rc.FinalInputNV(kB, GL_SPARE0_PLUS_SECONDARY_COLOR_NV, kId, GL_RGB);
+             rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
+             const GLfloat half[] = {0.5f, 0.5f, 0.5f, 0.5f};
+             rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, half);
+         }},
+        {"spare 0 plus secondary, colour-sum clamp on",
+         [](const Combiners& rc, Scene&) {
+             rc.InputNV(kStage0, GL_RGB, kC, GL_TEXTURE2_ARB, kId, GL_RGB);
+             rc.InputNV(kStage0, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);
+             rc.FinalInputNV(kA, GL_CONSTANT_COLOR1_NV, kId, GL_RGB);
+             rc.FinalInputNV(kB, GL_SPARE0_PLUS_SECONDARY_COLOR_NV, kId, GL_RGB);
+             rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
+             const GLfloat half[] = {0.5f, 0.5f, 0.5f, 0.5f};
+             rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, half);
+         }},
+        {"fog register with fog off: colour, and alpha 1",
+         [](const Combiners& rc, Scene&) {
+             rc.FinalInputNV(kA, GL_FOG, kInv, GL_ALPHA);  // 1 - 1 = 0: all of C
+             rc.FinalInputNV(kC, GL_FOG, kId, GL_RGB);
+             rc.FinalInputNV(kG, GL_FOG, kId, GL_ALPHA);
+         }},
+        {"fog register with linear fog: alpha is the fog factor",
+         [](const Combiners& rc, Scene& scene) {
+             glFogi(GL_FOG_MODE, GL_LINEAR);
+             glFogf(GL_FOG_START, -1.0f);
+             glFogf(GL_FOG_END, 1.0f);  // the quad lies at eye depth 0: factor 0.5
+             glEnable(GL_FOG);
+             scene.fogFactor = 0.5f;
+             rc.FinalInputNV(kG, GL_FOG, kId, GL_ALPHA);
+             rc.FinalInputNV(kD, GL_FOG, kId, GL_ALPHA);
+         }},
+        {"constant colours set as integers",
+         [](const Combiners& rc, Scene&) {
+             const GLint c0[] = {0x7FFFFFFF, 0x3FFFFFFF, 0, -0x7FFFFFFF};
+             rc.ParameterivNV(GL_CONSTANT_COLOR0_NV, c0);
+             rc.FinalInputNV(kD, GL_CONSTANT_COLOR0_NV, kId, GL_RGB);
+             rc.FinalInputNV(kG, GL_CONSTANT_COLOR0_NV, kInv, GL_ALPHA);
+         }},
+        {"eight stages in a chain",
+         [](const Combiners& rc, Scene&) {
+             rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 8);
+             for (GLenum s = 0; s < 8; ++s) {
+                 // spare0 = spare0 + constant 1, rising from zero; stage 0 starts from
+                 // texture 0.
+                 rc.InputNV(kStage0 + s, GL_RGB, kA, s == 0 ? GL_TEXTURE0_ARB : GL_SPARE0_NV,
+                            GL_SIGNED_IDENTITY_NV, GL_RGB);
+                 rc.InputNV(kStage0 + s, GL_RGB, kB, GL_ZERO, kInv, GL_RGB);
+                 rc.InputNV(kStage0 + s, GL_RGB, kC, GL_CONSTANT_COLOR1_NV, kId, GL_RGB);
+                 rc.InputNV(kStage0 + s, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);
+             }
+             const GLfloat step[] = {0.05f, 0.1f, 0.02f, 0.0f};
+             rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, step);
+             ShowSpare0(rc);
+         }},
+        {"signed results clamp to [-1, 1] before the next mapping",
+         [](const Combiners& rc, Scene&) {
+             rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 2);
+             rc.InputNV(kStage0, GL_RGB, kA, GL_TEXTURE2_ARB, GL_EXPAND_NORMAL_NV, GL_RGB);
+             rc.InputNV(kStage0, GL_RGB, kB, GL_ZERO, kInv, GL_RGB);
+             rc.InputNV(kStage0, GL_RGB, kC, GL_TEXTURE3_ARB, GL_EXPAND_NEGATE_NV, GL_RGB);
+             rc.InputNV(kStage0, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);
+             rc.InputNV(kStage0, GL_ALPHA, kA, GL_TEXTURE1_ARB, GL_EXPAND_NEGATE_NV, GL_ALPHA);
+             rc.InputNV(kStage0, GL_ALPHA, kB, GL_ZERO, kInv, GL_ALPHA);
+             rc.OutputNV(kStage0, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE1_NV,
+                         GL_SCALE_BY_FOUR_NV, GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
+             rc.OutputNV(kStage0, GL_ALPHA, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE1_NV,
+                         GL_SCALE_BY_TWO_NV, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV, GL_FALSE,
+                         GL_FALSE, GL_FALSE);
+             rc.InputNV(kStage1, GL_RGB, kA, GL_SPARE1_NV, GL_HALF_BIAS_NEGATE_NV, GL_RGB);
+             rc.InputNV(kStage1, GL_RGB, kB, GL_ZERO, kInv, GL_RGB);
+             rc.InputNV(kStage1, GL_ALPHA, kA, GL_SPARE1_NV, GL_SIGNED_NEGATE_NV, GL_ALPHA);
+             rc.InputNV(kStage1, GL_ALPHA, kB, GL_ZERO, kInv, GL_ALPHA);
+             ShowSpare0(rc);
+         }},
+    };
+    // Every input mapping, on signed values that a stage wrote to spare 1.
+    const GLenum mappings[] = {GL_UNSIGNED_IDENTITY_NV, GL_UNSIGNED_INVERT_NV,
+                               GL_EXPAND_NORMAL_NV,     GL_EXPAND_NEGATE_NV,
+                               GL_HALF_BIAS_NORMAL_NV,  GL_HALF_BIAS_NEGATE_NV,
+                               GL_SIGNED_IDENTITY_NV,   GL_SIGNED_NEGATE_NV};
+    for (GLenum m : mappings) {
+        cases.push_back({"mapping " + std::to_string(m), [m](const Combiners& rc, Scene&) {
+                             rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 2);
+                             rc.InputNV(kStage0, GL_RGB, kA, GL_TEXTURE2_ARB,
+                                        GL_EXPAND_NORMAL_NV, GL_RGB);
+                             rc.InputNV(kStage0, GL_ALPHA, kA, GL_TEXTURE1_ARB,
+                                        GL_HALF_BIAS_NORMAL_NV, GL_ALPHA);
+                             rc.OutputNV(kStage0, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV,
+                                         GL_SPARE1_NV, GL_NONE, GL_NONE, GL_FALSE, GL_FALSE,
+                                         GL_FALSE);
+                             rc.OutputNV(kStage0, GL_ALPHA, GL_DISCARD_NV, GL_DISCARD_NV,
+                                         GL_SPARE1_NV, GL_NONE, GL_NONE, GL_FALSE, GL_FALSE,
+                                         GL_FALSE);
+                             rc.InputNV(kStage1, GL_RGB, kA, GL_SPARE1_NV, m, GL_RGB);
+                             rc.InputNV(kStage1, GL_ALPHA, kA, GL_SPARE1_NV, m, GL_ALPHA);
+                             ShowSpare0(rc);
+                         }});
+    }
+    // Every legal scale and bias.
+    const GLenum scales[][2] = {{GL_NONE, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV},
+                                {GL_SCALE_BY_TWO_NV, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV},
+                                {GL_SCALE_BY_FOUR_NV, GL_NONE},
+                                {GL_SCALE_BY_ONE_HALF_NV, GL_NONE}};
+    for (const auto& sb : scales) {
+        const GLenum scale = sb[0], bias = sb[1];
+        cases.push_back({"scale " + std::to_string(scale) + " bias " + std::to_string(bias),
+                         [scale, bias](const Combiners& rc, Scene&) {
+                             rc.InputNV(kStage0, GL_RGB, kA, GL_TEXTURE0_ARB, kId, GL_RGB);
+                             rc.InputNV(kStage0, GL_RGB, kC, GL_TEXTURE1_ARB, kId, GL_RGB);
+                             rc.InputNV(kStage0, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);
+                             rc.InputNV(kStage0, GL_ALPHA, kA, GL_TEXTURE3_ARB, kId, GL_ALPHA);
+                             rc.OutputNV(kStage0, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV,
+                                         GL_SPARE0_NV, scale, bias, GL_FALSE, GL_FALSE,
+                                         GL_FALSE);
+                             rc.OutputNV(kStage0, GL_ALPHA, GL_DISCARD_NV, GL_DISCARD_NV,
+                                         GL_SPARE0_NV, scale, bias, GL_FALSE, GL_FALSE,
+                                         GL_FALSE);
+                             ShowSpare0(rc);
+                         }});
+    }
+    return cases;
+}
+
+using CombinerRender = RenderGL;
+
+TEST_F(CombinerRender, EveryConfigurationMatchesTheFormulas) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        Scene scene = scene_;
+        c.setup(rc, scene);
+        std::swap(scene, scene_);
+        ASSERT_TRUE(Errors().empty());
+        ExpectMatchesReference(c.name);
+        std::swap(scene, scene_);
+        glPopAttrib();
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CombinerRender, DemoLightBehindIsBlackAndInFrontIsTheFormula) {
+    DemoConfiguration(rc);
+    Draw();
+    const Color front = Read();
+    // By hand: spare0 = tex0 + tex1; N.L from the expanded texels; times the light colour.
+    const Color t0 = FromBytes(kTexture0), t1 = FromBytes(kTexture1);
+    const Color t2 = FromBytes(kTexture2), t3 = FromBytes(kTexture3);
+    float nl = 0;
+    for (int i = 0; i < 3; ++i) nl += (2 * t2[i] - 1) * (2 * t3[i] - 1);
+    const float light[3] = {1.0f, 0.5f, 0.25f};
+    for (int i = 0; i < 3; ++i) {
+        const float want = (1 - std::min(1.0f, t0[i] + t1[i])) * std::max(0.0f, nl) * light[i];
+        EXPECT_NEAR(front[i] * 255, want * 255, 1.5f) << i;
+    }
+    rc.InputNV(kStage1, GL_RGB, kB, GL_TEXTURE3_ARB, GL_EXPAND_NEGATE_NV, GL_RGB);
+    Draw();
+    const Color behind = Read();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(behind[i], 0.0f) << i;
+}
+
+// Texture 0 shows as it is, so the pixel says which target the register read.
+class TextureTargetGL : public RenderGL {
+protected:
+    void SetUp() override {
+        RenderGL::SetUp();
+        if (HasFatalFailure()) return;
+        rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
+        rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
+        rc.FinalInputNV(kD, GL_TEXTURE0_ARB, kId, GL_RGB);
+        rc.FinalInputNV(kG, GL_TEXTURE0_ARB, kId, GL_ALPHA);
+        glActiveTexture(GL_TEXTURE0_ARB);
+        glDisable(GL_TEXTURE_2D);
+        Texture(0, GL_TEXTURE_1D, textures_[4], k1D);
+        Texture(0, GL_TEXTURE_3D, textures_[5], k3D);
+        Texture(0, GL_TEXTURE_CUBE_MAP_ARB, textures_[6], kCube);
+        Texture(0, GL_TEXTURE_2D, textures_[7], k2D);
+        SetTargets(0);
+    }
+    static void SetTargets(int bits) {
+        const GLenum targets[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D,
+                                  GL_TEXTURE_CUBE_MAP_ARB};
+        for (int i = 0; i < 4; ++i) {
+            if (bits & (1 << i)) {
+                glEnable(targets[i]);
+            } else {
+                glDisable(targets[i]);
+            }
+        }
+    }
+    static void Texture(int unit, GLenum target, GLuint name, const GLubyte* texel) {
+        if (target != GL_TEXTURE_3D) {
+            RenderGL::Texture(unit, target, name, texel);
+            return;
+        }
+        glActiveTexture(GL_TEXTURE0_ARB + GLenum(unit));
+        glBindTexture(target, name);
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        auto texImage3D = reinterpret_cast<PFNGLTEXIMAGE3DPROC>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glTexImage3D")));
+        texImage3D(target, 0, GL_RGBA8, 1, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    }
+    void ExpectShows(const GLubyte* texel, const char* what) {
+        Draw();
+        const Color got = Read();
+        const Color want = texel != nullptr ? FromBytes(texel) : Color{0, 0, 0, 0};
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i] * 255, want[i] * 255, 1.0f) << what;
+    }
+    static constexpr GLubyte k1D[4] = {10, 20, 30, 40};
+    static constexpr GLubyte k2D[4] = {50, 60, 70, 80};
+    static constexpr GLubyte k3D[4] = {90, 100, 110, 120};
+    static constexpr GLubyte kCube[4] = {130, 140, 150, 160};
+};
+
+TEST_F(TextureTargetGL, CubeOver3DOver2DOver1DAndNoneReadsZero) {
+    struct Case {
+        int bits;  // 1D, 2D, 3D, cube
+        const GLubyte* shows;
+    };
+    const Case cases[] = {{0, nullptr}, {1, k1D},   {3, k2D},   {2, k2D},   {7, k3D},
+                          {5, k3D},     {15, kCube}, {9, kCube}, {8, kCube}, {0, nullptr}};
+    for (const Case& c : cases) {
+        SetTargets(c.bits);
+        ExpectShows(c.shows, std::to_string(c.bits).c_str());
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(TextureTargetGL, ShadowFollowsUnitsAttributeStackAndLists) {
+    SetTargets(2);
+    ExpectShows(k2D, "2D");
+    // Enables made on another unit do not touch unit 0.
+    glActiveTexture(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_1D);
+    glEnable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0_ARB);
+    ExpectShows(k2D, "after unit 1 changed");
+    // The host restores the enables on pop.
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_TEXTURE_2D);
+    ExpectShows(nullptr, "disabled inside push");
+    glPopAttrib();
+    ExpectShows(k2D, "restored by pop");
+    // Enables compiled into a list take effect when it runs.
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glEnable(GL_TEXTURE_CUBE_MAP_ARB);
+    glEndList();
+    ExpectShows(k2D, "list compiled, not run");
+    glCallList(list);
+    ExpectShows(kCube, "list run");
+    glDeleteLists(list, 1);
+    // A list that draws after changing the enable draws with the new target.
+    glDisable(GL_TEXTURE_CUBE_MAP_ARB);
+    glNewList(list, GL_COMPILE);
+    glEnable(GL_TEXTURE_3D);
+    glEndList();
+    glCallList(list);
+    ExpectShows(k3D, "3D from a list");
+    glDeleteLists(list, 1);
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CombinerRender, ApplicationsOwnFragmentProgramEnableIsItsOwn) {
+    // The port drives the host's GL_FRAGMENT_PROGRAM_ARB for the combiners; the application
+    // still sees what it set, and with the combiners off the host gets that back.
+    EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+    Draw();
+    EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+    glDisable(GL_REGISTER_COMBINERS_NV);
+    Draw();
+    EXPECT_FALSE(nvgl::Host().IsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    EXPECT_TRUE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+    GLboolean b = GL_FALSE;
+    glGetBooleanv(GL_FRAGMENT_PROGRAM_ARB, &b);
+    EXPECT_TRUE(b);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    // Fixed-function drawing again: texture environment modulate of unit 0 .. 3.
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_1D);
+    glActiveTexture(GL_TEXTURE2_ARB);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE3_ARB);
+    glDisable(GL_TEXTURE_CUBE_MAP_ARB);
+    glActiveTexture(GL_TEXTURE0_ARB);
+    Draw();
+    const Color got = Read();
+    const Color primary = FromBytes(kPrimary);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i] * 255, primary[i] * 255, 1.0f) << i;
+    EXPECT_TRUE(Errors().empty());
+}
+
+}  // namespace
+}  // namespace nvgl_test

@@ -1,0 +1,111 @@
+#include "fake_core.h"
+
+#include "nvgl/core.h"
+#include "nvgl/vp_hooks.h"
+
+#include <GL/glx.h>
+
+
+namespace fake_core {
+namespace {
+std::vector<GLenum>& Errors() {
+    static std::vector<GLenum> errors;
+    return errors;
+}
+}  // namespace
+
+std::vector<GLenum> TakeErrors() {
+    std::vector<GLenum> e;
+    e.swap(Errors());
+    return e;
+}
+
+List& CurrentList() {
+    static List list;
+    return list;
+}
+
+void Replay() {
+    std::vector<std::function<void()>> commands = CurrentList().commands;
+    for (auto& c : commands) c();
+}
+
+}  // namespace fake_core
+
+namespace nvgl {
+namespace {
+template <class F>
+void Resolve(F& slot, const char* name) {
+    slot = reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+}  // namespace
+
+const HostGL& Host() {
+    static const HostGL host = [] {
+        HostGL h{};
+        Resolve(h.Enable, "glEnable");
+        Resolve(h.Disable, "glDisable");
+        Resolve(h.IsEnabled, "glIsEnabled");
+        Resolve(h.EnableClientState, "glEnableClientState");
+        Resolve(h.DisableClientState, "glDisableClientState");
+        Resolve(h.GetBooleanv, "glGetBooleanv");
+        Resolve(h.GetIntegerv, "glGetIntegerv");
+        Resolve(h.GetFloatv, "glGetFloatv");
+        Resolve(h.GetDoublev, "glGetDoublev");
+        Resolve(h.GetError, "glGetError");
+        Resolve(h.GetString, "glGetString");
+        Resolve(h.PushAttrib, "glPushAttrib");
+        Resolve(h.PopAttrib, "glPopAttrib");
+        Resolve(h.PushClientAttrib, "glPushClientAttrib");
+        Resolve(h.PopClientAttrib, "glPopClientAttrib");
+        Resolve(h.MatrixMode, "glMatrixMode");
+        Resolve(h.NewList, "glNewList");
+        Resolve(h.EndList, "glEndList");
+        Resolve(h.CallList, "glCallList");
+        Resolve(h.CallLists, "glCallLists");
+        Resolve(h.DeleteLists, "glDeleteLists");
+        Resolve(h.Begin, "glBegin");
+        Resolve(h.End, "glEnd");
+        Resolve(h.DrawArrays, "glDrawArrays");
+        Resolve(h.DrawElements, "glDrawElements");
+        Resolve(h.DrawRangeElements, "glDrawRangeElements");
+        Resolve(h.Bitmap, "glBitmap");
+        Resolve(h.DrawPixels, "glDrawPixels");
+        return h;
+    }();
+    return host;
+}
+
+void RaiseError(GLenum error) { fake_core::Errors().push_back(error); }
+bool EmulatingVertexProgram() { return true; }
+bool EmulatingRegisterCombiners() { return true; }
+
+bool RecordInList(std::function<void()> replay) {
+    fake_core::List& list = fake_core::CurrentList();
+    if (!list.compiling) return false;
+    list.commands.push_back(std::move(replay));
+    return !list.execute;
+}
+
+}  // namespace nvgl
+
+namespace {
+nvgl::vp::State*& TheState() {
+    static nvgl::vp::State* state = nullptr;
+    return state;
+}
+}  // namespace
+
+void fake_core::ResetState() {
+    nvgl::vp::DestroyState(TheState());
+    TheState() = nullptr;
+    CurrentList() = List();
+    TakeErrors();
+}
+
+// One context at a time in these tests: each fixture starts from a fresh state.
+nvgl::vp::State& nvgl::vp::Current() {
+    State*& state = TheState();
+    if (state == nullptr) state = CreateState();
+    return *state;
+}

@@ -1,0 +1,137 @@
+// A hidden GLX context with a 64 x 64 float frame buffer, and the NV entry points as the
+// program would fetch them.
+#ifndef LUMIVANE_TESTS_NVGL_VP_GLX_FIXTURE_H
+#define LUMIVANE_TESTS_NVGL_VP_GLX_FIXTURE_H
+
+// gtest before Xlib: Xlib defines None, which gtest uses as a name.
+#include <gtest/gtest.h>
+
+#include "fake_core.h"
+#include "nvgl/vp_hooks.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include <string>
+
+namespace nvgl_vp_test {
+
+template <class F>
+F Proc(const char* name) {
+    if (void* p = nvgl::vp::GetProcAddress(name)) return reinterpret_cast<F>(p);
+    return reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+struct NV {
+    PFNGLGENPROGRAMSNVPROC GenPrograms = Proc<PFNGLGENPROGRAMSNVPROC>("glGenProgramsNV");
+    PFNGLDELETEPROGRAMSNVPROC DeletePrograms = Proc<PFNGLDELETEPROGRAMSNVPROC>("glDeleteProgramsNV");
+    PFNGLBINDPROGRAMNVPROC BindProgram = Proc<PFNGLBINDPROGRAMNVPROC>("glBindProgramNV");
+    PFNGLISPROGRAMNVPROC IsProgram = Proc<PFNGLISPROGRAMNVPROC>("glIsProgramNV");
+    PFNGLLOADPROGRAMNVPROC LoadProgram = Proc<PFNGLLOADPROGRAMNVPROC>("glLoadProgramNV");
+    PFNGLEXECUTEPROGRAMNVPROC ExecuteProgram = Proc<PFNGLEXECUTEPROGRAMNVPROC>("glExecuteProgramNV");
+    PFNGLAREPROGRAMSRESIDENTNVPROC AreProgramsResident = Proc<PFNGLAREPROGRAMSRESIDENTNVPROC>("glAreProgramsResidentNV");
+    PFNGLPROGRAMPARAMETER4FVNVPROC ProgramParameter4fv = Proc<PFNGLPROGRAMPARAMETER4FVNVPROC>("glProgramParameter4fvNV");
+    PFNGLPROGRAMPARAMETER4FNVPROC ProgramParameter4f = Proc<PFNGLPROGRAMPARAMETER4FNVPROC>("glProgramParameter4fNV");
+    PFNGLPROGRAMPARAMETERS4FVNVPROC ProgramParameters4fv = Proc<PFNGLPROGRAMPARAMETERS4FVNVPROC>("glProgramParameters4fvNV");
+    PFNGLGETPROGRAMPARAMETERFVNVPROC GetProgramParameterfv = Proc<PFNGLGETPROGRAMPARAMETERFVNVPROC>("glGetProgramParameterfvNV");
+    PFNGLTRACKMATRIXNVPROC TrackMatrix = Proc<PFNGLTRACKMATRIXNVPROC>("glTrackMatrixNV");
+    PFNGLGETTRACKMATRIXIVNVPROC GetTrackMatrixiv = Proc<PFNGLGETTRACKMATRIXIVNVPROC>("glGetTrackMatrixivNV");
+    PFNGLGETPROGRAMIVNVPROC GetProgramiv = Proc<PFNGLGETPROGRAMIVNVPROC>("glGetProgramivNV");
+    PFNGLGETPROGRAMSTRINGNVPROC GetProgramString = Proc<PFNGLGETPROGRAMSTRINGNVPROC>("glGetProgramStringNV");
+    PFNGLVERTEXATTRIB4FVNVPROC VertexAttrib4fv = Proc<PFNGLVERTEXATTRIB4FVNVPROC>("glVertexAttrib4fvNV");
+    PFNGLVERTEXATTRIB2FNVPROC VertexAttrib2f = Proc<PFNGLVERTEXATTRIB2FNVPROC>("glVertexAttrib2fNV");
+    PFNGLVERTEXATTRIB4UBNVPROC VertexAttrib4ub = Proc<PFNGLVERTEXATTRIB4UBNVPROC>("glVertexAttrib4ubNV");
+    PFNGLVERTEXATTRIBS3FVNVPROC VertexAttribs3fv = Proc<PFNGLVERTEXATTRIBS3FVNVPROC>("glVertexAttribs3fvNV");
+    PFNGLVERTEXATTRIBPOINTERNVPROC VertexAttribPointer = Proc<PFNGLVERTEXATTRIBPOINTERNVPROC>("glVertexAttribPointerNV");
+    PFNGLGETVERTEXATTRIBFVNVPROC GetVertexAttribfv = Proc<PFNGLGETVERTEXATTRIBFVNVPROC>("glGetVertexAttribfvNV");
+    PFNGLGETVERTEXATTRIBIVNVPROC GetVertexAttribiv = Proc<PFNGLGETVERTEXATTRIBIVNVPROC>("glGetVertexAttribivNV");
+    PFNGLGETVERTEXATTRIBPOINTERVNVPROC GetVertexAttribPointerv = Proc<PFNGLGETVERTEXATTRIBPOINTERVNVPROC>("glGetVertexAttribPointervNV");
+    PFNGLACTIVETEXTUREARBPROC ActiveTexture = Proc<PFNGLACTIVETEXTUREARBPROC>("glActiveTextureARB");
+    PFNGLCLIENTACTIVETEXTUREARBPROC ClientActiveTexture = Proc<PFNGLCLIENTACTIVETEXTUREARBPROC>("glClientActiveTextureARB");
+};
+
+class GlxTest : public ::testing::Test {
+protected:
+    static constexpr int kSize = 64;
+
+    void SetUp() override {
+        // One connection for the whole run: Xvfb resets when its last client leaves, and a
+        // connection opened during the reset fails.
+        static Display* const shared = XOpenDisplay(nullptr);
+        display_ = shared;
+        if (!display_) GTEST_SKIP() << "no X display";
+        int attribs[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
+        int n = 0;
+        GLXFBConfig* configs = glXChooseFBConfig(display_, DefaultScreen(display_), attribs, &n);
+        ASSERT_TRUE(configs && n > 0);
+        int pb[] = {GLX_PBUFFER_WIDTH, kSize, GLX_PBUFFER_HEIGHT, kSize, None};
+        pbuffer_ = glXCreatePbuffer(display_, configs[0], pb);
+        context_ = glXCreateNewContext(display_, configs[0], GLX_RGBA_TYPE, nullptr, True);
+        XFree(configs);
+        ASSERT_TRUE(context_);
+        ASSERT_TRUE(glXMakeContextCurrent(display_, pbuffer_, pbuffer_, context_));
+        fake_core::ResetState();
+        nv_ = NV();
+        auto genFramebuffers = Proc<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers");
+        auto bindFramebuffer = Proc<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
+        auto framebufferTexture = Proc<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D");
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, kSize, kSize, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        genFramebuffers(1, &framebuffer_);
+        bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        framebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+        glViewport(0, 0, kSize, kSize);
+        auto genPrograms = Proc<PFNGLGENPROGRAMSARBPROC>("glGenProgramsARB");
+        auto programString = Proc<PFNGLPROGRAMSTRINGARBPROC>("glProgramStringARB");
+        bindArb_ = Proc<PFNGLBINDPROGRAMARBPROC>("glBindProgramARB");
+        // One fragment program per texture coordinate set: the colour is that set, unclamped.
+        genPrograms(8, fragment_);
+        for (int i = 0; i < 8; ++i) {
+            std::string text = "!!ARBfp1.0\nMOV result.color, fragment.texcoord[" + std::to_string(i) + "];\nEND\n";
+            bindArb_(GL_FRAGMENT_PROGRAM_ARB, fragment_[i]);
+            programString(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()),
+                          text.data());
+        }
+        ShowTexCoord(0);
+        glEnable(GL_FRAGMENT_PROGRAM_ARB);
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    void TearDown() override {
+        if (!display_) return;
+        glXMakeContextCurrent(display_, None, None, nullptr);
+        if (context_) glXDestroyContext(display_, context_);
+        if (pbuffer_) glXDestroyPbuffer(display_, pbuffer_);
+    }
+
+    void ShowTexCoord(int unit) { bindArb_(GL_FRAGMENT_PROGRAM_ARB, fragment_[unit]); }
+
+    // The clip-space x, y that put a point on pixel (x, y).
+    static float Ndc(int pixel) { return (2.0f * static_cast<float>(pixel) + 1.0f) / kSize - 1.0f; }
+
+    void ReadPixel(int x, int y, float out[4]) { glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, out); }
+
+    bool Prepare() { return nvgl::vp::PrepareDraw(nvgl::vp::Current()); }
+
+    void Enable(GLenum cap, bool on) { nvgl::vp::SetEnable(nvgl::vp::Current(), cap, on); }
+
+    void Load(GLuint id, const std::string& text, GLenum target = GL_VERTEX_PROGRAM_NV) {
+        nv_.LoadProgram(target, id, static_cast<GLsizei>(text.size()), reinterpret_cast<const GLubyte*>(text.data()));
+    }
+
+    Display* display_ = nullptr;
+    GLXPbuffer pbuffer_ = 0;
+    GLXContext context_ = nullptr;
+    GLuint texture_ = 0, framebuffer_ = 0;
+    GLuint fragment_[8] = {};
+    PFNGLBINDPROGRAMARBPROC bindArb_ = nullptr;
+    NV nv_;
+};
+
+}  // namespace nvgl_vp_test
+
+#endif

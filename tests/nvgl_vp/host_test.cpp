@@ -1,0 +1,623 @@
+// The emulation on the host: translated programs agree with the instructions' definitions
+// and the interpreter, tracked matrices and aliased attributes reach every draw, and the
+// entry points raise the errors the extension prescribes and change nothing then.
+#include "glx_fixture.h"
+#include "fake_core.h"
+#include "nvgl/vp_assembler.h"
+#include "nvgl/vp_interpreter.h"
+#include "nvgl_vp/instruction_cases.h"
+#include "nvgl_vp/sample_programs.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace nvgl_vp_test {
+namespace {
+
+::testing::AssertionResult Near(float actual, float expected, float tolerance) {
+    if (std::isnan(expected) ? std::isnan(actual) : actual == expected) return ::testing::AssertionSuccess();
+    if (std::isfinite(expected) && tolerance > 0 &&
+        std::fabs(actual - expected) <= tolerance * std::fmax(1.0f, std::fabs(expected)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual << " vs " << expected;
+}
+
+class Host : public GlxTest {
+protected:
+    void SetUp() override {
+        GlxTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        fake_core::TakeErrors();
+        nv_.GenPrograms(1, &program_);
+        nv_.BindProgram(GL_VERTEX_PROGRAM_NV, program_);
+        Enable(GL_VERTEX_PROGRAM_NV, true);
+        glClearColor(-7, -7, -7, -7);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    // One point on pixel (x, y) whose v[0] is its own position.
+    void Point(int x, int y) {
+        ASSERT_TRUE(Prepare());
+        glBegin(GL_POINTS);
+        glVertex2f(Ndc(x), Ndc(y));
+        glEnd();
+    }
+
+    GLuint program_ = 0;
+};
+
+TEST_F(Host, EveryInstructionAgreesWithItsDefinition) {
+    int i = 0;
+    for (const nvgl_vp_cases::InstructionCase& c : nvgl_vp_cases::kInstructionCases) {
+        Load(program_, std::string(nvgl_vp_cases::kPrologue) + c.instruction + "\nEND");
+        ASSERT_TRUE(fake_core::TakeErrors().empty()) << c.instruction;
+        nv_.ProgramParameter4fv(GL_VERTEX_PROGRAM_NV, 0, c.c0);
+        nv_.ProgramParameter4fv(GL_VERTEX_PROGRAM_NV, 2, c.c2);
+        nv_.VertexAttrib4fv(1, c.c1);
+        Point(i % kSize, i / kSize);
+        ++i;
+    }
+    i = 0;
+    for (const nvgl_vp_cases::InstructionCase& c : nvgl_vp_cases::kInstructionCases) {
+        float out[4];
+        ReadPixel(i % kSize, i / kSize, out);
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(Near(out[k], c.expected[k], c.tolerance)) << c.instruction << " [" << k << "]";
+        ++i;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+
+// Runs a program on the interpreter with the parameters as the entry points report them.
+void Interpret(const NV& nv, const std::string& text, const float (*attribs)[4], float (*out)[4]) {
+    nvgl::vp::Program p;
+    int position = 0;
+    ASSERT_TRUE(nvgl::vp::Assemble(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                   nvgl::vp::ProgramKind::Vertex, &p, &position));
+    float params[96][4];
+    for (GLuint i = 0; i < 96; ++i) nv.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, i, GL_PROGRAM_PARAMETER_NV, params[i]);
+    nvgl::vp::Execute(p, attribs, params, out);
+}
+
+int PixelOf(float clip, float w) { return static_cast<int>(std::floor((clip / w + 1.0f) * 0.5f * 64)); }
+
+// A few vertices of the demo's kind, in the conventional arrays.
+struct DemoMesh {
+    static constexpr int kCount = 5;
+    float position[kCount][3] = {{0, 0, 0}, {0.5f, 0.2f, -0.3f}, {-0.7f, 0.4f, 0.1f}, {0.3f, -0.6f, 0.5f}, {-0.2f, -0.3f, -0.8f}};
+    float normal[kCount][3] = {{0, 0, 1}, {0.6f, 0, 0.8f}, {0, 1, 0}, {-0.6f, 0.8f, 0}, {0, 0, -1}};
+    float st[kCount][2] = {{0, 0}, {0.25f, 0.5f}, {1, 0.75f}, {0.125f, 1}, {0.5f, 0.5f}};
+    float sTangent[kCount][3] = {{1, 0, 0}, {0.8f, 0, -0.6f}, {1, 0, 0}, {0.8f, 0.6f, 0}, {-1, 0, 0}};
+    float tTangent[kCount][3] = {{0, 1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}};
+
+    void Attribs(int v, float (*a)[4]) const {
+        std::memset(a, 0, sizeof(float) * 16 * 4);
+        for (int k = 0; k < 3; ++k) {
+            a[0][k] = position[v][k];
+            a[2][k] = normal[v][k];
+            a[9][k] = sTangent[v][k];
+            a[10][k] = tTangent[v][k];
+        }
+        a[8][0] = st[v][0], a[8][1] = st[v][1];
+        a[0][3] = a[2][3] = a[8][3] = a[9][3] = a[10][3] = 1;
+    }
+
+    void Bind(const NV& nv) const {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, position);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, normal);
+        const void* sets[3] = {st, sTangent, tTangent};
+        for (int u = 0; u < 3; ++u) {
+            nv.ClientActiveTexture(GL_TEXTURE0_ARB + u);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(u == 0 ? 2 : 3, GL_FLOAT, 0, sets[u]);
+        }
+        nv.ClientActiveTexture(GL_TEXTURE0_ARB);
+    }
+};
+
+class Demo : public Host {
+protected:
+    void SetUp() override {
+        Host::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        Load(program_, nvgl_vp_samples::kDemoProgram);
+        nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 0, GL_MODELVIEW_PROJECTION_NV, GL_IDENTITY_NV);
+        nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 4, GL_TEXTURE, GL_IDENTITY_NV);
+        nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 8, 2, 3, -1, 1);
+        mesh_.Bind(nv_);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1.5, 1.5, -1.2, 1.2, -3, 3);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glTranslatef(0.5f, 0.5f, 0.5f);
+        glScalef(0.25f, 0.5f, 0.125f);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotatef(30, 0.3f, 1, 0.2f);
+    }
+
+    // Draws with draw() once per output set and compares every vertex with the interpreter.
+    void CheckAgainstInterpreter(const std::function<void()>& draw) {
+        float expected[DemoMesh::kCount][15][4];
+        for (int v = 0; v < DemoMesh::kCount; ++v) {
+            float a[16][4];
+            mesh_.Attribs(v, a);
+            Interpret(nv_, nvgl_vp_samples::kDemoProgram, a, expected[v]);
+        }
+        for (int unit = 0; unit < 4; ++unit) {
+            ShowTexCoord(unit);
+            glClear(GL_COLOR_BUFFER_BIT);
+            draw();
+            for (int v = 0; v < DemoMesh::kCount; ++v) {
+                const float* hpos = expected[v][nvgl::vp::kHPOS];
+                int x = PixelOf(hpos[0], hpos[3]), y = PixelOf(hpos[1], hpos[3]);
+                ASSERT_TRUE(x >= 0 && x < kSize && y >= 0 && y < kSize) << v;
+                float got[4];
+                ReadPixel(x, y, got);
+                for (int k = 0; k < 4; ++k) {
+                    EXPECT_TRUE(Near(got[k], expected[v][nvgl::vp::kTEX0 + unit][k], 1e-5f))
+                        << "vertex " << v << " TEX" << unit << " [" << k << "]";
+                }
+            }
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_TRUE(fake_core::TakeErrors().empty());
+    }
+
+    void DrawArrays() {
+        ASSERT_TRUE(Prepare());
+        glDrawArrays(GL_POINTS, 0, DemoMesh::kCount);
+    }
+
+    DemoMesh mesh_;
+};
+
+TEST_F(Demo, TrackedParametersReadBackAsTheHostMatrices) {
+    float mv[16], p[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    for (int r = 0; r < 4; ++r) {
+        float row[4];
+        nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, static_cast<GLuint>(r), GL_PROGRAM_PARAMETER_NV, row);
+        for (int c = 0; c < 4; ++c) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) sum += double(p[k * 4 + r]) * mv[c * 4 + k];
+            EXPECT_NEAR(row[c], sum, 1e-6) << r << "," << c;
+        }
+    }
+    GLint matrix = 0;
+    nv_.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 4, GL_TRACK_MATRIX_NV, &matrix);
+    EXPECT_EQ(matrix, GL_TEXTURE0_ARB);  // TEXTURE resolves to the active unit's
+}
+
+TEST_F(Demo, DrawsMatchTheInterpreterAfterEveryMatrixChange) {
+    CheckAgainstInterpreter([&] { DrawArrays(); });
+    glTranslatef(0.1f, -0.2f, 0.3f);
+    glMatrixMode(GL_TEXTURE);
+    glRotatef(45, 0, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    CheckAgainstInterpreter([&] { DrawArrays(); });
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 8, -4, 0.5f, 2, 1);
+    glPushMatrix();
+    glScalef(0.5f, 0.75f, 1.5f);
+    CheckAgainstInterpreter([&] { DrawArrays(); });
+    glPopMatrix();
+    CheckAgainstInterpreter([&] { glBegin(GL_POINTS); for (int v = 0; v < DemoMesh::kCount; ++v) glArrayElement(v); glEnd(); });
+}
+
+TEST_F(Demo, MatricesChangedInsideADisplayListAreCurrentAtItsDraws) {
+    GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glTranslatef(-0.3f, 0.2f, 0.1f);
+    glDrawArrays(GL_POINTS, 0, DemoMesh::kCount);
+    glTranslatef(0.3f, -0.2f, -0.1f);
+    glEndList();
+    glPushMatrix();
+    glTranslatef(-0.3f, 0.2f, 0.1f);
+    float expectedMv[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, expectedMv);
+    // The interpreter sees the matrix the list sets before its draw.
+    auto draw = [&] {
+        glPopMatrix();
+        ASSERT_TRUE(Prepare());
+        glCallList(list);
+        glPushMatrix();
+        glLoadMatrixf(expectedMv);
+    };
+    CheckAgainstInterpreter(draw);
+    glPopMatrix();
+    glDeleteLists(list, 1);
+}
+
+TEST_F(Host, RelativeAddressingReadsZeroOutOfRange) {
+    const std::string text =
+        "!!VP1.0\nARL A0.x, v[1].x;\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[A0.x + 2];\nMOV o[TEX1], c[A0.x - 3];\nEND";
+    Load(program_, text);
+    float params[96][4];
+    for (int i = 0; i < 96; ++i) {
+        for (int c = 0; c < 4; ++c) params[i][c] = static_cast<float>(i * 10 + c + 1);
+    }
+    nv_.ProgramParameters4fv(GL_VERTEX_PROGRAM_NV, 0, 96, &params[0][0]);
+    const float addresses[] = {3.0f, 2.9f, -0.5f, -2.0f, 93.2f, 94.0f, 98.0f, 1e20f, -1e20f, -100.0f, 150.0f};
+    const int n = sizeof addresses / sizeof addresses[0];
+    for (int unit = 0; unit < 2; ++unit) {
+        ShowTexCoord(unit);
+        for (int i = 0; i < n; ++i) {
+            const float a[4] = {addresses[i], 0, 0, 1};
+            nv_.VertexAttrib4fv(1, a);
+            Point(i, 0);
+        }
+        for (int i = 0; i < n; ++i) {
+            float attribs[16][4] = {};
+            attribs[1][0] = addresses[i];
+            float out[15][4];
+            Interpret(nv_, text, attribs, out);
+            float got[4];
+            ReadPixel(i, 0, got);
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], out[nvgl::vp::kTEX0 + unit][k]) << addresses[i] << " unit " << unit;
+        }
+    }
+}
+
+TEST_F(Host, GenericArraysTakePrecedenceOverTheConventionalOnes) {
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], v[COL0];\nMOV o[TEX1], v[6];\nMOV o[TEX2], v[TEX0];\nEND");
+    const float pos[2][2] = {{Ndc(1), Ndc(1)}, {Ndc(2), Ndc(1)}};
+    const float color[2][4] = {{0.25f, 0.5f, 0.75f, 1}, {0.125f, 0.25f, 0.375f, 0.5f}};
+    const float generic[2][4] = {{9, 8, 7, 6}, {-1, -2, -3, -4}};
+    const GLubyte bytes[2][4] = {{255, 0, 51, 102}, {0, 255, 204, 153}};
+    const GLshort texShort[2][3] = {{3, -4, 5}, {-6, 7, 8}};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, pos);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, 0, color);
+    nv_.VertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, 0, bytes);
+    nvgl::vp::SetClientEnable(nvgl::vp::Current(), GL_VERTEX_ATTRIB_ARRAY6_NV, true);
+    nv_.VertexAttribPointer(8, 3, GL_SHORT, 0, texShort);
+    nvgl::vp::SetClientEnable(nvgl::vp::Current(), GL_VERTEX_ATTRIB_ARRAY8_NV, true);
+    struct Expect {
+        int unit, vertex;
+        float v[4];
+    };
+    auto check = [&](const std::vector<Expect>& expects) {
+        for (int unit = 0; unit < 3; ++unit) {
+            ShowTexCoord(unit);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ASSERT_TRUE(Prepare());
+            glDrawArrays(GL_POINTS, 0, 2);
+            for (const Expect& e : expects) {
+                if (e.unit != unit) continue;
+                float got[4];
+                ReadPixel(1 + e.vertex, 1, got);
+                for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[k], e.v[k]) << "unit " << unit << " vertex " << e.vertex;
+            }
+        }
+    };
+    // The colour array feeds v[COL0]; unsigned bytes are normalised; shorts are not, and
+    // a three-component array gets w = 1.
+    check({{0, 0, {0.25f, 0.5f, 0.75f, 1}}, {0, 1, {0.125f, 0.25f, 0.375f, 0.5f}},
+           {1, 0, {1, 0, 0.2f, 0.4f}}, {1, 1, {0, 1, 0.8f, 0.6f}},
+           {2, 0, {3, -4, 5, 1}}, {2, 1, {-6, 7, 8, 1}}});
+    nv_.VertexAttribPointer(3, 4, GL_FLOAT, 0, generic);
+    nvgl::vp::SetClientEnable(nvgl::vp::Current(), GL_VERTEX_ATTRIB_ARRAY3_NV, true);
+    check({{0, 0, {9, 8, 7, 6}}, {0, 1, {-1, -2, -3, -4}}});
+    nvgl::vp::SetClientEnable(nvgl::vp::Current(), GL_VERTEX_ATTRIB_ARRAY3_NV, false);
+    check({{0, 0, {0.25f, 0.5f, 0.75f, 1}}});
+    GLvoid* pointer = nullptr;
+    nv_.GetVertexAttribPointerv(6, GL_ATTRIB_ARRAY_POINTER_NV, &pointer);
+    EXPECT_EQ(pointer, static_cast<const void*>(bytes));
+    GLint type = 0, size = 0;
+    nv_.GetVertexAttribiv(8, GL_ATTRIB_ARRAY_TYPE_NV, &type);
+    nv_.GetVertexAttribiv(8, GL_ATTRIB_ARRAY_SIZE_NV, &size);
+    EXPECT_EQ(type, GL_SHORT);
+    EXPECT_EQ(size, 3);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
+TEST_F(Host, GenericAttributesSetTheConventionalCurrentValues) {
+    const float c[4] = {0.5f, 0.25f, 0.125f, 0.75f};
+    nv_.VertexAttrib4fv(3, c);
+    float color[4];
+    glGetFloatv(GL_CURRENT_COLOR, color);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(color[k], c[k]);
+    nv_.VertexAttrib4ub(3, 255, 0, 51, 255);
+    float got[4];
+    nv_.GetVertexAttribfv(3, GL_CURRENT_ATTRIB_NV, got);
+    const float ub[4] = {1, 0, 0.2f, 1};
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[k], ub[k]);
+    const float two[6] = {1, 2, 3, 4, 5, 6};
+    nv_.VertexAttribs3fv(9, 2, two);  // texture sets 1 and 2
+    nv_.GetVertexAttribfv(10, GL_CURRENT_ATTRIB_NV, got);
+    const float set2[4] = {4, 5, 6, 1};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], set2[k]);
+    nv_.ActiveTexture(GL_TEXTURE1_ARB);
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, got);
+    nv_.ActiveTexture(GL_TEXTURE0_ARB);
+    const float set1[4] = {1, 2, 3, 1};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], set1[k]);
+    nv_.VertexAttrib2f(2, 0.5f, -0.5f);  // normal: z = 0
+    glGetFloatv(GL_CURRENT_NORMAL, got);
+    EXPECT_EQ(got[0], 0.5f);
+    EXPECT_EQ(got[1], -0.5f);
+    EXPECT_EQ(got[2], 0.0f);
+    // And the program sees them.
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], v[COL0];\nEND");
+    Point(5, 5);
+    ReadPixel(5, 5, got);
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[k], ub[k]);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
+TEST_F(Host, ProgramMatricesAndTransformsTrackTheHostMatrices) {
+    nvgl::vp::State& state = nvgl::vp::Current();
+    ASSERT_TRUE(nvgl::vp::MatrixMode(state, GL_MATRIX2_NV));
+    const float m[16] = {2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 8, 0, 1, 2, 3, 1};  // scale, then translate
+    glLoadMatrixf(m);
+    GLint mode = 0;
+    ASSERT_TRUE(nvgl::vp::GetIntegerv(state, GL_MATRIX_MODE, &mode));
+    EXPECT_EQ(mode, GL_MATRIX2_NV);
+    glMatrixMode(GL_MODELVIEW);
+    nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 12, GL_MATRIX2_NV, GL_TRANSPOSE_NV);
+    nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 16, GL_MATRIX2_NV, GL_INVERSE_NV);
+    nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 20, GL_MATRIX2_NV, GL_INVERSE_TRANSPOSE_NV);
+    const float inverse[4][4] = {{0.5f, 0, 0, -0.5f}, {0, 0.25f, 0, -0.5f}, {0, 0, 0.125f, -0.375f}, {0, 0, 0, 1}};
+    for (int r = 0; r < 4; ++r) {
+        float t[4], inv[4], invT[4];
+        nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, static_cast<GLuint>(12 + r), GL_PROGRAM_PARAMETER_NV, t);
+        nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, static_cast<GLuint>(16 + r), GL_PROGRAM_PARAMETER_NV, inv);
+        nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, static_cast<GLuint>(20 + r), GL_PROGRAM_PARAMETER_NV, invT);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(t[c], m[r * 4 + c]);  // row r of the transpose is column r
+            EXPECT_FLOAT_EQ(inv[c], inverse[r][c]);
+            EXPECT_FLOAT_EQ(invT[c], inverse[c][r]);
+        }
+    }
+    // The same through a draw: o[TEX0] = row 0 of the inverse, as the program reads it.
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[16];\nMOV o[TEX1], c[12];\nEND");
+    Point(3, 3);
+    float got[4];
+    ReadPixel(3, 3, got);
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(got[c], inverse[0][c]);
+    ShowTexCoord(1);
+    Point(4, 3);
+    ReadPixel(4, 3, got);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(got[c], m[c]);
+    // Untracking keeps the last tracked values.
+    nvgl::vp::MatrixMode(state, GL_MATRIX2_NV);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 16, GL_MATRIX2_NV, GL_IDENTITY_NV);
+    glMatrixMode(GL_MODELVIEW);
+    nvgl::vp::MatrixMode(state, GL_MATRIX2_NV);
+    glLoadMatrixf(m);
+    glMatrixMode(GL_MODELVIEW);
+    nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 16, GL_NONE, GL_IDENTITY_NV);
+    nvgl::vp::MatrixMode(state, GL_MATRIX2_NV);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    float row[4];
+    nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 19, GL_PROGRAM_PARAMETER_NV, row);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(row[c], m[c * 4 + 3]);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
+TEST_F(Host, FailedLoadsLeaveNoValidProgramAndRefuseDraws) {
+    nvgl::vp::State& state = nvgl::vp::Current();
+    GLint position = 0;
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nEND");
+    ASSERT_TRUE(nvgl::vp::GetIntegerv(state, GL_PROGRAM_ERROR_POSITION_NV, &position));
+    EXPECT_EQ(position, -1);
+    EXPECT_TRUE(Prepare());
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[99];\nEND");
+    nvgl::vp::GetIntegerv(state, GL_PROGRAM_ERROR_POSITION_NV, &position);
+    EXPECT_EQ(position, 23);
+    EXPECT_EQ(fake_core::TakeErrors(), std::vector<GLenum>{GL_INVALID_OPERATION});
+    EXPECT_FALSE(Prepare());
+    EXPECT_FALSE(Prepare());
+    EXPECT_EQ(fake_core::TakeErrors(), (std::vector<GLenum>{GL_INVALID_OPERATION, GL_INVALID_OPERATION}));
+    Enable(GL_VERTEX_PROGRAM_NV, false);
+    EXPECT_TRUE(Prepare());
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));  // the host is left as it was
+    Enable(GL_VERTEX_PROGRAM_NV, true);
+    Load(program_, std::string());  // an empty text
+    nvgl::vp::GetIntegerv(state, GL_PROGRAM_ERROR_POSITION_NV, &position);
+    EXPECT_EQ(position, 0);
+    nv_.BindProgram(GL_VERTEX_PROGRAM_NV, 0);
+    EXPECT_FALSE(Prepare());
+    EXPECT_EQ(fake_core::TakeErrors(), (std::vector<GLenum>{GL_INVALID_OPERATION, GL_INVALID_OPERATION}));
+}
+
+TEST_F(Host, StateProgramsWriteParameters) {
+    GLuint id = 0;
+    nv_.GenPrograms(1, &id);
+    Load(id, nvgl_vp_samples::kStateProgram, GL_VERTEX_STATE_PROGRAM_NV);
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 10, 3, 0, 4, 9);
+    const float v0[4] = {1, 2, 3, 4};
+    nv_.ExecuteProgram(GL_VERTEX_STATE_PROGRAM_NV, id, v0);
+    float p11[4], p12[4];
+    nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 11, GL_PROGRAM_PARAMETER_NV, p11);
+    nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 12, GL_PROGRAM_PARAMETER_NV, p12);
+    EXPECT_FLOAT_EQ(p11[0], 0.6f);
+    EXPECT_FLOAT_EQ(p11[2], 0.8f);
+    EXPECT_EQ(p12[0], -2);
+    EXPECT_EQ(p12[3], -5);
+    // Writing a tracked parameter makes the program unusable while tracking lasts.
+    nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 12, GL_MODELVIEW, GL_IDENTITY_NV);
+    nv_.ExecuteProgram(GL_VERTEX_STATE_PROGRAM_NV, id, v0);
+    EXPECT_EQ(fake_core::TakeErrors(), std::vector<GLenum>{GL_INVALID_OPERATION});
+    EXPECT_EQ(p11[0], 0.6f);
+    // A draw sees the parameters the state program wrote.
+    nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 12, GL_NONE, GL_IDENTITY_NV);
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[11];\nEND");
+    Point(7, 7);
+    float got[4];
+    ReadPixel(7, 7, got);
+    EXPECT_FLOAT_EQ(got[0], 0.6f);
+    EXPECT_FLOAT_EQ(got[2], 0.8f);
+}
+
+TEST_F(Host, BadArgumentsRaiseTheirErrorAndChangeNothing) {
+    GLuint state = 0, fresh = 0;
+    nv_.GenPrograms(1, &state);
+    nv_.GenPrograms(1, &fresh);
+    Load(state, nvgl_vp_samples::kStateProgram, GL_VERTEX_STATE_PROGRAM_NV);
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nEND");
+    nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 4, GL_MODELVIEW, GL_IDENTITY_NV);
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 9, 1, 2, 3, 4);
+    ASSERT_TRUE(fake_core::TakeErrors().empty());
+    const GLubyte text[] = "!!VP1.0\nMOV o[HPOS], v[0];\nEND";
+    const float v[16 * 4] = {};
+    float out[4];
+    GLint iout = 0;
+    GLuint ids[2] = {};
+    GLvoid* pointer = nullptr;
+    GLuint unknown = 4242;
+    const NV& nv = nv_;
+    const GLuint vp = program_;
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        GLenum error;
+    } const cases[] = {
+        {"bind to a state target", [&] { nv.BindProgram(GL_VERTEX_STATE_PROGRAM_NV, vp); }, GL_INVALID_ENUM},
+        {"bind a state program", [&] { nv.BindProgram(GL_VERTEX_PROGRAM_NV, state); }, GL_INVALID_OPERATION},
+        {"negative gen", [&] { nv.GenPrograms(-1, ids); }, GL_INVALID_VALUE},
+        {"negative delete", [&] { nv.DeletePrograms(-1, ids); }, GL_INVALID_VALUE},
+        {"load to another target", [&] { nv.LoadProgram(GL_TEXTURE_2D, vp, 30, text); }, GL_INVALID_ENUM},
+        {"load program zero", [&] { nv.LoadProgram(GL_VERTEX_PROGRAM_NV, 0, 30, text); }, GL_INVALID_VALUE},
+        {"negative length", [&] { nv.LoadProgram(GL_VERTEX_PROGRAM_NV, vp, -1, text); }, GL_INVALID_VALUE},
+        {"null text", [&] { nv.LoadProgram(GL_VERTEX_PROGRAM_NV, vp, 30, nullptr); }, GL_INVALID_VALUE},
+        {"load over another kind", [&] { nv.LoadProgram(GL_VERTEX_STATE_PROGRAM_NV, vp, 30, text); }, GL_INVALID_OPERATION},
+        {"parameter target", [&] { nv.ProgramParameter4f(GL_VERTEX_STATE_PROGRAM_NV, 9, 0, 0, 0, 0); }, GL_INVALID_ENUM},
+        {"parameter 96", [&] { nv.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 96, 0, 0, 0, 0); }, GL_INVALID_VALUE},
+        {"tracked parameter", [&] { nv.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 6, 0, 0, 0, 0); }, GL_INVALID_OPERATION},
+        {"parameters past 95", [&] { nv.ProgramParameters4fv(GL_VERTEX_PROGRAM_NV, 94, 3, v); }, GL_INVALID_VALUE},
+        {"negative parameter count", [&] { nv.ProgramParameters4fv(GL_VERTEX_PROGRAM_NV, 9, -1, v); }, GL_INVALID_VALUE},
+        {"parameters over a tracked one", [&] { nv.ProgramParameters4fv(GL_VERTEX_PROGRAM_NV, 2, 3, v); }, GL_INVALID_OPERATION},
+        {"query pname", [&] { nv.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 9, GL_TRACK_MATRIX_NV, out); }, GL_INVALID_ENUM},
+        {"query 96", [&] { nv.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 96, GL_PROGRAM_PARAMETER_NV, out); }, GL_INVALID_VALUE},
+        {"track unaligned", [&] { nv.TrackMatrix(GL_VERTEX_PROGRAM_NV, 2, GL_MODELVIEW, GL_IDENTITY_NV); }, GL_INVALID_VALUE},
+        {"track past 95", [&] { nv.TrackMatrix(GL_VERTEX_PROGRAM_NV, 96, GL_MODELVIEW, GL_IDENTITY_NV); }, GL_INVALID_VALUE},
+        {"track target", [&] { nv.TrackMatrix(GL_VERTEX_STATE_PROGRAM_NV, 8, GL_MODELVIEW, GL_IDENTITY_NV); }, GL_INVALID_ENUM},
+        {"track colour matrix", [&] { nv.TrackMatrix(GL_VERTEX_PROGRAM_NV, 8, GL_COLOR, GL_IDENTITY_NV); }, GL_INVALID_ENUM},
+        {"track matrix 8", [&] { nv.TrackMatrix(GL_VERTEX_PROGRAM_NV, 8, GL_MATRIX7_NV + 1, GL_IDENTITY_NV); }, GL_INVALID_ENUM},
+        {"track transform", [&] { nv.TrackMatrix(GL_VERTEX_PROGRAM_NV, 8, GL_MODELVIEW, GL_NONE); }, GL_INVALID_ENUM},
+        {"track query address", [&] { nv.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 3, GL_TRACK_MATRIX_NV, &iout); }, GL_INVALID_VALUE},
+        {"track query pname", [&] { nv.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 4, GL_PROGRAM_LENGTH_NV, &iout); }, GL_INVALID_ENUM},
+        {"program query of nothing", [&] { nv.GetProgramiv(unknown, GL_PROGRAM_LENGTH_NV, &iout); }, GL_INVALID_OPERATION},
+        {"program query of a generated name", [&] { nv.GetProgramiv(fresh, GL_PROGRAM_LENGTH_NV, &iout); }, GL_INVALID_OPERATION},
+        {"program query pname", [&] { nv.GetProgramiv(vp, GL_TRACK_MATRIX_NV, &iout); }, GL_INVALID_ENUM},
+        {"string of nothing", [&] { nv.GetProgramString(unknown, GL_PROGRAM_STRING_NV, nullptr); }, GL_INVALID_OPERATION},
+        {"string pname", [&] { nv.GetProgramString(vp, GL_PROGRAM_LENGTH_NV, nullptr); }, GL_INVALID_ENUM},
+        {"attribute 16", [&] { nv.VertexAttrib4fv(16, v); }, GL_INVALID_VALUE},
+        {"attributes past 15", [&] { nv.VertexAttribs3fv(15, 2, v); }, GL_INVALID_VALUE},
+        {"negative attribute count", [&] { nv.VertexAttribs3fv(1, -1, v); }, GL_INVALID_VALUE},
+        {"array 16", [&] { nv.VertexAttribPointer(16, 4, GL_FLOAT, 0, v); }, GL_INVALID_VALUE},
+        {"array size 5", [&] { nv.VertexAttribPointer(1, 5, GL_FLOAT, 0, v); }, GL_INVALID_VALUE},
+        {"array stride", [&] { nv.VertexAttribPointer(1, 4, GL_FLOAT, -4, v); }, GL_INVALID_VALUE},
+        {"array type", [&] { nv.VertexAttribPointer(1, 4, GL_INT, 0, v); }, GL_INVALID_ENUM},
+        {"bytes not in fours", [&] { nv.VertexAttribPointer(1, 3, GL_UNSIGNED_BYTE, 0, v); }, GL_INVALID_OPERATION},
+        {"current attribute 0", [&] { nv.GetVertexAttribfv(0, GL_CURRENT_ATTRIB_NV, out); }, GL_INVALID_VALUE},
+        {"attribute query 16", [&] { nv.GetVertexAttribfv(16, GL_ATTRIB_ARRAY_SIZE_NV, out); }, GL_INVALID_VALUE},
+        {"attribute query pname", [&] { nv.GetVertexAttribfv(1, GL_PROGRAM_LENGTH_NV, out); }, GL_INVALID_ENUM},
+        {"pointer query 16", [&] { nv.GetVertexAttribPointerv(16, GL_ATTRIB_ARRAY_POINTER_NV, &pointer); }, GL_INVALID_VALUE},
+        {"pointer query pname", [&] { nv.GetVertexAttribPointerv(1, GL_ATTRIB_ARRAY_SIZE_NV, &pointer); }, GL_INVALID_ENUM},
+        {"residency of nothing", [&] { EXPECT_FALSE(nv.AreProgramsResident(1, &unknown, nullptr)); }, GL_INVALID_VALUE},
+        {"execute target", [&] { nv.ExecuteProgram(GL_TEXTURE_2D, state, v); }, GL_INVALID_ENUM},
+        {"execute a vertex program", [&] { nv.ExecuteProgram(GL_VERTEX_STATE_PROGRAM_NV, vp, v); }, GL_INVALID_OPERATION},
+        {"execute nothing", [&] { nv.ExecuteProgram(GL_VERTEX_STATE_PROGRAM_NV, unknown, v); }, GL_INVALID_OPERATION},
+    };
+    for (const Case& c : cases) {
+        c.call();
+        EXPECT_EQ(fake_core::TakeErrors(), std::vector<GLenum>{c.error}) << c.name;
+    }
+    // Nothing changed.
+    float p9[4];
+    nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 9, GL_PROGRAM_PARAMETER_NV, p9);
+    EXPECT_EQ(p9[0], 1);
+    EXPECT_EQ(p9[3], 4);
+    nv_.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 8, GL_TRACK_MATRIX_NV, &iout);
+    EXPECT_EQ(iout, GL_NONE);
+    nv_.GetVertexAttribiv(1, GL_ATTRIB_ARRAY_SIZE_NV, &iout);
+    EXPECT_EQ(iout, 4);
+    nvgl::vp::GetIntegerv(nvgl::vp::Current(), GL_VERTEX_PROGRAM_BINDING_NV, &iout);
+    EXPECT_EQ(iout, static_cast<GLint>(vp));
+    nv_.GetProgramiv(vp, GL_PROGRAM_TARGET_NV, &iout);
+    EXPECT_EQ(iout, GL_VERTEX_PROGRAM_NV);
+    GLboolean resident = GL_FALSE;
+    EXPECT_TRUE(nv_.AreProgramsResident(1, &vp, &resident));
+    EXPECT_TRUE(nv_.IsProgram(vp));
+    EXPECT_FALSE(nv_.IsProgram(fresh));  // generated, never loaded
+    EXPECT_TRUE(Prepare());
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
+TEST_F(Host, DisplayListsKeepTheCommandsTheyCompile) {
+    fake_core::List& list = fake_core::CurrentList();
+    list.commands.clear();
+    list.compiling = true;
+    list.execute = false;
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 5, 1, 2, 3, 4);
+    nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 8, GL_PROJECTION, GL_IDENTITY_NV);
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[5];\nEND");
+    GLuint id = 0;
+    nv_.GenPrograms(1, &id);  // not compiled: runs now
+    list.compiling = false;
+    EXPECT_EQ(list.commands.size(), 3u);
+    EXPECT_NE(id, 0u);
+    float p5[4];
+    nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 5, GL_PROGRAM_PARAMETER_NV, p5);
+    EXPECT_EQ(p5[0], 0);
+    EXPECT_FALSE(nv_.IsProgram(program_));
+    fake_core::Replay();
+    nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 5, GL_PROGRAM_PARAMETER_NV, p5);
+    EXPECT_EQ(p5[3], 4);
+    GLint matrix = 0;
+    nv_.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 8, GL_TRACK_MATRIX_NV, &matrix);
+    EXPECT_EQ(matrix, GL_PROJECTION);
+    Point(9, 9);
+    float got[4];
+    ReadPixel(9, 9, got);
+    EXPECT_EQ(got[1], 2);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+    list.commands.clear();
+}
+
+TEST_F(Host, EnablesFollowTheAttributeStack) {
+    nvgl::vp::State& s = nvgl::vp::Current();
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nEND");
+    Enable(GL_VERTEX_PROGRAM_POINT_SIZE_NV, true);
+    EXPECT_TRUE(glIsEnabled(GL_VERTEX_PROGRAM_POINT_SIZE_ARB));
+    glPushAttrib(GL_ENABLE_BIT);
+    nvgl::vp::PushAttrib(s, GL_ENABLE_BIT);
+    Enable(GL_VERTEX_PROGRAM_NV, false);
+    Enable(GL_VERTEX_PROGRAM_POINT_SIZE_NV, false);
+    Enable(GL_MAP1_VERTEX_ATTRIB3_4_NV, true);
+    ASSERT_TRUE(Prepare());
+    GLboolean on = GL_TRUE;
+    nvgl::vp::IsEnabled(s, GL_VERTEX_PROGRAM_NV, &on);
+    EXPECT_FALSE(on);
+    glPopAttrib();
+    nvgl::vp::PopAttrib(s);
+    nvgl::vp::IsEnabled(s, GL_VERTEX_PROGRAM_NV, &on);
+    EXPECT_TRUE(on);
+    nvgl::vp::IsEnabled(s, GL_MAP1_VERTEX_ATTRIB3_4_NV, &on);
+    EXPECT_FALSE(on);
+    nvgl::vp::IsEnabled(s, GL_VERTEX_PROGRAM_POINT_SIZE_NV, &on);
+    EXPECT_TRUE(on);
+    EXPECT_TRUE(glIsEnabled(GL_VERTEX_PROGRAM_POINT_SIZE_ARB));
+    // The draw after the pop runs the program again.
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], v[0].y;\nEND");
+    Point(11, 12);
+    float got[4];
+    ReadPixel(11, 12, got);
+    EXPECT_FLOAT_EQ(got[0], Ndc(12));
+}
+
+}  // namespace
+}  // namespace nvgl_vp_test

@@ -1,0 +1,254 @@
+// Pixel formats, contexts, entry points, bitmap fonts and display modes of the port.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "port/test_support.h"
+
+#include <GL/gl.h>
+// The program libraries keep gl.h at 1.1, which glxext.h cannot do without.
+#define GLX_GLXEXT_LEGACY
+#include <GL/glx.h>
+
+#include <X11/Xutil.h>
+
+#include <vector>
+
+namespace {
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+PIXELFORMATDESCRIPTOR Request(BYTE colour, BYTE alpha, BYTE depth, BYTE stencil) {
+    PIXELFORMATDESCRIPTOR request{};
+    request.nSize = sizeof(request);
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.iPixelType = PFD_TYPE_RGBA;
+    request.cColorBits = colour;
+    request.cAlphaBits = alpha;
+    request.cDepthBits = depth;
+    request.cStencilBits = stencil;
+    return request;
+}
+
+// PROC as Windows declares it: cast through the generic function type, as GCC asks.
+template <class F>
+F Fetch(const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(wglGetProcAddress(name)));
+}
+
+class PortGL : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASS windowClass{};
+        windowClass.style = CS_OWNDC;
+        windowClass.lpfnWndProc = PlainProc;
+        windowClass.hInstance = GetModuleHandle(nullptr);
+        windowClass.lpszClassName = "PortGL";
+        ASSERT_NE(RegisterClass(&windowClass), 0);
+        window = CreateWindowEx(0, "PortGL", "Port GL", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48,
+                                nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+        ASSERT_NE(window, nullptr);
+        dc = GetDC(window);
+        ASSERT_NE(dc, nullptr);
+    }
+    void TearDown() override {
+        wglMakeCurrent(nullptr, nullptr);
+        if (context != nullptr) wglDeleteContext(context);
+        ReleaseDC(window, dc);
+        DestroyWindow(window);
+        UnregisterClass("PortGL", GetModuleHandle(nullptr));
+    }
+    // A current context on the format closest to 32 colour, 8 alpha, 24 depth bits.
+    void MakeCurrent() {
+        const PIXELFORMATDESCRIPTOR request = Request(32, 8, 24, 0);
+        const int format = ChoosePixelFormat(dc, &request);
+        ASSERT_GT(format, 0);
+        ASSERT_TRUE(SetPixelFormat(dc, format, &request));
+        context = wglCreateContext(dc);
+        ASSERT_NE(context, nullptr);
+        ASSERT_TRUE(wglMakeCurrent(dc, context));
+    }
+
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    HGLRC context = nullptr;
+};
+}  // namespace
+
+TEST_F(PortGL, ChoosesTheClosestDoubleBufferedRGBAFormat) {
+    const struct {
+        BYTE colour, alpha, depth, stencil;
+    } requests[] = {{32, 8, 32, 0}, {32, 8, 24, 8}, {24, 0, 24, 0}, {16, 0, 16, 0}, {32, 8, 0, 0}};
+    for (const auto& r : requests) {
+        SCOPED_TRACE(testing::Message() << int(r.colour) << "/" << int(r.alpha) << "/"
+                                        << int(r.depth) << "/" << int(r.stencil));
+        const PIXELFORMATDESCRIPTOR request = Request(r.colour, r.alpha, r.depth, r.stencil);
+        const int format = ChoosePixelFormat(dc, &request);
+        ASSERT_GT(format, 0);
+        PIXELFORMATDESCRIPTOR got{};
+        const int count = DescribePixelFormat(dc, format, sizeof(got), &got);
+        EXPECT_GE(count, format);
+        EXPECT_EQ(got.nSize, sizeof(PIXELFORMATDESCRIPTOR));
+        EXPECT_EQ(got.iPixelType, PFD_TYPE_RGBA);
+        EXPECT_TRUE(got.dwFlags & PFD_DOUBLEBUFFER);
+        EXPECT_TRUE(got.dwFlags & PFD_SUPPORT_OPENGL);
+        // Nothing short of the request, and (this server has them all) nothing unasked for.
+        EXPECT_GE(got.cColorBits, r.colour);
+        EXPECT_EQ(got.cAlphaBits, r.alpha);
+        EXPECT_GE(got.cDepthBits, r.depth);
+        EXPECT_EQ(got.cStencilBits, r.stencil);
+        EXPECT_EQ(got.cAccumBits, 0);
+        EXPECT_EQ(got.cRedBits + got.cGreenBits + got.cBlueBits + got.cAlphaBits, got.cColorBits);
+    }
+    PIXELFORMATDESCRIPTOR colourIndex = Request(8, 0, 16, 0);
+    colourIndex.iPixelType = PFD_TYPE_COLORINDEX;
+    EXPECT_EQ(ChoosePixelFormat(dc, &colourIndex), 0);
+    PIXELFORMATDESCRIPTOR unused{};
+    EXPECT_EQ(DescribePixelFormat(dc, 0, sizeof(unused), &unused), 0);
+    EXPECT_GT(DescribePixelFormat(dc, 1, 0, nullptr), 0);
+}
+
+TEST_F(PortGL, ContextDrawsToTheWindowAndSwapPresentsTheBackBuffer) {
+    MakeCurrent();
+    const PIXELFORMATDESCRIPTOR request = Request(32, 8, 24, 0);
+    const int format = ChoosePixelFormat(dc, &request);
+    EXPECT_TRUE(SetPixelFormat(dc, format, &request));  // the same again is fine
+    EXPECT_FALSE(SetPixelFormat(dc, format == 1 ? 2 : 1, &request));  // set once only
+
+    // After the swap the window on the screen shows the cleared back buffer.
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_TRUE(SwapBuffers(dc));
+    glFinish();
+    testing_support::TestInput screen;
+    ASSERT_TRUE(screen.Ready());
+    XSync(screen.XDisplay(), False);
+    const Window top = screen.FindWindow("Port GL");
+    ASSERT_NE(top, 0u);
+    XImage* image = XGetImage(screen.XDisplay(), top, 10, 10, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    EXPECT_EQ(pixel & image->red_mask, image->red_mask);
+    EXPECT_EQ(pixel & (image->green_mask | image->blue_mask), 0u);
+    XDestroyImage(image);
+
+    // Releasing works also with nothing current; a deleted context is gone.
+    EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    EXPECT_EQ(glXGetCurrentContext(), nullptr);
+    EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    EXPECT_TRUE(wglMakeCurrent(dc, context));
+    EXPECT_TRUE(wglDeleteContext(context));  // current: released first
+    EXPECT_EQ(glXGetCurrentContext(), nullptr);
+    EXPECT_FALSE(wglDeleteContext(context));
+    EXPECT_FALSE(wglMakeCurrent(dc, context));
+    context = nullptr;
+}
+
+TEST_F(PortGL, EntryPointsOnlyForWhatTheContextOffers) {
+    EXPECT_EQ(wglGetProcAddress("glActiveTextureARB"), nullptr);  // no context yet
+    MakeCurrent();
+    const struct {
+        const char* name;
+        bool offered;
+    } names[] = {
+        {"glActiveTextureARB", true},        // GL_ARB_multitexture
+        {"glLockArraysEXT", true},           // GL_EXT_compiled_vertex_array
+        {"glGenFramebuffers", true},         // OpenGL 3.0
+        {"glClear", false},                  // OpenGL 1.1: opengl32 exports it instead
+        {"glGenFencesNV", false},            // GL_NV_fence, which this driver lacks
+        {"glBeginConditionalRenderNVX", false},
+        {"glNoSuchFunctionEXT", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name != nullptr ? n.name : "(null)");
+        EXPECT_EQ(wglGetProcAddress(n.name) != nullptr, n.offered);
+    }
+    // What comes back is the real function.
+    typedef void (*ActiveTexture)(GLenum);
+    const auto activeTexture = Fetch<ActiveTexture>("glActiveTextureARB");
+    ASSERT_NE(activeTexture, nullptr);
+    activeTexture(GL_TEXTURE0 + 1);
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, GL_TEXTURE0 + 1);
+    activeTexture(GL_TEXTURE0);
+}
+
+TEST_F(PortGL, FontBitmapsOfAFixedPitchBoldFaceKeepThePixelStore) {
+    HFONT font = CreateFont(-18, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                            OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                            DEFAULT_PITCH | FF_DONTCARE, "Courier New");
+    ASSERT_NE(font, nullptr);
+    HGDIOBJ stock = SelectObject(dc, font);
+    EXPECT_NE(stock, nullptr);
+    EXPECT_EQ(SelectObject(dc, font), font);
+    EXPECT_FALSE(wglUseFontBitmaps(dc, 32, 96, 1));  // no context current
+    MakeCurrent();
+
+    const GLuint base = glGenLists(96);
+    const GLenum store[] = {GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS,
+                            GL_UNPACK_SKIP_PIXELS, GL_UNPACK_LSB_FIRST, GL_UNPACK_SWAP_BYTES};
+    const GLint callers[] = {8, 7, 2, 3, GL_TRUE, GL_TRUE};
+    for (size_t i = 0; i < 6; ++i) glPixelStorei(store[i], callers[i]);
+    ASSERT_TRUE(wglUseFontBitmaps(dc, 32, 96, base));
+    for (size_t i = 0; i < 6; ++i) {
+        GLint value = -1;
+        glGetIntegerv(store[i], &value);
+        EXPECT_EQ(value, callers[i]) << i;
+    }
+    for (GLuint i = 0; i < 96; ++i) EXPECT_TRUE(glIsList(base + i)) << i;
+
+    // Each list advances by the glyph's width: the same for every glyph of a fixed pitch, and
+    // 11 pixels for an 18-pixel face with Courier New's metrics.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 64, 0, 48, -1, 1);
+    for (const char c : {'M', 'i', '.', ' '}) {
+        SCOPED_TRACE(c);
+        glRasterPos2i(0, 10);
+        glCallList(base + GLuint(c - 32));
+        GLfloat position[4] = {};
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+        EXPECT_FLOAT_EQ(position[0], 11.0f);
+        EXPECT_FLOAT_EQ(position[1], 10.0f);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glDeleteLists(base, 96);
+
+    EXPECT_FALSE(DeleteObject(font));  // still selected
+    EXPECT_EQ(SelectObject(dc, stock), font);
+    EXPECT_TRUE(DeleteObject(font));
+    EXPECT_FALSE(DeleteObject(font));
+}
+
+TEST_F(PortGL, DisplayModeChangesOnlyToWhatTheScreenShows) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const DWORD width = DWORD(DisplayWidth(display, DefaultScreen(display)));
+    const DWORD height = DWORD(DisplayHeight(display, DefaultScreen(display)));
+    XCloseDisplay(display);
+    const struct {
+        DWORD width, height, bits;
+        LONG result;
+    } modes[] = {
+        {width, height, 32, DISP_CHANGE_SUCCESSFUL},
+        {640, 480, 32, width == 640 && height == 480 ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_BADMODE},
+        {width, height, 16, DISP_CHANGE_BADMODE},
+        {width + 1, height, 32, DISP_CHANGE_BADMODE},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(testing::Message() << m.width << "x" << m.height << "x" << m.bits);
+        DEVMODE mode{};
+        mode.dmSize = sizeof(mode);
+        mode.dmPelsWidth = m.width;
+        mode.dmPelsHeight = m.height;
+        mode.dmBitsPerPel = m.bits;
+        mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+        EXPECT_EQ(ChangeDisplaySettings(&mode, CDS_FULLSCREEN), m.result);
+    }
+    EXPECT_EQ(ChangeDisplaySettings(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+}

@@ -1,0 +1,315 @@
+// The Win32 window, message and input calls of the port, seen from a window procedure.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "port/test_support.h"
+#include "port/win32/message_box_layout.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <thread>
+#include <vector>
+
+using testing_support::Pause;
+using testing_support::TestInput;
+
+namespace {
+// The helper threads below drive input on connections of their own.
+const bool xThreads = XInitThreads() != 0;
+
+struct Seen {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Seen> seen;
+
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    seen.push_back({window, message, wParam, lParam});
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// A visible, focused window of class "PortTest" with the recording procedure.
+class PortWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(xThreads);
+        ASSERT_TRUE(input.Ready());
+        WNDCLASS windowClass{};
+        windowClass.lpfnWndProc = RecordingProc;
+        windowClass.hInstance = GetModuleHandle(nullptr);
+        windowClass.lpszClassName = "PortTest";
+        ASSERT_NE(RegisterClass(&windowClass), 0);
+        window = CreateWindowEx(0, "PortTest", "Port Test", WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+                                0, 0, 300, 200, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+        ASSERT_NE(window, nullptr);
+        SetForegroundWindow(window);
+        SetFocus(window);
+        Drain();
+        seen.clear();
+    }
+    void TearDown() override {
+        if (window != nullptr) DestroyWindow(window);
+        UnregisterClass("PortTest", GetModuleHandle(nullptr));
+        Drain();
+    }
+
+    // Pumps the queue the way the program does for a while, collecting what was taken.
+    std::vector<MSG> Drain(int milliseconds = 50) {
+        std::vector<MSG> taken;
+        for (int waited = 0; waited <= milliseconds; waited += 10) {
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                taken.push_back(msg);
+                if (msg.message == WM_QUIT) return taken;
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+            Pause(10);
+        }
+        return taken;
+    }
+
+    static std::vector<MSG> Only(const std::vector<MSG>& messages, std::vector<UINT> kinds) {
+        std::vector<MSG> kept;
+        for (const MSG& msg : messages) {
+            for (UINT kind : kinds) {
+                if (msg.message == kind) kept.push_back(msg);
+            }
+        }
+        return kept;
+    }
+
+    TestInput input;
+    HWND window = nullptr;
+};
+}  // namespace
+
+TEST_F(PortWindow, HeldKeyRepeatsAsKeyDownsWithThePreviousStateBit) {
+    input.Key(XK_a, true);
+    std::vector<MSG> messages = Drain(900);
+    input.Key(XK_a, false);
+    const std::vector<MSG> after = Drain(100);
+    messages.insert(messages.end(), after.begin(), after.end());
+    const std::vector<MSG> keys = Only(messages, {WM_KEYDOWN, WM_KEYUP});
+    ASSERT_GE(keys.size(), 4u);
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keys[i].message, UINT(WM_KEYDOWN));
+        EXPECT_EQ(keys[i].wParam, WPARAM('A'));
+        EXPECT_EQ(keys[i].lParam & 0xFFFF, 1);  // repeat count
+        EXPECT_EQ((keys[i].lParam >> 30) & 1, i == 0 ? 0 : 1);
+    }
+    EXPECT_EQ(keys.back().message, UINT(WM_KEYUP));
+    EXPECT_EQ(keys.back().wParam, WPARAM('A'));
+    EXPECT_EQ(uint32_t(keys.back().lParam) >> 30, 3u);
+    EXPECT_EQ(keys.back().hwnd, window);
+}
+
+TEST_F(PortWindow, AltCombinationsAreSystemKeysAndAltF4Closes) {
+    input.Key(XK_Alt_L, true);
+    input.Tap(XK_a);
+    input.Key(XK_Alt_L, false);
+    input.Tap(XK_F10);
+    std::vector<MSG> keys = Only(Drain(), {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP});
+    const std::vector<std::pair<UINT, WPARAM>> expected = {
+        {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'A'},   {WM_SYSKEYUP, 'A'},
+        {WM_SYSKEYUP, VK_MENU},   {WM_SYSKEYDOWN, VK_F10}, {WM_SYSKEYUP, VK_F10}};
+    ASSERT_EQ(keys.size(), expected.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keys[i].message, expected[i].first);
+        EXPECT_EQ(keys[i].wParam, expected[i].second);
+    }
+    EXPECT_EQ((keys[1].lParam >> 29) & 1, 1);  // Alt was held
+    EXPECT_EQ((keys[4].lParam >> 29) & 1, 0);  // F10 alone
+
+    // Alt+F4 reaches the window procedure as the close command, then WM_CLOSE, and
+    // DefWindowProc's answer to WM_CLOSE destroys the window.
+    seen.clear();
+    input.Key(XK_Alt_L, true);
+    input.Tap(XK_F4);
+    input.Key(XK_Alt_L, false);
+    Drain();
+    std::vector<UINT> closing;
+    for (const Seen& s : seen) {
+        if (s.message == WM_SYSCOMMAND || s.message == WM_CLOSE || s.message == WM_DESTROY) {
+            closing.push_back(s.message);
+        }
+    }
+    EXPECT_EQ(closing, (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+    EXPECT_FALSE(DestroyWindow(window));  // already gone
+    window = nullptr;
+}
+
+TEST_F(PortWindow, MouseButtonsArriveWithClientCoordinatesAndAsyncState) {
+    input.MoveTo(40, 30);
+    Drain();
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+    input.Button(Button1, true);
+    const std::vector<MSG> downs = Only(Drain(), {WM_LBUTTONDOWN});
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(LOWORD(downs[0].lParam), 40);
+    EXPECT_EQ(HIWORD(downs[0].lParam), 30);
+    EXPECT_EQ(downs[0].wParam & MK_LBUTTON, WPARAM(MK_LBUTTON));
+    EXPECT_EQ(uint16_t(GetAsyncKeyState(VK_LBUTTON)), 0x8001);  // down, pressed since last
+    EXPECT_EQ(uint16_t(GetAsyncKeyState(VK_LBUTTON)), 0x8000);
+    input.Button(Button1, false);
+    EXPECT_EQ(Only(Drain(), {WM_LBUTTONUP}).size(), 1u);
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+
+    input.Button(Button3, true);
+    input.Button(Button3, false);
+    const std::vector<MSG> right = Only(Drain(), {WM_RBUTTONDOWN, WM_RBUTTONUP});
+    ASSERT_EQ(right.size(), 2u);
+    EXPECT_EQ(right[0].message, UINT(WM_RBUTTONDOWN));
+    // Pressed and released between two queries: only the low bit.
+    EXPECT_EQ(GetAsyncKeyState(VK_RBUTTON), 1);
+    EXPECT_EQ(GetAsyncKeyState(VK_RBUTTON), 0);
+
+    POINT cursor{};
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    EXPECT_EQ(cursor.x, 40);
+    EXPECT_EQ(cursor.y, 30);
+}
+
+TEST_F(PortWindow, QuitComesAfterQueuedMessagesWithItsCode) {
+    MSG msg{};
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));  // empty: returns at once
+    input.Tap(XK_b);
+    Pause(50);
+    PostQuitMessage(42);
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
+    const std::vector<MSG> messages = Drain();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().message, UINT(WM_QUIT));
+    EXPECT_EQ(messages.back().wParam, WPARAM(42));
+    EXPECT_EQ(messages.back().hwnd, nullptr);
+    EXPECT_EQ(Only(messages, {WM_KEYDOWN, WM_KEYUP}).size(), 2u);
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));  // taken once
+}
+
+TEST_F(PortWindow, ClassesAreUniqueAndOutliveNoWindow) {
+    WNDCLASS again{};
+    again.lpfnWndProc = RecordingProc;
+    again.hInstance = GetModuleHandle(nullptr);
+    again.lpszClassName = "porttest";  // class names ignore case
+    EXPECT_EQ(RegisterClass(&again), 0);
+    EXPECT_FALSE(UnregisterClass("PortTest", GetModuleHandle(nullptr)));  // a window exists
+    EXPECT_EQ(CreateWindowEx(0, "NoSuchClass", "x", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                             GetModuleHandle(nullptr), nullptr),
+              nullptr);
+    EXPECT_TRUE(DestroyWindow(window));
+    window = nullptr;
+    EXPECT_TRUE(UnregisterClass("PORTTEST", GetModuleHandle(nullptr)));
+    EXPECT_FALSE(UnregisterClass("PortTest", GetModuleHandle(nullptr)));
+    EXPECT_NE(RegisterClass(&again), 0);
+}
+
+TEST_F(PortWindow, FramedRectangleGivesExactlyTheClientSize) {
+    const struct {
+        DWORD style, exStyle;
+        RECT grown;
+        bool fixedSize;
+    } cases[] = {
+        {WS_CAPTION | WS_SYSMENU, WS_EX_CLIENTEDGE, {-5, -24, 645, 485}, true},
+        {WS_POPUP, WS_EX_APPWINDOW, {0, 0, 640, 480}, true},
+        {WS_OVERLAPPEDWINDOW, 0, {-4, -23, 644, 484}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        RECT rect{0, 0, 640, 480};
+        ASSERT_TRUE(AdjustWindowRectEx(&rect, c.style, FALSE, c.exStyle));
+        EXPECT_EQ(rect.left, c.grown.left);
+        EXPECT_EQ(rect.top, c.grown.top);
+        EXPECT_EQ(rect.right, c.grown.right);
+        EXPECT_EQ(rect.bottom, c.grown.bottom);
+        HWND framed = CreateWindowEx(c.exStyle, "PortTest", "Framed", c.style | WS_VISIBLE, 0, 0,
+                                     rect.right - rect.left, rect.bottom - rect.top, nullptr,
+                                     nullptr, GetModuleHandle(nullptr), nullptr);
+        ASSERT_NE(framed, nullptr);
+        const Window x = input.FindWindow("Framed");
+        XWindowAttributes attributes{};
+        ASSERT_TRUE(XGetWindowAttributes(input.XDisplay(), x, &attributes));
+        EXPECT_EQ(attributes.width, 640);
+        EXPECT_EQ(attributes.height, 480);
+        XSizeHints hints{};
+        long supplied = 0;
+        XGetWMNormalHints(input.XDisplay(), x, &hints, &supplied);
+        EXPECT_EQ((hints.flags & PMinSize) && (hints.flags & PMaxSize), c.fixedSize);
+        EXPECT_TRUE(DestroyWindow(framed));
+    }
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+}
+
+namespace {
+// Answers the message box captioned `caption` once it is up: a key, or a click on a button.
+std::thread Answer(const char* caption, std::vector<KeySym> keys, int clickButton,
+                   int buttonCount) {
+    return std::thread([=] {
+        TestInput helper;
+        const Window box = helper.FindWindow(caption, 10);
+        if (box == 0) return;
+        Pause(100);
+        if (clickButton < 0) {
+            for (KeySym key : keys) helper.Tap(key);
+            return;
+        }
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(helper.XDisplay(), box, &attributes);
+        const port::ButtonRect button =
+            port::MessageBoxButton(attributes.width, attributes.height, buttonCount, clickButton);
+        helper.MoveTo(attributes.x + button.x + button.width / 2,
+                      attributes.y + button.y + button.height / 2);
+        helper.Button(Button1, true);
+        helper.Button(Button1, false);
+    });
+}
+}  // namespace
+
+TEST_F(PortWindow, MessageBoxAnswersFromKeysAndButtons) {
+    const struct {
+        UINT type;
+        std::vector<KeySym> keys;
+        int click;  // button index, or -1 for the keys
+        int expected;
+    } cases[] = {
+        {MB_YESNO | MB_ICONQUESTION, {XK_y}, -1, IDYES},
+        {MB_YESNO | MB_ICONQUESTION, {XK_n}, -1, IDNO},
+        {MB_YESNO | MB_ICONEXCLAMATION, {XK_Return}, -1, IDYES},
+        {MB_YESNO | MB_ICONEXCLAMATION, {XK_Escape}, -1, IDNO},
+        {MB_YESNO, {XK_Tab, XK_Return}, -1, IDNO},  // Tab moves to No
+        {MB_YESNO, {}, 0, IDYES},
+        {MB_YESNO, {}, 1, IDNO},
+        {MB_OK, {XK_Return}, -1, IDOK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.click << " " << c.expected);
+        const int buttons = (c.type & 0xF) == MB_YESNO ? 2 : 1;
+        std::thread answer = Answer("Question", c.keys, c.click, buttons);
+        EXPECT_EQ(MessageBox(nullptr, "Two lines\nof text", "Question", c.type), c.expected);
+        answer.join();
+        EXPECT_EQ(input.FindWindow("Question", 0), 0u);
+    }
+    // What reaches the program's window while the box is up waits in the queue.
+    std::thread closeThenAnswer([] {
+        TestInput helper;
+        if (helper.FindWindow("Question", 10) == 0) return;
+        helper.SendClose(helper.FindWindow("Port Test", 1));
+        Pause(100);
+        helper.Tap(XK_Return);
+    });
+    EXPECT_EQ(MessageBox(window, "Owned", "Question", MB_YESNO), IDYES);
+    closeThenAnswer.join();
+    bool closeQueued = false;
+    for (const MSG& msg : Drain()) {
+        closeQueued = closeQueued || (msg.message == WM_SYSCOMMAND && msg.wParam == SC_CLOSE);
+    }
+    EXPECT_TRUE(closeQueued);
+    window = nullptr;  // DefWindowProc closed it
+}
