@@ -12,7 +12,6 @@
 #define APIENTRY
 #endif
 #define CALLBACK
-#define WINGDIAPI
 
 typedef int BOOL;
 typedef unsigned char BYTE;
