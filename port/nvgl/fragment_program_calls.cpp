@@ -24,20 +24,20 @@ void GiveBackBinding(GLenum target) {
 }
 
 template <class F>
-F Host(const char* name) {
+F HostFunction(const char* name) {
     static_assert(sizeof(F) == sizeof(void*), "a function pointer");
     return reinterpret_cast<F>(HostProc(name));
 }
 
 void GLAPIENTRY BindProgramARB(GLenum target, GLuint program) {
     GiveBackBinding(target);
-    static const auto host = Host<PFNGLBINDPROGRAMARBPROC>("glBindProgramARB");
+    static const auto host = HostFunction<PFNGLBINDPROGRAMARBPROC>("glBindProgramARB");
     host(target, program);
 }
 
 void GLAPIENTRY ProgramStringARB(GLenum target, GLenum format, GLsizei len, const void* text) {
     GiveBackBinding(target);
-    static const auto host = Host<PFNGLPROGRAMSTRINGARBPROC>("glProgramStringARB");
+    static const auto host = HostFunction<PFNGLPROGRAMSTRINGARBPROC>("glProgramStringARB");
     host(target, format, len, text);
 }
 
@@ -45,14 +45,14 @@ void GLAPIENTRY ProgramLocalParameter4fARB(GLenum target, GLuint index, GLfloat 
                                            GLfloat z, GLfloat w) {
     GiveBackBinding(target);
     static const auto host =
-        Host<PFNGLPROGRAMLOCALPARAMETER4FARBPROC>("glProgramLocalParameter4fARB");
+        HostFunction<PFNGLPROGRAMLOCALPARAMETER4FARBPROC>("glProgramLocalParameter4fARB");
     host(target, index, x, y, z, w);
 }
 
 void GLAPIENTRY ProgramLocalParameter4fvARB(GLenum target, GLuint index, const GLfloat* v) {
     GiveBackBinding(target);
     static const auto host =
-        Host<PFNGLPROGRAMLOCALPARAMETER4FVARBPROC>("glProgramLocalParameter4fvARB");
+        HostFunction<PFNGLPROGRAMLOCALPARAMETER4FVARBPROC>("glProgramLocalParameter4fvARB");
     host(target, index, v);
 }
 
@@ -60,40 +60,40 @@ void GLAPIENTRY ProgramLocalParameter4dARB(GLenum target, GLuint index, GLdouble
                                            GLdouble z, GLdouble w) {
     GiveBackBinding(target);
     static const auto host =
-        Host<PFNGLPROGRAMLOCALPARAMETER4DARBPROC>("glProgramLocalParameter4dARB");
+        HostFunction<PFNGLPROGRAMLOCALPARAMETER4DARBPROC>("glProgramLocalParameter4dARB");
     host(target, index, x, y, z, w);
 }
 
 void GLAPIENTRY ProgramLocalParameter4dvARB(GLenum target, GLuint index, const GLdouble* v) {
     GiveBackBinding(target);
     static const auto host =
-        Host<PFNGLPROGRAMLOCALPARAMETER4DVARBPROC>("glProgramLocalParameter4dvARB");
+        HostFunction<PFNGLPROGRAMLOCALPARAMETER4DVARBPROC>("glProgramLocalParameter4dvARB");
     host(target, index, v);
 }
 
 void GLAPIENTRY GetProgramivARB(GLenum target, GLenum pname, GLint* params) {
     GiveBackBinding(target);
-    static const auto host = Host<PFNGLGETPROGRAMIVARBPROC>("glGetProgramivARB");
+    static const auto host = HostFunction<PFNGLGETPROGRAMIVARBPROC>("glGetProgramivARB");
     host(target, pname, params);
 }
 
 void GLAPIENTRY GetProgramStringARB(GLenum target, GLenum pname, void* text) {
     GiveBackBinding(target);
-    static const auto host = Host<PFNGLGETPROGRAMSTRINGARBPROC>("glGetProgramStringARB");
+    static const auto host = HostFunction<PFNGLGETPROGRAMSTRINGARBPROC>("glGetProgramStringARB");
     host(target, pname, text);
 }
 
 void GLAPIENTRY GetProgramLocalParameterfvARB(GLenum target, GLuint index, GLfloat* params) {
     GiveBackBinding(target);
     static const auto host =
-        Host<PFNGLGETPROGRAMLOCALPARAMETERFVARBPROC>("glGetProgramLocalParameterfvARB");
+        HostFunction<PFNGLGETPROGRAMLOCALPARAMETERFVARBPROC>("glGetProgramLocalParameterfvARB");
     host(target, index, params);
 }
 
 void GLAPIENTRY GetProgramLocalParameterdvARB(GLenum target, GLuint index, GLdouble* params) {
     GiveBackBinding(target);
     static const auto host =
-        Host<PFNGLGETPROGRAMLOCALPARAMETERDVARBPROC>("glGetProgramLocalParameterdvARB");
+        HostFunction<PFNGLGETPROGRAMLOCALPARAMETERDVARBPROC>("glGetProgramLocalParameterdvARB");
     host(target, index, params);
 }
 
