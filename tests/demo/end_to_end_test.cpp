@@ -345,6 +345,10 @@ double Glow(double distance) {
 // With the clock frozen every light stands at its start; the keys then switch lights and
 // spheres, and each F1 saves what they did.
 TEST_F(EndToEnd, FrozenClockPictureKeysAndScreenshots) {
+#ifdef LUMIVANE_SANITIZED
+    GTEST_SKIP() << "libfaketime cannot be preloaded into a program built with the address "
+                    "sanitizer: its clock is called before the sanitizer's runtime is ready";
+#endif
     DemoProcess demo;
     StartAndWaitForTheFrameLoop(demo, {}, {"faketime", "-f", "2020-01-01 00:00:00"});
 
