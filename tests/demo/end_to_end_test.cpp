@@ -190,6 +190,48 @@ TEST_F(EndToEnd, BrokenVertexProgramIsLoggedWithItsPosition) {
     EXPECT_NE(log.find("<-> Exiting..."), std::string::npos);
 }
 
+// A picture that does not load is logged by its reader; its texture is made from what the
+// record holds, and the demonstration runs on.
+TEST_F(EndToEnd, PicturesThatFailToLoadLeaveTheDemoRunning) {
+    // A TGA header of the given size and depth, followed by a few bytes of data.
+    auto tga = [](int width, int height, int depth) {
+        std::string bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        for (int v : {width, height}) {
+            bytes += char(v & 0xFF);
+            bytes += char((v >> 8) & 0xFF);
+        }
+        bytes += char(depth);
+        bytes += char(0);
+        return bytes + "abc";
+    };
+    struct Case {
+        const char* file;
+        std::string content;  // empty: the file is removed
+        const char* logLine;
+    } cases[] = {
+        {"atten2d.tga", "", "<!> atten2d.tga does not exist"},
+        {"normal map.bmp", "BX", "<!> normal map.bmp is not a legal .BMP"},
+        {"light.tga", tga(64, 64, 32), "<!> Could not read light.tga image data"},
+        // Too big to read (or to allocate): the record then describes a size the GL cannot hold.
+        {"atten1d.tga", tga(65535, 65535, 24), " atten1d.tga image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        DemoProcess demo;
+        if (c.content.empty()) {
+            std::filesystem::remove(demo.directory / c.file);
+        } else {
+            std::ofstream(demo.directory / c.file, std::ios::binary) << c.content;
+        }
+        StartAndWaitForTheFrameLoop(demo);
+        demo.Press("Escape");
+        EXPECT_EQ(demo.WaitForExit(), 0);
+        const std::string log = demo.Log();
+        EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+        EXPECT_NE(log.find("<-> Exiting..."), std::string::npos);
+    }
+}
+
 // Where a world point lands in the 640 x 480 window, as the demo's camera sees it.
 struct Projected {
     bool onScreen = false;
