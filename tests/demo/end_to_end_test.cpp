@@ -174,20 +174,29 @@ TEST_F(EndToEnd, MissingVertexProgramFileIsReportedOnStandardOutputOnly) {
 }
 
 TEST_F(EndToEnd, BrokenVertexProgramIsLoggedWithItsPosition) {
-    DemoProcess demo;
-    const std::string text = "!!VP1.0\nMOV o[HPOS], v[OPOS];\nBAD R0, R1;\nEND";
-    {
-        std::ofstream out(demo.directory / "vertex program.txt", std::ios::binary);
-        out << text;
+    struct Case {
+        std::string text;
+        std::size_t position;
+    };
+    const std::string badOpcode = "!!VP1.0\nMOV o[HPOS], v[OPOS];\nBAD R0, R1;\nEND";
+    const Case cases[] = {
+        {badOpcode, badOpcode.find("BAD")},
+        // An empty file is a zero-length program: the header is missing at its very start.
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        DemoProcess demo;
+        std::ofstream(demo.directory / "vertex program.txt", std::ios::binary) << c.text;
+        const std::string line = "<!> Program error at position " +
+                                 std::to_string(c.position) + " in vertex program.txt\n\n";
+        StartAndWaitForTheFrameLoop(demo);
+        demo.Press("Escape");
+        EXPECT_EQ(demo.WaitForExit(), 0);
+        const std::string log = demo.Log();
+        EXPECT_NE(log.find(line), std::string::npos) << log.substr(0, 2000);
+        EXPECT_NE(log.find("<-> Exiting..."), std::string::npos);
     }
-    const std::string line = "<!> Program error at position " +
-                             std::to_string(text.find("BAD")) + " in vertex program.txt\n\n";
-    StartAndWaitForTheFrameLoop(demo);
-    demo.Press("Escape");
-    EXPECT_EQ(demo.WaitForExit(), 0);
-    const std::string log = demo.Log();
-    EXPECT_NE(log.find(line), std::string::npos) << log;
-    EXPECT_NE(log.find("<-> Exiting..."), std::string::npos);
 }
 
 // A picture that does not load is logged by its reader; its texture is made from what the
