@@ -134,6 +134,16 @@ bool WriteScreenshot(const char* file, int width, int height) {
     return std::fclose(out) == 0;
 }
 
+// The timed frames on their own, so that a profiler can count them alone
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*TimedFrames*').
+__attribute__((noinline)) bool TimedFrames(const FramePath& path, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        if (!path.frame()) return false;
+    }
+    glFinish();
+    return true;
+}
+
 int Finish(const FramePath& path, int code) {
     std::fflush(stdout);
     if (path.shutdown != nullptr) path.shutdown();
@@ -208,10 +218,7 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     // thread, without the renderer's worker threads that fill the pixels.
     const long long startNs = NowNs();
     const long long startCpuNs = ThreadCpuNs();
-    for (int i = 0; i < options.frames; ++i) {
-        if (!path.frame()) return Finish(path, 1);
-    }
-    glFinish();
+    if (!TimedFrames(path, options.frames)) return Finish(path, 1);
     const double seconds = (NowNs() - startNs) / 1e9;
     const double cpuMs = (ThreadCpuNs() - startCpuNs) / 1e6;
     if (options.screenshot != nullptr &&
