@@ -64,6 +64,7 @@ struct Context {
     int errorCount = 0;
 
     bool inBeginEnd = false;
+    bool beginRefused = false;  // the draw hook refused the last glBegin
 
     // Display-list compilation.
     bool compiling = false;
@@ -114,6 +115,8 @@ struct Context {
 
 // The current context's state; null when no context is current.
 Context* CurrentContext();
+// The current GLX context, followed through the port's glXMakeCurrent (current_context.cpp).
+GLXContext CurrentGLXContext();
 
 // Moves the host's pending errors into the port's queue, keeping their order.
 void DrainHostErrors(Context& c);

@@ -86,7 +86,7 @@ void Enqueue(Context& c, GLenum error) {
 }  // namespace
 
 Context* CurrentContext() {
-    GLXContext glx = glXGetCurrentContext();
+    GLXContext glx = CurrentGLXContext();
     if (glx == cachedGlx) return cachedContext;
     Context* c = nullptr;
     if (glx != nullptr) {

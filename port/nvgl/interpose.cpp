@@ -322,14 +322,22 @@ void GLAPIENTRY glDeleteLists(GLuint list, GLsizei range) {
 
 void GLAPIENTRY glBegin(GLenum mode) {
     Context* c = nvgl::DrawContext();
-    if (c == nullptr) return;
+    if (c == nullptr) {
+        // Refused: its glEnd must not reach the host either (that would be a second error).
+        if (Context* current = CurrentContext()) current->beginRefused = true;
+        return;
+    }
     Host().Begin(mode);
     if (c->Active() && !c->CompileOnly() && mode <= GL_POLYGON) c->inBeginEnd = true;
 }
 
 void GLAPIENTRY glEnd(void) {
-    Host().End();
     Context* c = CurrentContext();
+    if (c != nullptr && c->beginRefused && !c->CompileOnly()) {
+        c->beginRefused = false;
+        return;
+    }
+    Host().End();
     if (c != nullptr && !c->CompileOnly()) c->inBeginEnd = false;
 }
 

@@ -247,6 +247,20 @@ TEST_F(PortWindow, FramedRectangleGivesExactlyTheClientSize) {
     EXPECT_EQ(ShowCursor(TRUE), 0);
 }
 
+TEST_F(PortWindow, AnXErrorFailsTheCallAndTheProgramGoesOn) {
+    // Focus on a window that is not mapped is an X error (BadMatch); Xlib's default handler
+    // would end the process.
+    HWND hidden = CreateWindowEx(0, "PortTest", "Hidden", WS_CAPTION, 0, 0, 100, 100, nullptr,
+                                 nullptr, GetModuleHandle(nullptr), nullptr);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(SetFocus(hidden), nullptr);
+    EXPECT_FALSE(ShowWindow(hidden, SW_SHOW));  // was hidden
+    EXPECT_TRUE(ShowWindow(hidden, SW_SHOW));
+    EXPECT_NE(SetFocus(hidden), hidden);
+    EXPECT_EQ(SetFocus(window), hidden);
+    EXPECT_TRUE(DestroyWindow(hidden));
+}
+
 namespace {
 // Answers the message box captioned `caption` once it is up: a key, or a click on a button.
 std::thread Answer(const char* caption, std::vector<KeySym> keys, int clickButton,
