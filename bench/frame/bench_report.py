@@ -25,6 +25,9 @@ TARGET_SIZE = (640, 480)
 TARGET_LIGHTS = 4
 TARGET_RATIO = 0.97
 TARGET_STARTUP_MS = 300.0
+# The per-draw state sync with nothing changed, in nanoseconds.
+TARGET_SYNC_NS = 1000.0
+SYNC_BENCHMARK = re.compile(r"PrepareDrawUnchanged")
 HARNESSES = ("lumivane_bench_emulated", "lumivane_bench_native")
 # What the program reads from its run directory.
 RUN_FILES = ("atten2d.tga", "atten1d.tga", "normal map.bmp", "light.tga", "vertex program.txt")
@@ -439,8 +442,13 @@ def print_table(results, out):
                 out.write("| %s/%s | skipped: %s | | |\n" % (b["executable"], b["name"],
                                                            b["skipped"]))
                 continue
-            out.write("| %s/%s | %s | %s | %d |\n" % (
-                b["executable"], b["name"], fmt_time(b["real_time"], b["time_unit"]),
+            target = ""
+            if SYNC_BENCHMARK.search(b["name"]):
+                ns = b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}.get(
+                    b["time_unit"], 1)
+                target = mark(ns < TARGET_SYNC_NS)
+            out.write("| %s/%s | %s%s | %s | %d |\n" % (
+                b["executable"], b["name"], fmt_time(b["real_time"], b["time_unit"]), target,
                 fmt_time(b["cpu_time"], b["time_unit"]), b["iterations"]))
     else:
         out.write("\nNo micro-benchmarks were found under the build's bench/.\n")
