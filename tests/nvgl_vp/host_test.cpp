@@ -300,6 +300,27 @@ TEST_F(Host, RelativeReadsOfAMatrixTrackedTwiceFollowTheMatrix) {
     EXPECT_TRUE(fake_core::TakeErrors().empty());
 }
 
+TEST_F(Host, UnwrittenFogCoordinateLeavesLinearFogOff) {
+    // With fog on and o[FOGC] never written, the fragment keeps its colour.
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[COL0], c[0];\nEND");
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 0, 0.25f, 0.5f, 0.75f, 1);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    glEnable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, -10);  // a fog coordinate of 0 would be all fog
+    glFogf(GL_FOG_END, -2);
+    const float fogColour[4] = {1, 0, 1, 1};
+    glFogfv(GL_FOG_COLOR, fogColour);
+    Point(40, 40);
+    float got[4];
+    ReadPixel(40, 40, got);
+    glDisable(GL_FOG);
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    EXPECT_NEAR(got[0], 0.25f, 1e-3);
+    EXPECT_NEAR(got[1], 0.5f, 1e-3);
+    EXPECT_NEAR(got[2], 0.75f, 1e-3);
+}
+
 TEST_F(Host, GenericArraysTakePrecedenceOverTheConventionalOnes) {
     Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], v[COL0];\nMOV o[TEX1], v[6];\nMOV o[TEX2], v[TEX0];\nEND");
     const float pos[2][2] = {{Ndc(1), Ndc(1)}, {Ndc(2), Ndc(1)}};
