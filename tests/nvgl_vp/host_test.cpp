@@ -688,5 +688,35 @@ TEST_F(Host, EnablesFollowTheAttributeStack) {
     EXPECT_FLOAT_EQ(got[0], Ndc(12));
 }
 
+TEST_F(Host, ClientAttributeStackKeepsTheAttributeArrays) {
+    nvgl::vp::State& s = nvgl::vp::Current();
+    const float data[4] = {1, 2, 3, 4};
+    nv_.VertexAttribPointer(5, 2, GL_DOUBLE, 16, data);
+    nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY5_NV, true);
+    nvgl::vp::PushClientAttrib(s, GL_CLIENT_VERTEX_ARRAY_BIT);
+    nv_.VertexAttribPointer(5, 4, GL_FLOAT, 0, nullptr);
+    nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY5_NV, false);
+    nvgl::vp::PopClientAttrib(s);
+    GLint size = 0, type = 0, stride = 0;
+    nv_.GetVertexAttribiv(5, GL_ATTRIB_ARRAY_SIZE_NV, &size);
+    nv_.GetVertexAttribiv(5, GL_ATTRIB_ARRAY_TYPE_NV, &type);
+    nv_.GetVertexAttribiv(5, GL_ATTRIB_ARRAY_STRIDE_NV, &stride);
+    GLvoid* pointer = nullptr;
+    nv_.GetVertexAttribPointerv(5, GL_ATTRIB_ARRAY_POINTER_NV, &pointer);
+    EXPECT_EQ(size, 2);
+    EXPECT_EQ(type, GL_DOUBLE);
+    EXPECT_EQ(stride, 16);
+    EXPECT_EQ(pointer, static_cast<const void*>(data));
+    GLboolean on = GL_FALSE;
+    ASSERT_TRUE(nvgl::vp::IsEnabled(s, GL_VERTEX_ATTRIB_ARRAY5_NV, &on));
+    EXPECT_TRUE(on);
+    // A push without the vertex array bit leaves them alone at the pop.
+    nvgl::vp::PushClientAttrib(s, GL_CLIENT_PIXEL_STORE_BIT);
+    nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY5_NV, false);
+    nvgl::vp::PopClientAttrib(s);
+    nvgl::vp::IsEnabled(s, GL_VERTEX_ATTRIB_ARRAY5_NV, &on);
+    EXPECT_FALSE(on);
+}
+
 }  // namespace
 }  // namespace nvgl_vp_test
