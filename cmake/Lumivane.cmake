@@ -25,6 +25,19 @@ function(lumivane_program_library target)
   add_library(${target} STATIC ${ARGN})
   lumivane_warnings(${target})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  # The program rounds at fixed points (light animation, rotations, the cube map's bytes):
+  # no fused multiply-adds; on 32-bit x86, SSE2 doubles rather than the x87's extended
+  # precision; with GCC, no straight-line vectorisation, which in GCC 12 at -O2 drops a
+  # double -> float -> double rounding when it pairs two such conversions.
+  if(NOT MSVC)
+    target_compile_options(${target} PRIVATE -ffp-contract=off)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+      target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
+    endif()
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fno-tree-slp-vectorize)
+  endif()
   # Keep the host's gl.h at 1.1 plus what the program declares itself.
   target_compile_definitions(${target} PUBLIC GL_GLEXT_LEGACY GL_ARB_multitexture=1)
   if(WIN32)

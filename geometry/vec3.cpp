@@ -7,10 +7,14 @@ namespace {
 const double pi = 3.141592653589793;
 
 // The angle's sine and cosine, each rounded to float as the rotations use them.
+// The stores go through volatile: GCC 12's straight-line vectoriser at -O2 otherwise feeds
+// sincos's doubles on unrounded, which changes the last bit of the rotations.
 void SineAndCosine(double angle, float& sinA, float& cosA) {
     double radians = angle * pi / 180.0;
-    sinA = float(std::sin(radians));
-    cosA = float(std::cos(radians));
+    volatile float s = float(std::sin(radians));
+    volatile float c = float(std::cos(radians));
+    sinA = s;
+    cosA = c;
 }
 
 } // namespace

@@ -67,6 +67,14 @@ bool DemoProcess::Start(const std::vector<std::pair<std::string, std::string>>& 
             close(out);
         }
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+#ifdef LUMIVANE_SANITIZED
+        // On some exits the leak check's thread scan meets a dynamic TLS entry of the GL
+        // driver's threads that it cannot read, and dies; it keeps the heap roots without TLS.
+        const char* leakOptions = std::getenv("LSAN_OPTIONS");
+        const std::string withoutTls =
+            std::string(leakOptions != nullptr ? leakOptions : "") + ":use_tls=0";
+        setenv("LSAN_OPTIONS", withoutTls.c_str(), 1);
+#endif
         std::vector<char*> argv;
         for (std::string& a : arguments) argv.push_back(a.data());
         argv.push_back(nullptr);

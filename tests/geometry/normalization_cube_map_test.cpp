@@ -137,6 +137,55 @@ TEST_F(NormalizationCubeMap, EveryTexelIsItsPackedDirection) {
     EXPECT_EQ(largest, 254);
 }
 
+TEST_F(NormalizationCubeMap, LookupsReturnTheirOwnDirectionPacked) {
+    // The face table must agree with the GL's own face selection and face coordinates: draw one
+    // point per direction, textured by the map, and compare with the direction itself.
+    ASSERT_TRUE(BuildNormalizationCubeMap());
+    glTexParameteri(GL_TEXTURE_CUBE_MAP_ARB, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP_ARB, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_TEXTURE_CUBE_MAP_ARB);
+    glViewport(0, 0, 16, 16);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 16, 0, 16, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+
+    // 256 directions spread over the sphere (a spiral), one per pixel of a 16 x 16 window.
+    double directions[256][3];
+    for (int n = 0; n < 256; ++n) {
+        double z = 1 - (n + 0.5) / 128;
+        double r = std::sqrt(1 - z * z);
+        double angle = n * 2.399963229728653;
+        directions[n][0] = 3 * r * std::cos(angle); // any length: only the direction counts
+        directions[n][1] = 3 * r * std::sin(angle);
+        directions[n][2] = 3 * z;
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBegin(GL_POINTS);
+    for (int n = 0; n < 256; ++n) {
+        glTexCoord3d(directions[n][0], directions[n][1], directions[n][2]);
+        glVertex2f(float(n % 16) + 0.5f, float(n / 16) + 0.5f);
+    }
+    glEnd();
+    glDisable(GL_TEXTURE_CUBE_MAP_ARB);
+    std::vector<GLubyte> pixels(16 * 16 * 4);
+    glReadPixels(0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    for (int n = 0; n < 256; ++n) {
+        for (int c = 0; c < 3; ++c) {
+            // Within a texel the direction moves by at most about 6 bytes' worth.
+            double want = (0.5 * directions[n][c] / 3 + 0.5) * 255;
+            EXPECT_NEAR(pixels[size_t(4 * n + c)], want, 8)
+                << "direction " << n << " component " << c;
+        }
+    }
+}
+
 TEST_F(NormalizationCubeMap, FailedAllocationUploadsNothingAndLogsOnce) {
     FailNothrowArrayAllocation(1);
     EXPECT_FALSE(BuildNormalizationCubeMap());

@@ -103,6 +103,16 @@ TEST(Vec3, RotationsAreRightHanded) {
     EXPECT_TRUE(SameBits(Vec3(0, 0, 1).RotatedAboutAxis(90, Vec3(1, 0, 0)), Vec3(0, -1, cos90)));
 }
 
+TEST(Vec3, RotationsRoundSineAndCosineToFloat) {
+    // sinA and cosA are rounded to float before they multiply: with the double sine and cosine
+    // the Z rotation's y would come out one float step higher (0x1.5eb998p+2).
+    const Vec3 v(-0.25f, 7.5f, 0.125f);
+    EXPECT_TRUE(SameBits(v.RotatedAboutZ(-45), Vec3(0x1.4818f8p+2f, 0x1.5eb996p+2f, 0.125f)));
+    EXPECT_TRUE(SameBits(v.RotatedAboutY(30), Vec3(-0x1.3b67aep-3f, 7.5f, 0x1.ddb3d8p-3f)));
+    EXPECT_TRUE(SameBits(v.RotatedAboutAxis(50, Vec3(1, 2, 3)),
+                         Vec3(-0x1.152088p+2f, 0x1.5a7868p+2f, 0x1.701fd2p+1f)));
+}
+
 TEST(Vec3, FullTurnIsNotReduced) {
     // sin(2 pi) in doubles is about -2.4e-16, so a full turn leaves a tiny y behind.
     Vec3 r = Vec3(1, 0, 0).RotatedAboutZ(360);

@@ -135,16 +135,11 @@ TEST_F(DisplayLoss, TheProgramEndsWithinTwoSecondsWithoutCrashingAndItsLogIsWhol
 
     const auto log = run.LogLines();
     EXPECT_TRUE(run.LogEndsWithNewline()) << "the log's last line is cut:\n" << Joined(log);
-    bool started = false;
-    for (const auto& line : log) started = started || line == "<-> OpenGL Initiation Successful";
-    EXPECT_TRUE(started) << Joined(log);
-    // Where the port turns the lost display into the quit message, the normal shutdown runs:
-    // then it must run to its end, and the exit code is 0.
-    if (!log.empty() && log.back() == "<-> Exiting...") {
-        EXPECT_TRUE(program.ExitedWith(0)) << program.Describe();
-    }
-    std::cerr << "display loss: ended after " << took.count() << " ms with " << program.Describe() << ", log ends with \""
-              << (log.empty() ? "" : log.back()) << "\"\n";
+    // The port turns the lost display into the quit message, so the normal shutdown runs to
+    // its end: the teardown lines, "Exiting..." and exit code 0.
+    EXPECT_TRUE(program.ExitedWith(0)) << program.Describe();
+    ExpectCleanShutdown(log);
+    std::cerr << "display loss: ended after " << took.count() << " ms with " << program.Describe() << "\n";
 }
 
 }  // namespace
