@@ -718,5 +718,37 @@ TEST_F(Host, ClientAttributeStackKeepsTheAttributeArrays) {
     EXPECT_FALSE(on);
 }
 
+TEST_F(Host, ProgramObjectsAnswerTheirQueries) {
+    const std::string text = "!!VP1.0\n# kept byte for byte\r\nMOV o[HPOS], v[0];\nEND";
+    Load(program_, text);
+    GLint length = 0, target = 0, resident = 0;
+    nv_.GetProgramiv(program_, GL_PROGRAM_LENGTH_NV, &length);
+    nv_.GetProgramiv(program_, GL_PROGRAM_TARGET_NV, &target);
+    nv_.GetProgramiv(program_, GL_PROGRAM_RESIDENT_NV, &resident);
+    EXPECT_EQ(length, static_cast<GLint>(text.size()));
+    EXPECT_EQ(target, GL_VERTEX_PROGRAM_NV);
+    EXPECT_EQ(resident, GL_TRUE);
+    std::string back(text.size(), '?');
+    nv_.GetProgramString(program_, GL_PROGRAM_STRING_NV, reinterpret_cast<GLubyte*>(&back[0]));
+    EXPECT_EQ(back, text);
+    nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 92, GL_PROJECTION, GL_INVERSE_TRANSPOSE_NV);
+    GLint transform = 0;
+    nv_.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 92, GL_TRACK_MATRIX_TRANSFORM_NV, &transform);
+    EXPECT_EQ(transform, GL_INVERSE_TRANSPOSE_NV);
+    // New names skip the ones in use; deleting the bound program unbinds it.
+    GLuint more[3] = {};
+    nv_.GenPrograms(3, more);
+    for (GLuint id : more) EXPECT_NE(id, program_);
+    EXPECT_NE(more[0], more[1]);
+    EXPECT_NE(more[1], more[2]);
+    nv_.DeletePrograms(1, &program_);
+    EXPECT_FALSE(nv_.IsProgram(program_));
+    GLint binding = -1;
+    nvgl::vp::GetIntegerv(nvgl::vp::Current(), GL_VERTEX_PROGRAM_BINDING_NV, &binding);
+    EXPECT_EQ(binding, 0);
+    EXPECT_FALSE(Prepare());  // enabled with nothing bound
+    EXPECT_EQ(fake_core::TakeErrors(), std::vector<GLenum>{GL_INVALID_OPERATION});
+}
+
 }  // namespace
 }  // namespace nvgl_vp_test
