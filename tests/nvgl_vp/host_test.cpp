@@ -750,5 +750,36 @@ TEST_F(Host, ProgramObjectsAnswerTheirQueries) {
     EXPECT_EQ(fake_core::TakeErrors(), std::vector<GLenum>{GL_INVALID_OPERATION});
 }
 
+TEST_F(Host, TwoSidedColourPicksTheBackColoursOfBackFaces) {
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[COL0], c[0];\nMOV o[BFC0], c[1];\nEND");
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 0, 1, 0, 0, 1);
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 1, 0, 1, 0, 1);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    struct {
+        bool twoSide, clockwise;
+        float red, green;
+    } const cases[] = {{false, false, 1, 0}, {false, true, 1, 0}, {true, false, 1, 0}, {true, true, 0, 1}};
+    for (const auto& c : cases) {
+        Enable(GL_VERTEX_PROGRAM_TWO_SIDE_NV, c.twoSide);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(Prepare());
+        glBegin(GL_TRIANGLES);
+        glVertex2f(-1, -1);
+        if (c.clockwise) {
+            glVertex2f(-1, 1);
+            glVertex2f(1, -1);
+        } else {
+            glVertex2f(1, -1);
+            glVertex2f(-1, 1);
+        }
+        glEnd();
+        float got[4];
+        ReadPixel(5, 5, got);
+        EXPECT_EQ(got[0], c.red) << c.twoSide << c.clockwise;
+        EXPECT_EQ(got[1], c.green) << c.twoSide << c.clockwise;
+    }
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+}
+
 }  // namespace
 }  // namespace nvgl_vp_test
