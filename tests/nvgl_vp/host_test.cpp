@@ -781,5 +781,20 @@ TEST_F(Host, TwoSidedColourPicksTheBackColoursOfBackFaces) {
     glEnable(GL_FRAGMENT_PROGRAM_ARB);
 }
 
+TEST_F(Host, ProgramPointSizeNeedsItsEnable) {
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[PSIZ].x, c[0].x;\nMOV o[TEX0], c[0];\nEND");
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 0, 4, 1, 1, 1);
+    for (bool on : {false, true}) {
+        Enable(GL_VERTEX_PROGRAM_POINT_SIZE_NV, on);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Point(32, 32);
+        float pixels[kSize * kSize * 4];
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_FLOAT, pixels);
+        int covered = 0;
+        for (int i = 0; i < kSize * kSize; ++i) covered += pixels[i * 4 + 3] == 1;
+        EXPECT_EQ(covered, on ? 16 : 1) << on;
+    }
+}
+
 }  // namespace
 }  // namespace nvgl_vp_test
