@@ -178,8 +178,9 @@ unsigned long DemoProcess::FindWindow(double seconds) {
 
 void DemoProcess::Press(const std::string& key) {
     if (window != 0) Shell("xdotool windowfocus " + std::to_string(window) + " 2>/dev/null");
+    // Long enough for a slow frame to see the key down, short of the server's auto-repeat.
     Shell("xdotool keydown " + key);
-    Sleep(0.3);
+    Sleep(0.45);
     Shell("xdotool keyup " + key);
     Sleep(0.3);
 }
