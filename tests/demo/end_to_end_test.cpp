@@ -48,7 +48,7 @@ bool InFrameRateText(int x, int y) { return x < 160 && y < 36; }
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (Xvfb)";
+        if (!DemoProcess::HaveDisplay()) GTEST_SKIP() << "needs Xvfb for a display of its own";
     }
 
     // Starts the program and waits for its first frame loop.
