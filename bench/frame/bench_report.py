@@ -78,6 +78,7 @@ def measure_frames(exes, run_dir, runs, quick, tune_heap=False):
                 args.append("--tune-heap")
             pairs = []
             cpu = []
+            frame_ms = []
             renderer = (None, None)
             # The row the target is set for gets more pairs.
             row_runs = runs
@@ -90,9 +91,13 @@ def measure_frames(exes, run_dir, runs, quick, tune_heap=False):
                 pairs.append((emulated and emulated["fps"], native and native["fps"]))
                 cpu.append((emulated and emulated["thread_cpu_ms_per_frame"],
                             native and native["thread_cpu_ms_per_frame"]))
+                frame_ms.append((emulated and emulated["median_frame_ms"],
+                                 native and native["median_frame_ms"]))
                 if native:
                     renderer = (native["renderer"], native["version"])
             ratios = [e / n for e, n in pairs if e and n]
+            # The same from each run's median frame: less moved by bursts of other work.
+            median_ratios = [n / e for e, n in frame_ms if e and n]
             row = {
                 "width": width, "height": height, "lights": lights,
                 "emulated_fps": [e for e, _ in pairs],
@@ -101,6 +106,8 @@ def measure_frames(exes, run_dir, runs, quick, tune_heap=False):
                 "emulated_fps_median": median(e for e, _ in pairs),
                 "native_fps_median": median(n for _, n in pairs),
                 "ratio_median": median(ratios),
+                "median_frame_ratios": median_ratios,
+                "median_frame_ratio_median": median(median_ratios),
                 "runs": row_runs,
                 "emulated_thread_cpu_ms": median(e for e, _ in cpu),
                 "native_thread_cpu_ms": median(n for _, n in cpu),
@@ -199,6 +206,80 @@ def measure_heap(exes, run_dir, runs, quick):
     return result
 
 
+def callgrind_self_costs(path):
+    """Instructions by object and by function (self cost) from a callgrind output file."""
+    names = {"ob": {}, "fn": {}}
+    by_object, by_function = {}, {}
+    current = {"ob": "?", "fn": "?"}
+    skip_next = False
+    with open(path, errors="replace") as data:
+        for line in data:
+            key, _, rest = line.partition("=")
+            if key in ("ob", "fn", "cob", "cfn", "cfi", "cfl", "fl", "fi", "fe"):
+                match = re.match(r"\((\d+)\)\s*(.*)", rest.strip())
+                kind = key[1:] if key.startswith("c") else key
+                if match:
+                    ident, name = match.groups()
+                    if name:
+                        names.setdefault(kind, {})[ident] = name
+                    name = names.setdefault(kind, {}).get(ident, ident)
+                else:
+                    name = rest.strip()
+                if key in ("ob", "fn"):
+                    current[key] = name
+                continue
+            if key == "calls":
+                skip_next = True  # the next cost line is the callee's inclusive cost
+                continue
+            if line[:1].isdigit() or line[:1] in "+-*":
+                if skip_next:
+                    skip_next = False
+                    continue
+                fields = line.split()
+                if len(fields) < 2:
+                    continue
+                cost = int(fields[1])
+                by_object[current["ob"]] = by_object.get(current["ob"], 0) + cost
+                fn = (current["ob"], current["fn"])
+                by_function[fn] = by_function.get(fn, 0) + cost
+    return by_object, by_function
+
+
+def measure_instructions(exes, run_dir, frames):
+    """Instructions per frame under callgrind, all rendering on the frame thread: a count the
+    machine's load cannot move, split into ours (this executable) and the host's libraries."""
+    if not shutil.which("valgrind"):
+        return {}
+    result = {}
+    environment = dict(os.environ, LP_NUM_THREADS="0")
+    for path, exe in exes.items():
+        if not exe:
+            continue
+        with tempfile.TemporaryDirectory() as scratch:
+            out = os.path.join(scratch, "callgrind.out")
+            command = ["valgrind", "--tool=callgrind", "--collect-atstart=no",
+                       "--toggle-collect=*TimedFrames*", "--callgrind-out-file=" + out, exe,
+                       "--run-dir=" + run_dir, "--warmup=3", "--frames=%d" % frames]
+            done = subprocess.run(command, capture_output=True, text=True, env=environment,
+                                  timeout=1800)
+            if done.returncode != 0 or not os.path.exists(out):
+                log("callgrind run failed: %s\n%s" % (" ".join(command), done.stderr[-1000:]))
+                continue
+            by_object, by_function = callgrind_self_costs(out)
+        own = os.path.basename(exe)
+        total = sum(by_object.values())
+        objects = {}
+        for name, cost in by_object.items():
+            base = os.path.basename(name)
+            label = "ours" if base == own else ("jit" if base in ("???", "?") else base)
+            objects[label] = objects.get(label, 0) + cost / frames
+        top = sorted(((cost / frames, fn) for (ob, fn), cost in by_function.items()
+                      if os.path.basename(ob) == own), reverse=True)[:8]
+        result[path] = {"per_frame": total / frames, "by_object": objects,
+                        "our_functions": [{"function": fn, "per_frame": c} for c, fn in top]}
+    return result
+
+
 def find_micro_benchmarks(build_dir):
     found = []
     for root, _, files in os.walk(os.path.join(build_dir, "bench")):
@@ -285,8 +366,8 @@ def print_table(results, out):
               "the ratio taken per pair; %s\n\n" % results["date"])
 
     out.write("| window | lights | pairs | emulated fps | native fps | emulated / native "
-              "(median) | ratio range | frame thread CPU ms, emulated / native |\n"
-              "|---|---|---|---|---|---|---|---|\n")
+              "(median) | ratio range | same from median frames | frame thread CPU ms, "
+              "emulated / native |\n|---|---|---|---|---|---|---|---|---|\n")
     for row in results["frames"]:
         ratios = row["ratios"]
         spread = "%.3f to %.3f" % (min(ratios), max(ratios)) if ratios else "n/a"
@@ -294,10 +375,11 @@ def print_table(results, out):
         if (row["width"], row["height"]) == TARGET_SIZE and row["lights"] == TARGET_LIGHTS:
             target = mark(None if row["ratio_median"] is None
                           else row["ratio_median"] >= TARGET_RATIO)
-        out.write("| %d x %d | %d | %d | %s | %s | %s%s | %s | %s / %s |\n" % (
+        out.write("| %d x %d | %d | %d | %s | %s | %s%s | %s | %s | %s / %s |\n" % (
             row["width"], row["height"], row["lights"], row["runs"],
             fmt(row["emulated_fps_median"], 1), fmt(row["native_fps_median"], 1),
-            fmt(row["ratio_median"], 3), target, spread, fmt(row["emulated_thread_cpu_ms"], 2),
+            fmt(row["ratio_median"], 3), target, spread,
+            fmt(row["median_frame_ratio_median"], 3), fmt(row["emulated_thread_cpu_ms"], 2),
             fmt(row["native_thread_cpu_ms"], 2)))
 
     out.write("\n| start to first presented frame | total ms | exec + static init ms "
@@ -315,6 +397,27 @@ def print_table(results, out):
             path, fmt(a["allocs_ours_per_frame"], 2),
             mark(a["allocs_ours"] == 0) if path == "emulated" else "",
             fmt(a["allocs_host_per_frame"], 1)))
+    instructions = results.get("instructions") or {}
+    if instructions:
+        out.write("\n| instructions per frame, callgrind, rendering on the frame thread "
+                  "(640 x 480, 4 lights) | total | program + port | shader code (JIT) "
+                  "| driver | other |\n|---|---|---|---|---|---|\n")
+        for path, i in instructions.items():
+            objects = dict(i["by_object"])
+            ours = objects.pop("ours", 0)
+            jit = objects.pop("jit", 0)
+            driver = sum(v for k, v in objects.items() if "_dri" in k)
+            other = sum(v for k, v in objects.items() if "_dri" not in k)
+            out.write("| %s | %.2f M | %.1f k | %.2f M | %.2f M | %.2f M |\n" % (
+                path, i["per_frame"] / 1e6, ours / 1e3, jit / 1e6, driver / 1e6, other / 1e6))
+        if "emulated" in instructions and "native" in instructions:
+            out.write("\nnative / emulated instructions per frame: %.3f\n" % (
+                instructions["native"]["per_frame"] / instructions["emulated"]["per_frame"]))
+        functions = instructions.get("emulated", {}).get("our_functions", [])
+        if functions:
+            out.write("\nOur most expensive functions per frame (emulated): %s\n" % ", ".join(
+                "%s %.1f k" % (f["function"], f["per_frame"] / 1e3) for f in functions[:5]))
+
     sites = [(path, site) for path, a in results["allocations"].items()
              for site in a.get("own_allocation_sites", [])]
     if sites:
@@ -348,10 +451,13 @@ def main():
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--run-dir", required=True)
     parser.add_argument("--json", required=True)
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=7,
+                        help="run pairs per row (the 640 x 480, 4-light row gets 2 N - 1)")
     parser.add_argument("--min-time", default="0.1")
     parser.add_argument("--quick", action="store_true",
                         help="a handful of frames and one run of each: proves it runs")
+    parser.add_argument("--no-callgrind", action="store_true",
+                        help="skip counting instructions per frame under callgrind")
     options = parser.parse_args()
 
     runs = 1 if options.quick else options.runs
@@ -392,6 +498,9 @@ def main():
     results["allocations"] = measure_allocations(exes, run_dir, options.quick)
     log("== heap trimming")
     results["heap"] = measure_heap(exes, run_dir, runs, options.quick)
+    if not options.quick and not options.no_callgrind:
+        log("== instructions per frame (callgrind; a few minutes)")
+        results["instructions"] = measure_instructions(exes, run_dir, 10)
     log("== micro-benchmarks")
     micro = find_micro_benchmarks(os.path.abspath(options.build_dir))
     results["micro"] = run_micro_benchmarks(micro, run_dir,

@@ -203,12 +203,15 @@ std::string GenerateProgram(const ProgramKey& key) {
 }
 
 size_t ProgramKeyHash::operator()(const ProgramKey& k) const {
-    // FNV-1a over the key's bytes.
+    // Eight bytes at a time: the key is hashed on every change of state.
+    static_assert(sizeof(ProgramKey) % 8 == 0, "the key hashes in whole words");
     const auto* p = reinterpret_cast<const unsigned char*>(&k);
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof(k); ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < sizeof(k); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
     }
     return size_t(h);
 }

@@ -64,6 +64,7 @@ struct Context {
     int errorCount = 0;
 
     bool inBeginEnd = false;
+    bool beginRefused = false;  // the draw hook refused the last glBegin
 
     // Display-list compilation.
     bool compiling = false;
@@ -114,6 +115,8 @@ struct Context {
 
 // The current context's state; null when no context is current.
 Context* CurrentContext();
+// The current GLX context, followed through the port's glXMakeCurrent (current_context.cpp).
+GLXContext CurrentGLXContext();
 
 // Moves the host's pending errors into the port's queue, keeping their order.
 void DrainHostErrors(Context& c);
@@ -138,6 +141,7 @@ bool CombinerIsEnabled(Context& c, GLenum cap, GLboolean* result);
 bool CombinerGet(Context& c, GLenum pname, rc::GetType type, void* values);
 void* CombinerProcAddress(const char* name);
 void* InterposedProcAddress(const char* name);
+void* FragmentProgramProcAddress(const char* name);  // fragment_program_calls.cpp
 
 // Lists (display_lists.cpp).
 void BeginCompile(Context& c, GLuint list, GLenum mode);

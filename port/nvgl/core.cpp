@@ -86,7 +86,7 @@ void Enqueue(Context& c, GLenum error) {
 }  // namespace
 
 Context* CurrentContext() {
-    GLXContext glx = glXGetCurrentContext();
+    GLXContext glx = CurrentGLXContext();
     if (glx == cachedGlx) return cachedContext;
     Context* c = nullptr;
     if (glx != nullptr) {
@@ -148,6 +148,7 @@ void* GetProcAddress(const char* name) {
     if (c == nullptr || name == nullptr) return nullptr;
     if (c->emulateRC) {
         if (void* p = CombinerProcAddress(name)) return p;
+        if (void* p = FragmentProgramProcAddress(name)) return p;
     }
     if (c->emulateVP) {
         if (void* p = vp::GetProcAddress(name)) return p;

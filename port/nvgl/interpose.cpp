@@ -99,6 +99,8 @@ bool PrepareDraw(Context& c) {
 }
 
 void ForgetHostShadow(Context& c) {
+    // A list may have bound a fragment program of the application's: bind ours again.
+    c.boundOurs = 0;
     c.texKnown = 0;
     c.activeKnown = false;
     c.fogKnown = false;
@@ -322,14 +324,22 @@ void GLAPIENTRY glDeleteLists(GLuint list, GLsizei range) {
 
 void GLAPIENTRY glBegin(GLenum mode) {
     Context* c = nvgl::DrawContext();
-    if (c == nullptr) return;
+    if (c == nullptr) {
+        // Refused: its glEnd must not reach the host either (that would be a second error).
+        if (Context* current = CurrentContext()) current->beginRefused = true;
+        return;
+    }
     Host().Begin(mode);
     if (c->Active() && !c->CompileOnly() && mode <= GL_POLYGON) c->inBeginEnd = true;
 }
 
 void GLAPIENTRY glEnd(void) {
-    Host().End();
     Context* c = CurrentContext();
+    if (c != nullptr && c->beginRefused && !c->CompileOnly()) {
+        c->beginRefused = false;
+        return;
+    }
+    Host().End();
     if (c != nullptr && !c->CompileOnly()) c->inBeginEnd = false;
 }
 

@@ -142,7 +142,7 @@ void APIENTRY ExecuteProgram(GLenum target, GLuint id, const GLfloat* params) {
         if (p->program.paramsWritten.test(static_cast<size_t>(i)))
             std::memcpy(s.params[i], current[i], sizeof s.params[i]);
     }
-    ParamsChanged(s);
+    ParamsChanged(s, 0, kParamCount);
 }
 
 // ---- Parameters and tracking ----------------------------------------------------------
@@ -159,7 +159,7 @@ bool SetParams(GLenum target, GLuint index, GLsizei count, const double* values)
     for (GLsizei i = 0; i < count; ++i) {
         for (int c = 0; c < 4; ++c) s.params[index + static_cast<GLuint>(i)][c] = static_cast<float>(values[i * 4 + c]);
     }
-    ParamsChanged(s);
+    if (count > 0) ParamsChanged(s, static_cast<int>(index), count);
     return true;
 }
 
@@ -236,7 +236,7 @@ void APIENTRY TrackMatrix(GLenum target, GLuint address, GLenum matrix, GLenum t
         float rows[4][4];
         TrackedValue(s, slot, rows);
         std::memcpy(&s.params[slot * 4], rows, sizeof rows);
-        ParamsChanged(s);
+        ParamsChanged(s, slot * 4, 4);
     }
     s.tracking[slot].matrix = resolved;
     s.tracking[slot].transform = transform;

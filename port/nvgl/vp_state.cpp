@@ -107,9 +107,15 @@ void ReleaseHost(State& s) {
     s.hostStateKnown = true;
 }
 
-ProgramObject::Variant* VariantFor(ProgramObject& p, const TranslationKey& key) {
+ProgramObject::Variant* VariantFor(State& s, ProgramObject& p, const TranslationKey& key) {
     for (ProgramObject::Variant& v : p.variants) {
         if (v.key == key) return &v;
+    }
+    // A program whose tracking keeps changing would otherwise collect host programs.
+    constexpr size_t kMaxVariants = 16;
+    if (p.variants.size() >= kMaxVariants) {
+        ForgetVariants(p);
+        s.hostStateKnown = false;  // the name bound on the host may come back for another program
     }
     ProgramObject::Variant v;
     v.key = key;
@@ -187,9 +193,11 @@ void CurrentParams(const State& s, float out[kParamCount][4]) {
     }
 }
 
-void ParamsChanged(State& s) {
+void ParamsChanged(State& s, int first, int count) {
     ++s.paramVersion;
-    s.drawDirty = true;
+    s.paramsDirty = true;
+    if (first < s.dirtyLow) s.dirtyLow = first;
+    if (first + count - 1 > s.dirtyHigh) s.dirtyHigh = first + count - 1;
 }
 
 void ForgetVariants(ProgramObject& p) {
@@ -350,11 +358,47 @@ void PopClientAttrib(State& s) {
     s.drawDirty = true;
 }
 
+namespace {
+
+void UploadAll(State& s, ProgramObject::Variant* v) {
+    const HostArb& arb = Arb();
+    if (arb.ProgramLocalParameters4fv) {
+        arb.ProgramLocalParameters4fv(GL_VERTEX_PROGRAM_ARB, 0, kParamCount, &s.params[0][0]);
+    } else {
+        for (int i = 0; i < kParamCount; ++i) arb.ProgramLocalParameter4fv(GL_VERTEX_PROGRAM_ARB, i, s.params[i]);
+    }
+    v->paramVersion = s.paramVersion;
+}
+
+void ParamsUploaded(State& s) {
+    s.paramsDirty = false;
+    s.dirtyLow = kParamCount;
+    s.dirtyHigh = -1;
+}
+
+}  // namespace
+
 bool PrepareDraw(State& s) {
-    if (!s.drawDirty) return true;
+    if (!s.drawDirty) {
+        if (!s.paramsDirty || !s.current) return true;
+        // Only values changed: send the changed range to the program in use.
+        const HostArb& arb = Arb();
+        if (arb.ProgramLocalParameters4fv) {
+            arb.ProgramLocalParameters4fv(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(s.dirtyLow),
+                                          s.dirtyHigh - s.dirtyLow + 1, &s.params[s.dirtyLow][0]);
+        } else {
+            for (int i = s.dirtyLow; i <= s.dirtyHigh; ++i)
+                arb.ProgramLocalParameter4fv(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(i), s.params[i]);
+        }
+        s.current->paramVersion = s.paramVersion;
+        ParamsUploaded(s);
+        return true;
+    }
+    s.current = nullptr;
     if (!s.enables.program) {
         if (s.hostActive || !s.hostStateKnown) ReleaseHost(s);
         s.drawDirty = false;
+        ParamsUploaded(s);  // each host program catches up by its version when used again
         return true;
     }
     auto it = s.programs.find(s.bound);
@@ -376,7 +420,7 @@ bool PrepareDraw(State& s) {
         if (s.arrays[i].enabled) generic |= static_cast<uint16_t>(1u << i);
     }
     key.genericArrays = generic & p.program.attribsRead;
-    ProgramObject::Variant* v = VariantFor(p, key);
+    ProgramObject::Variant* v = VariantFor(s, p, key);
     if (!v->ok) {
         RaiseError(GL_INVALID_OPERATION);
         return false;
@@ -387,14 +431,8 @@ bool PrepareDraw(State& s) {
         s.hostBound = v->arb;
     }
     if (!s.hostStateKnown || !s.hostActive) Host().Enable(GL_VERTEX_PROGRAM_ARB);
-    if (v->paramVersion != s.paramVersion) {
-        if (arb.ProgramLocalParameters4fv) {
-            arb.ProgramLocalParameters4fv(GL_VERTEX_PROGRAM_ARB, 0, kParamCount, &s.params[0][0]);
-        } else {
-            for (int i = 0; i < kParamCount; ++i) arb.ProgramLocalParameter4fv(GL_VERTEX_PROGRAM_ARB, i, s.params[i]);
-        }
-        v->paramVersion = s.paramVersion;
-    }
+    if (v->paramVersion != s.paramVersion) UploadAll(s, v);
+    ParamsUploaded(s);
     for (int slot = 0; slot < kTrackSlots; ++slot) {
         if (!(v->uploadedSlots >> slot & 1)) continue;
         float rows[4][4];
@@ -418,6 +456,7 @@ bool PrepareDraw(State& s) {
     s.hostStateKnown = true;
     // Matrices served from locals must be read again at every draw.
     s.drawDirty = v->uploadedSlots != 0;
+    s.current = v;
     return true;
 }
 

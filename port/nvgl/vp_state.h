@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -48,7 +49,7 @@ struct ProgramObject {
         uint32_t uploadedSlots = 0;
         uint64_t paramVersion = 0;  // parameters last uploaded to this host program
     };
-    std::vector<Variant> variants;
+    std::deque<Variant> variants;  // references stay valid as variants are added
 };
 
 struct AttribArray {
@@ -85,9 +86,14 @@ struct State {
     std::vector<std::pair<GLbitfield, EnableBits>> attribStack;
     std::vector<std::pair<GLbitfield, std::vector<AttribArray>>> clientStack;
 
-    // Draw-time bookkeeping: PrepareDraw does nothing while drawDirty is false.
+    // Draw-time bookkeeping: PrepareDraw does nothing while both flags are false. drawDirty:
+    // anything that may change the host program or its inputs; paramsDirty: only parameter
+    // values, in [dirtyLow, dirtyHigh], which go to the current host program alone.
     bool drawDirty = true;
+    bool paramsDirty = false;
+    int dirtyLow = kParamCount, dirtyHigh = -1;
     uint64_t paramVersion = 1;
+    ProgramObject::Variant* current = nullptr;  // valid while drawDirty is false
     bool hostActive = false;         // the host's ARB vertex program is ours and enabled
     bool hostStateKnown = false;     // false after a pop: re-send everything
     GLuint hostBound = 0;
@@ -101,7 +107,7 @@ bool IsTracked(const State& s, int index);
 void TrackedValue(const State& s, int slot, float out[4][4]);
 // The parameters as a program sees them now: tracked groups filled in.
 void CurrentParams(const State& s, float out[kParamCount][4]);
-void ParamsChanged(State& s);
+void ParamsChanged(State& s, int first, int count);
 void ForgetVariants(ProgramObject& p);
 
 }  // namespace nvgl::vp

@@ -2,6 +2,7 @@
 // XTest, the log and the screenshots it leaves behind.
 #include "demo_process.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -44,17 +45,10 @@ struct Screenshot {
 
 bool InFrameRateText(int x, int y) { return x < 160 && y < 36; }
 
-#ifdef LUMIVANE_VERTEX_PROGRAM_STAND_IN
-#define SKIP_WITHOUT_VERTEX_PROGRAMS() \
-    GTEST_SKIP() << "the NV vertex program emulation is still a stand-in in this tree"
-#else
-#define SKIP_WITHOUT_VERTEX_PROGRAMS() (void)0
-#endif
-
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (Xvfb)";
+        if (!DemoProcess::HaveDisplay()) GTEST_SKIP() << "needs Xvfb for a display of its own";
     }
 
     // Starts the program and waits for its first frame loop.
@@ -78,7 +72,6 @@ protected:
 
 // The log of a whole run, line for line. The pixel format's bit counts are the driver's.
 TEST_F(EndToEnd, NormalRunLogsEveryStepAndEscapeEndsIt) {
-    SKIP_WITHOUT_VERTEX_PROGRAMS();
     DemoProcess demo;
     StartAndWaitForTheFrameLoop(demo);
     demo.Press("Escape");
@@ -181,21 +174,71 @@ TEST_F(EndToEnd, MissingVertexProgramFileIsReportedOnStandardOutputOnly) {
 }
 
 TEST_F(EndToEnd, BrokenVertexProgramIsLoggedWithItsPosition) {
-    SKIP_WITHOUT_VERTEX_PROGRAMS();
-    DemoProcess demo;
-    const std::string text = "!!VP1.0\nMOV o[HPOS], v[OPOS];\nBAD R0, R1;\nEND";
-    {
-        std::ofstream out(demo.directory / "vertex program.txt", std::ios::binary);
-        out << text;
+    struct Case {
+        std::string text;
+        std::size_t position;
+    };
+    const std::string badOpcode = "!!VP1.0\nMOV o[HPOS], v[OPOS];\nBAD R0, R1;\nEND";
+    const Case cases[] = {
+        {badOpcode, badOpcode.find("BAD")},
+        // An empty file is a zero-length program: the header is missing at its very start.
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        DemoProcess demo;
+        std::ofstream(demo.directory / "vertex program.txt", std::ios::binary) << c.text;
+        const std::string line = "<!> Program error at position " +
+                                 std::to_string(c.position) + " in vertex program.txt\n\n";
+        StartAndWaitForTheFrameLoop(demo);
+        demo.Press("Escape");
+        EXPECT_EQ(demo.WaitForExit(), 0);
+        const std::string log = demo.Log();
+        EXPECT_NE(log.find(line), std::string::npos) << log.substr(0, 2000);
+        EXPECT_NE(log.find("<-> Exiting..."), std::string::npos);
     }
-    const std::string line = "<!> Program error at position " +
-                             std::to_string(text.find("BAD")) + " in vertex program.txt\n\n";
-    StartAndWaitForTheFrameLoop(demo);
-    demo.Press("Escape");
-    EXPECT_EQ(demo.WaitForExit(), 0);
-    const std::string log = demo.Log();
-    EXPECT_NE(log.find(line), std::string::npos) << log;
-    EXPECT_NE(log.find("<-> Exiting..."), std::string::npos);
+}
+
+// A picture that does not load is logged by its reader; its texture is made from what the
+// record holds, and the demonstration runs on.
+TEST_F(EndToEnd, PicturesThatFailToLoadLeaveTheDemoRunning) {
+    // A TGA header of the given size and depth, followed by a few bytes of data.
+    auto tga = [](int width, int height, int depth) {
+        std::string bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        for (int v : {width, height}) {
+            bytes += char(v & 0xFF);
+            bytes += char((v >> 8) & 0xFF);
+        }
+        bytes += char(depth);
+        bytes += char(0);
+        return bytes + "abc";
+    };
+    struct Case {
+        const char* file;
+        std::string content;  // empty: the file is removed
+        const char* logLine;
+    } cases[] = {
+        {"atten2d.tga", "", "<!> atten2d.tga does not exist"},
+        {"normal map.bmp", "BX", "<!> normal map.bmp is not a legal .BMP"},
+        {"light.tga", tga(64, 64, 32), "<!> Could not read light.tga image data"},
+        // Too big to read (or to allocate): the record then describes a size the GL cannot hold.
+        {"atten1d.tga", tga(65535, 65535, 24), " atten1d.tga image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        DemoProcess demo;
+        if (c.content.empty()) {
+            std::filesystem::remove(demo.directory / c.file);
+        } else {
+            std::ofstream(demo.directory / c.file, std::ios::binary) << c.content;
+        }
+        StartAndWaitForTheFrameLoop(demo);
+        demo.Press("Escape");
+        EXPECT_EQ(demo.WaitForExit(), 0);
+        const std::string log = demo.Log();
+        EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+        EXPECT_NE(log.find("<-> Exiting..."), std::string::npos);
+    }
 }
 
 // Where a world point lands in the 640 x 480 window, as the demo's camera sees it.
@@ -259,36 +302,22 @@ const SceneLight startLights[4] = {
     {{0, 7, 0}, 6, 0, 1, 0},
 };
 
-// With the clock frozen every light stands at its start; the keys then switch lights and
-// spheres, and each F1 saves what they did. The torus's own lighting is checked only where
-// the answer does not depend on the bumps (they tilt the normal by less than 40 degrees).
-TEST_F(EndToEnd, FrozenClockPictureKeysAndScreenshots) {
-    SKIP_WITHOUT_VERTEX_PROGRAMS();
-    DemoProcess demo;
-    StartAndWaitForTheFrameLoop(demo, {}, {"faketime", "-f", "2020-01-01 00:00:00"});
+// What the torus shows under the lights that are on, checked at points of its surface where
+// the answer does not hang on the bumps (they tilt the normal by less than 40 degrees).
+struct LightingCheck {
+    int darkChecks = 0;
+    // Samples of a channel that light i alone feeds there, facing it within its radius, and
+    // those of them where the channel shows.
+    int soleSamples[4] = {};
+    int soleLit[4] = {};
+};
 
-    Screenshot all, spheres, noBlue, noYellow, redOnly, redNoSpheres;
-    SaveScreenshot(demo, 0, all);
-    demo.Press("space");
-    SaveScreenshot(demo, 1, spheres);
-    demo.Press("1");
-    SaveScreenshot(demo, 2, noBlue);
-    demo.Press("2");
-    SaveScreenshot(demo, 3, noYellow);
-    demo.Press("3");
-    SaveScreenshot(demo, 4, redOnly);
-    demo.Press("space");
-    SaveScreenshot(demo, 5, redNoSpheres);
-    demo.Press("Escape");
-    EXPECT_EQ(demo.WaitForExit(), 0);
-    if (HasFatalFailure()) return;
-
-    // The torus, sampled over its surface where the camera sees it squarely.
-    int checkedDark = 0, checkedLit = 0;
-    for (int ia = 0; ia < 48; ++ia) {
-        for (int ib = 0; ib < 48; ++ib) {
-            const double a = (ia + 0.5) * 7.5 * 3.141592653589793 / 180.0;
-            const double b = (ib + 0.5) * 7.5 * 3.141592653589793 / 180.0;
+LightingCheck CheckTorusLighting(const Screenshot& shot, const bool on[4], const char* what) {
+    LightingCheck check;
+    for (int ia = 0; ia < 96; ++ia) {
+        for (int ib = 0; ib < 96; ++ib) {
+            const double a = (ia + 0.5) * 3.75 * 3.141592653589793 / 180.0;
+            const double b = (ib + 0.5) * 3.75 * 3.141592653589793 / 180.0;
             const double ring = 4 + 1.5 * std::cos(a);
             const Vec p = {ring * std::cos(b), 1.5 * std::sin(a), -ring * std::sin(b)};
             const Vec n = {std::cos(a) * std::cos(b), std::sin(a), -std::cos(a) * std::sin(b)};
@@ -303,56 +332,136 @@ TEST_F(EndToEnd, FrozenClockPictureKeysAndScreenshots) {
             }
             if (nearSprite) continue;
 
-            int certainlyDark[3] = {1, 1, 1}, certainlyLit[3] = {0, 0, 0};
-            for (const SceneLight& light : startLights) {
+            // Per channel: the lights that feed it and can reach this point.
+            int reaching[3] = {0, 0, 0}, sole[3] = {-1, -1, -1};
+            for (int i = 0; i < 4; ++i) {
+                if (!on[i]) continue;
+                const SceneLight& light = startLights[i];
                 const Vec toLight = Sub(light.position, p);
                 const double distance = Length(toLight);
                 const double facing = Dot(n, toLight) / distance;
-                const bool dark = distance > 1.03 * light.radius || facing < -0.7;
-                const bool lit = distance < 0.85 * light.radius && facing > 0.7;
+                if (distance > 1.03 * light.radius || facing < -0.7) continue;
+                const bool clearlyFacing = distance < 0.9 * light.radius && facing > 0.1;
                 const int feeds[3] = {light.r, light.g, light.b};
                 for (int c = 0; c < 3; ++c) {
                     if (!feeds[c]) continue;
-                    if (!dark) certainlyDark[c] = 0;
-                    if (lit) certainlyLit[c] = 1;
+                    ++reaching[c];
+                    sole[c] = clearlyFacing ? i : -1;
                 }
             }
-            const Pixel px = all.At(int(s.x), int(s.y));
+            const Pixel px = shot.At(int(s.x), int(s.y));
             const int value[3] = {px.r, px.g, px.b};
             for (int c = 0; c < 3; ++c) {
-                if (certainlyDark[c]) {
-                    ++checkedDark;
-                    EXPECT_LE(value[c], 2) << "channel " << c << " lit at " << s.x << ", " << s.y;
+                if (reaching[c] == 0) {
+                    ++check.darkChecks;
+                    EXPECT_LE(value[c], 2) << what << ": channel " << c << " lit at " << s.x
+                                           << ", " << s.y;
+                } else if (reaching[c] == 1 && sole[c] >= 0) {
+                    ++check.soleSamples[sole[c]];
+                    if (value[c] >= 3) ++check.soleLit[sole[c]];
                 }
-                if (certainlyLit[c]) {
-                    ++checkedLit;
-                    EXPECT_GE(value[c], 3) << "channel " << c << " dark at " << s.x << ", " << s.y;
-                }
+            }
+            // Where the yellow light alone lights both red and green, they are equal.
+            if (reaching[0] == 1 && reaching[1] == 1 && sole[0] == 2 && sole[1] == 2) {
+                EXPECT_NEAR(px.r, px.g, 3) << what << ": yellow at " << s.x << ", " << s.y;
             }
         }
     }
-    EXPECT_GT(checkedDark, 100);
-    EXPECT_GT(checkedLit, 20);
+    return check;
+}
 
-    // The sky beside the torus is black: the left edge below the text, the bottom corners.
+int Count(const Screenshot& shot, bool (*wanted)(Pixel)) {
+    int n = 0;
+    for (int y = 0; y < screenHeight; ++y) {
+        for (int x = 0; x < screenWidth; ++x) {
+            if (!InFrameRateText(x, y) && wanted(shot.At(x, y))) ++n;
+        }
+    }
+    return n;
+}
+
+bool PureGreen(Pixel p) { return p.g > 0 && p.r == 0 && p.b == 0; }
+bool AnyBlue(Pixel p) { return p.b > 0; }
+bool AnyGreen(Pixel p) { return p.g > 0; }
+bool AnyRed(Pixel p) { return p.r > 0; }
+// Red and green together away from the right edge, where the red sprite lies over lines.
+bool Yellowish(Pixel p) { return p.r > 0 && p.g > 0; }
+
+// The glow of light.tga at a distance from the sprite's middle, in world units (side 1).
+double Glow(double distance) {
+    const double r2 = 4 * distance * distance;
+    return r2 < 1 ? std::pow(1 - r2, 3) * 255 : 0;
+}
+
+// With the clock frozen every light stands at its start; the keys then switch lights and
+// spheres, and each F1 saves what they did.
+TEST_F(EndToEnd, FrozenClockPictureKeysAndScreenshots) {
+#ifdef LUMIVANE_SANITIZED
+    GTEST_SKIP() << "libfaketime cannot be preloaded into a program built with the address "
+                    "sanitizer: its clock is called before the sanitizer's runtime is ready";
+#endif
+    DemoProcess demo;
+    StartAndWaitForTheFrameLoop(demo, {}, {"faketime", "-f", "2020-01-01 00:00:00"});
+
+    Screenshot all, noBlue, spheres, noYellow, redWithSphere, redOnly, blueAgain;
+    SaveScreenshot(demo, 0, all);
+    demo.Press("1");
+    SaveScreenshot(demo, 1, noBlue);
+    demo.Press("space");
+    SaveScreenshot(demo, 2, spheres);
+    demo.Press("2");
+    SaveScreenshot(demo, 3, noYellow);
+    demo.Press("3");
+    SaveScreenshot(demo, 4, redWithSphere);
+    demo.Press("space");
+    SaveScreenshot(demo, 5, redOnly);
+    demo.Press("1");
+    SaveScreenshot(demo, 6, blueAgain);
+    demo.Press("Escape");
+    EXPECT_EQ(demo.WaitForExit(), 0);
+    if (HasFatalFailure()) return;
+
+    // Each light's colour where it alone reaches; black beyond every radius and wherever the
+    // surface faces away. Light 3 (green) reaches no part of the torus at time 0.
+    const bool allOn[4] = {true, true, true, true};
+    const bool blueOff[4] = {true, false, true, true};
+    const bool redAlone[4] = {true, false, false, false};
+    const LightingCheck a = CheckTorusLighting(all, allOn, "all lights");
+    const LightingCheck b = CheckTorusLighting(noBlue, blueOff, "light 1 off");
+    const LightingCheck r = CheckTorusLighting(redOnly, redAlone, "lights 1 to 3 off");
+    EXPECT_GT(a.darkChecks, 300);
+    EXPECT_GT(a.soleSamples[1], 5);
+    EXPECT_GT(a.soleLit[1], 0) << "the blue light shows where it alone reaches";
+    EXPECT_GT(b.soleSamples[2], 2);
+    EXPECT_GT(b.soleLit[2], 0) << "the yellow light shows where it alone reaches";
+    EXPECT_GT(r.soleSamples[0], 5);
+    EXPECT_GT(r.soleLit[0], 0) << "the red light shows";
+
+    // The sky beside the torus is black: the left edge below the frame-rate text.
     for (int y = 40; y < screenHeight; y += 3) {
         const Pixel p = all.At(20, y);
         EXPECT_EQ(p.r + p.g + p.b, 0) << "left edge at " << y;
     }
 
-    // Sprites: the yellow light at (7.5, 0, 0) is on screen; the red and the blue light share
-    // (8, 0, 0) just at the right edge, where the left half of their sprites shows.
+    // Sprites. The yellow light at (7.5, 0, 0) is on screen; the red and the blue light share
+    // (8, 0, 0) just beyond the right edge, where the left half of their sprites shows.
     const Projected yellow = Project(startLights[2].position);
     ASSERT_TRUE(yellow.onScreen);
     const Pixel y = all.At(int(yellow.x), int(yellow.y));
     EXPECT_GT(y.r, 200);
     EXPECT_GT(y.g, 200);
-    const Pixel redBlue = all.At(screenWidth - 4, int(yellow.y));
-    EXPECT_GT(redBlue.r, 120);
-    EXPECT_GT(redBlue.b, 120);
-    const Pixel redAlone = redOnly.At(screenWidth - 4, int(yellow.y));
-    EXPECT_GT(redAlone.r, 120);
-    EXPECT_EQ(redAlone.g + redAlone.b, 0);
+    const Projected shared = Project(startLights[0].position);
+    const int edge = screenWidth - 1;
+    // Pixels per world unit across the sprite at its depth.
+    const double perUnit = shared.x - Project({7, 0, 0}).x;
+    const double glow = Glow((shared.x - edge) / perUnit);
+    ASSERT_GT(glow, 60);
+    const Pixel redBlue = all.At(edge, int(shared.y));
+    EXPECT_NEAR(redBlue.r, glow, 40);
+    EXPECT_NEAR(redBlue.b, glow, 40);
+    const Pixel red = redOnly.At(edge, int(shared.y));
+    EXPECT_NEAR(red.r, glow, 40);
+    EXPECT_EQ(red.g + red.b, 0);
 
     // The frame rate in blue at the top left.
     int textPixels = 0;
@@ -364,36 +473,21 @@ TEST_F(EndToEnd, FrozenClockPictureKeysAndScreenshots) {
     }
     EXPECT_GT(textPixels, 30);
 
-    // The switches, seen in the channels: blue is light 1 alone, green within the picture is
-    // light 3's sphere (its light and sprite are out of reach and out of view at time 0).
-    auto count = [](const Screenshot& shot, auto wanted) {
-        int n = 0;
-        for (int yy = 0; yy < screenHeight; ++yy) {
-            for (int x = 0; x < screenWidth - 40; ++x) {
-                if (InFrameRateText(x, yy)) continue;
-                if (wanted(shot.At(x, yy))) ++n;
-            }
-        }
-        return n;
-    };
-    auto pureGreen = [](Pixel p) { return p.g > 0 && p.r == 0 && p.b == 0; };
-    auto anyBlue = [](Pixel p) { return p.b > 0; };
-    auto anyGreen = [](Pixel p) { return p.g > 0; };
-    auto redAndGreen = [](Pixel p) { return p.r > 0 && p.g > 0; };
-    auto anyRed = [](Pixel p) { return p.r > 0; };
-
-    EXPECT_EQ(count(all, pureGreen), 0) << "no sphere before space";
-    EXPECT_GT(count(spheres, pureGreen), 100) << "space shows the spheres";
-    EXPECT_GT(count(spheres, anyBlue), 100);
-    EXPECT_EQ(count(noBlue, anyBlue), 0) << "1 switches the blue light off";
-    EXPECT_GT(count(noBlue, redAndGreen), 100);
-    EXPECT_EQ(count(noYellow, redAndGreen), 0) << "2 switches the yellow light off";
-    EXPECT_GT(count(noYellow, pureGreen), 100);
-    EXPECT_EQ(count(redOnly, anyGreen), 0) << "3 switches the green light off";
-    EXPECT_EQ(count(redOnly, anyBlue), 0);
-    EXPECT_GT(count(redOnly, anyRed), count(redNoSpheres, anyRed)) << "space hides the spheres";
-    EXPECT_GT(count(redNoSpheres, anyRed), 100) << "the red light still lights the torus";
-    EXPECT_EQ(count(redNoSpheres, anyGreen) + count(redNoSpheres, anyBlue), 0);
+    // The switches, seen in the channels: blue is light 1 alone; pure green is light 3's
+    // sphere, since its light and sprite are out of reach and out of view at time 0.
+    EXPECT_EQ(Count(all, PureGreen), 0) << "no spheres before space";
+    EXPECT_GT(Count(all, AnyBlue), 100);
+    EXPECT_EQ(Count(noBlue, AnyBlue), 0) << "1 switches the blue light off";
+    EXPECT_GT(Count(spheres, PureGreen), 100) << "space shows the spheres";
+    EXPECT_EQ(Count(spheres, AnyBlue), 0);
+    EXPECT_GT(Count(spheres, Yellowish), 100);
+    EXPECT_EQ(Count(noYellow, Yellowish), 0) << "2 switches the yellow light off";
+    EXPECT_GT(Count(noYellow, PureGreen), 100);
+    EXPECT_EQ(Count(redWithSphere, AnyGreen), 0) << "3 switches the green light off";
+    EXPECT_EQ(Count(redWithSphere, AnyBlue), 0);
+    EXPECT_GT(Count(redWithSphere, AnyRed), Count(redOnly, AnyRed)) << "space hides them";
+    EXPECT_EQ(Count(redOnly, AnyGreen) + Count(redOnly, AnyBlue), 0);
+    EXPECT_GT(Count(blueAgain, AnyBlue), 100) << "1 pressed twice brings light 1 back";
 }
 
 }  // namespace

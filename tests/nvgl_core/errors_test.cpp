@@ -40,5 +40,23 @@ TEST_F(ErrorsGL, InsideBeginEndThePortNeitherAsksTheHostNorLetsTheCommandThrough
     EXPECT_FALSE(glIsEnabled(GL_REGISTER_COMBINERS_NV));
 }
 
+TEST_F(ErrorsGL, ARefusedDrawReachesNeitherTheHostNorItsGlEnd) {
+    // A vertex program enabled with no valid program bound: the vertex program side refuses
+    // every draw with one error; the host must see neither the glBegin nor its glEnd (which
+    // would add an error of its own), nor the draw calls.
+    glEnable(GL_VERTEX_PROGRAM_NV);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(0, 0);
+    glEnd();
+    EXPECT_THAT(Errors(), ElementsAre(GLenum(GL_INVALID_OPERATION)));
+    glDrawArrays(GL_TRIANGLES, 0, 0);
+    glRectf(0, 0, 1, 1);
+    EXPECT_THAT(Errors(), ElementsAre(GLenum(GL_INVALID_OPERATION)));
+    glDisable(GL_VERTEX_PROGRAM_NV);
+    glBegin(GL_TRIANGLES);
+    glEnd();
+    EXPECT_TRUE(Errors().empty());
+}
+
 }  // namespace
 }  // namespace nvgl_test

@@ -93,6 +93,9 @@ public:
     GLContext& operator=(const GLContext&) = delete;
 
     bool ok() const { return ok_; }
+    bool MakeCurrent() const {
+        return glXMakeContextCurrent(display_, pbuffer_, pbuffer_, context_) == True;
+    }
     const char* why() const { return why_; }
 
 private:

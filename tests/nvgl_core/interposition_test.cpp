@@ -64,6 +64,29 @@ TEST_F(InterpositionGL, ActiveTextureThroughProcAddressIsThePortsOwn) {
     EXPECT_EQ(nvgl::GetProcAddress("glNoSuchFunction"), nullptr);
 }
 
+TEST_F(InterpositionGL, EachContextKeepsItsOwnState) {
+    auto stages = [] {
+        GLint n = 0;
+        glGetIntegerv(GL_NUM_GENERAL_COMBINERS_NV, &n);
+        return n;
+    };
+    rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 3);
+    {
+        GLContext other;  // current from here on
+        ASSERT_TRUE(other.ok());
+        EXPECT_EQ(stages(), 1);
+        rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 6);
+        EXPECT_EQ(stages(), 6);
+        ASSERT_TRUE(context_->MakeCurrent());
+        EXPECT_EQ(stages(), 3);
+        ASSERT_TRUE(other.MakeCurrent());
+        EXPECT_EQ(stages(), 6);
+    }
+    ASSERT_TRUE(context_->MakeCurrent());
+    EXPECT_EQ(stages(), 3);
+    EXPECT_TRUE(Errors().empty());
+}
+
 // A context made while MESA_EXTENSION_OVERRIDE takes names out.
 struct Override {
     const char* value;

@@ -3,6 +3,28 @@
 
 #include "nvgl/combiner_program.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Counts the C++ allocations of this test program (the port's; the host's C code does not
+// use operator new).
+static std::atomic<long> allocations{0};
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace nvgl_test {
 namespace {
 
@@ -35,7 +57,9 @@ TEST_F(ProgramCacheGL, SecondIdenticalFrameCompilesNothing) {
     frame();
     const uint64_t afterFirst = nvgl::rc::ProgramsCompiled();
     frame();
+    const long before = allocations.load();
     frame();
+    EXPECT_EQ(allocations.load(), before) << "a repeated frame allocated";
     EXPECT_EQ(nvgl::rc::ProgramsCompiled(), afterFirst);
     // New states compile once each: three stages, with and without the frame's change of D.
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 3);

@@ -45,6 +45,7 @@ protected:
         glEnable(GL_REGISTER_COMBINERS_NV);
         scene_.primary = FromBytes(kPrimary);
         scene_.secondary = FromBytes(kSecondary, 3);
+        scene_.secondary[3] = 1.0f;  // undefined for the extension; the host's alpha, passed on
         scene_.fogColor = {kFogColor[0], kFogColor[1], kFogColor[2], kFogColor[3]};
         scene_.fogFactor = 1.0f;
         const GLubyte* texels[4] = {kTexture0, kTexture1, kTexture2, kTexture3};

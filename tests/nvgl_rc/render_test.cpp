@@ -4,7 +4,10 @@
 
 #include "nvgl/core.h"
 
+#include <GL/glu.h>
+
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace nvgl_test {
@@ -309,6 +312,66 @@ TEST_F(CombinerRender, EveryConfigurationMatchesTheFormulas) {
     EXPECT_TRUE(Errors().empty());
 }
 
+// Random configurations over every register, mapping, usage, output and option; calls the
+// extension refuses are simply refused (and leave the state as it was).
+void RandomConfiguration(const Combiners& rc, std::mt19937& random) {
+    auto pick = [&random](std::initializer_list<GLenum> from) {
+        std::uniform_int_distribution<size_t> d(0, from.size() - 1);
+        return *(from.begin() + d(random));
+    };
+    const std::initializer_list<GLenum> inputs = {
+        GL_ZERO,           GL_CONSTANT_COLOR0_NV, GL_CONSTANT_COLOR1_NV, GL_FOG,
+        GL_PRIMARY_COLOR_NV, GL_SECONDARY_COLOR_NV, GL_SPARE0_NV,        GL_SPARE1_NV,
+        GL_TEXTURE0_ARB,   GL_TEXTURE1_ARB,       GL_TEXTURE2_ARB,       GL_TEXTURE3_ARB};
+    const std::initializer_list<GLenum> outputs = {
+        GL_DISCARD_NV,   GL_DISCARD_NV,   GL_PRIMARY_COLOR_NV, GL_SECONDARY_COLOR_NV,
+        GL_SPARE0_NV,    GL_SPARE1_NV,    GL_TEXTURE0_ARB,     GL_TEXTURE1_ARB,
+        GL_TEXTURE2_ARB, GL_TEXTURE3_ARB};
+    std::uniform_int_distribution<int> stagesD(1, 8);
+    const int stages = stagesD(random);
+    rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, stages);
+    for (int s = 0; s < stages; ++s) {
+        for (GLenum portion : {GLenum(GL_RGB), GLenum(GL_ALPHA)}) {
+            const bool rgb = portion == GL_RGB;
+            for (GLenum v = kA; v <= kD; ++v) {
+                rc.InputNV(kStage0 + GLenum(s), portion, v, pick(inputs),
+                           GL_UNSIGNED_IDENTITY_NV + GLenum(random() % 8),
+                           rgb ? pick({GL_RGB, GL_RGB, GL_ALPHA}) : pick({GL_ALPHA, GL_BLUE}));
+            }
+            rc.OutputNV(kStage0 + GLenum(s), portion, pick(outputs), pick(outputs), pick(outputs),
+                        pick({GL_NONE, GL_SCALE_BY_TWO_NV, GL_SCALE_BY_FOUR_NV,
+                              GL_SCALE_BY_ONE_HALF_NV}),
+                        pick({GL_NONE, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV}),
+                        rgb && random() % 3 == 0, rgb && random() % 3 == 0, random() % 3 == 0);
+        }
+    }
+    for (GLenum v = kA; v <= kG; ++v) {
+        const GLenum input = random() % 4 == 0 ? pick({GL_E_TIMES_F_NV,
+                                                       GL_SPARE0_PLUS_SECONDARY_COLOR_NV})
+                                               : pick(inputs);
+        rc.FinalInputNV(v, input, pick({kId, kInv}),
+                        v == kG ? pick({GL_ALPHA, GL_BLUE}) : pick({GL_RGB, GL_RGB, GL_ALPHA}));
+    }
+    rc.ParameteriNV(GL_COLOR_SUM_CLAMP_NV, random() % 2);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (GLenum cc : {GLenum(GL_CONSTANT_COLOR0_NV), GLenum(GL_CONSTANT_COLOR1_NV)}) {
+        const GLfloat c[] = {unit(random), unit(random), unit(random), unit(random)};
+        rc.ParameterfvNV(cc, c);
+    }
+}
+
+TEST_F(CombinerRender, RandomConfigurationsMatchTheFormulas) {
+    std::mt19937 random(20001);  // fixed: the same configurations every run
+    for (int i = 0; i < 40; ++i) {  // each compiles a program: about 70 ms on llvmpipe
+        glPushAttrib(GL_TEXTURE_BIT);
+        RandomConfiguration(rc, random);
+        Errors();  // refused calls are part of the game
+        ExpectMatchesReference("random configuration " + std::to_string(i));
+        glPopAttrib();
+        if (HasFailure()) break;  // one configuration's report is enough
+    }
+}
+
 TEST_F(CombinerRender, DemoLightBehindIsBlackAndInFrontIsTheFormula) {
     DemoConfiguration(rc);
     Draw();
@@ -429,6 +492,94 @@ TEST_F(TextureTargetGL, ShadowFollowsUnitsAttributeStackAndLists) {
     glCallList(list);
     ExpectShows(k3D, "3D from a list");
     glDeleteLists(list, 1);
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CombinerRender, ListsThatSetStateAndDrawDrawWithThatState) {
+    // The final combiner shows constant colour 0 (the first list makes D read it); the lists
+    // set the colour and draw.
+    rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kD, GL_CONSTANT_COLOR1_NV, kId, GL_RGB);  // until the first list runs
+    rc.FinalInputNV(kG, GL_CONSTANT_COLOR0_NV, kId, GL_ALPHA);
+    const GLfloat red[] = {1.0f, 0.0f, 0.0f, 1.0f}, green[] = {0.0f, 1.0f, 0.0f, 0.5f};
+    auto expect = [](const GLfloat* want, const char* what) {
+        const Color got = Read();
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1.0f / 255) << what << " " << i;
+    };
+    const GLuint lists = glGenLists(2);
+    glNewList(lists, GL_COMPILE);
+    rc.FinalInputNV(kD, GL_CONSTANT_COLOR0_NV, kId, GL_RGB);
+    rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, red);
+    Draw();
+    glEndList();
+    glNewList(lists + 1, GL_COMPILE_AND_EXECUTE);
+    rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, green);
+    rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, green);
+    Draw();
+    glEndList();
+    expect(green, "compiled and executed");
+    glCallList(lists);
+    expect(red, "compiled list");
+    glCallList(lists + 1);
+    expect(green, "compiled-and-executed list, called");
+    glDeleteLists(lists, 2);
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CombinerRender, GluDrawsReachThePort) {
+    rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kD, GL_CONSTANT_COLOR0_NV, kId, GL_RGB);
+    rc.FinalInputNV(kG, GL_CONSTANT_COLOR0_NV, kId, GL_ALPHA);
+    const GLfloat first[] = {0.2f, 0.4f, 0.6f, 0.8f};
+    rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, first);
+    Draw();
+    // Only GLU draws after this change: were its glBegin not the port's, the host would
+    // still hold the first colour.
+    const GLfloat second[] = {0.9f, 0.1f, 0.3f, 0.5f};
+    rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, second);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GLUquadric* quadric = gluNewQuadric();
+    ASSERT_NE(quadric, nullptr);
+    gluDisk(quadric, 0.0, 2.0, 16, 1);
+    gluDeleteQuadric(quadric);
+    const Color got = Read();
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], second[i], 1.0f / 255) << i;
+}
+
+TEST_F(CombinerRender, ApplicationsOwnFragmentProgramStaysItsOwn) {
+    // The program fetches the ARB calls as it fetches every extension's.
+    auto genPrograms = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glGenProgramsARB")));
+    auto bindProgram = Proc<PFNGLBINDPROGRAMARBPROC>("glBindProgramARB");
+    auto programString = Proc<PFNGLPROGRAMSTRINGARBPROC>("glProgramStringARB");
+    auto localParameter = Proc<PFNGLPROGRAMLOCALPARAMETER4FARBPROC>("glProgramLocalParameter4fARB");
+    ASSERT_NE(bindProgram, nullptr);
+    ASSERT_NE(programString, nullptr);
+    ASSERT_NE(localParameter, nullptr);
+    ExpectMatchesReference("combiners before");
+    // While the combiners' program is bound on the host, the application makes its own.
+    GLuint own = 0;
+    genPrograms(1, &own);
+    bindProgram(GL_FRAGMENT_PROGRAM_ARB, own);
+    const char text[] = "!!ARBfp1.0\nMOV result.color, program.local[3];\nEND\n";
+    programString(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(sizeof(text) - 1),
+                  text);
+    localParameter(GL_FRAGMENT_PROGRAM_ARB, 3, 0.25f, 0.5f, 0.75f, 1.0f);
+    ASSERT_TRUE(Errors().empty());
+    ExpectMatchesReference("combiners while the application has its own");
+    glDisable(GL_REGISTER_COMBINERS_NV);
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    Draw();
+    const Color got = Read();
+    const float want[] = {0.25f, 0.5f, 0.75f, 1.0f};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1.0f / 255) << i;
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    glEnable(GL_REGISTER_COMBINERS_NV);
+    ExpectMatchesReference("combiners after");
     EXPECT_TRUE(Errors().empty());
 }
 

@@ -265,6 +265,41 @@ TEST_F(Host, RelativeAddressingReadsZeroOutOfRange) {
     }
 }
 
+TEST_F(Host, RelativeReadsOfAMatrixTrackedTwiceFollowTheMatrix) {
+    // The host may not bind one matrix twice in a relatively addressed array; the second
+    // group is then fed from locals at each draw, and must still follow the matrix.
+    Load(program_, "!!VP1.0\nARL A0.x, v[1].x;\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[A0.x + 4];\nMOV o[TEX1], c[A0.x];\nEND");
+    nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 0, GL_MODELVIEW, GL_IDENTITY_NV);
+    nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 4, GL_MODELVIEW, GL_IDENTITY_NV);
+    const float a[4] = {3, 0, 0, 1};  // row 3: the translation
+    nv_.VertexAttrib4fv(1, a);
+    glMatrixMode(GL_MODELVIEW);
+    for (int step = 0; step < 3; ++step) {
+        glLoadIdentity();
+        glTranslatef(static_cast<float>(step), 2.0f * step, -1.0f * step);
+        // v[0] goes through unchanged, so the point stays where it is placed.
+        for (int unit = 0; unit < 2; ++unit) {
+            ShowTexCoord(unit);
+            Point(20 + step, 20 + unit);
+            float got[4];
+            ReadPixel(20 + step, 20 + unit, got);
+            // Row 3 of the modelview matrix is (0, 0, 0, 1) for a translation.
+            const float expected[4] = {0, 0, 0, 1};
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], expected[k]) << step << " " << unit;
+        }
+        const float row0[4] = {0, 0, 0, 1};
+        nv_.VertexAttrib4fv(1, row0);
+        ShowTexCoord(0);
+        Point(30 + step, 20);
+        float got[4];
+        ReadPixel(30 + step, 20, got);
+        const float expected[4] = {1, 0, 0, static_cast<float>(step)};  // row 0 of the translation
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], expected[k]) << step;
+        nv_.VertexAttrib4fv(1, a);
+    }
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
 TEST_F(Host, GenericArraysTakePrecedenceOverTheConventionalOnes) {
     Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], v[COL0];\nMOV o[TEX1], v[6];\nMOV o[TEX2], v[TEX0];\nEND");
     const float pos[2][2] = {{Ndc(1), Ndc(1)}, {Ndc(2), Ndc(1)}};
@@ -361,6 +396,19 @@ TEST_F(Host, ProgramMatricesAndTransformsTrackTheHostMatrices) {
     GLint mode = 0;
     ASSERT_TRUE(nvgl::vp::GetIntegerv(state, GL_MATRIX_MODE, &mode));
     EXPECT_EQ(mode, GL_MATRIX2_NV);
+    // The current-matrix queries share their values with the host's program matrices.
+    glPushMatrix();
+    GLint depth = 0, maxDepth = 0, count = 0;
+    glGetIntegerv(GL_CURRENT_MATRIX_STACK_DEPTH_NV, &depth);
+    EXPECT_EQ(depth, 2);
+    glPopMatrix();
+    float current[16];
+    glGetFloatv(GL_CURRENT_MATRIX_NV, current);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(current[k], m[k]);
+    glGetIntegerv(GL_MAX_TRACK_MATRIX_STACK_DEPTH_NV, &maxDepth);
+    EXPECT_GE(maxDepth, 1);
+    ASSERT_TRUE(nvgl::vp::GetIntegerv(state, GL_MAX_TRACK_MATRICES_NV, &count));
+    EXPECT_EQ(count, 8);
     glMatrixMode(GL_MODELVIEW);
     nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 12, GL_MATRIX2_NV, GL_TRANSPOSE_NV);
     nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 16, GL_MATRIX2_NV, GL_INVERSE_NV);

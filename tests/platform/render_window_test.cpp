@@ -144,8 +144,10 @@ TEST(RenderWindow, KeysSetAndClearTheirFlagsByVirtualKeyCode) {
                 {XK_Left, 0x25},   {XK_Up, 0x26},     {XK_Right, 0x27},   {XK_Down, 0x28},
                 {XK_Return, 0x0D}, {XK_Tab, 0x09},    {XK_BackSpace, 0x08}, {XK_Shift_L, 0x10},
                 {XK_Control_L, 0x11}};
+    const Window x = input.FindWindow(title);
     for (const auto& key : keys) {
         SCOPED_TRACE(key.code);
+        input.Focus(x);
         input.Key(key.keysym, true);
         EXPECT_TRUE(PumpUntil(window, [&] { return window.keys[key.code]; }));
         input.Key(key.keysym, false);
@@ -161,6 +163,7 @@ TEST(RenderWindow, HeldKeyKeepsSettingItsFlag) {
     ASSERT_TRUE(input.Ready());
     RenderWindow window;
     ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
+    input.Focus(input.FindWindow(title));
     input.Key(XK_space, true);
     // The frame loop clears a handled flag; the keyboard's repeat sets it again.
     int sets = 0;
@@ -187,6 +190,7 @@ TEST(RenderWindow, CloseBoxAndAltF4EndTheLoopWithExitCodeZero) {
         ASSERT_TRUE(input.Ready());
         RenderWindow window;
         ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
+        input.Focus(input.FindWindow(title));
         if (useAltF4) {
             input.Key(XK_Alt_L, true);
             input.Tap(XK_F4);
@@ -228,8 +232,10 @@ TEST(RenderWindow, MouseButtonStaysSetUntilPolledUp) {
     EXPECT_EQ(window.mouseX, 110);
     EXPECT_EQ(window.mouseY, 130);
 
+    const Window x = input.FindWindow(title);
     for (const unsigned int button : {Button1, Button3}) {
         SCOPED_TRACE(button);
+        input.Focus(x);
         bool& flag = button == Button1 ? window.leftButton : window.rightButton;
         input.Button(button, true);
         EXPECT_TRUE(PumpUntil(window, [&] { return flag; }));

@@ -169,6 +169,13 @@ TestInput::~TestInput() {
     if (display != nullptr) XCloseDisplay(display);
 }
 
+void TestInput::Focus(Window window) {
+    if (window == 0) return;
+    XRaiseWindow(display, window);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+}
+
 void TestInput::Key(KeySym keysym, bool press) {
     const KeyCode code = XKeysymToKeycode(display, keysym);
     XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime);

@@ -67,6 +67,9 @@ public:
     TestInput& operator=(const TestInput&) = delete;
     bool Ready() const { return display != nullptr; }
     Display* XDisplay() const { return display; }
+    // Gives the window the keyboard focus and puts it on top, against windows of tests that
+    // run beside this one.
+    void Focus(Window window);
     void Key(KeySym keysym, bool press);
     void Tap(KeySym keysym);
     void MoveTo(int x, int y);

@@ -43,11 +43,15 @@ protected:
         windowClass.hInstance = GetModuleHandle(nullptr);
         windowClass.lpszClassName = "PortTest";
         ASSERT_NE(RegisterClass(&windowClass), 0);
+        // Away from the top-left corner, where the windows of other tests open.
         window = CreateWindowEx(0, "PortTest", "Port Test", WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
-                                0, 0, 300, 200, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+                                originX, originY, 300, 200, nullptr, nullptr,
+                                GetModuleHandle(nullptr), nullptr);
         ASSERT_NE(window, nullptr);
         SetForegroundWindow(window);
         SetFocus(window);
+        xWindow = input.FindWindow("Port Test");
+        input.Focus(xWindow);
         Drain();
         seen.clear();
     }
@@ -83,8 +87,10 @@ protected:
         return kept;
     }
 
+    static const int originX = 900, originY = 600;
     TestInput input;
     HWND window = nullptr;
+    Window xWindow = 0;
 };
 }  // namespace
 
@@ -130,6 +136,7 @@ TEST_F(PortWindow, AltCombinationsAreSystemKeysAndAltF4Closes) {
     // Alt+F4 reaches the window procedure as the close command, then WM_CLOSE, and
     // DefWindowProc's answer to WM_CLOSE destroys the window.
     seen.clear();
+    input.Focus(xWindow);
     input.Key(XK_Alt_L, true);
     input.Tap(XK_F4);
     input.Key(XK_Alt_L, false);
@@ -146,7 +153,7 @@ TEST_F(PortWindow, AltCombinationsAreSystemKeysAndAltF4Closes) {
 }
 
 TEST_F(PortWindow, MouseButtonsArriveWithClientCoordinatesAndAsyncState) {
-    input.MoveTo(40, 30);
+    input.MoveTo(originX + 40, originY + 30);
     Drain();
     EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
     input.Button(Button1, true);
@@ -172,8 +179,8 @@ TEST_F(PortWindow, MouseButtonsArriveWithClientCoordinatesAndAsyncState) {
 
     POINT cursor{};
     ASSERT_TRUE(GetCursorPos(&cursor));
-    EXPECT_EQ(cursor.x, 40);
-    EXPECT_EQ(cursor.y, 30);
+    EXPECT_EQ(cursor.x, originX + 40);
+    EXPECT_EQ(cursor.y, originY + 30);
 }
 
 TEST_F(PortWindow, QuitComesAfterQueuedMessagesWithItsCode) {
@@ -228,7 +235,7 @@ TEST_F(PortWindow, FramedRectangleGivesExactlyTheClientSize) {
         EXPECT_EQ(rect.top, c.grown.top);
         EXPECT_EQ(rect.right, c.grown.right);
         EXPECT_EQ(rect.bottom, c.grown.bottom);
-        HWND framed = CreateWindowEx(c.exStyle, "PortTest", "Framed", c.style | WS_VISIBLE, 0, 0,
+        HWND framed = CreateWindowEx(c.exStyle, "PortTest", "Framed", c.style | WS_VISIBLE, originX, originY,
                                      rect.right - rect.left, rect.bottom - rect.top, nullptr,
                                      nullptr, GetModuleHandle(nullptr), nullptr);
         ASSERT_NE(framed, nullptr);
@@ -247,6 +254,20 @@ TEST_F(PortWindow, FramedRectangleGivesExactlyTheClientSize) {
     EXPECT_EQ(ShowCursor(TRUE), 0);
 }
 
+TEST_F(PortWindow, AnXErrorFailsTheCallAndTheProgramGoesOn) {
+    // Focus on a window that is not mapped is an X error (BadMatch); Xlib's default handler
+    // would end the process.
+    HWND hidden = CreateWindowEx(0, "PortTest", "Hidden", WS_CAPTION, 0, 0, 100, 100, nullptr,
+                                 nullptr, GetModuleHandle(nullptr), nullptr);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(SetFocus(hidden), nullptr);
+    EXPECT_FALSE(ShowWindow(hidden, SW_SHOW));  // was hidden
+    EXPECT_TRUE(ShowWindow(hidden, SW_SHOW));
+    EXPECT_NE(SetFocus(hidden), hidden);
+    EXPECT_EQ(SetFocus(window), hidden);
+    EXPECT_TRUE(DestroyWindow(hidden));
+}
+
 namespace {
 // Answers the message box captioned `caption` once it is up: a key, or a click on a button.
 std::thread Answer(const char* caption, std::vector<KeySym> keys, int clickButton,
@@ -256,18 +277,26 @@ std::thread Answer(const char* caption, std::vector<KeySym> keys, int clickButto
         const Window box = helper.FindWindow(caption, 10);
         if (box == 0) return;
         Pause(100);
-        if (clickButton < 0) {
-            for (KeySym key : keys) helper.Tap(key);
-            return;
+        // Windows of other tests may take the focus or lie on top: try again, and in the end
+        // close the box, so that a lost answer fails the test instead of hanging it.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            helper.Focus(box);
+            if (clickButton < 0) {
+                for (KeySym key : keys) helper.Tap(key);
+            } else {
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(helper.XDisplay(), box, &attributes);
+                const port::ButtonRect button = port::MessageBoxButton(
+                    attributes.width, attributes.height, buttonCount, clickButton);
+                helper.MoveTo(attributes.x + button.x + button.width / 2,
+                              attributes.y + button.y + button.height / 2);
+                helper.Button(Button1, true);
+                helper.Button(Button1, false);
+            }
+            Pause(300);
+            if (helper.FindWindow(caption, 0) == 0) return;
         }
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(helper.XDisplay(), box, &attributes);
-        const port::ButtonRect button =
-            port::MessageBoxButton(attributes.width, attributes.height, buttonCount, clickButton);
-        helper.MoveTo(attributes.x + button.x + button.width / 2,
-                      attributes.y + button.y + button.height / 2);
-        helper.Button(Button1, true);
-        helper.Button(Button1, false);
+        helper.SendClose(box);
     });
 }
 }  // namespace
@@ -299,10 +328,14 @@ TEST_F(PortWindow, MessageBoxAnswersFromKeysAndButtons) {
     // What reaches the program's window while the box is up waits in the queue.
     std::thread closeThenAnswer([] {
         TestInput helper;
-        if (helper.FindWindow("Question", 10) == 0) return;
+        const Window box = helper.FindWindow("Question", 10);
+        if (box == 0) return;
         helper.SendClose(helper.FindWindow("Port Test", 1));
         Pause(100);
+        helper.Focus(box);
         helper.Tap(XK_Return);
+        Pause(1000);
+        if (helper.FindWindow("Question", 0) != 0) helper.SendClose(box);
     });
     EXPECT_EQ(MessageBox(window, "Owned", "Question", MB_YESNO), IDYES);
     closeThenAnswer.join();

@@ -1,0 +1,156 @@
+// What the register combiners cost per draw: the sync when nothing changed, the sync after the
+// attribute stack made the port forget the host's enables, and the program cache lookup.
+// Run under X (scripts/with-xvfb build/bench/nvgl_rc/nvgl_rc_bench).
+#include <benchmark/benchmark.h>
+
+#include "nvgl/combiner_program.h"
+#include "nvgl/context.h"
+#include "nvgl/nvgl.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// One small offscreen context for the whole run.
+bool MakeContext() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
+                              None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+    if (configs == nullptr || count == 0) return false;
+    const int size[] = {GLX_PBUFFER_WIDTH, 16, GLX_PBUFFER_HEIGHT, 16, None};
+    GLXPbuffer pbuffer = glXCreatePbuffer(display, configs[0], size);
+    GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+    XFree(configs);
+    return context != nullptr && glXMakeContextCurrent(display, pbuffer, pbuffer, context);
+}
+
+template <class F>
+F Proc(const char* name) {
+    return reinterpret_cast<F>(nvgl::GetProcAddress(name));
+}
+
+// The demo's lighting-pass state: four units enabled, the combiners on, two stages.
+void DemoState() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto parameteri = Proc<PFNGLCOMBINERPARAMETERINVPROC>("glCombinerParameteriNV");
+    auto input = Proc<PFNGLCOMBINERINPUTNVPROC>("glCombinerInputNV");
+    auto output = Proc<PFNGLCOMBINEROUTPUTNVPROC>("glCombinerOutputNV");
+    auto finalInput = Proc<PFNGLFINALCOMBINERINPUTNVPROC>("glFinalCombinerInputNV");
+    parameteri(GL_NUM_GENERAL_COMBINERS_NV, 2);
+    input(GL_COMBINER0_NV, GL_RGB, GL_VARIABLE_A_NV, GL_TEXTURE0_ARB, GL_UNSIGNED_IDENTITY_NV,
+          GL_RGB);
+    input(GL_COMBINER0_NV, GL_RGB, GL_VARIABLE_C_NV, GL_TEXTURE1_ARB, GL_UNSIGNED_IDENTITY_NV,
+          GL_RGB);
+    input(GL_COMBINER1_NV, GL_RGB, GL_VARIABLE_A_NV, GL_TEXTURE2_ARB, GL_EXPAND_NORMAL_NV,
+          GL_RGB);
+    input(GL_COMBINER1_NV, GL_RGB, GL_VARIABLE_B_NV, GL_TEXTURE3_ARB, GL_EXPAND_NORMAL_NV,
+          GL_RGB);
+    output(GL_COMBINER1_NV, GL_RGB, GL_SPARE1_NV, GL_DISCARD_NV, GL_DISCARD_NV, GL_NONE, GL_NONE,
+           GL_TRUE, GL_FALSE, GL_FALSE);
+    finalInput(GL_VARIABLE_C_NV, GL_E_TIMES_F_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+    finalInput(GL_VARIABLE_E_NV, GL_SPARE1_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+    finalInput(GL_VARIABLE_F_NV, GL_CONSTANT_COLOR0_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+    const GLenum targets[] = {GL_TEXTURE_2D, GL_TEXTURE_1D, GL_TEXTURE_2D,
+                              GL_TEXTURE_CUBE_MAP_ARB};
+    for (int u = 0; u < 4; ++u) {
+        glActiveTexture(GL_TEXTURE0_ARB + GLenum(u));
+        glEnable(targets[u]);
+    }
+    glActiveTexture(GL_TEXTURE0_ARB);
+    glEnable(GL_REGISTER_COMBINERS_NV);
+}
+
+void BM_PrepareDrawUnchanged(benchmark::State& state) {
+    DemoState();
+    nvgl::Context* c = nvgl::CurrentContext();
+    nvgl::PrepareDraw(*c);
+    for (auto _ : state) benchmark::DoNotOptimize(nvgl::PrepareDraw(*nvgl::CurrentContext()));
+}
+BENCHMARK(BM_PrepareDrawUnchanged);
+
+// The interposed draw of nothing against the host's own: the port's whole per-draw overhead.
+void BM_InterposedEmptyDraw(benchmark::State& state) {
+    DemoState();
+    for (auto _ : state) glDrawArrays(GL_POINTS, 0, 0);
+}
+BENCHMARK(BM_InterposedEmptyDraw);
+
+void BM_HostEmptyDraw(benchmark::State& state) {
+    DemoState();
+    glDrawArrays(GL_POINTS, 0, 0);  // synced once, so the host runs the same program
+    for (auto _ : state) nvgl::Host().DrawArrays(GL_POINTS, 0, 0);
+}
+BENCHMARK(BM_HostEmptyDraw);
+
+// After glPopAttrib the texture enables are asked of the host again and the key is remade;
+// the program comes from the cache. Once per frame in the demo.
+void BM_SyncAfterForgettingTheHost(benchmark::State& state) {
+    DemoState();
+    nvgl::Context* c = nvgl::CurrentContext();
+    const uint64_t before = nvgl::rc::ProgramsCompiled();
+    nvgl::PrepareDraw(*c);
+    for (auto _ : state) {
+        nvgl::ForgetHostShadow(*c);
+        benchmark::DoNotOptimize(nvgl::PrepareDraw(*c));
+    }
+    if (nvgl::rc::ProgramsCompiled() > before + 1) state.SkipWithError("compiled in the loop");
+}
+BENCHMARK(BM_SyncAfterForgettingTheHost);
+
+// The cache alone: make the key and find it among `range(0)` programs.
+void BM_ProgramCacheLookup(benchmark::State& state) {
+    nvgl::rc::ProgramCache cache;
+    nvgl::rc::State s = nvgl::rc::DefaultState();
+    const uint8_t targets[nvgl::rc::kMaxTextureRegisters] = {nvgl::rc::kTex2D, nvgl::rc::kTex1D,
+                                                             nvgl::rc::kTex2D,
+                                                             nvgl::rc::kTexCube};
+    nvgl::rc::ProgramKey key;
+    for (int i = 0; i < state.range(0); ++i) {
+        s.constant[0][0] = 0;  // not in the key
+        s.stage[0].portion[0].in[0].mapping = uint8_t(i % 8);
+        s.stage[0].portion[1].in[1].reg = uint8_t(i / 8 % 8);
+        s.numGeneral = 1 + i / 64 % 8;
+        nvgl::rc::MakeKey(s, targets, nvgl::rc::kFogOne, &key);
+        cache.Insert(key, GLuint(i + 1));
+    }
+    s = nvgl::rc::DefaultState();
+    s.numGeneral = 2;
+    nvgl::rc::MakeKey(s, targets, nvgl::rc::kFogOne, &key);
+    cache.Insert(key, 9999);
+    nvgl::rc::ProgramKey other = key;
+    other.stage[1].portion[0].in[2].mapping = 7;
+    cache.Insert(other, 9998);
+    bool flip = false;
+    for (auto _ : state) {
+        // Alternate two states so the last-hit shortcut does not answer every time.
+        s.stage[1].portion[0].in[2].mapping = flip ? 7 : 0;
+        flip = !flip;
+        nvgl::rc::MakeKey(s, targets, nvgl::rc::kFogOne, &key);
+        benchmark::DoNotOptimize(cache.Find(key));
+    }
+}
+BENCHMARK(BM_ProgramCacheLookup)->Arg(4)->Arg(64)->Arg(500);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!MakeContext()) {
+        std::fprintf(stderr, "nvgl_rc_bench: no GLX context (is DISPLAY set?)\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,84 @@
+// The current context as the port sees it. The host's glXGetCurrentContext costs a system
+// call on this host (the dispatcher checks for a fork on every call), far too much for every
+// GL call the port interposes, so the port follows glXMakeCurrent itself.
+#include "nvgl/context.h"
+#include "nvgl/nvgl.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace nvgl {
+namespace {
+
+struct HostGLX {
+    Bool (*MakeCurrent)(Display*, GLXDrawable, GLXContext);
+    Bool (*MakeContextCurrent)(Display*, GLXDrawable, GLXDrawable, GLXContext);
+    void (*DestroyContext)(Display*, GLXContext);
+};
+
+template <class F>
+void Resolve(F& slot, const char* name, F ours) {
+    static void* const library = [] {
+        void* h = dlopen("libGLX.so.0", RTLD_LAZY | RTLD_LOCAL);
+        if (h == nullptr) h = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+        return h;
+    }();
+    void* p = library != nullptr ? dlsym(library, name) : nullptr;
+    if (p == nullptr) p = dlsym(RTLD_NEXT, name);
+    if (p == nullptr || p == reinterpret_cast<void*>(ours)) {
+        std::fprintf(stderr, "nvgl: the host has no usable %s\n", name);
+        std::abort();
+    }
+    slot = reinterpret_cast<F>(p);
+}
+
+const HostGLX& Glx() {
+    static const HostGLX glx = [] {
+        HostGLX h{};
+        Resolve(h.MakeCurrent, "glXMakeCurrent", &::glXMakeCurrent);
+        Resolve(h.MakeContextCurrent, "glXMakeContextCurrent", &::glXMakeContextCurrent);
+        Resolve(h.DestroyContext, "glXDestroyContext", &::glXDestroyContext);
+        return h;
+    }();
+    return glx;
+}
+
+// Until this thread makes a context current through the port, ask the host.
+thread_local bool followed = false;
+thread_local GLXContext followedContext = nullptr;
+
+}  // namespace
+
+GLXContext CurrentGLXContext() { return followed ? followedContext : glXGetCurrentContext(); }
+
+}  // namespace nvgl
+
+extern "C" {
+
+Bool glXMakeCurrent(Display* display, GLXDrawable drawable, GLXContext context) {
+    const Bool ok = nvgl::Glx().MakeCurrent(display, drawable, context);
+    if (ok) {
+        nvgl::followed = true;
+        nvgl::followedContext = context;
+    }
+    return ok;
+}
+
+Bool glXMakeContextCurrent(Display* display, GLXDrawable draw, GLXDrawable read,
+                           GLXContext context) {
+    const Bool ok = nvgl::Glx().MakeContextCurrent(display, draw, read, context);
+    if (ok) {
+        nvgl::followed = true;
+        nvgl::followedContext = context;
+    }
+    return ok;
+}
+
+void glXDestroyContext(Display* display, GLXContext context) {
+    nvgl::ForgetContext(context);
+    nvgl::Glx().DestroyContext(display, context);
+}
+
+}  // extern "C"
