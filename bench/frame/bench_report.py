@@ -25,6 +25,9 @@ TARGET_SIZE = (640, 480)
 TARGET_LIGHTS = 4
 TARGET_RATIO = 0.97
 TARGET_STARTUP_MS = 300.0
+# The per-draw state sync with nothing changed, in nanoseconds.
+TARGET_SYNC_NS = 1000.0
+SYNC_BENCHMARK = re.compile(r"PrepareDrawUnchanged")
 HARNESSES = ("lumivane_bench_emulated", "lumivane_bench_native")
 # What the program reads from its run directory.
 RUN_FILES = ("atten2d.tga", "atten1d.tga", "normal map.bmp", "light.tga", "vertex program.txt")
@@ -78,6 +81,7 @@ def measure_frames(exes, run_dir, runs, quick, tune_heap=False):
                 args.append("--tune-heap")
             pairs = []
             cpu = []
+            frame_ms = []
             renderer = (None, None)
             # The row the target is set for gets more pairs.
             row_runs = runs
@@ -90,9 +94,13 @@ def measure_frames(exes, run_dir, runs, quick, tune_heap=False):
                 pairs.append((emulated and emulated["fps"], native and native["fps"]))
                 cpu.append((emulated and emulated["thread_cpu_ms_per_frame"],
                             native and native["thread_cpu_ms_per_frame"]))
+                frame_ms.append((emulated and emulated["median_frame_ms"],
+                                 native and native["median_frame_ms"]))
                 if native:
                     renderer = (native["renderer"], native["version"])
             ratios = [e / n for e, n in pairs if e and n]
+            # The same from each run's median frame: less moved by bursts of other work.
+            median_ratios = [n / e for e, n in frame_ms if e and n]
             row = {
                 "width": width, "height": height, "lights": lights,
                 "emulated_fps": [e for e, _ in pairs],
@@ -101,6 +109,8 @@ def measure_frames(exes, run_dir, runs, quick, tune_heap=False):
                 "emulated_fps_median": median(e for e, _ in pairs),
                 "native_fps_median": median(n for _, n in pairs),
                 "ratio_median": median(ratios),
+                "median_frame_ratios": median_ratios,
+                "median_frame_ratio_median": median(median_ratios),
                 "runs": row_runs,
                 "emulated_thread_cpu_ms": median(e for e, _ in cpu),
                 "native_thread_cpu_ms": median(n for _, n in cpu),
@@ -359,8 +369,8 @@ def print_table(results, out):
               "the ratio taken per pair; %s\n\n" % results["date"])
 
     out.write("| window | lights | pairs | emulated fps | native fps | emulated / native "
-              "(median) | ratio range | frame thread CPU ms, emulated / native |\n"
-              "|---|---|---|---|---|---|---|---|\n")
+              "(median) | ratio range | same from median frames | frame thread CPU ms, "
+              "emulated / native |\n|---|---|---|---|---|---|---|---|---|\n")
     for row in results["frames"]:
         ratios = row["ratios"]
         spread = "%.3f to %.3f" % (min(ratios), max(ratios)) if ratios else "n/a"
@@ -368,10 +378,11 @@ def print_table(results, out):
         if (row["width"], row["height"]) == TARGET_SIZE and row["lights"] == TARGET_LIGHTS:
             target = mark(None if row["ratio_median"] is None
                           else row["ratio_median"] >= TARGET_RATIO)
-        out.write("| %d x %d | %d | %d | %s | %s | %s%s | %s | %s / %s |\n" % (
+        out.write("| %d x %d | %d | %d | %s | %s | %s%s | %s | %s | %s / %s |\n" % (
             row["width"], row["height"], row["lights"], row["runs"],
             fmt(row["emulated_fps_median"], 1), fmt(row["native_fps_median"], 1),
-            fmt(row["ratio_median"], 3), target, spread, fmt(row["emulated_thread_cpu_ms"], 2),
+            fmt(row["ratio_median"], 3), target, spread,
+            fmt(row["median_frame_ratio_median"], 3), fmt(row["emulated_thread_cpu_ms"], 2),
             fmt(row["native_thread_cpu_ms"], 2)))
 
     out.write("\n| start to first presented frame | total ms | exec + static init ms "
@@ -431,8 +442,13 @@ def print_table(results, out):
                 out.write("| %s/%s | skipped: %s | | |\n" % (b["executable"], b["name"],
                                                            b["skipped"]))
                 continue
-            out.write("| %s/%s | %s | %s | %d |\n" % (
-                b["executable"], b["name"], fmt_time(b["real_time"], b["time_unit"]),
+            target = ""
+            if SYNC_BENCHMARK.search(b["name"]):
+                ns = b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}.get(
+                    b["time_unit"], 1)
+                target = mark(ns < TARGET_SYNC_NS)
+            out.write("| %s/%s | %s%s | %s | %d |\n" % (
+                b["executable"], b["name"], fmt_time(b["real_time"], b["time_unit"]), target,
                 fmt_time(b["cpu_time"], b["time_unit"]), b["iterations"]))
     else:
         out.write("\nNo micro-benchmarks were found under the build's bench/.\n")
@@ -443,7 +459,8 @@ def main():
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--run-dir", required=True)
     parser.add_argument("--json", required=True)
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=7,
+                        help="run pairs per row (the 640 x 480, 4-light row gets 2 N - 1)")
     parser.add_argument("--min-time", default="0.1")
     parser.add_argument("--quick", action="store_true",
                         help="a handful of frames and one run of each: proves it runs")

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,9 +137,15 @@ bool WriteScreenshot(const char* file, int width, int height) {
 
 // The timed frames on their own, so that a profiler can count them alone
 // (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*TimedFrames*').
-__attribute__((noinline)) bool TimedFrames(const FramePath& path, int frames) {
+// Each frame's own time goes to frameNs (the host finishes a frame before it presents it, so
+// the time from one frame's end to the next one's is that frame's).
+__attribute__((noinline)) bool TimedFrames(const FramePath& path, int frames, long long* frameNs) {
+    long long last = NowNs();
     for (int i = 0; i < frames; ++i) {
         if (!path.frame()) return false;
+        const long long now = NowNs();
+        frameNs[i] = now - last;
+        last = now;
     }
     glFinish();
     return true;
@@ -216,11 +223,15 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
 
     // The frame thread's own CPU time: the program, the port and the driver's work on this
     // thread, without the renderer's worker threads that fill the pixels.
+    std::vector<long long> frameNs(static_cast<std::size_t>(options.frames));
     const long long startNs = NowNs();
     const long long startCpuNs = ThreadCpuNs();
-    if (!TimedFrames(path, options.frames)) return Finish(path, 1);
+    if (!TimedFrames(path, options.frames, frameNs.data())) return Finish(path, 1);
     const double seconds = (NowNs() - startNs) / 1e9;
     const double cpuMs = (ThreadCpuNs() - startCpuNs) / 1e6;
+    // The median frame: what the frame costs when the machine's other work leaves it alone.
+    std::sort(frameNs.begin(), frameNs.end());
+    const double medianMs = frameNs[frameNs.size() / 2] / 1e6;
     if (options.screenshot != nullptr &&
         !WriteScreenshot(options.screenshot, options.width, options.height))
         std::fprintf(stderr, "%s: cannot write %s\n", path.name, options.screenshot);
@@ -228,10 +239,10 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     std::printf(",\"warmup\":%d,\"frames\":%d,\"seconds\":%.6f,\"fps\":%.3f,"
-                "\"ms_per_frame\":%.4f,\"thread_cpu_ms_per_frame\":%.4f,\"renderer\":\"%s\","
+                "\"ms_per_frame\":%.4f,\"median_frame_ms\":%.4f,\"thread_cpu_ms_per_frame\":%.4f,\"renderer\":\"%s\","
                 "\"version\":\"%s\"}\n",
                 warmup, options.frames, seconds, options.frames / seconds,
-                seconds * 1000.0 / options.frames, cpuMs / options.frames, renderer != nullptr ? renderer : "?",
+                seconds * 1000.0 / options.frames, medianMs, cpuMs / options.frames, renderer != nullptr ? renderer : "?",
                 version != nullptr ? version : "?");
     return Finish(path, 0);
 }

@@ -141,6 +141,7 @@ bool CombinerIsEnabled(Context& c, GLenum cap, GLboolean* result);
 bool CombinerGet(Context& c, GLenum pname, rc::GetType type, void* values);
 void* CombinerProcAddress(const char* name);
 void* InterposedProcAddress(const char* name);
+void* FragmentProgramProcAddress(const char* name);  // fragment_program_calls.cpp
 
 // Lists (display_lists.cpp).
 void BeginCompile(Context& c, GLuint list, GLenum mode);

@@ -148,6 +148,7 @@ void* GetProcAddress(const char* name) {
     if (c == nullptr || name == nullptr) return nullptr;
     if (c->emulateRC) {
         if (void* p = CombinerProcAddress(name)) return p;
+        if (void* p = FragmentProgramProcAddress(name)) return p;
     }
     if (c->emulateVP) {
         if (void* p = vp::GetProcAddress(name)) return p;

@@ -99,6 +99,8 @@ bool PrepareDraw(Context& c) {
 }
 
 void ForgetHostShadow(Context& c) {
+    // A list may have bound a fragment program of the application's: bind ours again.
+    c.boundOurs = 0;
     c.texKnown = 0;
     c.activeKnown = false;
     c.fogKnown = false;

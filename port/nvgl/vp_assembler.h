@@ -12,8 +12,9 @@ namespace nvgl::vp {
 
 // Parses text[0, length) (not zero-terminated; never read past length). On success fills
 // *program and returns true with *errorPosition = -1. On failure returns false, leaves
-// *program unspecified and sets *errorPosition to the byte offset of the first error, or to
-// length for a restriction only known at the end (no HPOS write, no parameter write).
+// *program in no particular state and sets *errorPosition to the byte offset of the first
+// error, or to length for a restriction only known at the end (no HPOS write, no parameter
+// write).
 bool Assemble(const uint8_t* text, size_t length, ProgramKind kind, Program* program,
               int* errorPosition);
 

@@ -69,10 +69,16 @@ void APIENTRY BindProgram(GLenum target, GLuint id) {
 }
 
 GLboolean APIENTRY AreProgramsResident(GLsizei n, const GLuint* ids, GLboolean* residences) {
-    if (n < 0 || (n > 0 && !ids)) return Error(GL_INVALID_VALUE) ? GL_FALSE : GL_FALSE;
+    if (n < 0 || (n > 0 && !ids)) {
+        Error(GL_INVALID_VALUE);
+        return GL_FALSE;
+    }
     State& s = Current();
     for (GLsizei i = 0; i < n; ++i) {
-        if (ids[i] == 0 || !Find(s, ids[i])) return Error(GL_INVALID_VALUE) ? GL_FALSE : GL_FALSE;
+        if (ids[i] == 0 || !Find(s, ids[i])) {
+            Error(GL_INVALID_VALUE);
+            return GL_FALSE;
+        }
     }
     (void)residences;  // every program is resident: left unchanged
     return GL_TRUE;

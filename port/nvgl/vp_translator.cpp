@@ -305,8 +305,14 @@ std::string Writer::Run(uint32_t* uploadedSlots) {
     if (program_.usesRelative) Line("MOV AS, {0, 0, 0, 0};");
     for (int o = 0; o < kOutputCount; ++o) {
         bool written = (program_.outputsWritten >> o) & 1;
-        bool optional = o == kFOGC || o == kPSIZ;  // unwritten, the host's own state applies
-        if (written || !optional) Line("MOV %s, {0, 0, 0, 1};", kOutputBindings[o]);
+        if (o == kPSIZ && !written) continue;  // unwritten, the point size state applies
+        if (o == kFOGC && !written) {
+            // Unwritten, fog must not fog: at the fog start, linear fog gives 1, and so do
+            // the exponential modes with the usual start of 0.
+            Line("MOV result.fogcoord, state.fog.params.y;");
+            continue;
+        }
+        Line("MOV %s, {0, 0, 0, 1};", kOutputBindings[o]);
     }
     for (const nvgl::vp::Instruction& ins : program_.code) Instruction(ins);
     out_ += "END\n";

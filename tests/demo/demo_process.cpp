@@ -28,7 +28,63 @@ void Sleep(double seconds) {
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
+// A virtual X server of this test program's own, so that no other test's window (several
+// open windows captioned "Lumivane" too) can take our keys or our close request. It lives as
+// long as the test program and is stopped at its exit.
+class PrivateDisplay {
+public:
+    static bool Start() {
+        static PrivateDisplay* display = new PrivateDisplay;
+        return display->running;
+    }
+
+private:
+    PrivateDisplay() {
+        for (int number = 150; number < 250 && !running; ++number) {
+            const std::string name = ":" + std::to_string(number);
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) continue;
+            server = fork();
+            if (server < 0) return;
+            if (server == 0) {
+                const int null = open("/dev/null", O_WRONLY);
+                if (null >= 0) {
+                    dup2(null, 1);
+                    dup2(null, 2);
+                }
+                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24",
+                       "-nolisten", "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            // Either it answers, or it gave up (the number was taken after all).
+            for (int i = 0; i < 200 && !running; ++i) {
+                if (waitpid(server, nullptr, WNOHANG) == server) break;
+                Display* probe = XOpenDisplay(name.c_str());
+                if (probe != nullptr) {
+                    XCloseDisplay(probe);
+                    setenv("DISPLAY", name.c_str(), 1);
+                    running = true;
+                    std::atexit(Stop);
+                    stopping = server;
+                }
+                if (!running) Sleep(0.05);
+            }
+        }
+    }
+    static void Stop() {
+        if (stopping > 0) {
+            kill(stopping, SIGTERM);
+            waitpid(stopping, nullptr, 0);
+        }
+    }
+
+    pid_t server = -1;
+    bool running = false;
+    static inline pid_t stopping = -1;
+};
+
 }  // namespace
+
+bool DemoProcess::HaveDisplay() { return PrivateDisplay::Start(); }
 
 DemoProcess::DemoProcess() {
     std::string pattern = (std::filesystem::temp_directory_path() / "lumivane-run-XXXXXX").string();
@@ -67,6 +123,14 @@ bool DemoProcess::Start(const std::vector<std::pair<std::string, std::string>>& 
             close(out);
         }
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+#ifdef LUMIVANE_SANITIZED
+        // On some exits the leak check's thread scan meets a dynamic TLS entry of the GL
+        // driver's threads that it cannot read, and dies; it keeps the heap roots without TLS.
+        const char* leakOptions = std::getenv("LSAN_OPTIONS");
+        const std::string withoutTls =
+            std::string(leakOptions != nullptr ? leakOptions : "") + ":use_tls=0";
+        setenv("LSAN_OPTIONS", withoutTls.c_str(), 1);
+#endif
         std::vector<char*> argv;
         for (std::string& a : arguments) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -114,8 +178,9 @@ unsigned long DemoProcess::FindWindow(double seconds) {
 
 void DemoProcess::Press(const std::string& key) {
     if (window != 0) Shell("xdotool windowfocus " + std::to_string(window) + " 2>/dev/null");
+    // Long enough for a slow frame to see the key down, short of the server's auto-repeat.
     Shell("xdotool keydown " + key);
-    Sleep(0.3);
+    Sleep(0.45);
     Shell("xdotool keyup " + key);
     Sleep(0.3);
 }

@@ -14,6 +14,8 @@ class DemoProcess {
 public:
     // A fresh directory holding the executable, the pictures and the vertex program text.
     DemoProcess();
+    // Starts the test program's own X server (once) and points DISPLAY at it.
+    static bool HaveDisplay();
     ~DemoProcess();
     DemoProcess(const DemoProcess&) = delete;
     DemoProcess& operator=(const DemoProcess&) = delete;

@@ -48,7 +48,7 @@ bool InFrameRateText(int x, int y) { return x < 160 && y < 36; }
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (Xvfb)";
+        if (!DemoProcess::HaveDisplay()) GTEST_SKIP() << "needs Xvfb for a display of its own";
     }
 
     // Starts the program and waits for its first frame loop.
@@ -174,20 +174,71 @@ TEST_F(EndToEnd, MissingVertexProgramFileIsReportedOnStandardOutputOnly) {
 }
 
 TEST_F(EndToEnd, BrokenVertexProgramIsLoggedWithItsPosition) {
-    DemoProcess demo;
-    const std::string text = "!!VP1.0\nMOV o[HPOS], v[OPOS];\nBAD R0, R1;\nEND";
-    {
-        std::ofstream out(demo.directory / "vertex program.txt", std::ios::binary);
-        out << text;
+    struct Case {
+        std::string text;
+        std::size_t position;
+    };
+    const std::string badOpcode = "!!VP1.0\nMOV o[HPOS], v[OPOS];\nBAD R0, R1;\nEND";
+    const Case cases[] = {
+        {badOpcode, badOpcode.find("BAD")},
+        // An empty file is a zero-length program: the header is missing at its very start.
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        DemoProcess demo;
+        std::ofstream(demo.directory / "vertex program.txt", std::ios::binary) << c.text;
+        const std::string line = "<!> Program error at position " +
+                                 std::to_string(c.position) + " in vertex program.txt\n\n";
+        StartAndWaitForTheFrameLoop(demo);
+        demo.Press("Escape");
+        EXPECT_EQ(demo.WaitForExit(), 0);
+        const std::string log = demo.Log();
+        EXPECT_NE(log.find(line), std::string::npos) << log.substr(0, 2000);
+        EXPECT_NE(log.find("<-> Exiting..."), std::string::npos);
     }
-    const std::string line = "<!> Program error at position " +
-                             std::to_string(text.find("BAD")) + " in vertex program.txt\n\n";
-    StartAndWaitForTheFrameLoop(demo);
-    demo.Press("Escape");
-    EXPECT_EQ(demo.WaitForExit(), 0);
-    const std::string log = demo.Log();
-    EXPECT_NE(log.find(line), std::string::npos) << log;
-    EXPECT_NE(log.find("<-> Exiting..."), std::string::npos);
+}
+
+// A picture that does not load is logged by its reader; its texture is made from what the
+// record holds, and the demonstration runs on.
+TEST_F(EndToEnd, PicturesThatFailToLoadLeaveTheDemoRunning) {
+    // A TGA header of the given size and depth, followed by a few bytes of data.
+    auto tga = [](int width, int height, int depth) {
+        std::string bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        for (int v : {width, height}) {
+            bytes += char(v & 0xFF);
+            bytes += char((v >> 8) & 0xFF);
+        }
+        bytes += char(depth);
+        bytes += char(0);
+        return bytes + "abc";
+    };
+    struct Case {
+        const char* file;
+        std::string content;  // empty: the file is removed
+        const char* logLine;
+    } cases[] = {
+        {"atten2d.tga", "", "<!> atten2d.tga does not exist"},
+        {"normal map.bmp", "BX", "<!> normal map.bmp is not a legal .BMP"},
+        {"light.tga", tga(64, 64, 32), "<!> Could not read light.tga image data"},
+        // Too big to read (or to allocate): the record then describes a size the GL cannot hold.
+        {"atten1d.tga", tga(65535, 65535, 24), " atten1d.tga image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        DemoProcess demo;
+        if (c.content.empty()) {
+            std::filesystem::remove(demo.directory / c.file);
+        } else {
+            std::ofstream(demo.directory / c.file, std::ios::binary) << c.content;
+        }
+        StartAndWaitForTheFrameLoop(demo);
+        demo.Press("Escape");
+        EXPECT_EQ(demo.WaitForExit(), 0);
+        const std::string log = demo.Log();
+        EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+        EXPECT_NE(log.find("<-> Exiting..."), std::string::npos);
+    }
 }
 
 // Where a world point lands in the 640 x 480 window, as the demo's camera sees it.
@@ -345,6 +396,10 @@ double Glow(double distance) {
 // With the clock frozen every light stands at its start; the keys then switch lights and
 // spheres, and each F1 saves what they did.
 TEST_F(EndToEnd, FrozenClockPictureKeysAndScreenshots) {
+#ifdef LUMIVANE_SANITIZED
+    GTEST_SKIP() << "libfaketime cannot be preloaded into a program built with the address "
+                    "sanitizer: its clock is called before the sanitizer's runtime is ready";
+#endif
     DemoProcess demo;
     StartAndWaitForTheFrameLoop(demo, {}, {"faketime", "-f", "2020-01-01 00:00:00"});
 

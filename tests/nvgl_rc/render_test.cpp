@@ -550,6 +550,39 @@ TEST_F(CombinerRender, GluDrawsReachThePort) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], second[i], 1.0f / 255) << i;
 }
 
+TEST_F(CombinerRender, ApplicationsOwnFragmentProgramStaysItsOwn) {
+    // The program fetches the ARB calls as it fetches every extension's.
+    auto genPrograms = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glGenProgramsARB")));
+    auto bindProgram = Proc<PFNGLBINDPROGRAMARBPROC>("glBindProgramARB");
+    auto programString = Proc<PFNGLPROGRAMSTRINGARBPROC>("glProgramStringARB");
+    auto localParameter = Proc<PFNGLPROGRAMLOCALPARAMETER4FARBPROC>("glProgramLocalParameter4fARB");
+    ASSERT_NE(bindProgram, nullptr);
+    ASSERT_NE(programString, nullptr);
+    ASSERT_NE(localParameter, nullptr);
+    ExpectMatchesReference("combiners before");
+    // While the combiners' program is bound on the host, the application makes its own.
+    GLuint own = 0;
+    genPrograms(1, &own);
+    bindProgram(GL_FRAGMENT_PROGRAM_ARB, own);
+    const char text[] = "!!ARBfp1.0\nMOV result.color, program.local[3];\nEND\n";
+    programString(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(sizeof(text) - 1),
+                  text);
+    localParameter(GL_FRAGMENT_PROGRAM_ARB, 3, 0.25f, 0.5f, 0.75f, 1.0f);
+    ASSERT_TRUE(Errors().empty());
+    ExpectMatchesReference("combiners while the application has its own");
+    glDisable(GL_REGISTER_COMBINERS_NV);
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    Draw();
+    const Color got = Read();
+    const float want[] = {0.25f, 0.5f, 0.75f, 1.0f};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1.0f / 255) << i;
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    glEnable(GL_REGISTER_COMBINERS_NV);
+    ExpectMatchesReference("combiners after");
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(CombinerRender, ApplicationsOwnFragmentProgramEnableIsItsOwn) {
     // The port drives the host's GL_FRAGMENT_PROGRAM_ARB for the combiners; the application
     // still sees what it set, and with the combiners off the host gets that back.

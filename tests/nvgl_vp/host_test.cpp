@@ -300,6 +300,27 @@ TEST_F(Host, RelativeReadsOfAMatrixTrackedTwiceFollowTheMatrix) {
     EXPECT_TRUE(fake_core::TakeErrors().empty());
 }
 
+TEST_F(Host, UnwrittenFogCoordinateLeavesLinearFogOff) {
+    // With fog on and o[FOGC] never written, the fragment keeps its colour.
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[COL0], c[0];\nEND");
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 0, 0.25f, 0.5f, 0.75f, 1);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    glEnable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, -10);  // a fog coordinate of 0 would be all fog
+    glFogf(GL_FOG_END, -2);
+    const float fogColour[4] = {1, 0, 1, 1};
+    glFogfv(GL_FOG_COLOR, fogColour);
+    Point(40, 40);
+    float got[4];
+    ReadPixel(40, 40, got);
+    glDisable(GL_FOG);
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    EXPECT_NEAR(got[0], 0.25f, 1e-3);
+    EXPECT_NEAR(got[1], 0.5f, 1e-3);
+    EXPECT_NEAR(got[2], 0.75f, 1e-3);
+}
+
 TEST_F(Host, GenericArraysTakePrecedenceOverTheConventionalOnes) {
     Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], v[COL0];\nMOV o[TEX1], v[6];\nMOV o[TEX2], v[TEX0];\nEND");
     const float pos[2][2] = {{Ndc(1), Ndc(1)}, {Ndc(2), Ndc(1)}};
@@ -665,6 +686,114 @@ TEST_F(Host, EnablesFollowTheAttributeStack) {
     float got[4];
     ReadPixel(11, 12, got);
     EXPECT_FLOAT_EQ(got[0], Ndc(12));
+}
+
+TEST_F(Host, ClientAttributeStackKeepsTheAttributeArrays) {
+    nvgl::vp::State& s = nvgl::vp::Current();
+    const float data[4] = {1, 2, 3, 4};
+    nv_.VertexAttribPointer(5, 2, GL_DOUBLE, 16, data);
+    nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY5_NV, true);
+    nvgl::vp::PushClientAttrib(s, GL_CLIENT_VERTEX_ARRAY_BIT);
+    nv_.VertexAttribPointer(5, 4, GL_FLOAT, 0, nullptr);
+    nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY5_NV, false);
+    nvgl::vp::PopClientAttrib(s);
+    GLint size = 0, type = 0, stride = 0;
+    nv_.GetVertexAttribiv(5, GL_ATTRIB_ARRAY_SIZE_NV, &size);
+    nv_.GetVertexAttribiv(5, GL_ATTRIB_ARRAY_TYPE_NV, &type);
+    nv_.GetVertexAttribiv(5, GL_ATTRIB_ARRAY_STRIDE_NV, &stride);
+    GLvoid* pointer = nullptr;
+    nv_.GetVertexAttribPointerv(5, GL_ATTRIB_ARRAY_POINTER_NV, &pointer);
+    EXPECT_EQ(size, 2);
+    EXPECT_EQ(type, GL_DOUBLE);
+    EXPECT_EQ(stride, 16);
+    EXPECT_EQ(pointer, static_cast<const void*>(data));
+    GLboolean on = GL_FALSE;
+    ASSERT_TRUE(nvgl::vp::IsEnabled(s, GL_VERTEX_ATTRIB_ARRAY5_NV, &on));
+    EXPECT_TRUE(on);
+    // A push without the vertex array bit leaves them alone at the pop.
+    nvgl::vp::PushClientAttrib(s, GL_CLIENT_PIXEL_STORE_BIT);
+    nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY5_NV, false);
+    nvgl::vp::PopClientAttrib(s);
+    nvgl::vp::IsEnabled(s, GL_VERTEX_ATTRIB_ARRAY5_NV, &on);
+    EXPECT_FALSE(on);
+}
+
+TEST_F(Host, ProgramObjectsAnswerTheirQueries) {
+    const std::string text = "!!VP1.0\n# kept byte for byte\r\nMOV o[HPOS], v[0];\nEND";
+    Load(program_, text);
+    GLint length = 0, target = 0, resident = 0;
+    nv_.GetProgramiv(program_, GL_PROGRAM_LENGTH_NV, &length);
+    nv_.GetProgramiv(program_, GL_PROGRAM_TARGET_NV, &target);
+    nv_.GetProgramiv(program_, GL_PROGRAM_RESIDENT_NV, &resident);
+    EXPECT_EQ(length, static_cast<GLint>(text.size()));
+    EXPECT_EQ(target, GL_VERTEX_PROGRAM_NV);
+    EXPECT_EQ(resident, GL_TRUE);
+    std::string back(text.size(), '?');
+    nv_.GetProgramString(program_, GL_PROGRAM_STRING_NV, reinterpret_cast<GLubyte*>(&back[0]));
+    EXPECT_EQ(back, text);
+    nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 92, GL_PROJECTION, GL_INVERSE_TRANSPOSE_NV);
+    GLint transform = 0;
+    nv_.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 92, GL_TRACK_MATRIX_TRANSFORM_NV, &transform);
+    EXPECT_EQ(transform, GL_INVERSE_TRANSPOSE_NV);
+    // New names skip the ones in use; deleting the bound program unbinds it.
+    GLuint more[3] = {};
+    nv_.GenPrograms(3, more);
+    for (GLuint id : more) EXPECT_NE(id, program_);
+    EXPECT_NE(more[0], more[1]);
+    EXPECT_NE(more[1], more[2]);
+    nv_.DeletePrograms(1, &program_);
+    EXPECT_FALSE(nv_.IsProgram(program_));
+    GLint binding = -1;
+    nvgl::vp::GetIntegerv(nvgl::vp::Current(), GL_VERTEX_PROGRAM_BINDING_NV, &binding);
+    EXPECT_EQ(binding, 0);
+    EXPECT_FALSE(Prepare());  // enabled with nothing bound
+    EXPECT_EQ(fake_core::TakeErrors(), std::vector<GLenum>{GL_INVALID_OPERATION});
+}
+
+TEST_F(Host, TwoSidedColourPicksTheBackColoursOfBackFaces) {
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[COL0], c[0];\nMOV o[BFC0], c[1];\nEND");
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 0, 1, 0, 0, 1);
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 1, 0, 1, 0, 1);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    struct {
+        bool twoSide, clockwise;
+        float red, green;
+    } const cases[] = {{false, false, 1, 0}, {false, true, 1, 0}, {true, false, 1, 0}, {true, true, 0, 1}};
+    for (const auto& c : cases) {
+        Enable(GL_VERTEX_PROGRAM_TWO_SIDE_NV, c.twoSide);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(Prepare());
+        glBegin(GL_TRIANGLES);
+        glVertex2f(-1, -1);
+        if (c.clockwise) {
+            glVertex2f(-1, 1);
+            glVertex2f(1, -1);
+        } else {
+            glVertex2f(1, -1);
+            glVertex2f(-1, 1);
+        }
+        glEnd();
+        float got[4];
+        ReadPixel(5, 5, got);
+        EXPECT_EQ(got[0], c.red) << c.twoSide << c.clockwise;
+        EXPECT_EQ(got[1], c.green) << c.twoSide << c.clockwise;
+    }
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+}
+
+TEST_F(Host, ProgramPointSizeNeedsItsEnable) {
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[PSIZ].x, c[0].x;\nMOV o[TEX0], c[0];\nEND");
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 0, 4, 1, 1, 1);
+    for (bool on : {false, true}) {
+        Enable(GL_VERTEX_PROGRAM_POINT_SIZE_NV, on);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Point(32, 32);
+        float pixels[kSize * kSize * 4];
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_FLOAT, pixels);
+        int covered = 0;
+        for (int i = 0; i < kSize * kSize; ++i) covered += pixels[i * 4 + 3] == 1;
+        EXPECT_EQ(covered, on ? 16 : 1) << on;
+    }
 }
 
 }  // namespace
