@@ -136,6 +136,11 @@ bool EmulatingRegisterCombiners() {
     return c != nullptr && c->emulateRC;
 }
 
+bool CompilingList() {
+    Context* c = CurrentContext();
+    return c != nullptr && c->Recording();
+}
+
 bool RecordInList(std::function<void()> replay) {
     Context* c = CurrentContext();
     if (c == nullptr || !c->Recording()) return false;

@@ -171,6 +171,17 @@ bool SetParams(GLenum target, GLuint index, GLsizei count, const double* values)
 
 template <class T>
 void ParametersV(GLenum target, GLuint index, GLsizei count, const T* v) {
+    // Outside list compilation (every frame of a program that sets its parameters directly)
+    // the values go straight in, with no copy or replay allocated.
+    if (!CompilingList()) {
+        double values[kParamCount * 4];
+        const bool readable = v && count > 0 && count <= kParamCount;
+        if (readable) {
+            for (GLsizei i = 0; i < count * 4; ++i) values[i] = static_cast<double>(v[i]);
+        }
+        SetParams(target, index, count > kParamCount ? kParamCount + 1 : count, readable ? values : nullptr);
+        return;
+    }
     std::vector<double> copy;
     if (v && count > 0 && count <= kParamCount) copy.assign(v, v + count * 4);
     bool usable = !(count > 0 && (!v || count > kParamCount));

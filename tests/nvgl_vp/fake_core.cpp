@@ -80,6 +80,8 @@ void RaiseError(GLenum error) { fake_core::Errors().push_back(error); }
 bool EmulatingVertexProgram() { return true; }
 bool EmulatingRegisterCombiners() { return true; }
 
+bool CompilingList() { return fake_core::CurrentList().compiling; }
+
 bool RecordInList(std::function<void()> replay) {
     fake_core::List& list = fake_core::CurrentList();
     if (!list.compiling) return false;
