@@ -1,6 +1,9 @@
 #include "bench/frame/harness.h"
 
+// The emulated path builds with the program's GL 1.1 view of gl.h; no GLX extension is used.
+#define GLX_GLXEXT_LEGACY
 #include <GL/gl.h>
+#include <GL/glx.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,7 +50,8 @@ bool ParseInt(const char* text, int low, int high, int* out) {
 void Usage(const char* name) {
     std::fprintf(stderr,
                  "usage: %s [--size=WxH] [--lights=1..4] [--warmup=N] [--frames=N]\n"
-                 "          [--run-dir=DIR] [--tune-heap] [--screenshot=FILE.ppm]\n"
+                 "          [--run-dir=DIR] [--tune-heap] [--screenshot=FILE.ppm] [--dump-programs=DIR]\n"
+                 "          [--vertex-program=FILE] [--fragment-program=FILE] (native only)\n"
                  "          [--count-allocs | --startup]\n",
                  name);
 }
@@ -71,6 +75,12 @@ bool Parse(int argc, char** argv, Options* options) {
             options->runDir = value;
         } else if (Starts(arg, "--screenshot=", &value)) {
             options->screenshot = value;
+        } else if (Starts(arg, "--dump-programs=", &value)) {
+            options->dumpPrograms = value;
+        } else if (Starts(arg, "--vertex-program=", &value)) {
+            options->vertexProgram = value;
+        } else if (Starts(arg, "--fragment-program=", &value)) {
+            options->fragmentProgram = value;
         } else if (std::strcmp(arg, "--tune-heap") == 0) {
             options->tuneHeap = true;
         } else if (std::strcmp(arg, "--count-allocs") == 0) {
@@ -133,6 +143,55 @@ bool WriteScreenshot(const char* file, int width, int height) {
         std::fwrite(&pixels[static_cast<std::size_t>(row) * width * 3], 3,
                     static_cast<std::size_t>(width), out);
     return std::fclose(out) == 0;
+}
+
+// The host's ARB programs, read straight from the host (past the port), each bound in turn
+// and the bindings put back.
+bool DumpPrograms(const char* directory) {
+    typedef void (*BindProgram)(GLenum, GLuint);
+    typedef GLboolean (*IsProgram)(GLuint);
+    typedef void (*GetProgramiv)(GLenum, GLenum, GLint*);
+    typedef void (*GetProgramString)(GLenum, GLenum, GLvoid*);
+    const auto get = [](const char* name) {
+        return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
+    };
+    const auto bind = reinterpret_cast<BindProgram>(get("glBindProgramARB"));
+    const auto isProgram = reinterpret_cast<IsProgram>(get("glIsProgramARB"));
+    const auto getiv = reinterpret_cast<GetProgramiv>(get("glGetProgramivARB"));
+    const auto getString = reinterpret_cast<GetProgramString>(get("glGetProgramStringARB"));
+    if (bind == nullptr || isProgram == nullptr || getiv == nullptr || getString == nullptr)
+        return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const struct {
+        GLenum target;
+        const char* prefix;
+    } kTargets[] = {{0x8620 /* GL_VERTEX_PROGRAM_ARB */, "vertex"},
+                    {0x8804 /* GL_FRAGMENT_PROGRAM_ARB */, "fragment"}};
+    for (const auto& target : kTargets) {
+        GLint previous = 0;
+        getiv(target.target, 0x8677 /* GL_PROGRAM_BINDING_ARB */, &previous);
+        for (GLuint name = 1; name < 256; ++name) {
+            if (!isProgram(name)) continue;
+            bind(target.target, name);
+            if (glGetError() != GL_NO_ERROR) continue;  // a program of the other target
+            GLint length = 0;
+            getiv(target.target, 0x8627 /* GL_PROGRAM_LENGTH_ARB */, &length);
+            if (length <= 0) continue;
+            std::vector<char> text(static_cast<std::size_t>(length));
+            getString(target.target, 0x8628 /* GL_PROGRAM_STRING_ARB */, text.data());
+            char file[4096];
+            std::snprintf(file, sizeof file, "%s/%s_%u.txt", directory, target.prefix, name);
+            std::FILE* out = std::fopen(file, "wb");
+            if (out == nullptr) return false;
+            std::fwrite(text.data(), 1, text.size(), out);
+            if (std::fclose(out) != 0) return false;
+        }
+        bind(target.target, static_cast<GLuint>(previous));
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return true;
 }
 
 // The timed frames on their own, so that a profiler can count them alone
@@ -232,6 +291,9 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     // The median frame: what the frame costs when the machine's other work leaves it alone.
     std::sort(frameNs.begin(), frameNs.end());
     const double medianMs = frameNs[frameNs.size() / 2] / 1e6;
+    if (options.dumpPrograms != nullptr && !DumpPrograms(options.dumpPrograms))
+        std::fprintf(stderr, "%s: cannot write the programs into %s\n", path.name,
+                     options.dumpPrograms);
     if (options.screenshot != nullptr &&
         !WriteScreenshot(options.screenshot, options.width, options.height))
         std::fprintf(stderr, "%s: cannot write %s\n", path.name, options.screenshot);

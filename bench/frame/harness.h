@@ -17,6 +17,12 @@ struct Options {
     long long launchNs = -1;        // set in the child the start-up probe launches
     const char* runDir = nullptr;   // where the pictures and the vertex program are
     const char* screenshot = nullptr;  // a PPM of the last frame, to compare the two paths
+    // Every ARB program the host holds after the frames, written into this directory
+    // ("vertex_N.txt", "fragment_N.txt"): what the port made of the program's NV state.
+    const char* dumpPrograms = nullptr;
+    // The native path's own programs replaced by these (for example the port's, as dumped).
+    const char* vertexProgram = nullptr;
+    const char* fragmentProgram = nullptr;
 };
 
 struct FramePath {

@@ -45,6 +45,7 @@ bool enabled[4] = {true, true, true, true};
 
 GLuint atten2d = 0, atten1d = 0, normalMap = 0, sprite = 0, cubeMap = 0;
 GLuint vertexProgram = 0, fragmentProgram = 0;
+bool localLightPosition = false;
 GLuint fontBase = 0, overlayList = 0;
 int windowWidth = 0, windowHeight = 0;
 long long startMs = 0;
@@ -223,6 +224,8 @@ void DrawLightingPasses() {
         ProgramLocalParameter(GL_FRAGMENT_PROGRAM_ARB, 0, light.colour[0], light.colour[1],
                               light.colour[2], 0.0f);
         ProgramEnvParameter(GL_VERTEX_PROGRAM_ARB, 8, p.x, p.y, p.z, 1.0f);
+        if (localLightPosition)
+            ProgramLocalParameter(GL_VERTEX_PROGRAM_ARB, 8, p.x, p.y, p.z, 1.0f);
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();
         glTranslatef(0.5f, 0.5f, 0.5f);
@@ -323,7 +326,8 @@ void DrawFrameRateText() {
 
 }  // namespace
 
-bool InitNativeScene(int width, int height, int lightCount, unsigned font) {
+bool InitNativeScene(int width, int height, int lightCount, unsigned font,
+                     const char* vertexProgramText, const char* fragmentProgramText) {
     windowWidth = width;
     windowHeight = height;
     fontBase = font;
@@ -342,8 +346,11 @@ bool InitNativeScene(int width, int height, int lightCount, unsigned font) {
     for (int i = 0; i < 4; ++i) enabled[i] = i < lightCount;
     SetUpTextures();
     SetUpState();
-    if (!LoadProgram(GL_VERTEX_PROGRAM_ARB, &vertexProgram, kVertexProgram) ||
-        !LoadProgram(GL_FRAGMENT_PROGRAM_ARB, &fragmentProgram, kFragmentProgram))
+    localLightPosition = vertexProgramText != nullptr;
+    if (!LoadProgram(GL_VERTEX_PROGRAM_ARB, &vertexProgram,
+                     vertexProgramText != nullptr ? vertexProgramText : kVertexProgram) ||
+        !LoadProgram(GL_FRAGMENT_PROGRAM_ARB, &fragmentProgram,
+                     fragmentProgramText != nullptr ? fragmentProgramText : kFragmentProgram))
         return false;
     startMs = NowMs();
     fpsLastMs = startMs;
