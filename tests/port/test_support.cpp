@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -62,36 +63,39 @@ void Pause(int milliseconds) {
 }
 
 XServer::XServer(const std::string& screen, const std::vector<std::string>& extraArguments) {
-    for (int n = 150; n < 250 && pid < 0; ++n) {
-        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0) continue;
-        name = ":" + std::to_string(n);
-        std::vector<std::string> arguments = {"Xvfb", name, "-screen", "0", screen,
-                                              "-nolisten", "tcp"};
-        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(&argument[0]);
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t child = -1;
-        if (posix_spawnp(&child, "Xvfb", &actions, nullptr, argv.data(), environ) == 0) pid = child;
-        posix_spawn_file_actions_destroy(&actions);
+    // The server picks a free display itself and names it on a pipe once it is ready, so
+    // servers that other tests start at the same time cannot take the same number.
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3", "-screen", "0", screen,
+                                          "-nolisten", "tcp"};
+    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    if (posix_spawnp(&child, "Xvfb", &actions, nullptr, argv.data(), environ) == 0) pid = child;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    std::string number;
+    pollfd answer{ready[0], POLLIN, 0};
+    while (pid > 0 && number.find('\n') == std::string::npos && poll(&answer, 1, 10000) > 0) {
+        char buffer[16];
+        const ssize_t got = read(ready[0], buffer, sizeof(buffer));
+        if (got <= 0) break;
+        number.append(buffer, size_t(got));
     }
-    if (pid < 0) return;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (Display* d = XOpenDisplay(name.c_str())) {
-            XCloseDisplay(d);
-            return;
-        }
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) break;
-        Pause(50);
+    close(ready[0]);
+    if (number.empty() || number.find('\n') == std::string::npos) {
+        Kill();
+        return;
     }
-    Kill();
+    name = ":" + number.substr(0, number.find('\n'));
 }
 
 XServer::~XServer() { Kill(); }
@@ -103,9 +107,11 @@ void XServer::Kill() {
     waitpid(pid, &status, 0);
     pid = -1;
     // A killed server leaves its lock and socket behind.
-    const std::string number = name.substr(1);
-    unlink(("/tmp/.X" + number + "-lock").c_str());
-    unlink(("/tmp/.X11-unix/X" + number).c_str());
+    if (name.size() > 1) {
+        const std::string number = name.substr(1);
+        unlink(("/tmp/.X" + number + "-lock").c_str());
+        unlink(("/tmp/.X11-unix/X" + number).c_str());
+    }
 }
 
 bool ChildProcess::Wait(double seconds, int& status) {

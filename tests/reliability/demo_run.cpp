@@ -1,5 +1,6 @@
 #include "reliability/demo_run.h"
 
+#include <cstdlib>
 #include <thread>
 
 DemoRun::DemoRun() : executable(ProgramUnderTest()), run(executable) {}
@@ -25,6 +26,11 @@ bool DemoRun::Launch(long long fileSizeLimit, bool readOnlyDirectory) {
     options.environment["DISPLAY"] = server.Name();
     options.fileSizeLimit = fileSizeLimit;
     options.readOnlyDirectory = readOnlyDirectory;
+    // Under the sanitizer build: LeakSanitizer's tracer (clang 14) crashes at exit reading the
+    // dynamic TLS of the host's GL libraries in some runs (after a refused vertex program), so
+    // TLS is not scanned. That can only report more leaks, never fewer.
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    options.environment["LSAN_OPTIONS"] = std::string(lsan != nullptr ? lsan : "") + (lsan != nullptr && *lsan ? ":" : "") + "use_tls=0";
     if (!program.Start(options)) {
         ADD_FAILURE() << "could not start " << executable;
         return false;

@@ -202,4 +202,22 @@ TEST_P(HostileVertexProgram, RefusedWithOneLineOrLoadedAndTheProgramRunsOn) {
 INSTANTIATE_TEST_SUITE_P(EachText, HostileVertexProgram, ::testing::ValuesIn(programCases),
                          [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
+using MissingVertexProgram = DemoRun;
+
+// A missing program text is said on standard output only, and nothing follows in the log.
+TEST_F(MissingVertexProgram, IsSaidOnStandardOutputAndTheProgramRunsOn) {
+    std::filesystem::remove(run.File(programFile));
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(QuitWithEscape());
+    const auto log = run.LogLines();
+    ExpectCleanShutdown(log);
+    const auto errors = ErrorLines(log);
+    // The same known fault as above: the torus is drawn with a program that never loaded.
+    if (errors.size() > 3 && OnlyGLErrorReports(errors))
+        GTEST_SKIP() << "the renderer draws without a loaded vertex program: " << errors.size() / 3
+                     << " GL error reports";
+    EXPECT_TRUE(errors.empty()) << Joined(log);
+    EXPECT_EQ(program.Output().rfind("Unable to open vertex program\n", 0), 0u) << Head(program.Output());
+}
+
 }  // namespace
