@@ -21,7 +21,8 @@ std::string ReadText(const char* file) {
     }
     char block[4096];
     std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, got);
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0)
+        text.append(block, got);
     std::fclose(in);
     return text;
 }
@@ -29,21 +30,23 @@ std::string ReadText(const char* file) {
 bool Init(const bench::Options& options) {
     // The pictures' readers log as they do in the program; one run's log, as there.
     errorLog.Reset("Error Log.txt");
-    if (!bench::OpenNativeWindow(options.width, options.height, "Lumivane")) return false;
+    if (!bench::OpenNativeWindow(options.width, options.height, "Lumivane"))
+        return false;
     static std::string vertexText, fragmentText;
     if (options.vertexProgram != nullptr) {
         vertexText = ReadText(options.vertexProgram);
-        if (vertexText.empty()) return false;
+        if (vertexText.empty())
+            return false;
     }
     if (options.fragmentProgram != nullptr) {
         fragmentText = ReadText(options.fragmentProgram);
-        if (fragmentText.empty()) return false;
+        if (fragmentText.empty())
+            return false;
     }
-    return bench::InitNativeScene(options.width, options.height, options.lights,
-                                  bench::BuildNativeFont(),
-                                  options.vertexProgram != nullptr ? vertexText.c_str() : nullptr,
-                                  options.fragmentProgram != nullptr ? fragmentText.c_str()
-                                                                     : nullptr);
+    return bench::InitNativeScene(
+        options.width, options.height, options.lights, bench::BuildNativeFont(),
+        options.vertexProgram != nullptr ? vertexText.c_str() : nullptr,
+        options.fragmentProgram != nullptr ? fragmentText.c_str() : nullptr);
 }
 
 bool Frame() {
@@ -51,11 +54,11 @@ bool Frame() {
     bench::UpdateNativeScene();
     bench::DrawNativeScene();
     bench::PresentNativeWindow();
-    glGetError();  // the program reports one pending error per frame
+    glGetError(); // the program reports one pending error per frame
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     return bench::RunHarness(argc, argv, bench::FramePath{"native", Init, Frame, nullptr});

@@ -18,6 +18,6 @@ void UpdateNativeScene();
 // Everything the program's DrawScene draws, up to but not including the buffer swap.
 void DrawNativeScene();
 
-}  // namespace bench
+} // namespace bench
 
 #endif
