@@ -53,7 +53,8 @@ thread_local bool classifying = false;
 
 bool InRanges(const Range* ranges, int count, std::uintptr_t address) {
     for (int i = 0; i < count; ++i) {
-        if (address >= ranges[i].begin && address < ranges[i].end) return true;
+        if (address >= ranges[i].begin && address < ranges[i].end)
+            return true;
     }
     return false;
 }
@@ -61,9 +62,10 @@ bool InRanges(const Range* ranges, int count, std::uintptr_t address) {
 // The C runtime, the C++ runtime and the unwinder allocate on behalf of whoever called them.
 bool IsRuntime(const char* name) {
     static const char* const kRuntimes[] = {"/libc.so", "/libstdc++.so", "/libgcc_s.so",
-                                           "/ld-linux", "/libm.so"};
+                                            "/ld-linux", "/libm.so"};
     for (const char* runtime : kRuntimes) {
-        if (std::strstr(name, runtime) != nullptr) return true;
+        if (std::strstr(name, runtime) != nullptr)
+            return true;
     }
     return false;
 }
@@ -71,14 +73,18 @@ bool IsRuntime(const char* name) {
 int CollectRange(dl_phdr_info* info, std::size_t, void*) {
     const bool own = info->dlpi_name == nullptr || info->dlpi_name[0] == '\0';
     const bool runtime = !own && IsRuntime(info->dlpi_name);
-    if (!own && !runtime) return 0;
+    if (!own && !runtime)
+        return 0;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
+        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0)
+            continue;
         const Range range{info->dlpi_addr + segment.p_vaddr,
                           info->dlpi_addr + segment.p_vaddr + segment.p_memsz};
-        if (own && ownRangeCount < kMaxRanges) ownRanges[ownRangeCount++] = range;
-        if (runtime && runtimeRangeCount < kMaxRanges) runtimeRanges[runtimeRangeCount++] = range;
+        if (own && ownRangeCount < kMaxRanges)
+            ownRanges[ownRangeCount++] = range;
+        if (runtime && runtimeRangeCount < kMaxRanges)
+            runtimeRanges[runtimeRangeCount++] = range;
     }
     return 0;
 }
@@ -86,14 +92,16 @@ int CollectRange(dl_phdr_info* info, std::size_t, void*) {
 void RecordSite(std::uintptr_t address) {
     const int seen = siteCount.load(std::memory_order_relaxed);
     for (int i = 0; i < seen && i < kMaxSites; ++i) {
-        if (sites[i] == address) return;
+        if (sites[i] == address)
+            return;
     }
     const int slot = siteCount.fetch_add(1, std::memory_order_relaxed);
-    if (slot < kMaxSites) sites[slot] = address;
+    if (slot < kMaxSites)
+        sites[slot] = address;
 }
 
 LUMIVANE_ALLOC_HOOK void Classify() {
-    if (classifying) {  // the unwinder itself: not a caller's allocation
+    if (classifying) { // the unwinder itself: not a caller's allocation
         hostCount.fetch_add(1, std::memory_order_relaxed);
         return;
     }
@@ -106,10 +114,13 @@ LUMIVANE_ALLOC_HOOK void Classify() {
     for (int i = 0; i < depth; ++i) {
         // A return address points after the call; step back into the calling instruction.
         const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(frames[i]) - 1;
-        if (address >= hookBegin && address < hookEnd) continue;
-        if (InRanges(runtimeRanges, runtimeRangeCount, address)) continue;
+        if (address >= hookBegin && address < hookEnd)
+            continue;
+        if (InRanges(runtimeRanges, runtimeRangeCount, address))
+            continue;
         own = InRanges(ownRanges, ownRangeCount, address);
-        if (own) RecordSite(address);
+        if (own)
+            RecordSite(address);
         break;
     }
     (own ? ownCount : hostCount).fetch_add(1, std::memory_order_relaxed);
@@ -117,10 +128,11 @@ LUMIVANE_ALLOC_HOOK void Classify() {
 }
 
 inline void Count() {
-    if (__builtin_expect(counting.load(std::memory_order_relaxed), 0)) Classify();
+    if (__builtin_expect(counting.load(std::memory_order_relaxed), 0))
+        Classify();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -154,36 +166,44 @@ LUMIVANE_ALLOC_HOOK void* aligned_alloc(std::size_t alignment, std::size_t size)
 }
 
 LUMIVANE_ALLOC_HOOK int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
-    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
     Count();
     void* block = __libc_memalign(alignment, size);
-    if (block == nullptr) return ENOMEM;
+    if (block == nullptr)
+        return ENOMEM;
     *result = block;
     return 0;
 }
 
-}  // extern "C"
+} // extern "C"
 
 namespace {
 
 LUMIVANE_ALLOC_HOOK void* NewBlock(std::size_t size) {
     Count();
     void* block = __libc_malloc(size == 0 ? 1 : size);
-    if (block == nullptr) throw std::bad_alloc();
+    if (block == nullptr)
+        throw std::bad_alloc();
     return block;
 }
 
 LUMIVANE_ALLOC_HOOK void* NewAlignedBlock(std::size_t size, std::align_val_t alignment) {
     Count();
     void* block = __libc_memalign(static_cast<std::size_t>(alignment), size == 0 ? 1 : size);
-    if (block == nullptr) throw std::bad_alloc();
+    if (block == nullptr)
+        throw std::bad_alloc();
     return block;
 }
 
-}  // namespace
+} // namespace
 
-LUMIVANE_ALLOC_HOOK void* operator new(std::size_t size) { return NewBlock(size); }
-LUMIVANE_ALLOC_HOOK void* operator new[](std::size_t size) { return NewBlock(size); }
+LUMIVANE_ALLOC_HOOK void* operator new(std::size_t size) {
+    return NewBlock(size);
+}
+LUMIVANE_ALLOC_HOOK void* operator new[](std::size_t size) {
+    return NewBlock(size);
+}
 LUMIVANE_ALLOC_HOOK void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     Count();
     return __libc_malloc(size == 0 ? 1 : size);
@@ -198,16 +218,36 @@ LUMIVANE_ALLOC_HOOK void* operator new(std::size_t size, std::align_val_t alignm
 LUMIVANE_ALLOC_HOOK void* operator new[](std::size_t size, std::align_val_t alignment) {
     return NewAlignedBlock(size, alignment);
 }
-void operator delete(void* block) noexcept { __libc_free(block); }
-void operator delete[](void* block) noexcept { __libc_free(block); }
-void operator delete(void* block, std::size_t) noexcept { __libc_free(block); }
-void operator delete[](void* block, std::size_t) noexcept { __libc_free(block); }
-void operator delete(void* block, std::align_val_t) noexcept { __libc_free(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { __libc_free(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { __libc_free(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { __libc_free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { __libc_free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { __libc_free(block); }
+void operator delete(void* block) noexcept {
+    __libc_free(block);
+}
+void operator delete[](void* block) noexcept {
+    __libc_free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    __libc_free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    __libc_free(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept {
+    __libc_free(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept {
+    __libc_free(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+    __libc_free(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
+    __libc_free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    __libc_free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    __libc_free(block);
+}
 
 namespace bench {
 
@@ -239,8 +279,8 @@ void ReportOwnAllocationSites(std::FILE* out) {
         const void* address = reinterpret_cast<const void*>(sites[i]);
         if (dladdr(address, &info) != 0 && info.dli_fbase != nullptr) {
             std::fprintf(out, "allocation site: %s+0x%zx (%s)\n", info.dli_fname,
-                         static_cast<std::size_t>(sites[i] - reinterpret_cast<std::uintptr_t>(
-                                                                  info.dli_fbase)),
+                         static_cast<std::size_t>(sites[i] -
+                                                  reinterpret_cast<std::uintptr_t>(info.dli_fbase)),
                          info.dli_sname != nullptr ? info.dli_sname : "?");
         } else {
             std::fprintf(out, "allocation site: %p\n", address);
@@ -248,4 +288,4 @@ void ReportOwnAllocationSites(std::FILE* out) {
     }
 }
 
-}  // namespace bench
+} // namespace bench

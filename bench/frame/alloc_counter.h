@@ -24,6 +24,6 @@ AllocCounts StopCountingAllocations();
 // so that an allocation of ours can be found.
 void ReportOwnAllocationSites(std::FILE* out);
 
-}  // namespace bench
+} // namespace bench
 
 #endif

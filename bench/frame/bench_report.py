@@ -248,38 +248,73 @@ def callgrind_self_costs(path):
     return by_object, by_function
 
 
+def callgrind_count(exe, run_dir, frames, extra):
+    """Instructions per frame of one run under callgrind, with all rendering on the frame thread."""
+    environment = dict(os.environ, LP_NUM_THREADS="0")
+    with tempfile.TemporaryDirectory() as scratch:
+        out = os.path.join(scratch, "callgrind.out")
+        command = ["valgrind", "--tool=callgrind", "--collect-atstart=no",
+                   "--toggle-collect=*TimedFrames*", "--callgrind-out-file=" + out, exe,
+                   "--run-dir=" + run_dir, "--warmup=3", "--frames=%d" % frames] + extra
+        done = subprocess.run(command, capture_output=True, text=True, env=environment,
+                              timeout=1800)
+        if done.returncode != 0 or not os.path.exists(out):
+            log("callgrind run failed: %s\n%s" % (" ".join(command), done.stderr[-1000:]))
+            failures.append(command)
+            return None
+        by_object, by_function = callgrind_self_costs(out)
+    own = os.path.basename(exe)
+    objects = {}
+    for name, cost in by_object.items():
+        base = os.path.basename(name)
+        label = "ours" if base == own else ("jit" if base in ("???", "?") else base)
+        objects[label] = objects.get(label, 0) + cost / frames
+    top = sorted(((cost / frames, fn) for (ob, fn), cost in by_function.items()
+                  if os.path.basename(ob) == own), reverse=True)[:8]
+    return {"per_frame": sum(by_object.values()) / frames, "by_object": objects,
+            "our_functions": [{"function": fn, "per_frame": c} for c, fn in top]}
+
+
+def dump_port_programs(exe, run_dir, directory):
+    """The host programs the port makes for the program's frame: (vertex file, fragment file)."""
+    figures = run_harness(exe, ["--warmup=1", "--frames=2", "--dump-programs=" + directory],
+                          run_dir)
+    if not figures:
+        return None
+    def last(prefix):
+        numbered = [(int(re.search(r"(\d+)", f).group(1)), f) for f in os.listdir(directory)
+                    if f.startswith(prefix)]
+        return os.path.join(directory, max(numbered)[1]) if numbered else None
+    vertex, fragment = last("vertex_"), last("fragment_")
+    return (vertex, fragment) if vertex and fragment else None
+
+
 def measure_instructions(exes, run_dir, frames):
-    """Instructions per frame under callgrind, all rendering on the frame thread: a count the
-    machine's load cannot move, split into ours (this executable) and the host's libraries."""
+    """Instructions per frame under callgrind: a count the machine's load cannot move, split
+    into ours (this executable) and the host's libraries. The native path is counted twice:
+    with its hand-written programs, and with the programs the port generated for the
+    emulated frame, which tells the port's own cost from the cost of its programs."""
     if not shutil.which("valgrind"):
         return {}
     result = {}
-    environment = dict(os.environ, LP_NUM_THREADS="0")
     for path, exe in exes.items():
-        if not exe:
-            continue
+        if exe:
+            counted = callgrind_count(exe, run_dir, frames, [])
+            if counted:
+                result[path] = counted
+    if exes["emulated"] and exes["native"]:
         with tempfile.TemporaryDirectory() as scratch:
-            out = os.path.join(scratch, "callgrind.out")
-            command = ["valgrind", "--tool=callgrind", "--collect-atstart=no",
-                       "--toggle-collect=*TimedFrames*", "--callgrind-out-file=" + out, exe,
-                       "--run-dir=" + run_dir, "--warmup=3", "--frames=%d" % frames]
-            done = subprocess.run(command, capture_output=True, text=True, env=environment,
-                                  timeout=1800)
-            if done.returncode != 0 or not os.path.exists(out):
-                log("callgrind run failed: %s\n%s" % (" ".join(command), done.stderr[-1000:]))
-                continue
-            by_object, by_function = callgrind_self_costs(out)
-        own = os.path.basename(exe)
-        total = sum(by_object.values())
-        objects = {}
-        for name, cost in by_object.items():
-            base = os.path.basename(name)
-            label = "ours" if base == own else ("jit" if base in ("???", "?") else base)
-            objects[label] = objects.get(label, 0) + cost / frames
-        top = sorted(((cost / frames, fn) for (ob, fn), cost in by_function.items()
-                      if os.path.basename(ob) == own), reverse=True)[:8]
-        result[path] = {"per_frame": total / frames, "by_object": objects,
-                        "our_functions": [{"function": fn, "per_frame": c} for c, fn in top]}
+            programs = dump_port_programs(exes["emulated"], run_dir, scratch)
+            if programs:
+                counted = callgrind_count(exes["native"], run_dir, frames,
+                                          ["--vertex-program=" + programs[0],
+                                           "--fragment-program=" + programs[1]])
+                if counted:
+                    with open(programs[1]) as text:
+                        counted["fragment_program_instructions"] = sum(
+                            1 for line in text if re.match(r"\s*[A-Z_]+ ", line) and
+                            not re.match(r"\s*(PARAM|TEMP|ATTRIB|OUTPUT|OPTION) ", line))
+                    result["native with the port's programs"] = counted
     return result
 
 
@@ -413,20 +448,31 @@ def print_table(results, out):
             other = sum(v for k, v in objects.items() if "_dri" not in k)
             out.write("| %s | %.2f M | %.1f k | %.2f M | %.2f M | %.2f M |\n" % (
                 path, i["per_frame"] / 1e6, ours / 1e3, jit / 1e6, driver / 1e6, other / 1e6))
-        if "emulated" in instructions and "native" in instructions:
-            out.write("\nnative / emulated instructions per frame: %.3f\n" % (
-                instructions["native"]["per_frame"] / instructions["emulated"]["per_frame"]))
+        if "emulated" in instructions:
+            for path in ("native", "native with the port's programs"):
+                if path in instructions:
+                    out.write("\n%s / emulated instructions per frame: %.4f" % (
+                        path, instructions[path]["per_frame"] /
+                        instructions["emulated"]["per_frame"]))
+            out.write("\n")
+        ported = instructions.get("native with the port's programs", {})
+        if "fragment_program_instructions" in ported:
+            out.write("The port's combiner fragment program: %d instructions.\n" %
+                      ported["fragment_program_instructions"])
         functions = instructions.get("emulated", {}).get("our_functions", [])
         if functions:
             out.write("\nOur most expensive functions per frame (emulated): %s\n" % ", ".join(
                 "%s %.1f k" % (f["function"], f["per_frame"] / 1e3) for f in functions[:5]))
 
-    sites = [(path, site) for path, a in results["allocations"].items()
-             for site in a.get("own_allocation_sites", [])]
+    sites = {}
+    for path, a in results["allocations"].items():
+        for site in a.get("own_allocation_sites", []):
+            sites[(path, site)] = sites.get((path, site), 0) + 1
     if sites:
         out.write("\nWhere our code allocates during frames:\n")
-        for path, site in sites:
-            out.write("- %s: %s\n" % (path, site))
+        for (path, site), count in sites.items():
+            out.write("- %s: %s%s\n" % (path, site, " (%d call sites)" % count if count > 1
+                                         else ""))
 
     out.write("\n| heap growth and trimming (640 x 480, 4 lights) | brk calls per frame "
               "| with --tune-heap | fps | fps with --tune-heap |\n|---|---|---|---|---|\n")

@@ -18,7 +18,8 @@ namespace {
 
 // InitDemo's steps with the window at another size; the program itself always asks 640 x 480.
 bool InitDemoAtSize(int width, int height) {
-    if (!window.Create("Lumivane", width, height, 32, 32, 0, 0)) return false;
+    if (!window.Create("Lumivane", width, height, 32, 32, 0, 0))
+        return false;
     InitMultitextureExt();
     InitCompiledVertexArrayExt();
     InitTextureEdgeClampExt();
@@ -29,11 +30,13 @@ bool InitDemoAtSize(int width, int height) {
         return false;
     GLint textureUnits = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &textureUnits);
-    if (textureUnits < 4) return false;
+    if (textureUnits < 4)
+        return false;
     SetUpTextures();
     FillLightTable();
     quadric = gluNewQuadric();
-    if (quadric != nullptr) gluQuadricDrawStyle(quadric, GLU_LINE);
+    if (quadric != nullptr)
+        gluQuadricDrawStyle(quadric, GLU_LINE);
     animationTimer.Restart();
     return true;
 }
@@ -52,12 +55,14 @@ bool Init(const bench::Options& options) {
         return false;
     }
     errorLog.WriteSuccess("OpenGL Initiation Successful");
-    for (int i = options.lights; i < lightCount; ++i) enabled[i] = false;
+    for (int i = options.lights; i < lightCount; ++i)
+        enabled[i] = false;
     return true;
 }
 
 bool Frame() {
-    if (!window.PumpMessages()) return false;
+    if (!window.PumpMessages())
+        return false;
     UpdateScene();
     DrawScene();
     return true;
@@ -68,7 +73,7 @@ void Shutdown() {
     errorLog.WriteSuccess("Exiting...");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     return bench::RunHarness(argc, argv, bench::FramePath{"emulated", Init, Frame, Shutdown});

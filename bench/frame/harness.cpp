@@ -1,6 +1,9 @@
 #include "bench/frame/harness.h"
 
+// The emulated path builds with the program's GL 1.1 view of gl.h; no GLX extension is used.
+#define GLX_GLXEXT_LEGACY
 #include <GL/gl.h>
+#include <GL/glx.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,7 +34,8 @@ long long NowNs() {
 
 bool Starts(const char* arg, const char* prefix, const char** value) {
     const std::size_t length = std::strlen(prefix);
-    if (std::strncmp(arg, prefix, length) != 0) return false;
+    if (std::strncmp(arg, prefix, length) != 0)
+        return false;
     *value = arg + length;
     return true;
 }
@@ -39,17 +43,20 @@ bool Starts(const char* arg, const char* prefix, const char** value) {
 bool ParseInt(const char* text, int low, int high, int* out) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < low || value > high) return false;
+    if (end == text || *end != '\0' || value < low || value > high)
+        return false;
     *out = static_cast<int>(value);
     return true;
 }
 
 void Usage(const char* name) {
-    std::fprintf(stderr,
-                 "usage: %s [--size=WxH] [--lights=1..4] [--warmup=N] [--frames=N]\n"
-                 "          [--run-dir=DIR] [--tune-heap] [--screenshot=FILE.ppm]\n"
-                 "          [--count-allocs | --startup]\n",
-                 name);
+    std::fprintf(
+        stderr,
+        "usage: %s [--size=WxH] [--lights=1..4] [--warmup=N] [--frames=N]\n"
+        "          [--run-dir=DIR] [--tune-heap] [--screenshot=FILE.ppm] [--dump-programs=DIR]\n"
+        "          [--vertex-program=FILE] [--fragment-program=FILE] (native only)\n"
+        "          [--count-allocs | --startup]\n",
+        name);
 }
 
 bool Parse(int argc, char** argv, Options* options) {
@@ -62,15 +69,24 @@ bool Parse(int argc, char** argv, Options* options) {
                 options->height > 8192)
                 return false;
         } else if (Starts(arg, "--lights=", &value)) {
-            if (!ParseInt(value, 1, 4, &options->lights)) return false;
+            if (!ParseInt(value, 1, 4, &options->lights))
+                return false;
         } else if (Starts(arg, "--warmup=", &value)) {
-            if (!ParseInt(value, 0, 1000000, &options->warmup)) return false;
+            if (!ParseInt(value, 0, 1000000, &options->warmup))
+                return false;
         } else if (Starts(arg, "--frames=", &value)) {
-            if (!ParseInt(value, 1, 1000000, &options->frames)) return false;
+            if (!ParseInt(value, 1, 1000000, &options->frames))
+                return false;
         } else if (Starts(arg, "--run-dir=", &value)) {
             options->runDir = value;
         } else if (Starts(arg, "--screenshot=", &value)) {
             options->screenshot = value;
+        } else if (Starts(arg, "--dump-programs=", &value)) {
+            options->dumpPrograms = value;
+        } else if (Starts(arg, "--vertex-program=", &value)) {
+            options->vertexProgram = value;
+        } else if (Starts(arg, "--fragment-program=", &value)) {
+            options->fragmentProgram = value;
         } else if (std::strcmp(arg, "--tune-heap") == 0) {
             options->tuneHeap = true;
         } else if (std::strcmp(arg, "--count-allocs") == 0) {
@@ -99,7 +115,8 @@ int LaunchStartupProbe(int argc, char** argv) {
     std::snprintf(launch, sizeof launch, "--launch-ns=%lld", NowNs());
     args.push_back(argv[0]);
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--startup") != 0) args.push_back(argv[i]);
+        if (std::strcmp(argv[i], "--startup") != 0)
+            args.push_back(argv[i]);
     }
     args.push_back(launch);
     args.push_back(nullptr);
@@ -115,7 +132,8 @@ int LaunchStartupProbe(int argc, char** argv) {
         _exit(127);
     }
     int status = 0;
-    if (waitpid(child, &status, 0) != child) return 1;
+    if (waitpid(child, &status, 0) != child)
+        return 1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
@@ -127,12 +145,67 @@ bool WriteScreenshot(const char* file, int width, int height) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     std::FILE* out = std::fopen(file, "wb");
-    if (out == nullptr) return false;
+    if (out == nullptr)
+        return false;
     std::fprintf(out, "P6\n%d %d\n255\n", width, height);
-    for (int row = height - 1; row >= 0; --row)  // GL rows run bottom-up
+    for (int row = height - 1; row >= 0; --row) // GL rows run bottom-up
         std::fwrite(&pixels[static_cast<std::size_t>(row) * width * 3], 3,
                     static_cast<std::size_t>(width), out);
     return std::fclose(out) == 0;
+}
+
+// The host's ARB programs, read straight from the host (past the port), each bound in turn
+// and the bindings put back.
+bool DumpPrograms(const char* directory) {
+    typedef void (*BindProgram)(GLenum, GLuint);
+    typedef GLboolean (*IsProgram)(GLuint);
+    typedef void (*GetProgramiv)(GLenum, GLenum, GLint*);
+    typedef void (*GetProgramString)(GLenum, GLenum, GLvoid*);
+    const auto get = [](const char* name) {
+        return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
+    };
+    const auto bind = reinterpret_cast<BindProgram>(get("glBindProgramARB"));
+    const auto isProgram = reinterpret_cast<IsProgram>(get("glIsProgramARB"));
+    const auto getiv = reinterpret_cast<GetProgramiv>(get("glGetProgramivARB"));
+    const auto getString = reinterpret_cast<GetProgramString>(get("glGetProgramStringARB"));
+    if (bind == nullptr || isProgram == nullptr || getiv == nullptr || getString == nullptr)
+        return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const struct {
+        GLenum target;
+        const char* prefix;
+    } kTargets[] = {{0x8620 /* GL_VERTEX_PROGRAM_ARB */, "vertex"},
+                    {0x8804 /* GL_FRAGMENT_PROGRAM_ARB */, "fragment"}};
+    for (const auto& target : kTargets) {
+        GLint previous = 0;
+        getiv(target.target, 0x8677 /* GL_PROGRAM_BINDING_ARB */, &previous);
+        for (GLuint name = 1; name < 256; ++name) {
+            if (!isProgram(name))
+                continue;
+            bind(target.target, name);
+            if (glGetError() != GL_NO_ERROR)
+                continue; // a program of the other target
+            GLint length = 0;
+            getiv(target.target, 0x8627 /* GL_PROGRAM_LENGTH_ARB */, &length);
+            if (length <= 0)
+                continue;
+            std::vector<char> text(static_cast<std::size_t>(length));
+            getString(target.target, 0x8628 /* GL_PROGRAM_STRING_ARB */, text.data());
+            char file[4096];
+            std::snprintf(file, sizeof file, "%s/%s_%u.txt", directory, target.prefix, name);
+            std::FILE* out = std::fopen(file, "wb");
+            if (out == nullptr)
+                return false;
+            std::fwrite(text.data(), 1, text.size(), out);
+            if (std::fclose(out) != 0)
+                return false;
+        }
+        bind(target.target, static_cast<GLuint>(previous));
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return true;
 }
 
 // The timed frames on their own, so that a profiler can count them alone
@@ -142,7 +215,8 @@ bool WriteScreenshot(const char* file, int width, int height) {
 __attribute__((noinline)) bool TimedFrames(const FramePath& path, int frames, long long* frameNs) {
     long long last = NowNs();
     for (int i = 0; i < frames; ++i) {
-        if (!path.frame()) return false;
+        if (!path.frame())
+            return false;
         const long long now = NowNs();
         frameNs[i] = now - last;
         last = now;
@@ -153,11 +227,12 @@ __attribute__((noinline)) bool TimedFrames(const FramePath& path, int frames, lo
 
 int Finish(const FramePath& path, int code) {
     std::fflush(stdout);
-    if (path.shutdown != nullptr) path.shutdown();
+    if (path.shutdown != nullptr)
+        path.shutdown();
     return code;
 }
 
-}  // namespace
+} // namespace
 
 int RunHarness(int argc, char** argv, const FramePath& path) {
     const long long mainNs = NowNs();
@@ -166,7 +241,8 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
         Usage(argv[0]);
         return 2;
     }
-    if (options.startup) return LaunchStartupProbe(argc, argv);
+    if (options.startup)
+        return LaunchStartupProbe(argc, argv);
     if (options.tuneHeap) {
         // Keep freed memory at the top of the heap instead of handing it back each frame.
         mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
@@ -199,14 +275,16 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     // The first frame records the overlay list and compiles the host's shaders: never counted.
     int warmup = options.warmup < 1 ? 1 : options.warmup;
     for (int i = 0; i < warmup; ++i) {
-        if (!path.frame()) return Finish(path, 1);
+        if (!path.frame())
+            return Finish(path, 1);
     }
     glFinish();
 
     if (options.countAllocations) {
         StartCountingAllocations();
         for (int i = 0; i < options.frames; ++i) {
-            if (!path.frame()) break;
+            if (!path.frame())
+                break;
         }
         glFinish();
         const AllocCounts counts = StopCountingAllocations();
@@ -226,12 +304,16 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     std::vector<long long> frameNs(static_cast<std::size_t>(options.frames));
     const long long startNs = NowNs();
     const long long startCpuNs = ThreadCpuNs();
-    if (!TimedFrames(path, options.frames, frameNs.data())) return Finish(path, 1);
+    if (!TimedFrames(path, options.frames, frameNs.data()))
+        return Finish(path, 1);
     const double seconds = (NowNs() - startNs) / 1e9;
     const double cpuMs = (ThreadCpuNs() - startCpuNs) / 1e6;
     // The median frame: what the frame costs when the machine's other work leaves it alone.
     std::sort(frameNs.begin(), frameNs.end());
     const double medianMs = frameNs[frameNs.size() / 2] / 1e6;
+    if (options.dumpPrograms != nullptr && !DumpPrograms(options.dumpPrograms))
+        std::fprintf(stderr, "%s: cannot write the programs into %s\n", path.name,
+                     options.dumpPrograms);
     if (options.screenshot != nullptr &&
         !WriteScreenshot(options.screenshot, options.width, options.height))
         std::fprintf(stderr, "%s: cannot write %s\n", path.name, options.screenshot);
@@ -239,12 +321,13 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     std::printf(",\"warmup\":%d,\"frames\":%d,\"seconds\":%.6f,\"fps\":%.3f,"
-                "\"ms_per_frame\":%.4f,\"median_frame_ms\":%.4f,\"thread_cpu_ms_per_frame\":%.4f,\"renderer\":\"%s\","
+                "\"ms_per_frame\":%.4f,\"median_frame_ms\":%.4f,\"thread_cpu_ms_per_frame\":%.4f,"
+                "\"renderer\":\"%s\","
                 "\"version\":\"%s\"}\n",
                 warmup, options.frames, seconds, options.frames / seconds,
-                seconds * 1000.0 / options.frames, medianMs, cpuMs / options.frames, renderer != nullptr ? renderer : "?",
-                version != nullptr ? version : "?");
+                seconds * 1000.0 / options.frames, medianMs, cpuMs / options.frames,
+                renderer != nullptr ? renderer : "?", version != nullptr ? version : "?");
     return Finish(path, 0);
 }
 
-}  // namespace bench
+} // namespace bench

@@ -8,15 +8,21 @@ namespace bench {
 struct Options {
     int width = 640;
     int height = 480;
-    int lights = 4;    // 1 to 4: lights 0 .. lights-1 are on
-    int warmup = 30;   // frames drawn before the clock starts
-    int frames = 200;  // frames timed
-    bool countAllocations = false;  // count heap allocations instead of timing
-    bool startup = false;           // time a fresh process to its first presented frame
-    bool tuneHeap = false;          // keep glibc from trimming and regrowing the heap
-    long long launchNs = -1;        // set in the child the start-up probe launches
-    const char* runDir = nullptr;   // where the pictures and the vertex program are
-    const char* screenshot = nullptr;  // a PPM of the last frame, to compare the two paths
+    int lights = 4;                   // 1 to 4: lights 0 .. lights-1 are on
+    int warmup = 30;                  // frames drawn before the clock starts
+    int frames = 200;                 // frames timed
+    bool countAllocations = false;    // count heap allocations instead of timing
+    bool startup = false;             // time a fresh process to its first presented frame
+    bool tuneHeap = false;            // keep glibc from trimming and regrowing the heap
+    long long launchNs = -1;          // set in the child the start-up probe launches
+    const char* runDir = nullptr;     // where the pictures and the vertex program are
+    const char* screenshot = nullptr; // a PPM of the last frame, to compare the two paths
+    // Every ARB program the host holds after the frames, written into this directory
+    // ("vertex_N.txt", "fragment_N.txt"): what the port made of the program's NV state.
+    const char* dumpPrograms = nullptr;
+    // The native path's own programs replaced by these (for example the port's, as dumped).
+    const char* vertexProgram = nullptr;
+    const char* fragmentProgram = nullptr;
 };
 
 struct FramePath {
@@ -32,6 +38,6 @@ struct FramePath {
 // Parses argv, runs the path and prints its figures on standard output; the exit code.
 int RunHarness(int argc, char** argv, const FramePath& path);
 
-}  // namespace bench
+} // namespace bench
 
 #endif

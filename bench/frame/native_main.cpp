@@ -1,6 +1,9 @@
 // The scene drawn natively on the host GL, no port linked: the yardstick for the program.
 #include <GL/gl.h>
 
+#include <cstdio>
+#include <string>
+
 #include "bench/frame/harness.h"
 #include "bench/frame/native_renderer.h"
 #include "bench/frame/native_window.h"
@@ -8,12 +11,42 @@
 
 namespace {
 
+// A whole text file, or an empty string (with the reason) when it cannot be read.
+std::string ReadText(const char* file) {
+    std::string text;
+    std::FILE* in = std::fopen(file, "rb");
+    if (in == nullptr) {
+        std::fprintf(stderr, "native: cannot read %s\n", file);
+        return text;
+    }
+    char block[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0)
+        text.append(block, got);
+    std::fclose(in);
+    return text;
+}
+
 bool Init(const bench::Options& options) {
     // The pictures' readers log as they do in the program; one run's log, as there.
     errorLog.Reset("Error Log.txt");
-    if (!bench::OpenNativeWindow(options.width, options.height, "Lumivane")) return false;
-    return bench::InitNativeScene(options.width, options.height, options.lights,
-                                  bench::BuildNativeFont());
+    if (!bench::OpenNativeWindow(options.width, options.height, "Lumivane"))
+        return false;
+    static std::string vertexText, fragmentText;
+    if (options.vertexProgram != nullptr) {
+        vertexText = ReadText(options.vertexProgram);
+        if (vertexText.empty())
+            return false;
+    }
+    if (options.fragmentProgram != nullptr) {
+        fragmentText = ReadText(options.fragmentProgram);
+        if (fragmentText.empty())
+            return false;
+    }
+    return bench::InitNativeScene(
+        options.width, options.height, options.lights, bench::BuildNativeFont(),
+        options.vertexProgram != nullptr ? vertexText.c_str() : nullptr,
+        options.fragmentProgram != nullptr ? fragmentText.c_str() : nullptr);
 }
 
 bool Frame() {
@@ -21,11 +54,11 @@ bool Frame() {
     bench::UpdateNativeScene();
     bench::DrawNativeScene();
     bench::PresentNativeWindow();
-    glGetError();  // the program reports one pending error per frame
+    glGetError(); // the program reports one pending error per frame
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     return bench::RunHarness(argc, argv, bench::FramePath{"native", Init, Frame, nullptr});

@@ -45,6 +45,7 @@ bool enabled[4] = {true, true, true, true};
 
 GLuint atten2d = 0, atten1d = 0, normalMap = 0, sprite = 0, cubeMap = 0;
 GLuint vertexProgram = 0, fragmentProgram = 0;
+bool localLightPosition = false;
 GLuint fontBase = 0, overlayList = 0;
 int windowWidth = 0, windowHeight = 0;
 long long startMs = 0;
@@ -63,47 +64,45 @@ PFNGLPROGRAMLOCALPARAMETER4FARBPROC ProgramLocalParameter = nullptr;
 
 // texcoord0.xy and texcoord1.x: the position in the light's unit cube (texture matrix 0);
 // texcoord2: (s, t); texcoord3: the vector to the light in the tangent frame.
-const char kVertexProgram[] =
-    "!!ARBvp1.0\n"
-    "PARAM mvp[4] = { state.matrix.mvp };\n"
-    "PARAM lightSpace[4] = { state.matrix.texture[0] };\n"
-    "PARAM light = program.env[8];\n"
-    "ATTRIB position = vertex.position;\n"
-    "TEMP cube, toLight;\n"
-    "DP4 result.position.x, mvp[0], position;\n"
-    "DP4 result.position.y, mvp[1], position;\n"
-    "DP4 result.position.z, mvp[2], position;\n"
-    "DP4 result.position.w, mvp[3], position;\n"
-    "DP4 cube.x, lightSpace[0], position;\n"
-    "DP4 cube.y, lightSpace[1], position;\n"
-    "DP4 cube.z, lightSpace[2], position;\n"
-    "MOV result.texcoord[0].xy, cube;\n"
-    "MOV result.texcoord[1].x, cube.z;\n"
-    "MOV result.texcoord[2], vertex.texcoord[0];\n"
-    "SUB toLight, light, position;\n"
-    "DP3 result.texcoord[3].x, vertex.texcoord[1], toLight;\n"
-    "DP3 result.texcoord[3].y, vertex.texcoord[2], toLight;\n"
-    "DP3 result.texcoord[3].z, vertex.normal, toLight;\n"
-    "END\n";
+const char kVertexProgram[] = "!!ARBvp1.0\n"
+                              "PARAM mvp[4] = { state.matrix.mvp };\n"
+                              "PARAM lightSpace[4] = { state.matrix.texture[0] };\n"
+                              "PARAM light = program.env[8];\n"
+                              "ATTRIB position = vertex.position;\n"
+                              "TEMP cube, toLight;\n"
+                              "DP4 result.position.x, mvp[0], position;\n"
+                              "DP4 result.position.y, mvp[1], position;\n"
+                              "DP4 result.position.z, mvp[2], position;\n"
+                              "DP4 result.position.w, mvp[3], position;\n"
+                              "DP4 cube.x, lightSpace[0], position;\n"
+                              "DP4 cube.y, lightSpace[1], position;\n"
+                              "DP4 cube.z, lightSpace[2], position;\n"
+                              "MOV result.texcoord[0].xy, cube;\n"
+                              "MOV result.texcoord[1].x, cube.z;\n"
+                              "MOV result.texcoord[2], vertex.texcoord[0];\n"
+                              "SUB toLight, light, position;\n"
+                              "DP3 result.texcoord[3].x, vertex.texcoord[1], toLight;\n"
+                              "DP3 result.texcoord[3].y, vertex.texcoord[2], toLight;\n"
+                              "DP3 result.texcoord[3].z, vertex.normal, toLight;\n"
+                              "END\n";
 
 // (1 - sat(atten2d + atten1d)) * max(0, expand(N) . expand(L)) * colour.
-const char kFragmentProgram[] =
-    "!!ARBfp1.0\n"
-    "PARAM colour = program.local[0];\n"
-    "PARAM k = { 2, -1, 1, 0 };\n"
-    "TEMP a, b, n, l, lit;\n"
-    "TEX a, fragment.texcoord[0], texture[0], 2D;\n"
-    "TEX b, fragment.texcoord[1], texture[1], 1D;\n"
-    "TEX n, fragment.texcoord[2], texture[2], 2D;\n"
-    "TEX l, fragment.texcoord[3], texture[3], CUBE;\n"
-    "ADD_SAT a, a, b;\n"
-    "MAD n, n, k.x, k.y;\n"
-    "MAD l, l, k.x, k.y;\n"
-    "DP3_SAT lit, n, l;\n"
-    "MUL lit, lit, colour;\n"
-    "SUB a, k.z, a;\n"
-    "MUL result.color, a, lit;\n"
-    "END\n";
+const char kFragmentProgram[] = "!!ARBfp1.0\n"
+                                "PARAM colour = program.local[0];\n"
+                                "PARAM k = { 2, -1, 1, 0 };\n"
+                                "TEMP a, b, n, l, lit;\n"
+                                "TEX a, fragment.texcoord[0], texture[0], 2D;\n"
+                                "TEX b, fragment.texcoord[1], texture[1], 1D;\n"
+                                "TEX n, fragment.texcoord[2], texture[2], 2D;\n"
+                                "TEX l, fragment.texcoord[3], texture[3], CUBE;\n"
+                                "ADD_SAT a, a, b;\n"
+                                "MAD n, n, k.x, k.y;\n"
+                                "MAD l, l, k.x, k.y;\n"
+                                "DP3_SAT lit, n, l;\n"
+                                "MUL lit, lit, colour;\n"
+                                "SUB a, k.z, a;\n"
+                                "MUL result.color, a, lit;\n"
+                                "END\n";
 
 long long NowMs() {
     timespec now{};
@@ -111,10 +110,10 @@ long long NowMs() {
     return static_cast<long long>(now.tv_sec) * 1000LL + now.tv_nsec / 1000000;
 }
 
-template <typename T>
-bool Resolve(T* out, const char* name) {
+template <typename T> bool Resolve(T* out, const char* name) {
     *out = reinterpret_cast<T>(NativeProcAddress(name));
-    if (*out == nullptr) std::fprintf(stderr, "native: the host lacks %s\n", name);
+    if (*out == nullptr)
+        std::fprintf(stderr, "native: the host lacks %s\n", name);
     return *out != nullptr;
 }
 
@@ -154,8 +153,8 @@ void SetUpTextures() {
         image.Load("atten1d.tga");
         glGenTextures(1, &atten1d);
         glBindTexture(GL_TEXTURE_1D, atten1d);
-        glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), 0,
-                     image.format, GL_UNSIGNED_BYTE, image.pixels);
+        glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), 0, image.format,
+                     GL_UNSIGNED_BYTE, image.pixels);
         glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -216,13 +215,17 @@ void DrawLightingPasses() {
     BindProgram(GL_FRAGMENT_PROGRAM_ARB, fragmentProgram);
     glBlendFunc(GL_ONE, GL_ONE);
     for (int i = 0; i < 4; ++i) {
-        if (i > 0) glEnable(GL_BLEND);
-        if (!enabled[i]) continue;
+        if (i > 0)
+            glEnable(GL_BLEND);
+        if (!enabled[i])
+            continue;
         const NativeLight& light = lights[i];
         const Vec3& p = light.position;
         ProgramLocalParameter(GL_FRAGMENT_PROGRAM_ARB, 0, light.colour[0], light.colour[1],
                               light.colour[2], 0.0f);
         ProgramEnvParameter(GL_VERTEX_PROGRAM_ARB, 8, p.x, p.y, p.z, 1.0f);
+        if (localLightPosition)
+            ProgramLocalParameter(GL_VERTEX_PROGRAM_ARB, 8, p.x, p.y, p.z, 1.0f);
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();
         glTranslatef(0.5f, 0.5f, 0.5f);
@@ -262,7 +265,8 @@ void DrawSprites() {
     const Vec3 corner2 = right.Add(up).Scale(0.5f);
     const Vec3 corner3 = right.Subtract(up).Scale(-0.5f);
     for (int i = 0; i < 4; ++i) {
-        if (!enabled[i]) continue;
+        if (!enabled[i])
+            continue;
         const NativeLight& light = lights[i];
         glPushMatrix();
         glTranslatef(light.position.x, light.position.y, light.position.z);
@@ -313,7 +317,8 @@ void DrawFrameRateText() {
     char text[256];
     const int length = std::snprintf(text, sizeof text, "FPS: %.2f", static_cast<double>(fps));
     glRasterPos2i(0, 28);
-    if (fontBase != 0 && length > 0) glCallLists(length, GL_UNSIGNED_BYTE, text);
+    if (fontBase != 0 && length > 0)
+        glCallLists(length, GL_UNSIGNED_BYTE, text);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
@@ -321,9 +326,10 @@ void DrawFrameRateText() {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-}  // namespace
+} // namespace
 
-bool InitNativeScene(int width, int height, int lightCount, unsigned font) {
+bool InitNativeScene(int width, int height, int lightCount, unsigned font,
+                     const char* vertexProgramText, const char* fragmentProgramText) {
     windowWidth = width;
     windowHeight = height;
     fontBase = font;
@@ -339,11 +345,15 @@ bool InitNativeScene(int width, int height, int lightCount, unsigned font) {
         !Resolve(&ProgramEnvParameter, "glProgramEnvParameter4fARB") ||
         !Resolve(&ProgramLocalParameter, "glProgramLocalParameter4fARB"))
         return false;
-    for (int i = 0; i < 4; ++i) enabled[i] = i < lightCount;
+    for (int i = 0; i < 4; ++i)
+        enabled[i] = i < lightCount;
     SetUpTextures();
     SetUpState();
-    if (!LoadProgram(GL_VERTEX_PROGRAM_ARB, &vertexProgram, kVertexProgram) ||
-        !LoadProgram(GL_FRAGMENT_PROGRAM_ARB, &fragmentProgram, kFragmentProgram))
+    localLightPosition = vertexProgramText != nullptr;
+    if (!LoadProgram(GL_VERTEX_PROGRAM_ARB, &vertexProgram,
+                     vertexProgramText != nullptr ? vertexProgramText : kVertexProgram) ||
+        !LoadProgram(GL_FRAGMENT_PROGRAM_ARB, &fragmentProgram,
+                     fragmentProgramText != nullptr ? fragmentProgramText : kFragmentProgram))
         return false;
     startMs = NowMs();
     fpsLastMs = startMs;
@@ -372,4 +382,4 @@ void DrawNativeScene() {
     DrawFrameRateText();
 }
 
-}  // namespace bench
+} // namespace bench

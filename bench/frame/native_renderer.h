@@ -7,13 +7,17 @@
 namespace bench {
 
 // Textures, GL state, programs and light table, with the window's context current. Lights
-// 0 .. lights-1 are on. fontBase is the list of character code 32 (0: no text).
-bool InitNativeScene(int width, int height, int lights, unsigned fontBase);
+// 0 .. lights-1 are on. fontBase is the list of character code 32 (0: no text). A program
+// text given replaces the hand-written one (null: the hand-written one); such a vertex
+// program finds the light's position in local parameter 8 as well as in env parameter 8,
+// as the port's translation expects, and a fragment program the colour in local 0.
+bool InitNativeScene(int width, int height, int lights, unsigned fontBase,
+                     const char* vertexProgramText, const char* fragmentProgramText);
 // Animates the lights from the clock started at the end of InitNativeScene.
 void UpdateNativeScene();
 // Everything the program's DrawScene draws, up to but not including the buffer swap.
 void DrawNativeScene();
 
-}  // namespace bench
+} // namespace bench
 
 #endif

@@ -13,7 +13,7 @@ Display* display = nullptr;
 Window window = 0;
 GLXContext context = nullptr;
 
-}  // namespace
+} // namespace
 
 bool OpenNativeWindow(int width, int height, const char* caption) {
     display = XOpenDisplay(nullptr);
@@ -21,8 +21,19 @@ bool OpenNativeWindow(int width, int height, const char* caption) {
         std::fprintf(stderr, "native: cannot open the display\n");
         return false;
     }
-    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
-                        GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE, 24, None};
+    int attributes[] = {GLX_RGBA,
+                        GLX_DOUBLEBUFFER,
+                        GLX_RED_SIZE,
+                        8,
+                        GLX_GREEN_SIZE,
+                        8,
+                        GLX_BLUE_SIZE,
+                        8,
+                        GLX_ALPHA_SIZE,
+                        8,
+                        GLX_DEPTH_SIZE,
+                        24,
+                        None};
     XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
     if (visual == nullptr) {
         std::fprintf(stderr, "native: no RGBA double-buffered visual with depth\n");
@@ -42,10 +53,11 @@ bool OpenNativeWindow(int width, int height, const char* caption) {
     XSetWMNormalHints(display, window, &hints);
     XStoreName(display, window, caption);
     XMapWindow(display, window);
-    for (;;) {  // draw only once the window is on the screen
+    for (;;) { // draw only once the window is on the screen
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == MapNotify && event.xmap.window == window) break;
+        if (event.type == MapNotify && event.xmap.window == window)
+            break;
     }
     context = glXCreateContext(display, visual, nullptr, True);
     XFree(visual);
@@ -63,14 +75,17 @@ void PumpNativeEvents() {
     }
 }
 
-void PresentNativeWindow() { glXSwapBuffers(display, window); }
+void PresentNativeWindow() {
+    glXSwapBuffers(display, window);
+}
 
 unsigned BuildNativeFont() {
     static const char* const kFonts[] = {"-*-courier-bold-r-normal--18-*-*-*-*-*-iso8859-1",
                                          "-*-*-bold-r-normal--18-*-*-*-m-*-iso8859-1", "fixed"};
     for (const char* name : kFonts) {
         XFontStruct* font = XLoadQueryFont(display, name);
-        if (font == nullptr) continue;
+        if (font == nullptr)
+            continue;
         const GLuint base = glGenLists(96);
         glXUseXFont(font->fid, 32, 96, static_cast<int>(base));
         XFreeFont(display, font);
@@ -80,8 +95,7 @@ unsigned BuildNativeFont() {
 }
 
 void* NativeProcAddress(const char* name) {
-    return reinterpret_cast<void*>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
 
-}  // namespace bench
+} // namespace bench

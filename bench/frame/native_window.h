@@ -16,6 +16,6 @@ unsigned BuildNativeFont();
 // The host GL's entry point of that name, or null.
 void* NativeProcAddress(const char* name);
 
-}  // namespace bench
+} // namespace bench
 
 #endif

@@ -23,13 +23,14 @@ BENCHMARK_CAPTURE(PictureLoad, atten1d, "atten1d.tga")->Unit(benchmark::kMicrose
 BENCHMARK_CAPTURE(PictureLoad, normal_map, "normal map.bmp")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PictureLoad, light, "light.tga")->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     // The readers log each load, as in the program: into a log of this run's own.
     errorLog.Reset("Error Log.txt");
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
