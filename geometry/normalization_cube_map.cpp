@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <new>
 
-#include "geometry/cube_map_faces.h"
+#include "glext/gl_extensions.h"
 #include "geometry/vec3.h"
 #include "platform/error_log.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "failing_allocation.h"
-#include "geometry/cube_map_faces.h"
+#include "glext/gl_extensions.h"
 #include "geometry/normalization_cube_map.h"
 #include "glx_context.h"
 #include "platform_core/scratch_directory.h"
