@@ -1,126 +1,504 @@
 #include "nvgl/combiner_program.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace nvgl::rc {
 namespace {
 
 std::atomic<uint64_t> compiledCount{0};
 
-const char* const kRegisterNames[] = {"zero", "c0", "c1", "fog", "pri", "sec", "s0", "s1",
-                                      "t0",   "t1", "t2", "t3",  "t4",  "t5",  "t6", "t7"};
+// The program is built as a graph of values first and written out afterwards, so that only
+// what the final combiner reads is computed: a register nobody reads is never loaded, and a
+// portion whose outputs are overwritten or discarded generates nothing. Each value carries
+// the range its components lie in, so mappings and clamps that cannot change it vanish, and
+// GL_ZERO and everything made only of it folds to a constant.
 
-void Line(std::string& o, const char* a, const std::string& b = {}) {
-    o += a;
-    o += b;
-    o += ";\n";
+constexpr float kHuge = 1e30f;
+
+// Which components an instruction writes: all, the RGB portion's, or the alpha portion's.
+enum Mask : uint8_t { kAll, kRGB, kAlphaMask };
+const char* const kMaskText[] = {"", ".xyz", ".w"};
+
+struct Val {
+    enum Kind : uint8_t { kConst, kOperand, kNode } kind = kConst;
+    bool neg = false;
+    char swz = 0;  // 0: the components the reader writes; else one replicated component
+    float k = 0;   // kConst
+    const char* name = nullptr;  // kOperand: a program input or parameter
+    int node = -1;               // kNode
+    float lo = 0, hi = 0;        // every component lies in [lo, hi]
+    bool IsConst(float v) const { return kind == kConst && k == v; }
+};
+
+Val Const(float k) {
+    Val v;
+    v.k = k == 0.0f ? 0.0f : k;  // no negative zero in the text
+    v.lo = v.hi = v.k;
+    return v;
 }
 
-std::string Src(const std::string& name, const char* swizzle) { return name + swizzle; }
+Val Operand(const char* name, float lo = 0, float hi = 1) {
+    Val v;
+    v.kind = Val::kOperand;
+    v.name = name;
+    v.lo = lo;
+    v.hi = hi;
+    return v;
+}
 
-// dst(mask) = mapping(src), as the extension's table of input mappings defines it.
-void EmitMapping(std::string& o, const char* dst, const char* mask, const std::string& src,
-                 uint8_t mapping) {
-    const std::string d = std::string(dst) + mask;
-    switch (mapping) {
-        case kUnsignedIdentity: Line(o, "MAX ", d + ", " + src + ", zero"); break;
-        case kUnsignedInvert:
-            Line(o, "MOV_SAT ", d + ", " + src);
-            Line(o, "SUB ", d + ", k.y, " + dst);
-            break;
-        case kExpandNormal:
-            Line(o, "MAX ", d + ", " + src + ", zero");
-            Line(o, "MAD ", d + ", " + dst + ", k.x, -k.y");
-            break;
-        case kExpandNegate:
-            Line(o, "MAX ", d + ", " + src + ", zero");
-            Line(o, "MAD ", d + ", " + dst + ", -k.x, k.y");
-            break;
-        case kHalfBiasNormal:
-            Line(o, "MAX ", d + ", " + src + ", zero");
-            Line(o, "SUB ", d + ", " + dst + ", k.z");
-            break;
-        case kHalfBiasNegate:
-            Line(o, "MAX ", d + ", " + src + ", zero");
-            Line(o, "SUB ", d + ", k.z, " + dst);
-            break;
-        case kSignedIdentity: Line(o, "MOV ", d + ", " + src); break;
-        default: Line(o, "MOV ", d + ", -" + src); break;
+float Clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
+
+// The value's components one at a time: a scalar replicated, or its own component.
+Val Replicate(Val v, char c) {
+    if (v.kind != Val::kConst && v.swz == 0) v.swz = c;
+    return v;
+}
+
+Val Neg(Val v) {
+    if (v.kind == Val::kConst) return Const(-v.k);
+    v.neg = !v.neg;
+    const float lo = v.lo;
+    v.lo = -v.hi;
+    v.hi = -lo;
+    return v;
+}
+
+struct Node {
+    const char* op = "MOV";
+    bool sat = false;
+    bool clampSigned = false;  // clamp to [-1, 1]: MIN and/or MAX
+    uint8_t mask = kAll;
+    int count = 0;
+    Val src[3];
+    std::string tail;             // texture operands
+    const char* dst = nullptr;    // a fixed destination (the result) instead of a temporary
+    float lo = -kHuge, hi = kHuge;
+    int satOf[2] = {-1, -1};      // the saturated copy of this value (negated or not), if made
+    // Filled in while writing the program out.
+    bool live = false;
+    int alias = -1;  // folded into that node
+    int uses = 0;
+    int lastUse = -1;
+    int temp = -1;
+};
+
+class Builder {
+public:
+    std::vector<Node> nodes;
+
+    Val Ref(int n) const {
+        Val v;
+        v.kind = Val::kNode;
+        v.node = n;
+        v.lo = nodes[size_t(n)].lo;
+        v.hi = nodes[size_t(n)].hi;
+        return v;
     }
-}
 
-// The swizzle that reads a register for a variable: RGB portion (or final A..F) with RGB or
-// ALPHA usage, alpha portion (or final G) with ALPHA or BLUE usage.
-const char* UsageSwizzle(uint8_t usage) {
-    return usage == kUseRGB ? "" : usage == kUseAlpha ? ".w" : ".z";
-}
+    Val Op(const char* op, uint8_t mask, float lo, float hi, std::initializer_list<Val> src,
+           bool sat = false) {
+        Node n;
+        n.op = op;
+        n.mask = mask;
+        n.sat = sat;
+        n.lo = lo;
+        n.hi = hi;
+        for (const Val& s : src) n.src[n.count++] = s;
+        nodes.push_back(n);
+        return Ref(int(nodes.size() - 1));
+    }
 
-const char* ScaleText(uint8_t s) {
-    return s == kScaleTwo ? "2" : s == kScaleFour ? "4" : s == kScaleHalf ? "0.5" : "1";
-}
+    // min(max(v, 0), 1), made once per value so a single consumer can fold it into the
+    // instruction that computes the value.
+    Val Sat(const Val& v) {
+        if (v.kind == Val::kConst) return Const(Clamp01(v.k));
+        if (v.lo >= 0 && v.hi <= 1) return v;
+        if (v.hi <= 0) return Const(0);
+        if (v.lo >= 1) return Const(1);
+        Val plain = v;
+        plain.swz = 0;
+        if (v.kind == Val::kOperand) {
+            Val s = Op("MOV", kAll, Clamp01(v.lo), Clamp01(v.hi), {plain}, true);
+            s.swz = v.swz;
+            return s;
+        }
+        int& cached = nodes[size_t(v.node)].satOf[v.neg ? 1 : 0];
+        if (cached < 0) {
+            const uint8_t mask = nodes[size_t(v.node)].mask;
+            cached = Op("MOV", mask, Clamp01(v.lo), Clamp01(v.hi), {plain}, true).node;
+        }
+        Val s = Ref(cached);
+        s.swz = v.swz;
+        return s;
+    }
 
-void EmitStage(std::string& o, int index, const Stage& st) {
-    static const char* const kVars[] = {"A", "B", "C", "D"};
-    static const char* const kMasks[] = {".xyz", ".w"};
-    const Portion& rgb = st.portion[0];
-    const Portion& alpha = st.portion[1];
-    for (int p = 0; p < 2; ++p) {
-        for (int v = 0; v < 4; ++v) {
-            const Input& in = st.portion[p].in[v];
-            EmitMapping(o, kVars[v], kMasks[p], Src(kRegisterNames[in.reg], UsageSwizzle(in.usage)),
-                        in.mapping);
+    // The value inside a clamp to [-1, 1], when v is one (unsigned mappings clamp again).
+    bool Unclamped(const Val& v, Val* inner) const {
+        if (v.kind != Val::kNode || v.neg || !nodes[size_t(v.node)].clampSigned) return false;
+        *inner = nodes[size_t(v.node)].src[0];
+        if (inner->swz == 0) inner->swz = v.swz;
+        return true;
+    }
+
+    // max(0, v).
+    Val Pos(const Val& v, uint8_t mask) {
+        if (v.kind == Val::kConst) return Const(std::max(0.0f, v.k));
+        if (v.lo >= 0) return v;
+        if (v.hi <= 0) return Const(0);
+        Val inner;
+        if (Unclamped(v, &inner)) return Sat(inner);
+        if (v.hi <= 1) return Sat(v);
+        return Op("MAX", mask, 0, v.hi, {v, Const(0)});
+    }
+
+    // The extension's input mappings.
+    Val Map(const Val& e, uint8_t mapping, uint8_t mask) {
+        switch (mapping) {
+            case kUnsignedIdentity: return Pos(e, mask);
+            case kUnsignedInvert: {
+                if (e.kind == Val::kConst) return Const(1.0f - Clamp01(e.k));
+                // 1 - min(max(e, 0), 1) is min(max(1 - e, 0), 1).
+                Val x = e;
+                Unclamped(e, &x);
+                const bool inRange = x.lo >= 0 && x.hi <= 1;
+                return Op("SUB", mask, 1 - Clamp01(x.hi), 1 - Clamp01(x.lo), {Const(1), x},
+                          !inRange);
+            }
+            case kExpandNormal:
+            case kExpandNegate: {
+                const Val p = Pos(e, mask);
+                const float s = mapping == kExpandNormal ? 2.0f : -2.0f;
+                if (p.kind == Val::kConst) return Const(s * p.k - s * 0.5f);
+                const float a = s * p.lo - s * 0.5f, b = s * p.hi - s * 0.5f;
+                return Op("MAD", mask, std::min(a, b), std::max(a, b),
+                          {p, Const(s), Const(-s * 0.5f)});
+            }
+            case kHalfBiasNormal: {
+                const Val p = Pos(e, mask);
+                if (p.kind == Val::kConst) return Const(p.k - 0.5f);
+                return Op("SUB", mask, p.lo - 0.5f, p.hi - 0.5f, {p, Const(0.5f)});
+            }
+            case kHalfBiasNegate: {
+                const Val p = Pos(e, mask);
+                if (p.kind == Val::kConst) return Const(0.5f - p.k);
+                return Op("SUB", mask, 0.5f - p.hi, 0.5f - p.lo, {Const(0.5f), p});
+            }
+            case kSignedIdentity: return e;
+            default: return Neg(e);
         }
     }
-    Line(o, "MUL AB, A, B");
-    Line(o, "MUL CD, C, D");
-    if (rgb.abDot) Line(o, "DP3 AB.xyz, A, B");
-    if (rgb.cdDot) Line(o, "DP3 CD.xyz, C, D");
-    if (rgb.muxSum || alpha.muxSum) Line(o, "SUB tmp, s0.w, k.z");  // < 0 picks AB
-    for (int p = 0; p < 2; ++p) {
-        if (st.portion[p].muxSum) {
-            Line(o, "CMP SUM", std::string(kMasks[p]) + ", tmp, AB, CD");
-        } else {
-            Line(o, "ADD SUM", std::string(kMasks[p]) + ", AB, CD");
+
+    // Only the range of 1 - a, for range arithmetic.
+    static Val OneMinus(const Val& a) {
+        Val r;
+        r.lo = 1 - a.hi;
+        r.hi = 1 - a.lo;
+        return r;
+    }
+
+    static void ProductRange(const Val& a, const Val& b, float* lo, float* hi) {
+        const float p[] = {a.lo * b.lo, a.lo * b.hi, a.hi * b.lo, a.hi * b.hi};
+        *lo = *std::min_element(p, p + 4);
+        *hi = *std::max_element(p, p + 4);
+    }
+
+    Val Mul(const Val& a, const Val& b, uint8_t mask) {
+        if (a.IsConst(0) || b.IsConst(0)) return Const(0);
+        if (a.kind == Val::kConst && b.kind == Val::kConst) return Const(a.k * b.k);
+        if (a.IsConst(1)) return b;
+        if (b.IsConst(1)) return a;
+        if (a.IsConst(-1)) return Neg(b);
+        if (b.IsConst(-1)) return Neg(a);
+        float lo, hi;
+        ProductRange(a, b, &lo, &hi);
+        return Op("MUL", mask, lo, hi, {a, b});
+    }
+
+    Val Dot(const Val& a, const Val& b) {
+        if (a.IsConst(0) || b.IsConst(0)) return Const(0);
+        if (a.kind == Val::kConst && b.kind == Val::kConst) return Const(3 * (a.k * b.k));
+        float lo, hi;
+        ProductRange(a, b, &lo, &hi);
+        return Op("DP3", kRGB, 3 * lo, 3 * hi, {a, b});
+    }
+
+    Val Sum(const Val& a, const Val& b, uint8_t mask) {
+        if (a.IsConst(0)) return b;
+        if (b.IsConst(0)) return a;
+        if (a.kind == Val::kConst && b.kind == Val::kConst) return Const(a.k + b.k);
+        return Op("ADD", mask, a.lo + b.lo, a.hi + b.hi, {a, b});
+    }
+
+    // clamp(v, -1, 1): the general stages' output range.
+    Val ClampSigned(const Val& v, uint8_t mask) {
+        if (v.kind == Val::kConst) return Const(std::min(std::max(v.k, -1.0f), 1.0f));
+        if (v.lo >= -1 && v.hi <= 1) return v;
+        if (v.lo >= 0) return Sat(v);
+        Val c = Op("CLAMP", mask, std::max(v.lo, -1.0f), std::min(v.hi, 1.0f), {v});
+        nodes[size_t(c.node)].clampSigned = true;
+        return c;
+    }
+};
+
+struct Registers {
+    Val rgb[kDiscard], alpha[kDiscard];
+};
+
+// A variable of the RGB portion (or final A..F): the register's RGB, or its alpha replicated.
+Val ReadRGB(const Registers& r, const Input& in) {
+    return in.usage == kUseAlpha ? Replicate(r.alpha[in.reg], 'w') : r.rgb[in.reg];
+}
+
+// A variable of the alpha portion (or final G): the register's alpha, or its blue.
+Val ReadAlpha(const Registers& r, const Input& in) {
+    return in.usage == kUseBlue ? Replicate(r.rgb[in.reg], 'z') : r.alpha[in.reg];
+}
+
+float ScaleValue(uint8_t s) {
+    return s == kScaleTwo ? 2.0f : s == kScaleFour ? 4.0f : s == kScaleHalf ? 0.5f : 1.0f;
+}
+
+// (v + bias) * scale, clamped to [-1, 1].
+Val Finish(Builder& b, const Val& v, const Portion& p, uint8_t mask) {
+    const float bias = p.bias == kBiasNone ? 0.0f : -0.5f;
+    const float scale = ScaleValue(p.scale);
+    Val x = v;
+    if (x.kind == Val::kConst) {
+        x = Const((x.k + bias) * scale);
+    } else if (bias != 0 || scale != 1) {
+        const float lo = (x.lo + bias) * scale, hi = (x.hi + bias) * scale;
+        if (bias == 0) {
+            x = b.Op("MUL", mask, lo, hi, {x, Const(scale)});
+        } else if (scale == 1) {
+            x = b.Op("ADD", mask, lo, hi, {x, Const(bias)});
+        } else {  // scale one or two: v * s + b * s is exact
+            x = b.Op("MAD", mask, lo, hi, {x, Const(scale), Const(bias * scale)});
         }
     }
-    const std::string n = std::to_string(index);
-    const bool biased = rgb.bias != kBiasNone || alpha.bias != kBiasNone;
-    const bool scaled = rgb.scale != kScaleOne || alpha.scale != kScaleOne;
-    if (biased) {
-        const char* br = rgb.bias == kBiasNone ? "0" : "-0.5";
-        const char* ba = alpha.bias == kBiasNone ? "0" : "-0.5";
-        o += "PARAM bias" + n + " = {" + br + ", " + br + ", " + br + ", " + ba + "};\n";
-    }
-    if (scaled) {
-        const char* sr = ScaleText(rgb.scale);
-        const char* sa = ScaleText(alpha.scale);
-        o += "PARAM scale" + n + " = {" + sr + ", " + sr + ", " + sr + ", " + sa + "};\n";
-    }
-    const char* const kOut[] = {"AB", "CD", "SUM"};
-    for (int x = 0; x < 3; ++x) {
-        const std::string r = kOut[x];
-        if (biased) Line(o, "ADD ", r + ", " + r + ", bias" + n);
-        if (scaled) Line(o, "MUL ", r + ", " + r + ", scale" + n);
-        Line(o, "MIN ", r + ", " + r + ", k.y");
-        Line(o, "MAX ", r + ", " + r + ", -k.y");
-    }
-    // Every input was read above, so the writes cannot disturb this stage's own inputs.
+    return b.ClampSigned(x, mask);
+}
+
+void BuildStage(Builder& b, Registers& regs, const Stage& st) {
+    Registers next = regs;
+    Val select;  // spare 0's alpha less 0.5, for the muxes
+    bool haveSelect = false;
     for (int p = 0; p < 2; ++p) {
         const Portion& por = st.portion[p];
+        const uint8_t mask = p == 0 ? kRGB : kAlphaMask;
+        Val v[4];
+        for (int i = 0; i < 4; ++i) {
+            const Val e = p == 0 ? ReadRGB(regs, por.in[i]) : ReadAlpha(regs, por.in[i]);
+            v[i] = b.Map(e, por.in[i].mapping, mask);
+        }
+        const Val ab = p == 0 && por.abDot ? b.Dot(v[0], v[1]) : b.Mul(v[0], v[1], mask);
+        const Val cd = p == 0 && por.cdDot ? b.Dot(v[2], v[3]) : b.Mul(v[2], v[3], mask);
+        Val sum;
+        if (por.muxSum) {
+            const Val s = Replicate(regs.alpha[kSpare0], 'w');
+            if (s.hi < 0.5f) {
+                sum = ab;
+            } else if (s.lo >= 0.5f) {
+                sum = cd;
+            } else {
+                if (!haveSelect) {  // CMP picks its second operand below zero: AB
+                    select = b.Op("SUB", kAll, s.lo - 0.5f, s.hi - 0.5f, {s, Const(0.5f)});
+                    haveSelect = true;
+                }
+                sum = b.Op("CMP", mask, std::min(ab.lo, cd.lo), std::max(ab.hi, cd.hi),
+                           {select, ab, cd});
+            }
+        } else {
+            sum = b.Sum(ab, cd, mask);
+        }
         const uint8_t outs[] = {por.abOutput, por.cdOutput, por.sumOutput};
+        const Val* values[] = {&ab, &cd, &sum};
         for (int x = 0; x < 3; ++x) {
-            if (outs[x] == kDiscard) continue;
-            Line(o, "MOV ", std::string(kRegisterNames[outs[x]]) + kMasks[p] + ", " + kOut[x]);
+            if (outs[x] >= kDiscard) continue;
+            const Val out = Finish(b, *values[x], por, mask);
+            (p == 0 ? next.rgb : next.alpha)[outs[x]] = out;
         }
     }
+    regs = next;
 }
 
-std::string FinalSource(const Input& in) {
-    if (in.reg == kETimesF) return "EF";
-    if (in.reg == kSpare0PlusSecondary) return "SPS";
-    return Src(kRegisterNames[in.reg], UsageSwizzle(in.usage));
-}
+// Folds single-use values into their consumers and writes the live graph out.
+class Writer {
+public:
+    explicit Writer(std::vector<Node>& nodes) : n_(nodes) {}
+
+    std::string Write() {
+        MarkLive();
+        Fold();
+        std::string body;
+        Emit(body);
+        std::string o = "!!ARBfp1.0\n";
+        o += "PARAM c0 = program.local[0];\n";
+        o += "PARAM c1 = program.local[1];\n";
+        for (size_t i = 0; i < literals_.size(); i += 4) {
+            char line[160];
+            float v[4] = {0, 0, 0, 0};
+            for (size_t j = 0; j < 4 && i + j < literals_.size(); ++j) v[j] = literals_[i + j];
+            std::snprintf(line, sizeof(line), "PARAM lit%zu = {%.9g, %.9g, %.9g, %.9g};\n", i / 4,
+                          double(v[0]), double(v[1]), double(v[2]), double(v[3]));
+            o += line;
+        }
+        if (temps_ > 0) {
+            o += "TEMP r0";
+            for (int t = 1; t < temps_; ++t) o += ", r" + std::to_string(t);
+            o += ";\n";
+        }
+        o += body;
+        o += "END\n";
+        return o;
+    }
+
+private:
+    int Resolve(int i) const {
+        while (n_[size_t(i)].alias >= 0) i = n_[size_t(i)].alias;
+        return i;
+    }
+
+    void MarkLive() {
+        for (size_t i = n_.size(); i-- > 0;) {
+            Node& node = n_[i];
+            if (node.dst != nullptr) node.live = true;
+            if (!node.live) continue;
+            for (int s = 0; s < node.count; ++s) {
+                if (node.src[s].kind != Val::kNode) continue;
+                Node& src = n_[size_t(node.src[s].node)];
+                src.live = true;
+                ++src.uses;
+            }
+        }
+    }
+
+    static bool Plain(const Val& v) { return v.kind == Val::kNode && !v.neg && v.swz == 0; }
+
+    // A MUL read only by an ADD becomes a MAD; a MOV (saturating or into the result) of a
+    // value nothing else reads becomes that value's instruction.
+    void Fold() {
+        for (size_t i = 0; i < n_.size(); ++i) {
+            Node& node = n_[i];
+            if (!node.live) continue;
+            if (std::strcmp(node.op, "ADD") == 0) {
+                for (int s = 0; s < 2; ++s) {
+                    if (!Plain(node.src[s])) continue;
+                    Node& mul = n_[size_t(node.src[s].node)];
+                    if (std::strcmp(mul.op, "MUL") != 0 || mul.uses != 1 || mul.sat ||
+                        mul.mask != node.mask || mul.dst != nullptr) {
+                        continue;
+                    }
+                    const Val other = node.src[1 - s];
+                    node.op = "MAD";
+                    node.src[0] = mul.src[0];
+                    node.src[1] = mul.src[1];
+                    node.src[2] = other;
+                    node.count = 3;
+                    mul.live = false;
+                    break;
+                }
+            } else if (std::strcmp(node.op, "MOV") == 0 && Plain(node.src[0])) {
+                const int s = Resolve(node.src[0].node);
+                Node& src = n_[size_t(s)];
+                if (src.uses != 1 || src.mask != node.mask || src.dst != nullptr ||
+                    src.clampSigned) {
+                    continue;
+                }
+                src.sat = src.sat || node.sat;
+                src.dst = node.dst;
+                src.uses = node.uses;
+                src.hi = std::min(src.hi, node.hi);
+                node.alias = s;
+            }
+        }
+    }
+
+    std::string Literal(float k) {
+        size_t i = 0;
+        while (i < literals_.size() && literals_[i] != k) ++i;
+        if (i == literals_.size()) literals_.push_back(k);
+        return "lit" + std::to_string(i / 4) + "." + "xyzw"[i % 4];
+    }
+
+    std::string Text(const Val& v) {
+        if (v.kind == Val::kConst) return Literal(v.k);
+        std::string t = v.neg ? "-" : "";
+        t += v.kind == Val::kOperand ? std::string(v.name)
+                                     : "r" + std::to_string(n_[size_t(Resolve(v.node))].temp);
+        if (v.swz != 0) {
+            t += '.';
+            t += v.swz;
+        }
+        return t;
+    }
+
+    void Emit(std::string& o) {
+        std::vector<size_t> order;
+        for (size_t i = 0; i < n_.size(); ++i) {
+            if (n_[i].live && n_[i].alias < 0) order.push_back(i);
+        }
+        for (size_t k = 0; k < order.size(); ++k) {
+            const Node& node = n_[order[k]];
+            for (int s = 0; s < node.count; ++s) {
+                if (node.src[s].kind == Val::kNode) {
+                    n_[size_t(Resolve(node.src[s].node))].lastUse = int(k);
+                }
+            }
+        }
+        std::vector<int> free;
+        for (size_t k = 0; k < order.size(); ++k) {
+            Node& node = n_[order[k]];
+            std::string src[3];
+            for (int s = 0; s < node.count; ++s) src[s] = Text(node.src[s]);
+            // Operands are read before the destination is written, so a temporary whose last
+            // reader this is may hold the result.
+            for (int s = 0; s < node.count; ++s) {
+                if (node.src[s].kind != Val::kNode) continue;
+                Node& from = n_[size_t(Resolve(node.src[s].node))];
+                if (from.lastUse == int(k) && from.temp >= 0) {
+                    free.push_back(from.temp);
+                    from.temp = -1 - from.temp;  // freed: keep nothing pointing at it
+                }
+            }
+            std::string dst;
+            if (node.dst != nullptr) {
+                dst = node.dst;
+            } else {
+                if (free.empty()) {
+                    node.temp = temps_++;
+                } else {
+                    node.temp = free.back();
+                    free.pop_back();
+                }
+                dst = "r" + std::to_string(node.temp);
+            }
+            const std::string d = dst + kMaskText[node.mask];
+            if (node.clampSigned) {
+                const Val& v = node.src[0];
+                std::string from = src[0];
+                if (v.hi > 1) {
+                    o += "MIN " + d + ", " + from + ", " + Literal(1) + ";\n";
+                    from = dst;
+                }
+                if (v.lo < -1) o += "MAX " + d + ", " + from + ", " + Literal(-1) + ";\n";
+                continue;
+            }
+            o += node.op;
+            if (node.sat) o += "_SAT";
+            o += " " + d;
+            for (int s = 0; s < node.count; ++s) o += ", " + src[s];
+            o += node.tail + ";\n";
+        }
+    }
+
+    std::vector<Node>& n_;
+    std::vector<float> literals_;
+    int temps_ = 0;
+};
 
 }  // namespace
 
@@ -139,67 +517,89 @@ void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFac
 }
 
 std::string GenerateProgram(const ProgramKey& key) {
-    std::string o;
-    o.reserve(4096);
-    o += "!!ARBfp1.0\n";
-    o += "PARAM c0 = program.local[0];\n";
-    o += "PARAM c1 = program.local[1];\n";
-    o += "PARAM zero = {0, 0, 0, 0};\n";
-    o += "PARAM k = {2, 1, 0.5, 1.4426950408889634};\n";
-    o += "TEMP fog, pri, sec, s0, s1, t0, t1, t2, t3, t4, t5, t6, t7;\n";
-    o += "TEMP A, B, C, D, AB, CD, SUM, E, F, G, EF, SPS, tmp;\n";
-    Line(o, "MOV pri, fragment.color.primary");
-    Line(o, "MOV sec, fragment.color.secondary");
+    static const char* const kTexCoords[] = {
+        "fragment.texcoord[0]", "fragment.texcoord[1]", "fragment.texcoord[2]",
+        "fragment.texcoord[3]", "fragment.texcoord[4]", "fragment.texcoord[5]",
+        "fragment.texcoord[6]", "fragment.texcoord[7]"};
     static const char* const kTargets[] = {"", "1D", "2D", "3D", "CUBE"};
-    for (int u = 0; u < kMaxTextureRegisters; ++u) {
-        const std::string t = "t" + std::to_string(u);
-        const std::string unit = "[" + std::to_string(u) + "]";
-        if (key.texture[u] == kNoTexture) {
-            Line(o, "MOV ", t + ", zero");
-        } else {
-            // The fixed pipeline divides by q; a cube map looks up a direction, q does not matter.
-            const char* op = key.texture[u] == kTexCube ? "TEX " : "TXP ";
-            Line(o, op, t + ", fragment.texcoord" + unit + ", texture" + unit + ", " +
-                            kTargets[key.texture[u]]);
-        }
-    }
-    Line(o, "MOV s0, zero");
-    if (key.texture[0] != kNoTexture) Line(o, "MOV s0.w, t0.w");
-    Line(o, "MOV s1, zero");
-    Line(o, "MOV fog, state.fog.color");
+    Builder b;
+    b.nodes.reserve(256);
+    Registers regs;
+    for (int r = 0; r < kDiscard; ++r) regs.rgb[r] = regs.alpha[r] = Const(0);
+    regs.rgb[kConstant0] = regs.alpha[kConstant0] = Operand("c0");
+    regs.rgb[kConstant1] = regs.alpha[kConstant1] = Operand("c1");
+    regs.rgb[kPrimary] = regs.alpha[kPrimary] = Operand("fragment.color.primary");
+    regs.rgb[kSecondary] = regs.alpha[kSecondary] = Operand("fragment.color.secondary");
+    regs.rgb[kFog] = Operand("state.fog.color");
     switch (key.fog) {
-        case kFogLinear:
-            Line(o, "SUB tmp.x, state.fog.params.z, fragment.fogcoord.x");
-            Line(o, "MUL_SAT fog.w, tmp.x, state.fog.params.w");
+        case kFogLinear: {
+            const Val d = b.Op("SUB", kAll, -kHuge, kHuge,
+                               {Operand("state.fog.params.z", -kHuge, kHuge),
+                                Operand("fragment.fogcoord.x", -kHuge, kHuge)});
+            regs.alpha[kFog] =
+                b.Op("MUL", kAll, 0, 1, {d, Operand("state.fog.params.w", -kHuge, kHuge)}, true);
             break;
+        }
         case kFogExp:
-        case kFogExp2:
-            Line(o, "MUL tmp.x, state.fog.params.x, fragment.fogcoord.x");
-            if (key.fog == kFogExp2) Line(o, "MUL tmp.x, tmp.x, tmp.x");
-            Line(o, "MUL tmp.x, tmp.x, -k.w");
-            Line(o, "EX2_SAT fog.w, tmp.x");
+        case kFogExp2: {
+            Val d = b.Op("MUL", kAll, -kHuge, kHuge,
+                         {Operand("state.fog.params.x", -kHuge, kHuge),
+                          Operand("fragment.fogcoord.x", -kHuge, kHuge)});
+            if (key.fog == kFogExp2) d = b.Op("MUL", kAll, 0, kHuge, {d, d});
+            d = b.Op("MUL", kAll, -kHuge, kHuge, {d, Const(-1.4426950408889634f)});
+            d.swz = 'x';  // a scalar instruction's operand
+            regs.alpha[kFog] = b.Op("EX2", kAll, 0, 1, {d}, true);
             break;
-        default: Line(o, "MOV fog.w, k.y"); break;
+        }
+        default: regs.alpha[kFog] = Const(1); break;
     }
-    for (int i = 0; i < key.numGeneral; ++i) EmitStage(o, i, key.stage[i]);
+    for (int u = 0; u < kMaxTextureRegisters; ++u) {
+        if (key.texture[u] == kNoTexture) continue;  // reads zero
+        // The fixed pipeline divides by q; a cube map looks up a direction, q does not matter.
+        const Val t = b.Op(key.texture[u] == kTexCube ? "TEX" : "TXP", kAll, 0, 1,
+                           {Operand(kTexCoords[u])});
+        b.nodes.back().tail = ", texture[" + std::to_string(u) + "], " + kTargets[key.texture[u]];
+        regs.rgb[kTexture0 + u] = regs.alpha[kTexture0 + u] = t;
+    }
+    regs.alpha[kSpare0] = regs.alpha[kTexture0];  // texture 0's alpha, or zero without it
+    for (int i = 0; i < key.numGeneral; ++i) BuildStage(b, regs, key.stage[i]);
 
     const Input* f = key.final;
-    EmitMapping(o, "E", ".xyz", FinalSource(f[4]), f[4].mapping);
-    EmitMapping(o, "F", ".xyz", FinalSource(f[5]), f[5].mapping);
-    Line(o, "MUL EF, E, F");
-    Line(o, "MAX tmp, s0, zero");
-    Line(o, "MAX SPS, sec, zero");
-    Line(o, key.colorSumClamp ? "ADD_SAT SPS, SPS, tmp" : "ADD SPS, SPS, tmp");
-    EmitMapping(o, "A", ".xyz", FinalSource(f[0]), f[0].mapping);
-    EmitMapping(o, "B", ".xyz", FinalSource(f[1]), f[1].mapping);
-    EmitMapping(o, "C", ".xyz", FinalSource(f[2]), f[2].mapping);
-    EmitMapping(o, "D", ".xyz", FinalSource(f[3]), f[3].mapping);
-    EmitMapping(o, "G", ".w", FinalSource(f[6]), f[6].mapping);
-    Line(o, "LRP tmp.xyz, A, B, C");
-    Line(o, "ADD_SAT result.color.xyz, tmp, D");
-    Line(o, "MOV result.color.w, G.w");
-    o += "END\n";
-    return o;
+    auto read = [&](const Input& in, const Val& ef, const Val& sps) {
+        if (in.reg == kETimesF) return ef;
+        if (in.reg == kSpare0PlusSecondary) return sps;
+        return in.reg < kDiscard ? ReadRGB(regs, in) : Const(0);
+    };
+    const Val none = Const(0);  // E and F cannot read the pseudo-registers
+    const Val e = b.Map(read(f[4], none, none), f[4].mapping, kRGB);
+    const Val fv = b.Map(read(f[5], none, none), f[5].mapping, kRGB);
+    const Val ef = b.Mul(e, fv, kRGB);
+    Val sps = b.Sum(b.Pos(regs.rgb[kSpare0], kRGB), b.Pos(regs.rgb[kSecondary], kRGB), kRGB);
+    if (key.colorSumClamp) sps = b.Sat(sps);
+    Val v[4];
+    for (int i = 0; i < 4; ++i) v[i] = b.Map(read(f[i], ef, sps), f[i].mapping, kRGB);
+    // A * B + (1 - A) * C + D, at most 1 (every term is at least 0).
+    Val lerp;
+    if (v[0].kind == Val::kConst) {
+        lerp = b.Sum(b.Mul(v[1], v[0], kRGB), b.Mul(v[2], Const(1 - v[0].k), kRGB), kRGB);
+    } else if (v[1].IsConst(0) && v[2].IsConst(0)) {
+        lerp = Const(0);
+    } else if (v[2].IsConst(0)) {
+        lerp = b.Mul(v[0], v[1], kRGB);
+    } else {
+        float lo1, hi1, lo2, hi2;
+        Builder::ProductRange(v[0], v[1], &lo1, &hi1);
+        Builder::ProductRange(Builder::OneMinus(v[0]), v[2], &lo2, &hi2);
+        lerp = b.Op("LRP", kRGB, lo1 + lo2, hi1 + hi2, {v[0], v[1], v[2]});
+    }
+    const Val rgb = b.Sat(b.Sum(lerp, v[3], kRGB));
+    b.Op("MOV", kRGB, 0, 1, {rgb});
+    b.nodes.back().dst = "result.color";
+    const Val g = b.Map(f[6].reg < kDiscard ? ReadAlpha(regs, f[6]) : Const(0), f[6].mapping,
+                        kAlphaMask);
+    b.Op("MOV", kAlphaMask, 0, 1, {g});
+    b.nodes.back().dst = "result.color";
+    return Writer(b.nodes).Write();
 }
 
 size_t ProgramKeyHash::operator()(const ProgramKey& k) const {
