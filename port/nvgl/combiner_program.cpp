@@ -126,12 +126,13 @@ public:
             s.swz = v.swz;
             return s;
         }
-        int& cached = nodes[size_t(v.node)].satOf[v.neg ? 1 : 0];
-        if (cached < 0) {
+        const int slot = v.neg ? 1 : 0;
+        if (nodes[size_t(v.node)].satOf[slot] < 0) {
             const uint8_t mask = nodes[size_t(v.node)].mask;
-            cached = Op("MOV", mask, Clamp01(v.lo), Clamp01(v.hi), {plain}, true).node;
+            const int made = Op("MOV", mask, Clamp01(v.lo), Clamp01(v.hi), {plain}, true).node;
+            nodes[size_t(v.node)].satOf[slot] = made;  // after Op: it may move the nodes
         }
-        Val s = Ref(cached);
+        Val s = Ref(nodes[size_t(v.node)].satOf[slot]);
         s.swz = v.swz;
         return s;
     }
@@ -250,11 +251,13 @@ struct Registers {
 
 // A variable of the RGB portion (or final A..F): the register's RGB, or its alpha replicated.
 Val ReadRGB(const Registers& r, const Input& in) {
+    if (in.reg >= kDiscard) return Const(0);  // not a register: the state refuses it
     return in.usage == kUseAlpha ? Replicate(r.alpha[in.reg], 'w') : r.rgb[in.reg];
 }
 
 // A variable of the alpha portion (or final G): the register's alpha, or its blue.
 Val ReadAlpha(const Registers& r, const Input& in) {
+    if (in.reg >= kDiscard) return Const(0);
     return in.usage == kUseBlue ? Replicate(r.rgb[in.reg], 'z') : r.alpha[in.reg];
 }
 
@@ -568,7 +571,7 @@ std::string GenerateProgram(const ProgramKey& key) {
     auto read = [&](const Input& in, const Val& ef, const Val& sps) {
         if (in.reg == kETimesF) return ef;
         if (in.reg == kSpare0PlusSecondary) return sps;
-        return in.reg < kDiscard ? ReadRGB(regs, in) : Const(0);
+        return ReadRGB(regs, in);
     };
     const Val none = Const(0);  // E and F cannot read the pseudo-registers
     const Val e = b.Map(read(f[4], none, none), f[4].mapping, kRGB);
@@ -595,8 +598,7 @@ std::string GenerateProgram(const ProgramKey& key) {
     const Val rgb = b.Sat(b.Sum(lerp, v[3], kRGB));
     b.Op("MOV", kRGB, 0, 1, {rgb});
     b.nodes.back().dst = "result.color";
-    const Val g = b.Map(f[6].reg < kDiscard ? ReadAlpha(regs, f[6]) : Const(0), f[6].mapping,
-                        kAlphaMask);
+    const Val g = b.Map(ReadAlpha(regs, f[6]), f[6].mapping, kAlphaMask);
     b.Op("MOV", kAlphaMask, 0, 1, {g});
     b.nodes.back().dst = "result.color";
     return Writer(b.nodes).Write();

@@ -1,0 +1,92 @@
+// What the generated combiner program computes, read from its text: only what the final
+// combiner reads, at the length of a hand-written equivalent.
+#include "nvgl/combiner_program.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace nvgl_test {
+namespace {
+
+using namespace nvgl::rc;
+
+constexpr uint8_t kTargets[kMaxTextureRegisters] = {kTex2D, kTex2D, kTex2D, kTexCube,
+                                                    kTex2D, kTex2D, kTex2D, kTex2D};
+
+// The demo's state: spare0 = tex0 + tex1, spare1 = expand(tex2) . expand(tex3), and
+// (1 - spare0) * spare1 * constant colour 0.
+State DemoState() {
+    State s = DefaultState();
+    s.enabled = true;
+    s.numGeneral = 2;
+    Portion& sum = s.stage[0].portion[0];
+    sum.in[0] = {kTexture0, kUnsignedIdentity, kUseRGB};
+    sum.in[1] = {kZero, kUnsignedInvert, kUseRGB};
+    sum.in[2] = {kTexture0 + 1, kUnsignedIdentity, kUseRGB};
+    sum.in[3] = {kZero, kUnsignedInvert, kUseRGB};
+    Portion& dot = s.stage[1].portion[0];
+    dot.in[0] = {kTexture0 + 2, kExpandNormal, kUseRGB};
+    dot.in[1] = {kTexture0 + 3, kExpandNormal, kUseRGB};
+    dot.abOutput = kSpare1;
+    dot.sumOutput = kDiscard;
+    dot.abDot = 1;
+    s.final[0] = {kSpare0, kUnsignedIdentity, kUseRGB};
+    s.final[1] = {kZero, kUnsignedIdentity, kUseRGB};
+    s.final[2] = {kETimesF, kUnsignedIdentity, kUseRGB};
+    s.final[3] = {kZero, kUnsignedIdentity, kUseRGB};
+    s.final[4] = {kSpare1, kUnsignedIdentity, kUseRGB};
+    s.final[5] = {kConstant0, kUnsignedIdentity, kUseRGB};
+    return s;
+}
+
+std::string Program(const State& s) {
+    ProgramKey key;
+    MakeKey(s, kTargets, kFogOne, &key);
+    return GenerateProgram(key);
+}
+
+int Instructions(const std::string& text) {
+    std::istringstream in(text);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        const bool declaration = line.rfind("!!", 0) == 0 || line.rfind("PARAM", 0) == 0 ||
+                                 line.rfind("TEMP", 0) == 0 || line == "END";
+        if (!declaration) ++n;
+    }
+    return n;
+}
+
+TEST(CombinerProgramText, DemoCostsNoMoreThanItsHandWrittenEquivalent) {
+    // Four samples, the sum, two expansions, the dot product, the light colour, the final
+    // blend and the alpha: the emulated frame runs as many instructions as a native one.
+    const std::string text = Program(DemoState());
+    EXPECT_LE(Instructions(text), 11) << text;
+}
+
+TEST(CombinerProgramText, WorkNobodyReadsGeneratesNothing) {
+    const std::string demo = Program(DemoState());
+    // Stage 0's alpha is overwritten by stage 1's before anything reads it; stage 1 writes
+    // its CD product to a texture register nobody reads afterwards; final E, F read nothing
+    // once C no longer reads E times F.
+    State s = DemoState();
+    s.stage[0].portion[1].in[0] = {kTexture0 + 5, kExpandNormal, kUseAlpha};
+    s.stage[0].portion[1].in[2] = {kTexture0 + 6, kSignedNegate, kUseBlue};
+    s.stage[0].portion[1].scale = kScaleFour;
+    Portion& dot = s.stage[1].portion[0];
+    dot.in[2] = {kTexture0 + 7, kHalfBiasNegate, kUseRGB};
+    dot.in[3] = {kFog, kSignedIdentity, kUseRGB};
+    dot.cdOutput = kTexture0 + 4;
+    EXPECT_EQ(Program(s), demo);
+    for (const char* unit : {"texture[4]", "texture[5]", "texture[6]", "texture[7]"}) {
+        EXPECT_EQ(Program(s).find(unit), std::string::npos) << unit;
+    }
+
+    s.final[2] = {kZero, kUnsignedInvert, kUseRGB};  // C = 1: no light, no texture 2 or 3
+    const std::string lit = Program(s);
+    EXPECT_EQ(lit.find("texture[2]"), std::string::npos) << lit;
+    EXPECT_EQ(lit.find("texture[3]"), std::string::npos) << lit;
+}
+
+}  // namespace
+}  // namespace nvgl_test
