@@ -27,6 +27,38 @@ bool ReadHeader(InputFile& file, const char* path, const unsigned char* signatur
     return true;
 }
 
+// The header steps every TGA reader takes once its loading line is written: the file must be
+// open, the 12-byte block its own signature; width, height and depth are stored as soon as
+// the 6-byte block has been read.
+bool ReadFields(Image& image, InputFile& file, const char* path, const unsigned char* signature) {
+    if (!file.IsOpen()) {
+        errorLog.WriteError("%s does not exist.", path);
+        return false;
+    }
+    unsigned char sizes[6];
+    if (!ReadHeader(file, path, signature, sizes))
+        return false;
+    image.width = LittleEndian16(sizes + 0);
+    image.height = LittleEndian16(sizes + 2);
+    image.bitsPerPixel = sizes[4];
+    return true;
+}
+
+// The size and depth test of the true-colour readers; on success the format is set and b is
+// the bytes per pixel.
+bool AcceptTrueColour(Image& image, InputFile& file, const char* path, unsigned& b) {
+    if (image.width == 0 || image.height == 0 ||
+        (image.bitsPerPixel != 24 && image.bitsPerPixel != 32)) {
+        file.Close();
+        errorLog.WriteError(
+            "%s's height or width is less than zero, or the TGA is not 24 or 32 bpp.", path);
+        return false;
+    }
+    image.format = image.bitsPerPixel == 24 ? GL_RGB : GL_RGBA;
+    b = image.bitsPerPixel / 8;
+    return true;
+}
+
 // The most pixels that bytes of packets can deliver: a run packet of 1 + b bytes holds at
 // most 128, and no packet does better per byte.
 std::uint64_t MostPixelsFrom(std::uint64_t bytes, unsigned b) {
@@ -78,25 +110,9 @@ bool DecodePackets(FILE* stream, unsigned char* out, std::uint64_t total, unsign
 bool Image::LoadUncompressedTGA(const char* path) {
     errorLog.WriteSuccess("Loading %s in LoadUncompressedTGA()", path);
     InputFile file(path);
-    if (!file.IsOpen()) {
-        errorLog.WriteError("%s does not exist.", path);
+    unsigned b = 0;
+    if (!ReadFields(*this, file, path, tgaUncompressedSignature) || !AcceptTrueColour(*this, file, path, b))
         return false;
-    }
-    unsigned char sizes[6];
-    if (!ReadHeader(file, path, tgaUncompressedSignature, sizes))
-        return false;
-    width = LittleEndian16(sizes + 0);
-    height = LittleEndian16(sizes + 2);
-    bitsPerPixel = sizes[4];
-
-    if (width == 0 || height == 0 || (bitsPerPixel != 24 && bitsPerPixel != 32)) {
-        file.Close();
-        errorLog.WriteError(
-            "%s's height or width is less than zero, or the TGA is not 24 or 32 bpp.", path);
-        return false;
-    }
-    format = bitsPerPixel == 24 ? GL_RGB : GL_RGBA;
-    const unsigned b = bitsPerPixel / 8;
     const std::uint64_t size = std::uint64_t{width} * height * b;
     if (size > SIZE_MAX) {
         errorLog.WriteError("Unable to allocate memory for %s image", path);
@@ -128,25 +144,9 @@ bool Image::LoadUncompressedTGA(const char* path) {
 bool Image::LoadCompressedTGA(const char* path) {
     errorLog.WriteSuccess("Loading %s in LoadCompressedTGA()", path);
     InputFile file(path);
-    if (!file.IsOpen()) {
-        errorLog.WriteError("%s does not exist.", path);
+    unsigned b = 0;
+    if (!ReadFields(*this, file, path, tgaCompressedSignature) || !AcceptTrueColour(*this, file, path, b))
         return false;
-    }
-    unsigned char sizes[6];
-    if (!ReadHeader(file, path, tgaCompressedSignature, sizes))
-        return false;
-    width = LittleEndian16(sizes + 0);
-    height = LittleEndian16(sizes + 2);
-    bitsPerPixel = sizes[4];
-
-    if (width == 0 || height == 0 || (bitsPerPixel != 24 && bitsPerPixel != 32)) {
-        file.Close();
-        errorLog.WriteError(
-            "%s's height or width is less than zero, or the TGA is not 24 or 32 bpp.", path);
-        return false;
-    }
-    format = bitsPerPixel == 24 ? GL_RGB : GL_RGBA;
-    const unsigned b = bitsPerPixel / 8;
     const std::uint64_t total = std::uint64_t{width} * height;
     const std::uint64_t size = total * b;
     if (size > SIZE_MAX) {
@@ -181,16 +181,8 @@ bool Image::LoadCompressedTGA(const char* path) {
 bool Image::LoadUncompressed8BitTGA(const char* path) {
     errorLog.WriteSuccess("Loading %s in LoadUncompressed8BitTGA()", path);
     InputFile file(path);
-    if (!file.IsOpen()) {
-        errorLog.WriteError("%s does not exist.", path);
+    if (!ReadFields(*this, file, path, tgaColourMappedSignature))
         return false;
-    }
-    unsigned char sizes[6];
-    if (!ReadHeader(file, path, tgaColourMappedSignature, sizes))
-        return false;
-    width = LittleEndian16(sizes + 0);
-    height = LittleEndian16(sizes + 2);
-    bitsPerPixel = sizes[4];
 
     if (width == 0 || height == 0 || bitsPerPixel != 8) {
         file.Close();
