@@ -52,7 +52,7 @@ Val Operand(const char* name, float lo = 0, float hi = 1) {
 
 float Clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
-// The value's components one at a time: a scalar replicated, or its own component.
+// Component c of the value, replicated (a value that already is one component stays so).
 Val Replicate(Val v, char c) {
     if (v.kind != Val::kConst && v.swz == 0) v.swz = c;
     return v;

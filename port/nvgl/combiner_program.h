@@ -35,7 +35,8 @@ static_assert(sizeof(ProgramKey) == 3 + kMaxTextureRegisters + kMaxGeneralCombin
 void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFactor fog,
              ProgramKey* key);
 
-// The program text for a key ("!!ARBfp1.0" ... "END").
+// The program text for a key ("!!ARBfp1.0" ... "END"): only what the final combiner reads,
+// with constants folded and clamps that cannot change a value left out.
 std::string GenerateProgram(const ProgramKey& key);
 
 struct ProgramKeyHash {
