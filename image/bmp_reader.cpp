@@ -78,25 +78,9 @@ bool Image::Load24bitBMP(const char* path) {
         return false;
 
     const std::uint64_t size = MultiplySizes(rowLength, height);
-    if (size > SIZE_MAX) {
-        errorLog.WriteError("Unable to allocate memory for %s", path);
+    unsigned char* block = ReadPixelBlock(file, path, size, "Unable to allocate memory for %s");
+    if (block == nullptr)
         return false;
-    }
-    // Refused before allocating: a short file cannot fill the block anyway.
-    if (size > file.BytesLeft()) {
-        errorLog.WriteError("Could not read %s image data", path);
-        return false;
-    }
-    unsigned char* block = AllocateBlock(size);
-    if (block == nullptr) {
-        errorLog.WriteError("Unable to allocate memory for %s", path);
-        return false;
-    }
-    if (!file.ReadAll(block, size)) {
-        ReleaseBlock(block);
-        errorLog.WriteError("Could not read %s image data", path);
-        return false;
-    }
     file.Close();
 
     const std::uint64_t pixelBytes = std::uint64_t{width} * 3;

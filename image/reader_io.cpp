@@ -1,5 +1,7 @@
 #include "image/reader_io.h"
 
+#include "platform/error_log.h"
+
 #include <climits>
 #include <cstdlib>
 
@@ -75,4 +77,27 @@ bool InputFile::SeekTo(std::uint64_t offset) {
     if (offset > static_cast<std::uint64_t>(LONG_MAX))
         return false;
     return std::fseek(stream, static_cast<long>(offset), SEEK_SET) == 0;
+}
+
+unsigned char* ReadPixelBlock(InputFile& file, const char* path, std::uint64_t size,
+                              const char* allocationFailure) {
+    if (size > SIZE_MAX) {
+        errorLog.WriteError(allocationFailure, path);
+        return nullptr;
+    }
+    if (size > file.BytesLeft()) {
+        errorLog.WriteError("Could not read %s image data", path);
+        return nullptr;
+    }
+    unsigned char* block = AllocateBlock(size);
+    if (block == nullptr) {
+        errorLog.WriteError(allocationFailure, path);
+        return nullptr;
+    }
+    if (!file.ReadAll(block, size)) {
+        ReleaseBlock(block);
+        errorLog.WriteError("Could not read %s image data", path);
+        return nullptr;
+    }
+    return block;
 }

@@ -42,6 +42,13 @@ class InputFile {
     FILE* stream;
 };
 
+// The whole pixel block of size bytes, read from the file's current position into a new
+// block; null after a logged failure. A size that cannot be allocated is logged with
+// allocationFailure (a format taking the path); a file too short for the block, which is
+// refused before anything is allocated, with "Could not read %s image data".
+unsigned char* ReadPixelBlock(InputFile& file, const char* path, std::uint64_t size,
+                              const char* allocationFailure);
+
 // A reader's own working block, released however the reader leaves.
 class ScratchBlock {
   public:

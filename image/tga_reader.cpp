@@ -114,25 +114,9 @@ bool Image::LoadUncompressedTGA(const char* path) {
     if (!ReadFields(*this, file, path, tgaUncompressedSignature) || !AcceptTrueColour(*this, file, path, b))
         return false;
     const std::uint64_t size = std::uint64_t{width} * height * b;
-    if (size > SIZE_MAX) {
-        errorLog.WriteError("Unable to allocate memory for %s image", path);
+    unsigned char* block = ReadPixelBlock(file, path, size, "Unable to allocate memory for %s image");
+    if (block == nullptr)
         return false;
-    }
-    // Refused before allocating: a short file cannot fill the block anyway.
-    if (size > file.BytesLeft()) {
-        errorLog.WriteError("Could not read %s image data", path);
-        return false;
-    }
-    unsigned char* block = AllocateBlock(size);
-    if (block == nullptr) {
-        errorLog.WriteError("Unable to allocate memory for %s image", path);
-        return false;
-    }
-    if (!file.ReadAll(block, size)) {
-        ReleaseBlock(block);
-        errorLog.WriteError("Could not read %s image data", path);
-        return false;
-    }
     file.Close();
     for (std::uint64_t o = 0; o < size; o += b)
         std::swap(block[o], block[o + 2]);
