@@ -3,8 +3,8 @@
 // Run under X (scripts/with-xvfb build/bench/nvgl_rc/nvgl_rc_bench).
 #include <benchmark/benchmark.h>
 
-#include "nvgl/combiner_program.h"
-#include "nvgl/context.h"
+#include "nvgl/combiners/program.h"
+#include "nvgl/core/context.h"
 #include "nvgl/nvgl.h"
 
 #include <GL/gl.h>

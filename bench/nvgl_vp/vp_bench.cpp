@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "fake_core.h"
-#include "nvgl/vp_assembler.h"
-#include "nvgl/vp_hooks.h"
-#include "nvgl/vp_translator.h"
+#include "nvgl/vertex_program/assembler.h"
+#include "nvgl/vertex_program/hooks.h"
+#include "nvgl/vertex_program/translator.h"
 #include "nvgl_vp/sample_programs.h"
 
 #include <GL/gl.h>

@@ -1,7 +1,7 @@
 // Errors the port raises come out of glGetError in order with the host's.
 #include "nvgl_core/gl_context.h"
 
-#include "nvgl/core.h"
+#include "nvgl/core/core.h"
 
 namespace nvgl_test {
 namespace {

@@ -2,7 +2,7 @@
 // offers.
 #include "nvgl_core/gl_context.h"
 
-#include "nvgl/core.h"
+#include "nvgl/core/core.h"
 
 #include <cstdlib>
 #include <cstring>

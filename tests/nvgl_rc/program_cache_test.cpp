@@ -1,7 +1,7 @@
 // A frame that repeats the last frame's states generates and compiles no program.
 #include "nvgl_rc/render_fixture.h"
 
-#include "nvgl/combiner_program.h"
+#include "nvgl/combiners/program.h"
 
 #include <atomic>
 #include <cstdlib>

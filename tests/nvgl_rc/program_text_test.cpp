@@ -1,6 +1,6 @@
 // What the generated combiner program computes, read from its text: only what the final
 // combiner reads, at the length of a hand-written equivalent.
-#include "nvgl/combiner_program.h"
+#include "nvgl/combiners/program.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // CPU evaluation of the extension's formulas.
 #include "nvgl_rc/render_fixture.h"
 
-#include "nvgl/core.h"
+#include "nvgl/core/core.h"
 
 #include <GL/glu.h>
 

@@ -1,8 +1,8 @@
 // Any bytes are either loaded or refused with a position inside the text; a loaded program
 // also runs through the interpreter and the translator.
-#include "nvgl/vp_assembler.h"
-#include "nvgl/vp_interpreter.h"
-#include "nvgl/vp_translator.h"
+#include "nvgl/vertex_program/assembler.h"
+#include "nvgl/vertex_program/interpreter.h"
+#include "nvgl/vertex_program/translator.h"
 
 #include <cstdlib>
 #include <cstring>

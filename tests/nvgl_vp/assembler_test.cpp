@@ -1,6 +1,6 @@
 // The assembler against the grammar and the semantic restrictions: what loads, what is
 // refused, and where the first error is reported.
-#include "nvgl/vp_assembler.h"
+#include "nvgl/vertex_program/assembler.h"
 #include "nvgl_vp/sample_programs.h"
 
 #include <gtest/gtest.h>

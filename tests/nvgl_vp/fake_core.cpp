@@ -1,7 +1,7 @@
 #include "fake_core.h"
 
-#include "nvgl/core.h"
-#include "nvgl/vp_hooks.h"
+#include "nvgl/core/core.h"
+#include "nvgl/vertex_program/hooks.h"
 
 #include <GL/glx.h>
 

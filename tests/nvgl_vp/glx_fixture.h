@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_core.h"
-#include "nvgl/vp_hooks.h"
+#include "nvgl/vertex_program/hooks.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

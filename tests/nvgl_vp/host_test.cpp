@@ -3,8 +3,8 @@
 // entry points raise the errors the extension prescribes and change nothing then.
 #include "glx_fixture.h"
 #include "fake_core.h"
-#include "nvgl/vp_assembler.h"
-#include "nvgl/vp_interpreter.h"
+#include "nvgl/vertex_program/assembler.h"
+#include "nvgl/vertex_program/interpreter.h"
 #include "nvgl_vp/instruction_cases.h"
 #include "nvgl_vp/sample_programs.h"
 

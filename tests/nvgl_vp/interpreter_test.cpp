@@ -1,7 +1,7 @@
 // The interpreter against values computed from the instructions' definitions, and the
 // execution model around them (initial registers, relative addressing, state programs).
-#include "nvgl/vp_assembler.h"
-#include "nvgl/vp_interpreter.h"
+#include "nvgl/vertex_program/assembler.h"
+#include "nvgl/vertex_program/interpreter.h"
 #include "nvgl_vp/instruction_cases.h"
 #include "nvgl_vp/sample_programs.h"
 

@@ -1,7 +1,7 @@
 // The host's own entry points behind the ones the port exports. They come from the host's
 // libGL by name: glXGetProcAddress could hand back the port's own definitions, and dlsym on the
 // library's handle cannot (it searches that library and what it depends on).
-#include "nvgl/context.h"
+#include "nvgl/core/context.h"
 
 #include <dlfcn.h>
 

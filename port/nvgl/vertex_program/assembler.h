@@ -3,7 +3,7 @@
 #ifndef LUMIVANE_NVGL_VP_ASSEMBLER_H
 #define LUMIVANE_NVGL_VP_ASSEMBLER_H
 
-#include "nvgl/vp_program.h"
+#include "nvgl/vertex_program/program.h"
 
 #include <cstddef>
 #include <cstdint>

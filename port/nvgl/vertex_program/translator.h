@@ -4,7 +4,7 @@
 #ifndef LUMIVANE_NVGL_VP_TRANSLATOR_H
 #define LUMIVANE_NVGL_VP_TRANSLATOR_H
 
-#include "nvgl/vp_program.h"
+#include "nvgl/vertex_program/program.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "nvgl/combiner_program.h"
+#include "nvgl/combiners/program.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 // The thirteen entry points of GL_NV_register_combiners, and the combiners' part of the
 // interposed enables and queries.
-#include "nvgl/context.h"
+#include "nvgl/core/context.h"
 
 #include <array>
 #include <cstring>

@@ -2,7 +2,7 @@
 // keep closes the host list being built (a "segment"), is kept as a port command, and a new
 // hidden host list continues the user's list. The user's own list name holds the first
 // segment. Calling the list runs the segments and commands in order.
-#include "nvgl/context.h"
+#include "nvgl/core/context.h"
 
 #include <cstring>
 

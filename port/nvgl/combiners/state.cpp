@@ -1,4 +1,4 @@
-#include "nvgl/combiner_state.h"
+#include "nvgl/combiners/state.h"
 
 #include <GL/glext.h>
 

@@ -1,6 +1,6 @@
 // Draw-time work of the register combiners: keep the host's fragment program in step with the
 // combiner state, lazily. A draw with nothing changed costs one flag test.
-#include "nvgl/context.h"
+#include "nvgl/core/context.h"
 
 #include <cstdio>
 

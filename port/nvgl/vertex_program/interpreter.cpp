@@ -1,4 +1,4 @@
-#include "nvgl/vp_interpreter.h"
+#include "nvgl/vertex_program/interpreter.h"
 
 #include <cfloat>
 #include <cmath>

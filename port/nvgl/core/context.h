@@ -2,10 +2,10 @@
 #ifndef LUMIVANE_NVGL_CONTEXT_H
 #define LUMIVANE_NVGL_CONTEXT_H
 
-#include "nvgl/combiner_program.h"
-#include "nvgl/combiner_state.h"
-#include "nvgl/core.h"
-#include "nvgl/vp_hooks.h"
+#include "nvgl/combiners/program.h"
+#include "nvgl/combiners/state.h"
+#include "nvgl/core/core.h"
+#include "nvgl/vertex_program/hooks.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

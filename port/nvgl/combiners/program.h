@@ -4,7 +4,7 @@
 #ifndef LUMIVANE_NVGL_COMBINER_PROGRAM_H
 #define LUMIVANE_NVGL_COMBINER_PROGRAM_H
 
-#include "nvgl/combiner_state.h"
+#include "nvgl/combiners/state.h"
 
 #include <GL/gl.h>
 

@@ -3,7 +3,7 @@
 #ifndef LUMIVANE_NVGL_VP_INTERPRETER_H
 #define LUMIVANE_NVGL_VP_INTERPRETER_H
 
-#include "nvgl/vp_program.h"
+#include "nvgl/vertex_program/program.h"
 
 namespace nvgl::vp {
 

@@ -1,6 +1,6 @@
 // Per-context state, the extension string, errors in order with the host's, and the names the
 // emulation offers.
-#include "nvgl/context.h"
+#include "nvgl/core/context.h"
 #include "nvgl/nvgl.h"
 
 #include <cstdlib>

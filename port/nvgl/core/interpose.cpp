@@ -1,7 +1,7 @@
 // The core GL entry points whose meaning the NV emulation extends. Each is the GL's own
 // prototype with C linkage, so the program, GLU and the port itself all reach these first;
 // each ends in the host's implementation of the same function.
-#include "nvgl/context.h"
+#include "nvgl/core/context.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // The 64 entry points of GL_NV_vertex_program, reached through vp::GetProcAddress.
 // Every command validates everything before it changes anything; commands that display
 // lists keep are recorded through RecordInList.
-#include "nvgl/core.h"
-#include "nvgl/vp_assembler.h"
-#include "nvgl/vp_interpreter.h"
-#include "nvgl/vp_state.h"
+#include "nvgl/core/core.h"
+#include "nvgl/vertex_program/assembler.h"
+#include "nvgl/vertex_program/interpreter.h"
+#include "nvgl/vertex_program/state.h"
 
 #include <cstring>
 #include <vector>

@@ -1,7 +1,7 @@
 // The current context as the port sees it. The host's glXGetCurrentContext costs a system
 // call on this host (the dispatcher checks for a fork on every call), far too much for every
 // GL call the port interposes, so the port follows glXMakeCurrent itself.
-#include "nvgl/context.h"
+#include "nvgl/core/context.h"
 #include "nvgl/nvgl.h"
 
 #include <dlfcn.h>

@@ -1,4 +1,4 @@
-#include "nvgl/vp_assembler.h"
+#include "nvgl/vertex_program/assembler.h"
 
 #include <climits>
 #include <cstring>

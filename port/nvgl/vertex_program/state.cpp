@@ -1,8 +1,8 @@
 // The vertex program side of the interposed core entry points, and the draw-time bridge to
 // the host's ARB vertex programs.
-#include "nvgl/vp_state.h"
+#include "nvgl/vertex_program/state.h"
 
-#include "nvgl/core.h"
+#include "nvgl/core/core.h"
 
 #include <GL/glx.h>
 

@@ -2,7 +2,7 @@
 // combiners' program is bound on the host, a call of the application's on the fragment program
 // target would reach the combiners' program instead of the application's: each first gives
 // the host back the application's binding (the next combiner draw binds the combiners' again).
-#include "nvgl/context.h"
+#include "nvgl/core/context.h"
 
 #include <cstring>
 

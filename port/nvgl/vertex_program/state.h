@@ -2,9 +2,9 @@
 #ifndef LUMIVANE_NVGL_VP_STATE_H
 #define LUMIVANE_NVGL_VP_STATE_H
 
-#include "nvgl/vp_hooks.h"
-#include "nvgl/vp_program.h"
-#include "nvgl/vp_translator.h"
+#include "nvgl/vertex_program/hooks.h"
+#include "nvgl/vertex_program/program.h"
+#include "nvgl/vertex_program/translator.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -1,4 +1,4 @@
-#include "nvgl/vp_translator.h"
+#include "nvgl/vertex_program/translator.h"
 
 #include <cstdarg>
 #include <cstdio>
