@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -160,18 +161,22 @@ HFONT WINAPI CreateFont(int height, int width, int escapement, int orientation, 
     (void)outPrecision;
     (void)clipPrecision;
     (void)quality;
-    auto font = std::make_unique<HFONT__>();
-    font->height = height;
-    font->width = width;
-    font->weight = weight;
-    font->italic = italic != 0;
-    font->pitchAndFamily = pitchAndFamily;
-    if (faceName != nullptr) font->faceName = faceName;
-    port::Match(*font);
-    if (font->file.empty()) return nullptr;
-    HFONT handle = font.get();
-    port::fonts.push_back(std::move(font));
-    return handle;
+    try {
+        auto font = std::make_unique<HFONT__>();
+        font->height = height;
+        font->width = width;
+        font->weight = weight;
+        font->italic = italic != 0;
+        font->pitchAndFamily = pitchAndFamily;
+        if (faceName != nullptr) font->faceName = faceName;
+        port::Match(*font);
+        if (font->file.empty()) return nullptr;
+        HFONT handle = font.get();
+        port::fonts.push_back(std::move(font));
+        return handle;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ object) {
@@ -205,8 +210,12 @@ BOOL WINAPI wglUseFontBitmaps(HDC handle, DWORD first, DWORD count, DWORD listBa
     HFONT__* font = dc->font != nullptr ? dc->font : &port::stockFont;
     if (font->file.empty()) {
         if (font != &port::stockFont) return FALSE;
-        font->faceName = "sans-serif";
-        port::Match(*font);
+        try {
+            font->faceName = "sans-serif";
+            port::Match(*font);
+        } catch (const std::bad_alloc&) {
+            return FALSE;
+        }
         if (font->file.empty()) return FALSE;
     }
     if (port::freetype == nullptr && FT_Init_FreeType(&port::freetype) != 0) {
@@ -228,8 +237,13 @@ BOOL WINAPI wglUseFontBitmaps(HDC handle, DWORD first, DWORD count, DWORD listBa
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (DWORD i = 0; i < count; ++i) port::RecordGlyph(face, first + i, listBase + i);
+    bool recorded = true;
+    try {
+        for (DWORD i = 0; i < count; ++i) port::RecordGlyph(face, first + i, listBase + i);
+    } catch (const std::bad_alloc&) {
+        recorded = false;  // the glyphs after this one have no lists
+    }
     glPopClientAttrib();
     FT_Done_Face(face);
-    return TRUE;
+    return recorded ? TRUE : FALSE;
 }

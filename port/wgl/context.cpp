@@ -4,6 +4,7 @@
 #include "win32/x11_display.h"
 
 #include <memory>
+#include <new>
 #include <vector>
 
 struct HGLRC__ {
@@ -44,13 +45,20 @@ HGLRC WINAPI wglCreateContext(HDC handle) {
     HDC__* dc = port::FindDC(handle);
     Display* display = port::XDisplay();
     if (dc == nullptr || display == nullptr || dc->pixelFormat == 0) return nullptr;
+    // The record first: once the GLX context exists nothing may fail for want of memory.
+    std::unique_ptr<HGLRC__> record;
+    try {
+        record = std::make_unique<HGLRC__>();
+        port::contexts.reserve(port::contexts.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     port::XErrorTrap trap(display);
     GLXContext context = glXCreateNewContext(display, dc->config, GLX_RGBA_TYPE, nullptr, True);
     if (trap.Failed() || context == nullptr) {
         if (context != nullptr && !port::DisplayLost()) glXDestroyContext(display, context);
         return nullptr;
     }
-    auto record = std::make_unique<HGLRC__>();
     record->context = context;
     record->pixelFormat = dc->pixelFormat;
     HGLRC result = record.get();

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 
 namespace port {
 namespace {
@@ -99,6 +100,14 @@ const std::vector<PixelFormat>& PixelFormats(Display* display) {
     const int wanted[] = {GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), wanted, &count);
+    try {
+        formats.reserve(size_t(count > 0 ? count : 0));
+    } catch (const std::bad_alloc&) {
+        // No formats this time (and no half list that would number them otherwise); the next
+        // call asks again.
+        describedDisplay = nullptr;
+        count = 0;
+    }
     for (int i = 0; i < count; ++i) {
         PixelFormat format{};
         if (Describe(display, configs[i], format)) formats.push_back(format);

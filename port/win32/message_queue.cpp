@@ -5,11 +5,14 @@
 
 #include <mmsystem.h>
 
-#include <deque>
+#include <iterator>
+#include <list>
+#include <new>
 
 namespace port {
 namespace {
-std::deque<MSG> queue;
+// A list: nothing is allocated before the first message (a deque allocates when it is made).
+std::list<MSG> queue;
 bool quitPending = false;
 int quitCode = 0;
 bool lossReported = false;
@@ -32,11 +35,18 @@ LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 }  // namespace
 
-void PostToQueue(const MSG& msg) { queue.push_back(msg); }
+bool PostToQueue(const MSG& msg) {
+    try {
+        queue.push_back(msg);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;  // as PostMessage fails on a full queue
+    }
+}
 
 void RemoveMessagesFor(HWND window) {
     for (auto it = queue.begin(); it != queue.end();) {
-        it = it->hwnd == window ? queue.erase(it) : it + 1;
+        it = it->hwnd == window ? queue.erase(it) : std::next(it);
     }
 }
 

@@ -8,8 +8,8 @@
 
 namespace port {
 
-// Appends a message to the queue, as PostMessage would.
-void PostToQueue(const MSG& msg);
+// Appends a message to the queue, as PostMessage would; false when there is no memory for it.
+bool PostToQueue(const MSG& msg);
 
 // Moves every X event already received into the queue; never waits.
 void ReceiveXEvents();

@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,14 @@ void SetWindowManagerHints(Display* display, HWND__& window, int x, int y, const
     const XAtoms& atoms = Atoms();
     const char* title = caption != nullptr ? caption : "";
     XStoreName(display, window.xWindow, title);
-    const std::string utf8 = Utf8FromLatin1(title);
-    XChangeProperty(display, window.xWindow, atoms.netWmName, atoms.utf8String, 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(utf8.data()),
-                    int(utf8.size()));
+    // Without memory for the UTF-8 caption the window manager reads WM_NAME instead.
+    try {
+        const std::string utf8 = Utf8FromLatin1(title);
+        XChangeProperty(display, window.xWindow, atoms.netWmName, atoms.utf8String, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(utf8.data()),
+                        int(utf8.size()));
+    } catch (const std::bad_alloc&) {
+    }
 
     // The size is fixed unless the style has a sizing border.
     if (XSizeHints* size = XAllocSizeHints()) {
@@ -205,8 +210,15 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
     if (clientWidth < 1) clientWidth = 1;
     if (clientHeight < 1) clientHeight = 1;
 
-    auto window = std::make_unique<HWND__>();
-    window->className = windowClass->name;
+    // What the window's record needs is allocated before the X window is made.
+    std::unique_ptr<HWND__> window;
+    try {
+        window = std::make_unique<HWND__>();
+        window->className = windowClass->name;
+        port::windows.reserve(port::windows.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     window->instance = windowClass->instance;
     window->proc = windowClass->proc;
     window->cursor = windowClass->cursor;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace port {
@@ -40,14 +41,18 @@ ATOM WINAPI RegisterClass(const WNDCLASS* windowClass) {
     if (port::Find(windowClass->lpszClassName, windowClass->hInstance) != port::classes.end()) {
         return 0;  // already registered by this module
     }
-    auto record = std::make_unique<port::WindowClass>();
-    record->name = windowClass->lpszClassName;
-    record->instance = windowClass->hInstance;
-    record->style = windowClass->style;
-    record->proc = windowClass->lpfnWndProc;
-    record->cursor = windowClass->hCursor;
-    record->icon = windowClass->hIcon;
-    port::classes.push_back(std::move(record));
+    try {
+        auto record = std::make_unique<port::WindowClass>();
+        record->name = windowClass->lpszClassName;
+        record->instance = windowClass->hInstance;
+        record->style = windowClass->style;
+        record->proc = windowClass->lpfnWndProc;
+        record->cursor = windowClass->hCursor;
+        record->icon = windowClass->hIcon;
+        port::classes.push_back(std::move(record));
+    } catch (const std::bad_alloc&) {
+        return 0;  // no memory for the class: not registered
+    }
     // Atoms of registered classes lie in 0xC000-0xFFFF.
     static WORD nextAtom = 0xC000;
     const ATOM atom = nextAtom;

@@ -305,25 +305,25 @@ void* CombinerProcAddress(const char* name) {
         void* function;
     };
     static const Entry kEntries[] = {
-        {"glCombinerParameterfvNV", reinterpret_cast<void*>(&CombinerParameterfvNV)},
-        {"glCombinerParameterivNV", reinterpret_cast<void*>(&CombinerParameterivNV)},
-        {"glCombinerParameterfNV", reinterpret_cast<void*>(&CombinerParameterfNV)},
-        {"glCombinerParameteriNV", reinterpret_cast<void*>(&CombinerParameteriNV)},
-        {"glCombinerInputNV", reinterpret_cast<void*>(&CombinerInputNV)},
-        {"glCombinerOutputNV", reinterpret_cast<void*>(&CombinerOutputNV)},
-        {"glFinalCombinerInputNV", reinterpret_cast<void*>(&FinalCombinerInputNV)},
+        {"glCombinerParameterfvNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerParameterfvNV>::Call)},
+        {"glCombinerParameterivNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerParameterivNV>::Call)},
+        {"glCombinerParameterfNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerParameterfNV>::Call)},
+        {"glCombinerParameteriNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerParameteriNV>::Call)},
+        {"glCombinerInputNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerInputNV>::Call)},
+        {"glCombinerOutputNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerOutputNV>::Call)},
+        {"glFinalCombinerInputNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&FinalCombinerInputNV>::Call)},
         {"glGetCombinerInputParameterfvNV",
-         reinterpret_cast<void*>(&GetCombinerInputParameterfvNV)},
+         reinterpret_cast<void*>(&OutOfMemoryGuard<&GetCombinerInputParameterfvNV>::Call)},
         {"glGetCombinerInputParameterivNV",
-         reinterpret_cast<void*>(&GetCombinerInputParameterivNV)},
+         reinterpret_cast<void*>(&OutOfMemoryGuard<&GetCombinerInputParameterivNV>::Call)},
         {"glGetCombinerOutputParameterfvNV",
-         reinterpret_cast<void*>(&GetCombinerOutputParameterfvNV)},
+         reinterpret_cast<void*>(&OutOfMemoryGuard<&GetCombinerOutputParameterfvNV>::Call)},
         {"glGetCombinerOutputParameterivNV",
-         reinterpret_cast<void*>(&GetCombinerOutputParameterivNV)},
+         reinterpret_cast<void*>(&OutOfMemoryGuard<&GetCombinerOutputParameterivNV>::Call)},
         {"glGetFinalCombinerInputParameterfvNV",
-         reinterpret_cast<void*>(&GetFinalCombinerInputParameterfvNV)},
+         reinterpret_cast<void*>(&OutOfMemoryGuard<&GetFinalCombinerInputParameterfvNV>::Call)},
         {"glGetFinalCombinerInputParameterivNV",
-         reinterpret_cast<void*>(&GetFinalCombinerInputParameterivNV)},
+         reinterpret_cast<void*>(&OutOfMemoryGuard<&GetFinalCombinerInputParameterivNV>::Call)},
     };
     for (const Entry& e : kEntries) {
         if (std::strcmp(e.name, name) == 0) return e.function;

@@ -3,6 +3,7 @@
 #include "nvgl/core/context.h"
 
 #include <cstdio>
+#include <new>
 
 namespace nvgl {
 namespace {
@@ -103,14 +104,20 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
         return 0;
     }
     rc::CountProgramCompiled();
-    c.programs.Insert(key, program);
+    try {
+        c.programs.Insert(key, program);
+    } catch (const std::bad_alloc&) {
+        x.DeleteProgramsARB(1, &program);
+        c.boundOurs = 0;
+        throw;
+    }
     return program;
 }
 
 }  // namespace
 
-void SyncCombiners(Context& c) {
-    if (!c.syncNeeded) return;
+bool SyncCombiners(Context& c) {
+    if (!c.syncNeeded) return true;
     c.syncNeeded = false;
     if (!c.rc.enabled) {
         if (c.oursBound) {
@@ -119,7 +126,7 @@ void SyncCombiners(Context& c) {
             c.boundOurs = 0;
         }
         SetHostFragmentProgram(c, c.appFragmentProgram);
-        return;
+        return true;
     }
     if (c.keyDirty || c.currentProgram == 0) {
         RefreshTextures(c, rc::TextureUnitsRead(c.rc));
@@ -128,13 +135,20 @@ void SyncCombiners(Context& c) {
         rc::ProgramKey key;
         rc::MakeKey(c.rc, targets, rc::ReadsFogAlpha(c.rc) ? CurrentFog(c) : rc::kFogOne, &key);
         GLuint program = c.programs.Find(key);
-        if (program == 0) program = Compile(c, key);
+        try {
+            if (program == 0) program = Compile(c, key);
+        } catch (const std::bad_alloc&) {
+            // No program for this state: the draw is refused, and the next one tries again.
+            c.syncNeeded = true;
+            RaiseError(GL_OUT_OF_MEMORY);
+            return false;
+        }
         c.currentProgram = program;
         c.keyDirty = false;
     }
     if (c.currentProgram == 0) {  // the host refused it: draw as if the combiners were off
         SetHostFragmentProgram(c, c.appFragmentProgram);
-        return;
+        return true;
     }
     if (!c.oursBound || c.boundOurs != c.currentProgram) BindOurs(c, c.currentProgram);
     SetHostFragmentProgram(c, true);
@@ -144,6 +158,7 @@ void SyncCombiners(Context& c) {
         c.constantsFor = c.currentProgram;
         c.constantsDirty = false;
     }
+    return true;
 }
 
 }  // namespace nvgl

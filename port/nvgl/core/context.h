@@ -132,8 +132,9 @@ bool PrepareDraw(Context& c);
 // After a host list has run: what it may have changed is no longer known.
 void ForgetHostShadow(Context& c);
 
-// Draw-time register combiner work (combiner_sync.cpp).
-void SyncCombiners(Context& c);
+// Draw-time register combiner work (combiner_sync.cpp). False refuses the draw: there was no
+// memory for the state's program (GL_OUT_OF_MEMORY is raised).
+bool SyncCombiners(Context& c);
 
 // The combiner-side answers of the interposed queries and enables (combiner_entry_points.cpp).
 bool CombinerSetEnable(Context& c, GLenum cap, bool on);

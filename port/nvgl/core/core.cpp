@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -52,9 +53,10 @@ bool OverriddenOff(const char* name) {
     return false;
 }
 
-Context* CreateContext(GLXContext glx) {
-    Context* c = new (std::nothrow) Context;
-    if (c == nullptr) return nullptr;
+// Null when memory runs out: the context then has no emulation, and its extension string is
+// the host's own.
+Context* CreateContext(GLXContext glx) try {
+    std::unique_ptr<Context> c(new Context);
     c->glx = glx;
     const char* host = reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS));
     const bool carry = HasToken(host, "GL_ARB_fragment_program") &&
@@ -71,8 +73,12 @@ Context* CreateContext(GLXContext glx) {
     Host().GetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     c->textureUnits = units < 0 ? 0 : units > rc::kMaxTextureRegisters ? rc::kMaxTextureRegisters
                                                                           : units;
+    // Deeper than any host's attribute stack (the GL asks for 16): a push never allocates.
+    c->attribStack.reserve(32);
     c->vp = vp::CreateState();
-    return c;
+    return c.release();
+} catch (const std::bad_alloc&) {
+    return nullptr;
 }
 
 void Enqueue(Context& c, GLenum error) {
@@ -91,10 +97,14 @@ Context* CurrentContext() {
     Context* c = nullptr;
     if (glx != nullptr) {
         std::lock_guard<std::mutex> lock(contextsMutex);
-        Context*& slot = Contexts()[glx];
-        if (slot == nullptr) slot = CreateContext(glx);
-        c = slot;
-        if (c == nullptr) Contexts().erase(glx);
+        try {
+            Context*& slot = Contexts()[glx];
+            if (slot == nullptr) slot = CreateContext(glx);
+            c = slot;
+            if (c == nullptr) Contexts().erase(glx);
+        } catch (const std::bad_alloc&) {
+            c = nullptr;
+        }
     }
     cachedGlx = glx;
     cachedContext = c;

@@ -9,6 +9,7 @@
 #include <GL/glx.h>
 
 #include <functional>
+#include <new>
 
 namespace nvgl {
 
@@ -70,6 +71,22 @@ bool RecordInList(std::function<void()> replay);
 // True while RecordInList would record: a list is being compiled. Lets a caller on a hot path
 // skip building the replay when there is nothing to record it into.
 bool CompilingList();
+
+// An entry point of the emulation behind a guard: memory that runs out inside it is the GL's
+// GL_OUT_OF_MEMORY, and no exception crosses the application's C call.
+template <auto F>
+struct OutOfMemoryGuard;
+template <class R, class... A, R(APIENTRY* F)(A...)>
+struct OutOfMemoryGuard<F> {
+    static R APIENTRY Call(A... a) noexcept {
+        try {
+            return F(a...);
+        } catch (const std::bad_alloc&) {
+            RaiseError(GL_OUT_OF_MEMORY);
+            return R();
+        }
+    }
+};
 
 }  // namespace nvgl
 

@@ -5,16 +5,29 @@
 #include "nvgl/core/context.h"
 
 #include <cstring>
+#include <new>
 
 namespace nvgl {
 namespace {
 
 constexpr int kMaxNesting = 64;  // the GL's minimum GL_MAX_LIST_NESTING
 
+// Room for n more entries of the list being compiled; false (with GL_OUT_OF_MEMORY raised)
+// when there is none.
+bool RoomForEntries(Context& c, size_t n) {
+    try {
+        c.compileEntries.reserve(c.compileEntries.size() + n);
+        return true;
+    } catch (const std::bad_alloc&) {
+        RaiseError(GL_OUT_OF_MEMORY);
+        return false;
+    }
+}
+
 void OpenSegment(Context& c) {
-    const GLuint segment = glGenLists(1);
+    const GLuint segment = RoomForEntries(c, 1) ? glGenLists(1) : 0;
     if (segment == 0) {
-        // Out of names: what follows runs at once instead of being kept; say so.
+        // Out of names or memory: what follows runs at once instead of being kept; say so.
         c.segmentOpen = false;
         RaiseError(GL_OUT_OF_MEMORY);
         return;
@@ -76,19 +89,25 @@ GLuint NameAt(GLenum type, const GLvoid* lists, GLsizei i) {
 }  // namespace
 
 void RecordCommand(Context& c, std::function<void()> command) {
+    // The command and the segment after it; without room the command is not kept, and the
+    // error says so.
+    if (!RoomForEntries(c, 2)) return;
     CloseSegment(c);
     c.compileHasPortContent = true;
-    c.compileEntries.push_back({0, command});
+    c.compileEntries.push_back({0, std::move(command)});
+    const std::function<void()>& kept = c.compileEntries.back().command;
     // The command runs now with no host list open, so nothing it does lands in the list twice.
     if (c.compileMode == GL_COMPILE_AND_EXECUTE) {
         ++c.executing;
-        command();
+        kept();
         --c.executing;
     }
     OpenSegment(c);
 }
 
 void BeginCompile(Context& c, GLuint list, GLenum mode) {
+    c.compileEntries.clear();
+    if (!RoomForEntries(c, 2)) return;  // no list is begun
     Host().NewList(list, mode);
     c.compiling = true;
     c.compileMode = mode;
@@ -108,7 +127,15 @@ void EndCompile(Context& c) {
         FreeRecord(list, old->second);
         c.lists.erase(old);
     }
-    if (c.compileHasPortContent) c.lists[list] = std::move(c.compileEntries);
+    if (c.compileHasPortContent) {
+        try {
+            c.lists[list] = std::move(c.compileEntries);
+        } catch (const std::bad_alloc&) {
+            // The port's part of the list cannot be kept: the list is left as the host has it.
+            FreeRecord(list, c.compileEntries);
+            RaiseError(GL_OUT_OF_MEMORY);
+        }
+    }
     c.compileEntries.clear();
 }
 

@@ -4,6 +4,7 @@
 #include "nvgl/core/context.h"
 
 #include <cstring>
+#include <new>
 
 namespace nvgl {
 namespace {
@@ -48,8 +49,22 @@ void SetCap(GLenum cap, bool on) {
 bool PrepareDrawNow(Context& c) {
     // A list called between glBegin and glEnd: programs cannot change there.
     if (c.inBeginEnd) return true;
-    if (c.emulateRC) SyncCombiners(c);
+    if (c.emulateRC && !SyncCombiners(c)) return false;
     return !c.emulateVP || vp::PrepareDraw(*c.vp);
+}
+
+// One entry of the port's attribute stacks; false, with nothing pushed, without memory.
+bool PushPortAttrib(Context& c, GLbitfield mask) {
+    try {
+        c.attribStack.push_back({mask, c.rc, c.appFragmentProgram});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (c.emulateVP && !vp::PushAttrib(*c.vp, mask)) {
+        c.attribStack.pop_back();
+        return false;
+    }
+    return true;
 }
 
 // The context for a command that draws, or null when the draw must not reach the host.
@@ -188,8 +203,12 @@ void GLAPIENTRY glPushAttrib(GLbitfield mask) {
     GLint depth = 0;
     h.GetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
     while (GLint(c->attribStack.size()) < depth) {
-        c->attribStack.push_back({mask, c->rc, c->appFragmentProgram});
-        if (c->emulateVP) nvgl::vp::PushAttrib(*c->vp, mask);
+        if (!nvgl::PushPortAttrib(*c, mask)) {
+            // No room for the port's copy: the push is undone, so the stacks stay in step.
+            h.PopAttrib();
+            nvgl::RaiseError(GL_OUT_OF_MEMORY);
+            return;
+        }
     }
 }
 
@@ -235,7 +254,13 @@ void GLAPIENTRY glPushClientAttrib(GLbitfield mask) {
     if (c == nullptr || !c->emulateVP || c->inBeginEnd) return;
     GLint depth = 0;
     h.GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
-    for (; c->clientDepth < depth; ++c->clientDepth) nvgl::vp::PushClientAttrib(*c->vp, mask);
+    for (; c->clientDepth < depth; ++c->clientDepth) {
+        if (!nvgl::vp::PushClientAttrib(*c->vp, mask)) {
+            h.PopClientAttrib();
+            nvgl::RaiseError(GL_OUT_OF_MEMORY);
+            return;
+        }
+    }
 }
 
 void GLAPIENTRY glPopClientAttrib(void) {
@@ -303,10 +328,14 @@ void GLAPIENTRY glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
         return;
     }
     if (c->Recording() && nvgl::ValidCallLists(n, type)) {
-        auto names = nvgl::CopyNames(n, type, lists);
-        nvgl::RecordCommand(*c, [names] {
-            glCallLists(GLsizei(names.size()), GL_UNSIGNED_INT, names.data());
-        });
+        try {
+            auto names = nvgl::CopyNames(n, type, lists);
+            nvgl::RecordCommand(*c, [names] {
+                glCallLists(GLsizei(names.size()), GL_UNSIGNED_INT, names.data());
+            });
+        } catch (const std::bad_alloc&) {
+            nvgl::RaiseError(GL_OUT_OF_MEMORY);  // the call is not kept
+        }
         return;
     }
     if (c->Recording()) {

@@ -7,6 +7,7 @@
 #include "nvgl/vertex_program/state.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace nvgl::vp {
@@ -103,19 +104,22 @@ void APIENTRY LoadProgram(GLenum target, GLuint id, GLsizei len, const GLubyte* 
     State& s = Current();
     ProgramObject* existing = Find(s, id);
     if (existing && existing->target != target) return void(Error(GL_INVALID_OPERATION));
+    // All that allocates comes first: without memory (GL_OUT_OF_MEMORY, raised by the entry
+    // point's guard) the named program stays as it was.
+    static const GLubyte kNothing = 0;
+    std::string text(reinterpret_cast<const char*>(program ? program : &kNothing), static_cast<size_t>(len));
     Program parsed;
     int position = -1;
-    static const GLubyte kNothing = 0;
     bool ok = Assemble(program ? program : &kNothing, static_cast<size_t>(len),
                        target == GL_VERTEX_PROGRAM_NV ? ProgramKind::Vertex : ProgramKind::State,
                        &parsed, &position);
-    s.errorPosition = position;
     ProgramObject& p = s.programs[id];
+    s.errorPosition = position;
     s.usedNames.erase(id);
     ForgetVariants(p);
     s.hostStateKnown = false;  // the host program we had bound may be gone
     p.target = target;
-    p.text.assign(reinterpret_cast<const char*>(program ? program : &kNothing), static_cast<size_t>(len));
+    p.text.swap(text);
     p.valid = ok;
     p.program = ok ? std::move(parsed) : Program();
     s.drawDirty = true;
@@ -441,7 +445,7 @@ struct Entry {
     void* proc;
 };
 
-#define NVGL_ENTRY(name, fn) {name, reinterpret_cast<void*>(&fn)}
+#define NVGL_ENTRY(name, fn) {name, reinterpret_cast<void*>(&OutOfMemoryGuard<&fn>::Call)}
 #define NVGL_ATTRIB_ENTRIES(suffix)                                                                      \
     NVGL_ENTRY("glVertexAttrib1" #suffix "NV", Attrib1##suffix), NVGL_ENTRY("glVertexAttrib2" #suffix "NV", Attrib2##suffix), \
     NVGL_ENTRY("glVertexAttrib3" #suffix "NV", Attrib3##suffix), NVGL_ENTRY("glVertexAttrib4" #suffix "NV", Attrib4##suffix), \

@@ -36,10 +36,11 @@ bool GetDoublev(State& state, GLenum pname, GLdouble* values);
 bool MatrixMode(State& state, GLenum mode);
 
 // The attribute stacks, called after the host has pushed or popped successfully, with the
-// mask the push was given. The core keeps these in step with GL_ATTRIB_STACK_DEPTH.
-void PushAttrib(State& state, GLbitfield mask);
+// mask the push was given. The core keeps these in step with GL_ATTRIB_STACK_DEPTH. A push
+// is false, with nothing pushed, when memory runs out.
+bool PushAttrib(State& state, GLbitfield mask);
 void PopAttrib(State& state);
-void PushClientAttrib(State& state, GLbitfield mask);
+bool PushClientAttrib(State& state, GLbitfield mask);
 void PopClientAttrib(State& state);
 
 // Before anything that sends vertices (glBegin, glDraw*, glCallList(s), glBitmap, ...):

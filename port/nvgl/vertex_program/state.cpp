@@ -6,8 +6,11 @@
 
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace nvgl::vp {
 namespace {
@@ -135,7 +138,13 @@ ProgramObject::Variant* VariantFor(State& s, ProgramObject& p, const Translation
         while (Host().GetError() != GL_NO_ERROR) {
         }
     }
-    p.variants.push_back(v);
+    try {
+        p.variants.push_back(v);
+    } catch (const std::bad_alloc&) {
+        arb.DeletePrograms(1, &v.arb);
+        s.hostStateKnown = false;  // the name just bound is gone
+        throw;
+    }
     return &p.variants.back();
 }
 
@@ -207,7 +216,13 @@ void ForgetVariants(ProgramObject& p) {
     p.variants.clear();
 }
 
-State* CreateState() { return new State; }
+State* CreateState() {
+    std::unique_ptr<State> s(new State);
+    // The stacks are as deep as the GL's can be from the start, so a push never allocates.
+    s->attribStack.reserve(kStackReserve);
+    s->clientStack.reserve(kStackReserve);
+    return s.release();
+}
 
 void DestroyState(State* state) {
     if (!state) return;
@@ -323,7 +338,12 @@ bool MatrixMode(State&, GLenum mode) {
     return true;
 }
 
-void PushAttrib(State& s, GLbitfield mask) { s.attribStack.emplace_back(mask, s.enables); }
+bool PushAttrib(State& s, GLbitfield mask) try {
+    s.attribStack.emplace_back(mask, s.enables);
+    return true;
+} catch (const std::bad_alloc&) {
+    return false;
+}
 
 void PopAttrib(State& s) {
     if (s.attribStack.empty()) return;
@@ -343,13 +363,18 @@ void PopAttrib(State& s) {
     s.drawDirty = true;
 }
 
-void PushClientAttrib(State& s, GLbitfield mask) {
-    s.clientStack.emplace_back(mask, std::vector<AttribArray>(s.arrays, s.arrays + kAttribCount));
+bool PushClientAttrib(State& s, GLbitfield mask) try {
+    std::array<AttribArray, kAttribCount> arrays;
+    std::copy(s.arrays, s.arrays + kAttribCount, arrays.begin());
+    s.clientStack.emplace_back(mask, arrays);
+    return true;
+} catch (const std::bad_alloc&) {
+    return false;
 }
 
 void PopClientAttrib(State& s) {
     if (s.clientStack.empty()) return;
-    std::pair<GLbitfield, std::vector<AttribArray>> top = std::move(s.clientStack.back());
+    std::pair<GLbitfield, std::array<AttribArray, kAttribCount>> top = s.clientStack.back();
     s.clientStack.pop_back();
     if (top.first & GL_CLIENT_VERTEX_ARRAY_BIT) {
         for (int i = 0; i < kAttribCount; ++i) s.arrays[i] = top.second[static_cast<size_t>(i)];
@@ -420,7 +445,13 @@ bool PrepareDraw(State& s) {
         if (s.arrays[i].enabled) generic |= static_cast<uint16_t>(1u << i);
     }
     key.genericArrays = generic & p.program.attribsRead;
-    ProgramObject::Variant* v = VariantFor(s, p, key);
+    ProgramObject::Variant* v = nullptr;
+    try {
+        v = VariantFor(s, p, key);
+    } catch (const std::bad_alloc&) {
+        RaiseError(GL_OUT_OF_MEMORY);
+        return false;  // stays dirty: the next draw tries again
+    }
     if (!v->ok) {
         RaiseError(GL_INVALID_OPERATION);
         return false;

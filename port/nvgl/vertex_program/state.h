@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <array>
 #include <deque>
 #include <map>
 #include <set>
@@ -73,6 +74,9 @@ struct EnableBits {
     uint16_t map2 = 0;
 };
 
+// Deeper than any host's attribute stacks (the GL asks for 16): pushes never allocate.
+constexpr size_t kStackReserve = 32;
+
 struct State {
     std::map<GLuint, ProgramObject> programs;  // existent program objects
     std::set<GLuint> usedNames;                // generated or bound, not yet loaded
@@ -83,8 +87,9 @@ struct State {
     GLint errorPosition = -1;
     AttribArray arrays[kAttribCount];
 
+    // Reserved to kStackReserve entries when the state is made.
     std::vector<std::pair<GLbitfield, EnableBits>> attribStack;
-    std::vector<std::pair<GLbitfield, std::vector<AttribArray>>> clientStack;
+    std::vector<std::pair<GLbitfield, std::array<AttribArray, kAttribCount>>> clientStack;
 
     // Draw-time bookkeeping: PrepareDraw does nothing while both flags are false. drawDirty:
     // anything that may change the host program or its inputs; paramsDirty: only parameter
