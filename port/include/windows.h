@@ -329,8 +329,40 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR is 40 
 #define FF_DONTCARE 0x00
 #define FF_MODERN 0x30
 
+// Files: what the screenshot needs to create a file that did not exist.
+struct SECURITY_ATTRIBUTES;
+struct OVERLAPPED;
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+typedef OVERLAPPED* LPOVERLAPPED;
+typedef DWORD* LPDWORD;
+typedef const void* LPCVOID;
+#define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
+#define GENERIC_WRITE 0x40000000u
+#define CREATE_NEW 1
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000u
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_TOO_MANY_OPEN_FILES 4
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_HANDLE 6
+#define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_WRITE_FAULT 29
+#define ERROR_FILE_EXISTS 80
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_DISK_FULL 112
+#define ERROR_ALREADY_EXISTS 183
+
 // Module.
 HMODULE WINAPI GetModuleHandle(LPCSTR name);
+
+// Files and the calling thread's last error.
+HANDLE WINAPI CreateFile(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                         DWORD disposition, DWORD flags, HANDLE templateFile);
+BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes, LPDWORD written, LPOVERLAPPED overlapped);
+BOOL WINAPI CloseHandle(HANDLE object);
+BOOL WINAPI DeleteFile(LPCSTR name);
+DWORD WINAPI GetLastError();
 
 // Window classes and windows.
 ATOM WINAPI RegisterClass(const WNDCLASS* windowClass);

@@ -9,10 +9,14 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -96,18 +100,70 @@ TEST_F(Screenshot, TakesTheFirstFreeNameAndStopsWhenAllAreTaken) {
     EXPECT_EQ(ReadFile("screen999.tga").size(), 0u);
 }
 
-TEST_F(Screenshot, FileThatCannotBeCreatedIsLoggedAndTheProgramGoesOn) {
-    // A name that cannot be opened for reading counts as free, yet cannot be created either.
-    ASSERT_EQ(symlink("no such directory/picture.tga", "screen000.tga"), 0);
-    window.CaptureScreenshot();
-    EXPECT_EQ(NewLogLines(), (std::vector<std::string>{
-                                 "<-> Saving screen000.tga",
-                                 "<!> Unable to create screenshot file screen000.tga"}));
-    EXPECT_FALSE(Exists("no such directory"));
-    ASSERT_EQ(unlink("screen000.tga"), 0);
-    window.CaptureScreenshot();
-    EXPECT_EQ(ReadFile("screen000.tga").size(), 1228818u);
+// Every form in which a name can be taken: the capture must never write through it or replace
+// it, and goes on to the next name with the usual two lines.
+struct TakenName {
+    const char* form;
+    std::function<bool()> make;           // makes "screen000.tga" in this form
+    std::function<bool()> leftAlone;      // what was there is unchanged
+};
+
+bool MakeSocket(const char* path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path);
+    const bool made = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (fd >= 0) close(fd);
+    return made;
 }
+
+bool IsKind(const char* path, mode_t kind) {
+    struct stat info {};
+    return lstat(path, &info) == 0 && (info.st_mode & S_IFMT) == kind;
+}
+
+const std::vector<unsigned char> kept = {'k', 'e', 'p', 't'};
+
+const TakenName takenNames[] = {
+    {"ReadableFile",
+     [] {
+         std::ofstream("screen000.tga", std::ios::binary) << "kept";
+         return true;
+     },
+     [] { return ReadFile("screen000.tga") == kept; }},
+    // Nothing can read it; before, it counted as free and was created through.
+    {"DanglingSymbolicLink", [] { return symlink("elsewhere.tga", "screen000.tga") == 0; },
+     [] { return !Exists("elsewhere.tga") && IsKind("screen000.tga", S_IFLNK); }},
+    {"LinkToAnotherFile",
+     [] {
+         std::ofstream("elsewhere.tga", std::ios::binary) << "kept";
+         return symlink("elsewhere.tga", "screen000.tga") == 0;
+     },
+     [] { return ReadFile("elsewhere.tga") == kept; }},
+    {"Directory", [] { return mkdir("screen000.tga", 0755) == 0; },
+     [] { return IsKind("screen000.tga", S_IFDIR); }},
+    // Opening it for reading fails (root reads any file, so this is the unreadable one).
+    {"Socket", [] { return MakeSocket("screen000.tga"); }, [] { return IsKind("screen000.tga", S_IFSOCK); }},
+    // Opening it for reading would wait for a writer.
+    {"Fifo", [] { return mkfifo("screen000.tga", 0644) == 0; }, [] { return IsKind("screen000.tga", S_IFIFO); }},
+};
+
+void PrintTo(const TakenName& t, std::ostream* out) { *out << t.form; }
+
+class ScreenshotTakenName : public Screenshot, public ::testing::WithParamInterface<TakenName> {};
+
+TEST_P(ScreenshotTakenName, IsSkippedAndLeftAsItWas) {
+    ASSERT_TRUE(GetParam().make());
+    window.CaptureScreenshot();
+    EXPECT_TRUE(GetParam().leftAlone());
+    EXPECT_EQ(ReadFile("screen001.tga").size(), 1228818u);
+    EXPECT_EQ(NewLogLines(), (std::vector<std::string>{"<-> Saving screen001.tga",
+                                                       "<-> Saved Screenshot: screen001.tga"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachForm, ScreenshotTakenName, ::testing::ValuesIn(takenNames),
+                         [](const ::testing::TestParamInfo<TakenName>& info) { return std::string(info.param.form); });
 
 TEST_F(Screenshot, PictureThatCannotBeWrittenWholeLeavesNoFile) {
     // A full disk, as a file-size limit: writes past it fail instead of raising SIGXFSZ.
