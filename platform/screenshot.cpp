@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 const int screenshotNames = 1000;
@@ -69,8 +68,13 @@ void RenderWindow::CaptureScreenshot() {
     const uint64_t w = width > 0 ? uint64_t(width) : 0;
     const uint64_t h = height > 0 ? uint64_t(height) : 0;
     const uint64_t pixelBytes = w * h * 4;
+    // Pages of its own, given back to the system when the capture ends: from the heap, the
+    // buffer would settle among the driver's blocks and keep the pages it once touched.
     unsigned char* pixels = nullptr;
-    if (pixelBytes <= SIZE_MAX) pixels = static_cast<unsigned char*>(std::malloc(size_t(pixelBytes) + 1));
+    if (pixelBytes < SIZE_MAX) {
+        pixels = static_cast<unsigned char*>(
+            VirtualAlloc(nullptr, SIZE_T(pixelBytes) + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    }
     if (pixels == nullptr) {
         // The empty file made for this capture goes again.
         CloseHandle(file);
@@ -88,7 +92,7 @@ void RenderWindow::CaptureScreenshot() {
 
     bool written = WriteTGA(file, width, height, pixels, pixelBytes);
     if (!CloseHandle(file)) written = false;
-    std::free(pixels);
+    VirtualFree(pixels, 0, MEM_RELEASE);
     if (!written) {
         // A cut-off picture would pass for a screenshot; leave nothing behind. The file is
         // ours: it was created by this capture.

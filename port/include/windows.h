@@ -356,6 +356,15 @@ typedef const void* LPCVOID;
 // Module.
 HMODULE WINAPI GetModuleHandle(LPCSTR name);
 
+// Pages of memory of their own, returned to the system when freed.
+typedef size_t SIZE_T;
+#define MEM_COMMIT 0x00001000u
+#define MEM_RESERVE 0x00002000u
+#define MEM_RELEASE 0x00008000u
+#define PAGE_READWRITE 0x04u
+LPVOID WINAPI VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD type, DWORD protection);
+BOOL WINAPI VirtualFree(LPVOID address, SIZE_T bytes, DWORD type);
+
 // Files and the calling thread's last error.
 HANDLE WINAPI CreateFile(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                          DWORD disposition, DWORD flags, HANDLE templateFile);

@@ -3,7 +3,8 @@
 // which are the executable); the host's libraries always get their memory. An allocation is
 // ours when the first caller outside the allocator and the C and C++ runtimes lies in the
 // executable: fopen's buffer or a std::string's storage, asked for by our code, counts too.
-// It also presses keys in the program's window at chosen frames, so that one run goes through
+// Anonymous mappings that our own code makes itself (mmap called from the executable: the
+// port's VirtualAlloc) count as allocations too. It also presses keys in the program's window at chosen frames, so that one run goes through
 // start-up, frames, a screenshot and shutdown without anything outside the process.
 //
 // Environment:
@@ -15,11 +16,16 @@
 //                              then "end"
 //   LUMIVANE_KEYS  "FRAME:KEYSYM+ FRAME:KEYSYM- ...": after swap FRAME, the key goes down (+)
 //                  or up (-)
+//   LUMIVANE_ALLOCATION_LARGE  BYTES: also reports "large SIZE BLOCK HEAPTOP OBJECT+OFFSET" for
+//                  every allocation of at least BYTES by anyone (OBJECT: the first caller
+//                  outside the runtimes), to see whose memory moves the heap
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -63,6 +69,7 @@ int loaderRangeCount = 0;
 std::atomic<bool> ready{false};
 std::atomic<std::uint64_t> ownAllocations{0};
 std::uint64_t failAt = 0;
+std::size_t largeFrom = 0;
 int report = -1;
 thread_local int inside = 0;
 
@@ -175,7 +182,7 @@ void Forget(void* block) {
     }
 }
 
-enum class Kind { Malloc, Calloc, Realloc, Memalign, New, NewNothrow };
+enum class Kind { Malloc, Calloc, Realloc, Memalign, New, NewNothrow, Mmap };
 const char* KindName(Kind kind) {
     switch (kind) {
     case Kind::Malloc: return "malloc";
@@ -184,6 +191,7 @@ const char* KindName(Kind kind) {
     case Kind::Memalign: return "memalign";
     case Kind::New: return "new";
     case Kind::NewNothrow: return "new(nothrow)";
+    case Kind::Mmap: return "mmap";
     }
     return "?";
 }
@@ -232,8 +240,34 @@ __attribute__((noinline)) Decision Decide(std::uintptr_t returnAddress, Kind kin
     return decision;
 }
 
+void ReportLarge(void* block, std::size_t size) {
+    ++inside;
+    void* frames[walkDepth];
+    const int depth = backtrace(frames, walkDepth);
+    std::uintptr_t caller = 0;
+    for (int i = 0; i < depth && caller == 0; ++i) {
+        const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(frames[i]) - 1;
+        if (!InRanges(passRanges, passRangeCount, address)) caller = address;
+    }
+    Dl_info info{};
+    Line line;
+    line.Put("large ").Number(size).Put(" ").Number(reinterpret_cast<std::uintptr_t>(block), 16).Put(" ");
+    line.Number(reinterpret_cast<std::uintptr_t>(sbrk(0)), 16).Put(" ");
+    if (caller != 0 && dladdr(reinterpret_cast<void*>(caller), &info) != 0 && info.dli_fname != nullptr) {
+        const char* name = std::strrchr(info.dli_fname, '/');
+        line.Put(name != nullptr ? name + 1 : info.dli_fname).Put("+");
+        line.Number(caller - reinterpret_cast<std::uintptr_t>(info.dli_fbase), 16);
+    } else {
+        line.Put("?");
+    }
+    line.Write();
+    --inside;
+}
+
 void* Finish(const Decision& decision, void* block, std::size_t size) {
     if (decision.own && !decision.loader) Remember(block, size, decision.site);
+    if (largeFrom != 0 && size >= largeFrom && inside == 0 && ready.load(std::memory_order_relaxed))
+        ReportLarge(block, size);
     return block;
 }
 
@@ -298,6 +332,7 @@ __attribute__((constructor(101))) void Start() {
     if (const char* path = std::getenv("LUMIVANE_ALLOCATION_REPORT"))
         report = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (const char* n = std::getenv("LUMIVANE_FAIL_ALLOCATION")) failAt = std::strtoull(n, nullptr, 10);
+    if (const char* n = std::getenv("LUMIVANE_ALLOCATION_LARGE")) largeFrom = std::strtoull(n, nullptr, 10);
     ParseKeys(std::getenv("LUMIVANE_KEYS"));
     ready.store(true, std::memory_order_release);
 }
@@ -394,6 +429,28 @@ __attribute__((visibility("default"))) int posix_memalign(void** result, std::si
     if (block == nullptr) return ENOMEM;
     *result = block;
     return 0;
+}
+
+// Pages mapped by our own code (the immediate caller is the executable; the C library's own
+// mappings for malloc are not walked, so nothing counts twice).
+__attribute__((visibility("default"))) void* mmap(void* address, std::size_t length, int protection, int flags,
+                                                  int fd, off_t offset) {
+    const std::uintptr_t caller = CALLER - 1;
+    const bool ours = (flags & MAP_ANONYMOUS) != 0 && InRanges(ownRanges, ownRangeCount, caller);
+    Decision d = ours ? Decide(CALLER, Kind::Mmap, length) : Decision{};
+    if (d.fail) {
+        errno = ENOMEM;
+        return MAP_FAILED;
+    }
+    // syscall() sets errno and gives -1 (MAP_FAILED) on failure.
+    void* mapping = reinterpret_cast<void*>(syscall(SYS_mmap, address, length, protection, flags, fd, offset));
+    if (mapping != MAP_FAILED && d.own) Remember(mapping, length, d.site);
+    return mapping;
+}
+
+__attribute__((visibility("default"))) int munmap(void* address, std::size_t length) {
+    Forget(address);
+    return int(syscall(SYS_munmap, address, length));
 }
 
 // The program's buffer swaps: the key steps of this frame follow it.
