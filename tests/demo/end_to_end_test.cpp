@@ -160,6 +160,47 @@ TEST_F(EndToEnd, MissingVertexProgramExtensionEndsTheStart) {
     EXPECT_NE(demo.Stdout().find("<!> Demo Initiation failed"), std::string::npos);
 }
 
+// A host without one kind of ARB program: the port offers only the NV extension the other
+// kind carries, and the program names the missing one and stops its start.
+struct HostWithout {
+    const char* name;
+    const char* override;
+    bool combiners, vertexProgram;
+};
+
+const HostWithout hostsWithout[] = {
+    {"FragmentPrograms", "-GL_ARB_fragment_program", false, true},
+    {"VertexPrograms", "-GL_ARB_vertex_program", true, false},
+    {"EitherKind", "-GL_ARB_fragment_program -GL_ARB_vertex_program", false, false},
+};
+
+void PrintTo(const HostWithout& h, std::ostream* out) { *out << h.name; }
+
+class HostWithoutArbPrograms : public EndToEnd, public ::testing::WithParamInterface<HostWithout> {};
+
+TEST_P(HostWithoutArbPrograms, OnlyTheExtensionThatCanBeEmulatedIsOfferedAndTheStartEnds) {
+    const HostWithout& h = GetParam();
+    DemoProcess demo;
+    ASSERT_TRUE(demo.Start({{"MESA_EXTENSION_OVERRIDE", h.override}}));
+    EXPECT_EQ(demo.WaitForExit(), 0);
+    const std::string expected = std::string("<-> Font created successfully.\n") +
+                                 "<-> ARB_multitexture supported!\n"
+                                 "<-> EXT_compiled_vertex_array supported!\n"
+                                 "<-> EXT_texture_edge_clamp supported!\n" +
+                                 (h.combiners ? "<-> NV_register_combiners supported!\n"
+                                              : "<!> NV_register_combiners unsupported!\n") +
+                                 (h.vertexProgram ? "<-> NV_vertex_program supported!\n"
+                                                  : "<!> NV_vertex_program unsupported!\n") +
+                                 "<!> Demo Initiation failed\n";
+    const std::string log = demo.Log();
+    ASSERT_GE(log.size(), expected.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - expected.size()), expected) << log;
+    EXPECT_EQ(demo.Stdout().find("nvgl"), std::string::npos) << demo.Stdout();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachHost, HostWithoutArbPrograms, ::testing::ValuesIn(hostsWithout),
+                         [](const ::testing::TestParamInfo<HostWithout>& info) { return std::string(info.param.name); });
+
 TEST_F(EndToEnd, MissingVertexProgramFileIsReportedOnStandardOutputOnly) {
     DemoProcess demo;
     std::filesystem::remove(demo.directory / "vertex program.txt");

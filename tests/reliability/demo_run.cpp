@@ -23,6 +23,7 @@ bool DemoRun::Launch(long long fileSizeLimit, bool readOnlyDirectory) {
     ChildOptions options;
     options.arguments = {executable};
     options.directory = run.path.string();
+    options.environment = environment;
     options.environment["DISPLAY"] = server.Name();
     options.fileSizeLimit = fileSizeLimit;
     options.readOnlyDirectory = readOnlyDirectory;

@@ -4,6 +4,7 @@
 #define LUMIVANE_TESTS_RELIABILITY_DEMO_RUN_H
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ protected:
     static constexpr std::chrono::seconds endTimeout{30};
 
     std::string executable;
+    // Added to the program's environment by Launch.
+    std::map<std::string, std::string> environment;
     RunDirectory run;
     PrivateXServer server;
     XSession x;

@@ -101,6 +101,9 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
                      why != nullptr ? reinterpret_cast<const char*>(why) : "");
         x.DeleteProgramsARB(1, &program);
         c.boundOurs = 0;
+        // The state cannot be carried out here: the GL's word for an implementation's
+        // resources running out.
+        RaiseError(GL_OUT_OF_MEMORY);
         return 0;
     }
     rc::CountProgramCompiled();
@@ -135,8 +138,15 @@ bool SyncCombiners(Context& c) {
         rc::ProgramKey key;
         rc::MakeKey(c.rc, targets, rc::ReadsFogAlpha(c.rc) ? CurrentFog(c) : rc::kFogOne, &key);
         GLuint program = c.programs.Find(key);
+        const bool refusedBefore = c.hasRefusedKey && key == c.refusedKey;
         try {
-            if (program == 0) program = Compile(c, key);
+            if (program == 0 && !refusedBefore) {
+                program = Compile(c, key);
+                if (program == 0) {
+                    c.refusedKey = key;
+                    c.hasRefusedKey = true;
+                }
+            }
         } catch (const std::bad_alloc&) {
             // No program for this state: the draw is refused, and the next one tries again.
             c.syncNeeded = true;

@@ -97,6 +97,9 @@ struct Context {
 
     rc::ProgramCache programs;
     GLuint currentProgram = 0;   // the program for the current key
+    // The last key whose program the host refused: not offered to it again.
+    bool hasRefusedKey = false;
+    rc::ProgramKey refusedKey{};
     bool syncNeeded = true;      // anything the draw-time work depends on changed
     bool keyDirty = true;        // the program key must be made again
     bool constantsDirty = true;  // constant colours to upload

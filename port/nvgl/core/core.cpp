@@ -55,14 +55,13 @@ bool OverriddenOff(const char* name) {
 }
 
 // Says why the context goes without an extension the port could emulate.
-void TraceEmulation(const char* extension, bool emulated, bool carry, const char* host) {
+void TraceEmulation(const char* extension, bool emulated, bool carry, const char* needed, const char* host) {
     if (emulated) {
         port::Trace(port::Layer::nvgl, "emulating %s", extension);
     } else if (HasToken(host, extension)) {
         port::Trace(port::Layer::nvgl, "not emulating %s: the host has its own", extension);
     } else if (!carry) {
-        port::Trace(port::Layer::nvgl, "not emulating %s: the host lacks GL_ARB_fragment_program or "
-                    "GL_ARB_vertex_program", extension);
+        port::Trace(port::Layer::nvgl, "not emulating %s: the host lacks %s", extension, needed);
     } else {
         port::Trace(port::Layer::nvgl, "not emulating %s: MESA_EXTENSION_OVERRIDE takes it out", extension);
     }
@@ -93,18 +92,20 @@ Context* CreateContext(GLXContext glx) try {
     std::unique_ptr<Context> c(new Context);
     c->glx = glx;
     const char* host = reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS));
-    const bool carry = HasToken(host, "GL_ARB_fragment_program") &&
-                       HasToken(host, "GL_ARB_vertex_program");
-    c->emulateRC = carry && !HasToken(host, "GL_NV_register_combiners") &&
+    // Each extension rides on its own kind of ARB program; a host with only one kind gets
+    // only the extension it can carry.
+    const bool carryRC = HasToken(host, "GL_ARB_fragment_program");
+    const bool carryVP = HasToken(host, "GL_ARB_vertex_program");
+    c->emulateRC = carryRC && !HasToken(host, "GL_NV_register_combiners") &&
                    !OverriddenOff("GL_NV_register_combiners");
-    c->emulateVP = carry && !HasToken(host, "GL_NV_vertex_program") &&
+    c->emulateVP = carryVP && !HasToken(host, "GL_NV_vertex_program") &&
                    !OverriddenOff("GL_NV_vertex_program");
     c->extensions = host != nullptr ? host : "";
     while (!c->extensions.empty() && c->extensions.back() == ' ') c->extensions.pop_back();
     if (c->emulateRC) c->extensions += " GL_NV_register_combiners";
     if (c->emulateVP) c->extensions += " GL_NV_vertex_program";
-    TraceEmulation("GL_NV_register_combiners", c->emulateRC, carry, host);
-    TraceEmulation("GL_NV_vertex_program", c->emulateVP, carry, host);
+    TraceEmulation("GL_NV_register_combiners", c->emulateRC, carryRC, "GL_ARB_fragment_program", host);
+    TraceEmulation("GL_NV_vertex_program", c->emulateVP, carryVP, "GL_ARB_vertex_program", host);
     GLint units = 0;
     Host().GetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     c->textureUnits = units < 0 ? 0 : units > rc::kMaxTextureRegisters ? rc::kMaxTextureRegisters

@@ -458,7 +458,8 @@ bool PrepareDraw(State& s) {
         return false;  // stays dirty: the next draw tries again
     }
     if (!v->ok) {
-        RaiseError(GL_INVALID_OPERATION);
+        // The application's program is valid; the host could not take our translation of it.
+        RaiseError(GL_OUT_OF_MEMORY);
         return false;
     }
     const HostArb& arb = Arb();

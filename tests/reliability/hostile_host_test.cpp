@@ -1,0 +1,58 @@
+// A host GL that refuses the ARB programs the port generates for it: the program still runs
+// and ends normally, the extension string is the same, and the refusal reaches the program as
+// GL_OUT_OF_MEMORY, the GL's error for an implementation's resources running out.
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "reliability/demo_run.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Refusal {
+    const char* kind;  // LUMIVANE_REFUSE_PROGRAMS
+    // Once for the refused combiner state (the passes are then drawn without combiners), or at
+    // every refused draw of the torus.
+    bool once;
+};
+
+const Refusal refusals[] = {{"fragment", true}, {"vertex", false}};
+
+void PrintTo(const Refusal& r, std::ostream* out) { *out << r.kind; }
+
+class RefusingHost : public DemoRun, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusingHost, TheProgramRunsAndHearsOutOfMemory) {
+    const char* shim = std::getenv("LUMIVANE_REFUSING_HOST");
+    ASSERT_TRUE(shim != nullptr && *shim) << "LUMIVANE_REFUSING_HOST names no library";
+    environment["LD_PRELOAD"] = shim;
+    environment["LUMIVANE_REFUSE_PROGRAMS"] = GetParam().kind;
+    ASSERT_TRUE(Launch());
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(QuitWithEscape());
+    const auto log = run.LogLines();
+    ExpectCleanShutdown(log);
+
+    for (const char* line : {"<-> NV_register_combiners supported!", "<-> NV_vertex_program supported!"})
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line << "\n" << Joined(log);
+    const std::vector<std::string> report = {"<!> OpenGL Error:", "<!> \tGL_OUT_OF_MEMORY", "<!> \tOut of memory."};
+    const auto errors = ErrorLines(log);
+    ASSERT_FALSE(errors.empty()) << "the refusal was not reported\n" << Joined(log);
+    ASSERT_EQ(errors.size() % 3, 0u) << Joined(log);
+    for (size_t i = 0; i < errors.size(); i += 3)
+        EXPECT_EQ(std::vector<std::string>(errors.begin() + long(i), errors.begin() + long(i + 3)), report) << Joined(log);
+    if (GetParam().once) {
+        EXPECT_EQ(errors.size(), 3u) << Joined(log);
+    } else {
+        EXPECT_GT(errors.size(), 3u) << "one refused draw reported, not every one\n" << Joined(log);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, RefusingHost, ::testing::ValuesIn(refusals),
+                         [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.kind); });
+
+}  // namespace
