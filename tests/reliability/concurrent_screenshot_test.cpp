@@ -30,17 +30,21 @@ std::vector<Window> ProgramWindows(Display* display) {
     std::vector<Window> found;
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return found;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
         char* name = nullptr;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            XFetchName(display, children[i], &name) && name != nullptr) {
-            if (std::string(name) == "Lumivane") found.push_back(children[i]);
+        if (XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable && XFetchName(display, children[i], &name) &&
+            name != nullptr) {
+            if (std::string(name) == "Lumivane")
+                found.push_back(children[i]);
             XFree(name);
         }
     }
-    if (children != nullptr) XFree(children);
+    if (children != nullptr)
+        XFree(children);
     return found;
 }
 
@@ -81,9 +85,11 @@ TEST(ConcurrentScreenshots, TwoCopiesInOneDirectoryEachGetTheirOwnWholeFiles) {
     std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(server.Name().c_str()));
     ASSERT_TRUE(display != nullptr);
     std::vector<Window> windows;
-    for (auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
+    for (auto until = std::chrono::steady_clock::now() + 60s;
+         std::chrono::steady_clock::now() < until;) {
         windows = ProgramWindows(display.get());
-        if (windows.size() == 2) break;
+        if (windows.size() == 2)
+            break;
         std::this_thread::sleep_for(50ms);
     }
     ASSERT_EQ(windows.size(), 2u) << "the two windows did not both appear";
@@ -92,16 +98,19 @@ TEST(ConcurrentScreenshots, TwoCopiesInOneDirectoryEachGetTheirOwnWholeFiles) {
 
     const int presses = 12;
     for (int i = 0; i < presses; ++i) {
-        for (Window w : windows) SendKey(display.get(), w, XK_F1, true);
+        for (Window w : windows)
+            SendKey(display.get(), w, XK_F1, true);
         XSync(display.get(), False);
         std::this_thread::sleep_for(150ms);
-        for (Window w : windows) SendKey(display.get(), w, XK_F1, false);
+        for (Window w : windows)
+            SendKey(display.get(), w, XK_F1, false);
         XSync(display.get(), False);
         std::this_thread::sleep_for(100ms);
     }
     // Escape held, as a key the frame loop surely sees.
     for (int i = 0; i < 40 && !(copies[0].Ended() && copies[1].Ended()); ++i) {
-        for (Window w : windows) SendKey(display.get(), w, XK_Escape, true);
+        for (Window w : windows)
+            SendKey(display.get(), w, XK_Escape, true);
         XSync(display.get(), False);
         std::this_thread::sleep_for(250ms);
     }
@@ -113,9 +122,11 @@ TEST(ConcurrentScreenshots, TwoCopiesInOneDirectoryEachGetTheirOwnWholeFiles) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(run.path)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("screen", 0) != 0) continue;
+        if (name.rfind("screen", 0) != 0)
+            continue;
         names.insert(name);
-        EXPECT_EQ(fs::file_size(entry.path()), screenshotBytes) << name << " is not a whole screenshot";
+        EXPECT_EQ(fs::file_size(entry.path()), screenshotBytes)
+            << name << " is not a whole screenshot";
     }
     // One file per press and copy: none was written over by the other copy.
     EXPECT_EQ(names.size(), size_t(2 * presses));
@@ -124,7 +135,8 @@ TEST(ConcurrentScreenshots, TwoCopiesInOneDirectoryEachGetTheirOwnWholeFiles) {
         std::snprintf(name, sizeof name, "screen%03d.tga", n);
         EXPECT_EQ(names.count(name), 1u) << name << " is missing";
     }
-    if (HasFailure()) run.Keep();
+    if (HasFailure())
+        run.Keep();
 }
 
-}  // namespace
+} // namespace

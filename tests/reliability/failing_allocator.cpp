@@ -4,8 +4,9 @@
 // ours when the first caller outside the allocator and the C and C++ runtimes lies in the
 // executable: fopen's buffer or a std::string's storage, asked for by our code, counts too.
 // Anonymous mappings that our own code makes itself (mmap called from the executable: the
-// port's VirtualAlloc) count as allocations too. It also presses keys in the program's window at chosen frames, so that one run goes through
-// start-up, frames, a screenshot and shutdown without anything outside the process.
+// port's VirtualAlloc) count as allocations too. It also presses keys in the program's window at
+// chosen frames, so that one run goes through start-up, frames, a screenshot and shutdown without
+// anything outside the process.
 //
 // Environment:
 //   LUMIVANE_FAIL_ALLOCATION  N: our N-th allocation (from 1) fails; 0 or unset: none does
@@ -75,15 +76,18 @@ thread_local int inside = 0;
 
 bool InRanges(const Range* ranges, int count, std::uintptr_t address) {
     for (int i = 0; i < count; ++i) {
-        if (address >= ranges[i].begin && address < ranges[i].end) return true;
+        if (address >= ranges[i].begin && address < ranges[i].end)
+            return true;
     }
     return false;
 }
 
 bool IsRuntime(const char* name) {
-    static const char* const runtimes[] = {"/libc.so", "/libstdc++.so", "/libgcc_s.so", "/ld-linux", "/libm.so"};
+    static const char* const runtimes[] = {"/libc.so", "/libstdc++.so", "/libgcc_s.so", "/ld-linux",
+                                           "/libm.so"};
     for (const char* runtime : runtimes) {
-        if (std::strstr(name, runtime) != nullptr) return true;
+        if (std::strstr(name, runtime) != nullptr)
+            return true;
     }
     return false;
 }
@@ -93,16 +97,23 @@ std::uintptr_t selfBase = 0;
 int CollectRange(dl_phdr_info* info, std::size_t, void*) {
     const bool own = info->dlpi_name == nullptr || info->dlpi_name[0] == '\0';
     const bool pass = !own && (IsRuntime(info->dlpi_name) || info->dlpi_addr == selfBase);
-    if (!own && !pass) return 0;
-    if (own) ownBias = info->dlpi_addr;
+    if (!own && !pass)
+        return 0;
+    if (own)
+        ownBias = info->dlpi_addr;
     const bool loader = pass && std::strstr(info->dlpi_name, "/ld-linux") != nullptr;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
-        const Range range{info->dlpi_addr + segment.p_vaddr, info->dlpi_addr + segment.p_vaddr + segment.p_memsz};
-        if (own && ownRangeCount < maxRanges) ownRanges[ownRangeCount++] = range;
-        if (pass && passRangeCount < maxRanges) passRanges[passRangeCount++] = range;
-        if (loader && loaderRangeCount < maxRanges) loaderRanges[loaderRangeCount++] = range;
+        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0)
+            continue;
+        const Range range{info->dlpi_addr + segment.p_vaddr,
+                          info->dlpi_addr + segment.p_vaddr + segment.p_memsz};
+        if (own && ownRangeCount < maxRanges)
+            ownRanges[ownRangeCount++] = range;
+        if (pass && passRangeCount < maxRanges)
+            passRanges[passRangeCount++] = range;
+        if (loader && loaderRangeCount < maxRanges)
+            loaderRanges[loaderRangeCount++] = range;
     }
     return 0;
 }
@@ -112,7 +123,8 @@ struct Line {
     char text[256];
     std::size_t length = 0;
     Line& Put(const char* s) {
-        while (*s != '\0' && length < sizeof text - 1) text[length++] = *s++;
+        while (*s != '\0' && length < sizeof text - 1)
+            text[length++] = *s++;
         return *this;
     }
     Line& Number(std::uint64_t value, int base = 10) {
@@ -122,19 +134,22 @@ struct Line {
             digits[n++] = "0123456789abcdef"[value % unsigned(base)];
             value /= unsigned(base);
         } while (value != 0 && n < 24);
-        if (base == 16) Put("0x");
-        while (n > 0 && length < sizeof text - 1) text[length++] = digits[--n];
+        if (base == 16)
+            Put("0x");
+        while (n > 0 && length < sizeof text - 1)
+            text[length++] = digits[--n];
         return *this;
     }
     void Write() {
         text[length++] = '\n';
-        if (report >= 0) (void)!write(report, text, length);
+        if (report >= 0)
+            (void)!write(report, text, length);
     }
 };
 
 // Our blocks still allocated, by address: an open-addressed table with tombstones.
 struct Block {
-    std::uintptr_t address;  // 0 empty, 1 removed
+    std::uintptr_t address; // 0 empty, 1 removed
     std::size_t size;
     std::uintptr_t site[siteDepth];
 };
@@ -151,10 +166,13 @@ struct TableGuard {
     ~TableGuard() { tableLock.clear(std::memory_order_release); }
 };
 
-std::size_t Slot(std::uintptr_t address) { return (address >> 4) * 0x9E3779B97F4A7C15ull >> (64 - 16); }
+std::size_t Slot(std::uintptr_t address) {
+    return (address >> 4) * 0x9E3779B97F4A7C15ull >> (64 - 16);
+}
 
 void Remember(void* block, std::size_t size, const std::uintptr_t* site) {
-    if (block == nullptr || table == nullptr) return;
+    if (block == nullptr || table == nullptr)
+        return;
     TableGuard guard;
     const auto address = reinterpret_cast<std::uintptr_t>(block);
     for (std::size_t i = Slot(address), n = 0; n < tableSize; i = (i + 1) % tableSize, ++n) {
@@ -169,11 +187,13 @@ void Remember(void* block, std::size_t size, const std::uintptr_t* site) {
 }
 
 void Forget(void* block) {
-    if (block == nullptr || liveBlocks.load(std::memory_order_relaxed) == 0) return;
+    if (block == nullptr || liveBlocks.load(std::memory_order_relaxed) == 0)
+        return;
     TableGuard guard;
     const auto address = reinterpret_cast<std::uintptr_t>(block);
     for (std::size_t i = Slot(address), n = 0; n < tableSize; i = (i + 1) % tableSize, ++n) {
-        if (table[i].address == 0) return;
+        if (table[i].address == 0)
+            return;
         if (table[i].address == address) {
             table[i].address = 1;
             liveBlocks.fetch_sub(1, std::memory_order_relaxed);
@@ -185,13 +205,20 @@ void Forget(void* block) {
 enum class Kind { Malloc, Calloc, Realloc, Memalign, New, NewNothrow, Mmap };
 const char* KindName(Kind kind) {
     switch (kind) {
-    case Kind::Malloc: return "malloc";
-    case Kind::Calloc: return "calloc";
-    case Kind::Realloc: return "realloc";
-    case Kind::Memalign: return "memalign";
-    case Kind::New: return "new";
-    case Kind::NewNothrow: return "new(nothrow)";
-    case Kind::Mmap: return "mmap";
+    case Kind::Malloc:
+        return "malloc";
+    case Kind::Calloc:
+        return "calloc";
+    case Kind::Realloc:
+        return "realloc";
+    case Kind::Memalign:
+        return "memalign";
+    case Kind::New:
+        return "new";
+    case Kind::NewNothrow:
+        return "new(nothrow)";
+    case Kind::Mmap:
+        return "mmap";
     }
     return "?";
 }
@@ -200,17 +227,20 @@ const char* KindName(Kind kind) {
 struct Decision {
     bool own = false;
     bool fail = false;
-    bool loader = false;  // asked for through the dynamic loader
+    bool loader = false; // asked for through the dynamic loader
     std::uintptr_t site[siteDepth] = {};
 };
 
 // Whether the caller is our code, and where; the N-th of ours is failed.
-__attribute__((noinline)) Decision Decide(std::uintptr_t returnAddress, Kind kind, std::size_t size) {
+__attribute__((noinline)) Decision Decide(std::uintptr_t returnAddress, Kind kind,
+                                          std::size_t size) {
     Decision decision;
-    if (!ready.load(std::memory_order_acquire) || inside > 0) return decision;
+    if (!ready.load(std::memory_order_acquire) || inside > 0)
+        return decision;
     const std::uintptr_t caller = returnAddress - 1;
-    if (!InRanges(ownRanges, ownRangeCount, caller) && !InRanges(passRanges, passRangeCount, caller))
-        return decision;  // a host library's own call: nothing to walk
+    if (!InRanges(ownRanges, ownRangeCount, caller) &&
+        !InRanges(passRanges, passRangeCount, caller))
+        return decision; // a host library's own call: nothing to walk
     ++inside;
     void* frames[walkDepth];
     const int depth = backtrace(frames, walkDepth);
@@ -218,25 +248,36 @@ __attribute__((noinline)) Decision Decide(std::uintptr_t returnAddress, Kind kin
     for (int i = 0; i < depth && sites < siteDepth; ++i) {
         const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(frames[i]) - 1;
         if (sites == 0 && InRanges(passRanges, passRangeCount, address)) {
-            if (InRanges(loaderRanges, loaderRangeCount, address)) decision.loader = true;
+            if (InRanges(loaderRanges, loaderRangeCount, address))
+                decision.loader = true;
             continue;
         }
         if (!InRanges(ownRanges, ownRangeCount, address)) {
-            if (sites == 0) break;  // the host asked, through a runtime
+            if (sites == 0)
+                break; // the host asked, through a runtime
             continue;
         }
         decision.site[sites++] = address - ownBias;
     }
     --inside;
-    if (sites == 0) return decision;
+    if (sites == 0)
+        return decision;
     decision.own = true;
     const std::uint64_t index = ownAllocations.fetch_add(1) + 1;
     decision.fail = index == failAt;
     Line line;
-    line.Put("alloc ").Number(index).Put(" ").Put(KindName(kind)).Put(decision.loader ? "(loader)" : "").Put(" ").Number(size);
-    for (int i = 0; i < sites; ++i) line.Put(" ").Number(decision.site[i], 16);
+    line.Put("alloc ")
+        .Number(index)
+        .Put(" ")
+        .Put(KindName(kind))
+        .Put(decision.loader ? "(loader)" : "")
+        .Put(" ")
+        .Number(size);
+    for (int i = 0; i < sites; ++i)
+        line.Put(" ").Number(decision.site[i], 16);
     line.Write();
-    if (decision.fail) Line().Put("fail ").Number(index).Write();
+    if (decision.fail)
+        Line().Put("fail ").Number(index).Write();
     return decision;
 }
 
@@ -247,13 +288,19 @@ void ReportLarge(void* block, std::size_t size) {
     std::uintptr_t caller = 0;
     for (int i = 0; i < depth && caller == 0; ++i) {
         const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(frames[i]) - 1;
-        if (!InRanges(passRanges, passRangeCount, address)) caller = address;
+        if (!InRanges(passRanges, passRangeCount, address))
+            caller = address;
     }
     Dl_info info{};
     Line line;
-    line.Put("large ").Number(size).Put(" ").Number(reinterpret_cast<std::uintptr_t>(block), 16).Put(" ");
+    line.Put("large ")
+        .Number(size)
+        .Put(" ")
+        .Number(reinterpret_cast<std::uintptr_t>(block), 16)
+        .Put(" ");
     line.Number(reinterpret_cast<std::uintptr_t>(sbrk(0)), 16).Put(" ");
-    if (caller != 0 && dladdr(reinterpret_cast<void*>(caller), &info) != 0 && info.dli_fname != nullptr) {
+    if (caller != 0 && dladdr(reinterpret_cast<void*>(caller), &info) != 0 &&
+        info.dli_fname != nullptr) {
         const char* name = std::strrchr(info.dli_fname, '/');
         line.Put(name != nullptr ? name + 1 : info.dli_fname).Put("+");
         line.Number(caller - reinterpret_cast<std::uintptr_t>(info.dli_fbase), 16);
@@ -265,7 +312,8 @@ void ReportLarge(void* block, std::size_t size) {
 }
 
 void* Finish(const Decision& decision, void* block, std::size_t size) {
-    if (decision.own && !decision.loader) Remember(block, size, decision.site);
+    if (decision.own && !decision.loader)
+        Remember(block, size, decision.site);
     if (largeFrom != 0 && size >= largeFrom && inside == 0 && ready.load(std::memory_order_relaxed))
         ReportLarge(block, size);
     return block;
@@ -285,17 +333,22 @@ unsigned long swaps = 0;
 
 void ParseKeys(const char* text) {
     while (text != nullptr && *text != '\0' && keyStepCount < 64) {
-        while (*text == ' ') ++text;
-        if (*text == '\0') break;
+        while (*text == ' ')
+            ++text;
+        if (*text == '\0')
+            break;
         char* end = nullptr;
         KeyStep step{};
         step.frame = std::strtoul(text, &end, 10);
-        if (end == text || *end != ':') break;
+        if (end == text || *end != ':')
+            break;
         text = end + 1;
         std::size_t n = 0;
-        while (*text != '\0' && *text != ' ' && *text != '+' && *text != '-' && n < sizeof step.keysym - 1)
+        while (*text != '\0' && *text != ' ' && *text != '+' && *text != '-' &&
+               n < sizeof step.keysym - 1)
             step.keysym[n++] = *text++;
-        if (*text != '+' && *text != '-') break;
+        if (*text != '+' && *text != '-')
+            break;
         step.down = *text++ == '+';
         keySteps[keyStepCount++] = step;
     }
@@ -304,7 +357,8 @@ void ParseKeys(const char* text) {
 void SendKey(Display* display, const KeyStep& step) {
     const KeySym keysym = XStringToKeysym(step.keysym);
     const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
-    if (code == 0) return;
+    if (code == 0)
+        return;
     for (int i = 0; i < windowCount; ++i) {
         XEvent event{};
         event.xkey.type = step.down ? KeyPress : KeyRelease;
@@ -323,7 +377,8 @@ void SendKey(Display* display, const KeyStep& step) {
 
 __attribute__((constructor(101))) void Start() {
     Dl_info self{};
-    if (dladdr(reinterpret_cast<void*>(&Start), &self) != 0) selfBase = reinterpret_cast<std::uintptr_t>(self.dli_fbase);
+    if (dladdr(reinterpret_cast<void*>(&Start), &self) != 0)
+        selfBase = reinterpret_cast<std::uintptr_t>(self.dli_fbase);
     dl_iterate_phdr(CollectRange, nullptr);
     // The unwinder loads itself on first use; not inside an allocation of ours.
     void* warm[4];
@@ -331,8 +386,10 @@ __attribute__((constructor(101))) void Start() {
     table = static_cast<Block*>(__libc_calloc(tableSize, sizeof(Block)));
     if (const char* path = std::getenv("LUMIVANE_ALLOCATION_REPORT"))
         report = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (const char* n = std::getenv("LUMIVANE_FAIL_ALLOCATION")) failAt = std::strtoull(n, nullptr, 10);
-    if (const char* n = std::getenv("LUMIVANE_ALLOCATION_LARGE")) largeFrom = std::strtoull(n, nullptr, 10);
+    if (const char* n = std::getenv("LUMIVANE_FAIL_ALLOCATION"))
+        failAt = std::strtoull(n, nullptr, 10);
+    if (const char* n = std::getenv("LUMIVANE_ALLOCATION_LARGE"))
+        largeFrom = std::strtoull(n, nullptr, 10);
     ParseKeys(std::getenv("LUMIVANE_KEYS"));
     ready.store(true, std::memory_order_release);
 }
@@ -346,19 +403,22 @@ __attribute__((destructor(101))) void Stop() {
     if (table != nullptr) {
         TableGuard guard;
         for (std::size_t i = 0; i < tableSize; ++i) {
-            if (table[i].address <= 1) continue;
-            if (table[i].address == stdoutBuffer || table[i].address == stderrBuffer) continue;
+            if (table[i].address <= 1)
+                continue;
+            if (table[i].address == stdoutBuffer || table[i].address == stderrBuffer)
+                continue;
             Line line;
             line.Put("live ").Number(table[i].size);
             for (std::uintptr_t site : table[i].site)
-                if (site != 0) line.Put(" ").Number(site, 16);
+                if (site != 0)
+                    line.Put(" ").Number(site, 16);
             line.Write();
         }
     }
     Line().Put("end ").Number(ownAllocations.load()).Write();
 }
 
-}  // namespace
+} // namespace
 
 #define CALLER reinterpret_cast<std::uintptr_t>(__builtin_return_address(0))
 
@@ -412,7 +472,8 @@ __attribute__((visibility("default"))) void* memalign(std::size_t alignment, std
     return Finish(d, __libc_memalign(alignment, size), size);
 }
 
-__attribute__((visibility("default"))) void* aligned_alloc(std::size_t alignment, std::size_t size) {
+__attribute__((visibility("default"))) void* aligned_alloc(std::size_t alignment,
+                                                           std::size_t size) {
     const Decision d = Decide(CALLER, Kind::Memalign, size);
     if (d.fail) {
         errno = ENOMEM;
@@ -421,20 +482,24 @@ __attribute__((visibility("default"))) void* aligned_alloc(std::size_t alignment
     return Finish(d, __libc_memalign(alignment, size), size);
 }
 
-__attribute__((visibility("default"))) int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
-    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+__attribute__((visibility("default"))) int posix_memalign(void** result, std::size_t alignment,
+                                                          std::size_t size) {
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
     const Decision d = Decide(CALLER, Kind::Memalign, size);
-    if (d.fail) return ENOMEM;
+    if (d.fail)
+        return ENOMEM;
     void* block = Finish(d, __libc_memalign(alignment, size), size);
-    if (block == nullptr) return ENOMEM;
+    if (block == nullptr)
+        return ENOMEM;
     *result = block;
     return 0;
 }
 
 // Pages mapped by our own code (the immediate caller is the executable; the C library's own
 // mappings for malloc are not walked, so nothing counts twice).
-__attribute__((visibility("default"))) void* mmap(void* address, std::size_t length, int protection, int flags,
-                                                  int fd, off_t offset) {
+__attribute__((visibility("default"))) void* mmap(void* address, std::size_t length, int protection,
+                                                  int flags, int fd, off_t offset) {
     const std::uintptr_t caller = CALLER - 1;
     const bool ours = (flags & MAP_ANONYMOUS) != 0 && InRanges(ownRanges, ownRangeCount, caller);
     Decision d = ours ? Decide(CALLER, Kind::Mmap, length) : Decision{};
@@ -443,8 +508,10 @@ __attribute__((visibility("default"))) void* mmap(void* address, std::size_t len
         return MAP_FAILED;
     }
     // syscall() sets errno and gives -1 (MAP_FAILED) on failure.
-    void* mapping = reinterpret_cast<void*>(syscall(SYS_mmap, address, length, protection, flags, fd, offset));
-    if (mapping != MAP_FAILED && d.own) Remember(mapping, length, d.site);
+    void* mapping =
+        reinterpret_cast<void*>(syscall(SYS_mmap, address, length, protection, flags, fd, offset));
+    if (mapping != MAP_FAILED && d.own)
+        Remember(mapping, length, d.site);
     return mapping;
 }
 
@@ -457,71 +524,107 @@ __attribute__((visibility("default"))) int munmap(void* address, std::size_t len
 __attribute__((visibility("default"))) void glXSwapBuffers(Display* display, XID drawable) {
     using Swap = void (*)(Display*, XID);
     static Swap next = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
-    if (next != nullptr) next(display, drawable);
+    if (next != nullptr)
+        next(display, drawable);
     ++swaps;
     Line().Put("frame ").Number(swaps).Write();
     for (int i = 0; i < keyStepCount; ++i)
-        if (keySteps[i].frame == swaps) SendKey(display, keySteps[i]);
+        if (keySteps[i].frame == swaps)
+            SendKey(display, keySteps[i]);
 }
 
-__attribute__((visibility("default"))) Window XCreateWindow(Display* display, Window parent, int x, int y,
-                                                            unsigned width, unsigned height, unsigned border,
-                                                            int depth, unsigned windowClass, Visual* visual,
-                                                            unsigned long mask, XSetWindowAttributes* attributes) {
-    using Create = Window (*)(Display*, Window, int, int, unsigned, unsigned, unsigned, int, unsigned, Visual*,
-                              unsigned long, XSetWindowAttributes*);
+__attribute__((visibility("default"))) Window
+XCreateWindow(Display* display, Window parent, int x, int y, unsigned width, unsigned height,
+              unsigned border, int depth, unsigned windowClass, Visual* visual, unsigned long mask,
+              XSetWindowAttributes* attributes) {
+    using Create = Window (*)(Display*, Window, int, int, unsigned, unsigned, unsigned, int,
+                              unsigned, Visual*, unsigned long, XSetWindowAttributes*);
     static Create next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "XCreateWindow"));
-    const Window window =
-        next(display, parent, x, y, width, height, border, depth, windowClass, visual, mask, attributes);
-    if (window != 0 && windowCount < 16) windows[windowCount++] = window;
+    const Window window = next(display, parent, x, y, width, height, border, depth, windowClass,
+                               visual, mask, attributes);
+    if (window != 0 && windowCount < 16)
+        windows[windowCount++] = window;
     return window;
 }
 
-}  // extern "C"
+} // extern "C"
 
 namespace {
-__attribute__((noinline)) void* NewBlock(std::uintptr_t caller, std::size_t size, std::size_t alignment) {
+__attribute__((noinline)) void* NewBlock(std::uintptr_t caller, std::size_t size,
+                                         std::size_t alignment) {
     const Decision d = Decide(caller, Kind::New, size);
-    if (d.fail) throw std::bad_alloc();
-    void* block = alignment != 0 ? __libc_memalign(alignment, size == 0 ? 1 : size) : __libc_malloc(size == 0 ? 1 : size);
-    if (block == nullptr) throw std::bad_alloc();
+    if (d.fail)
+        throw std::bad_alloc();
+    void* block = alignment != 0 ? __libc_memalign(alignment, size == 0 ? 1 : size)
+                                 : __libc_malloc(size == 0 ? 1 : size);
+    if (block == nullptr)
+        throw std::bad_alloc();
     return Finish(d, block, size);
 }
 
 __attribute__((noinline)) void* NothrowBlock(std::uintptr_t caller, std::size_t size) {
     const Decision d = Decide(caller, Kind::NewNothrow, size);
-    if (d.fail) return nullptr;
+    if (d.fail)
+        return nullptr;
     return Finish(d, __libc_malloc(size == 0 ? 1 : size), size);
 }
-}  // namespace
+} // namespace
 
-__attribute__((visibility("default"))) void* operator new(std::size_t size) { return NewBlock(CALLER, size, 0); }
-__attribute__((visibility("default"))) void* operator new[](std::size_t size) { return NewBlock(CALLER, size, 0); }
-__attribute__((visibility("default"))) void* operator new(std::size_t size, std::align_val_t alignment) {
+__attribute__((visibility("default"))) void* operator new(std::size_t size) {
+    return NewBlock(CALLER, size, 0);
+}
+__attribute__((visibility("default"))) void* operator new[](std::size_t size) {
+    return NewBlock(CALLER, size, 0);
+}
+__attribute__((visibility("default"))) void* operator new(std::size_t size,
+                                                          std::align_val_t alignment) {
     return NewBlock(CALLER, size, static_cast<std::size_t>(alignment));
 }
-__attribute__((visibility("default"))) void* operator new[](std::size_t size, std::align_val_t alignment) {
+__attribute__((visibility("default"))) void* operator new[](std::size_t size,
+                                                            std::align_val_t alignment) {
     return NewBlock(CALLER, size, static_cast<std::size_t>(alignment));
 }
-__attribute__((visibility("default"))) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+__attribute__((visibility("default"))) void* operator new(std::size_t size,
+                                                          const std::nothrow_t&) noexcept {
     return NothrowBlock(CALLER, size);
 }
-__attribute__((visibility("default"))) void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+__attribute__((visibility("default"))) void* operator new[](std::size_t size,
+                                                            const std::nothrow_t&) noexcept {
     return NothrowBlock(CALLER, size);
 }
-__attribute__((visibility("default"))) void operator delete(void* block) noexcept { free(block); }
-__attribute__((visibility("default"))) void operator delete[](void* block) noexcept { free(block); }
-__attribute__((visibility("default"))) void operator delete(void* block, std::size_t) noexcept { free(block); }
-__attribute__((visibility("default"))) void operator delete[](void* block, std::size_t) noexcept { free(block); }
-__attribute__((visibility("default"))) void operator delete(void* block, std::align_val_t) noexcept { free(block); }
-__attribute__((visibility("default"))) void operator delete[](void* block, std::align_val_t) noexcept { free(block); }
-__attribute__((visibility("default"))) void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+__attribute__((visibility("default"))) void operator delete(void* block) noexcept {
     free(block);
 }
-__attribute__((visibility("default"))) void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
+__attribute__((visibility("default"))) void operator delete[](void* block) noexcept {
     free(block);
 }
-__attribute__((visibility("default"))) void operator delete(void* block, const std::nothrow_t&) noexcept { free(block); }
-__attribute__((visibility("default"))) void operator delete[](void* block, const std::nothrow_t&) noexcept {
+__attribute__((visibility("default"))) void operator delete(void* block, std::size_t) noexcept {
+    free(block);
+}
+__attribute__((visibility("default"))) void operator delete[](void* block, std::size_t) noexcept {
+    free(block);
+}
+__attribute__((visibility("default"))) void operator delete(void* block,
+                                                            std::align_val_t) noexcept {
+    free(block);
+}
+__attribute__((visibility("default"))) void operator delete[](void* block,
+                                                              std::align_val_t) noexcept {
+    free(block);
+}
+__attribute__((visibility("default"))) void operator delete(void* block, std::size_t,
+                                                            std::align_val_t) noexcept {
+    free(block);
+}
+__attribute__((visibility("default"))) void operator delete[](void* block, std::size_t,
+                                                              std::align_val_t) noexcept {
+    free(block);
+}
+__attribute__((visibility("default"))) void operator delete(void* block,
+                                                            const std::nothrow_t&) noexcept {
+    free(block);
+}
+__attribute__((visibility("default"))) void operator delete[](void* block,
+                                                              const std::nothrow_t&) noexcept {
     free(block);
 }

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 namespace {
 
 struct Refusal {
-    const char* kind;  // LUMIVANE_REFUSE_PROGRAMS
+    const char* kind; // LUMIVANE_REFUSE_PROGRAMS
     // Once for the refused combiner state (the passes are then drawn without combiners), or at
     // every refused draw of the torus.
     bool once;
@@ -22,7 +22,9 @@ struct Refusal {
 
 const Refusal refusals[] = {{"fragment", true}, {"vertex", false}};
 
-void PrintTo(const Refusal& r, std::ostream* out) { *out << r.kind; }
+void PrintTo(const Refusal& r, std::ostream* out) {
+    *out << r.kind;
+}
 
 class RefusingHost : public DemoRun, public ::testing::WithParamInterface<Refusal> {};
 
@@ -37,14 +39,19 @@ TEST_P(RefusingHost, TheProgramRunsAndHearsOutOfMemory) {
     const auto log = run.LogLines();
     ExpectCleanShutdown(log);
 
-    for (const char* line : {"<-> NV_register_combiners supported!", "<-> NV_vertex_program supported!"})
-        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line << "\n" << Joined(log);
-    const std::vector<std::string> report = {"<!> OpenGL Error:", "<!> \tGL_OUT_OF_MEMORY", "<!> \tOut of memory."};
+    for (const char* line :
+         {"<-> NV_register_combiners supported!", "<-> NV_vertex_program supported!"})
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line << "\n"
+                                                                      << Joined(log);
+    const std::vector<std::string> report = {"<!> OpenGL Error:", "<!> \tGL_OUT_OF_MEMORY",
+                                             "<!> \tOut of memory."};
     const auto errors = ErrorLines(log);
     ASSERT_FALSE(errors.empty()) << "the refusal was not reported\n" << Joined(log);
     ASSERT_EQ(errors.size() % 3, 0u) << Joined(log);
     for (size_t i = 0; i < errors.size(); i += 3)
-        EXPECT_EQ(std::vector<std::string>(errors.begin() + long(i), errors.begin() + long(i + 3)), report) << Joined(log);
+        EXPECT_EQ(std::vector<std::string>(errors.begin() + long(i), errors.begin() + long(i + 3)),
+                  report)
+            << Joined(log);
     if (GetParam().once) {
         EXPECT_EQ(errors.size(), 3u) << Joined(log);
     } else {
@@ -53,6 +60,8 @@ TEST_P(RefusingHost, TheProgramRunsAndHearsOutOfMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, RefusingHost, ::testing::ValuesIn(refusals),
-                         [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.kind); });
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                             return std::string(info.param.kind);
+                         });
 
-}  // namespace
+} // namespace

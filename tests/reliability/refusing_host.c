@@ -15,8 +15,9 @@ static PFNGLPROGRAMSTRINGARBPROC hostProgramString;
 
 static void Refusing(GLenum target, GLenum format, GLsizei length, const void* text) {
     const char* which = getenv("LUMIVANE_REFUSE_PROGRAMS");
-    const int refuse = which != NULL && ((strcmp(which, "fragment") == 0 && target == GL_FRAGMENT_PROGRAM_ARB) ||
-                                         (strcmp(which, "vertex") == 0 && target == GL_VERTEX_PROGRAM_ARB));
+    const int refuse =
+        which != NULL && ((strcmp(which, "fragment") == 0 && target == GL_FRAGMENT_PROGRAM_ARB) ||
+                          (strcmp(which, "vertex") == 0 && target == GL_VERTEX_PROGRAM_ARB));
     if (refuse) {
         static const char fragment[] = "!!ARBfp1.0\nTEMP over;\nMOV over, limits;\nEND\n";
         static const char vertex[] = "!!ARBvp1.0\nTEMP over;\nMOV over, limits;\nEND\n";
@@ -39,5 +40,9 @@ static __GLXextFuncPtr Lookup(const char* which, const GLubyte* name) {
     return found;
 }
 
-__GLXextFuncPtr glXGetProcAddressARB(const GLubyte* name) { return Lookup("glXGetProcAddressARB", name); }
-__GLXextFuncPtr glXGetProcAddress(const GLubyte* name) { return Lookup("glXGetProcAddress", name); }
+__GLXextFuncPtr glXGetProcAddressARB(const GLubyte* name) {
+    return Lookup("glXGetProcAddressARB", name);
+}
+__GLXextFuncPtr glXGetProcAddress(const GLubyte* name) {
+    return Lookup("glXGetProcAddress", name);
+}
