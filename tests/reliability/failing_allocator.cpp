@@ -325,14 +325,14 @@ struct KeyStep {
     char keysym[32];
     bool down;
 };
-KeyStep keySteps[64];
+KeyStep keySteps[128];
 int keyStepCount = 0;
 Window windows[16];
 int windowCount = 0;
 unsigned long swaps = 0;
 
 void ParseKeys(const char* text) {
-    while (text != nullptr && *text != '\0' && keyStepCount < 64) {
+    while (text != nullptr && *text != '\0' && keyStepCount < 128) {
         while (*text == ' ')
             ++text;
         if (*text == '\0')
