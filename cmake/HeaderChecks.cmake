@@ -8,7 +8,8 @@ set(generator ${PROJECT_SOURCE_DIR}/cmake/header_checks.py)
 
 if(WIN32 AND MINGW)
   set(check ${LUMIVANE_HEADER_CHECKS}/windows_header_check.cpp)
-  set(headers ${PROJECT_SOURCE_DIR}/port/include/windows.h ${PROJECT_SOURCE_DIR}/port/include/mmsystem.h)
+  set(headers
+    ${PROJECT_SOURCE_DIR}/port/include/windows.h ${PROJECT_SOURCE_DIR}/port/include/mmsystem.h)
   add_custom_command(OUTPUT ${check}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${LUMIVANE_HEADER_CHECKS}
     COMMAND ${Python3_EXECUTABLE} ${generator} windows ${check} ${headers}

@@ -132,7 +132,8 @@ def windows_check(paths):
             # A handle is only a pointer to compare (Windows has HCURSOR as HICON, for one).
             if type_.rstrip("*").strip() in opaque:
                 type_ = "void*"
-            out.append("static_assert(sameShape<%s, %s>, \"%s is a %s\");" % (name, type_, name, type_))
+            out.append("static_assert(sameShape<%s, %s>, \"%s is a %s\");" %
+                       (name, type_, name, type_))
         for name, members, names in structs(lines):
             mirrors.append((name, members, names))
         out.append("// " + path.split("/")[-1] + ": functions")
