@@ -41,10 +41,11 @@ TEST_F(InterpositionGL, ExtensionStringAddsBothNamesOnceAtTheEnd) {
     const GLubyte* first = glGetString(GL_EXTENSIONS);
     ASSERT_NE(first, nullptr);
     const std::string s = reinterpret_cast<const char*>(first);
-    const std::string tail = " GL_NV_register_combiners GL_NV_vertex_program";
+    const std::string tail = " GL_NV_register_combiners GL_NV_vertex_program GL_NV_vertex_program1_1";
     ASSERT_GE(s.size(), tail.size());
     EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
     EXPECT_EQ(s.find("GL_NV_register_combiners"), s.rfind("GL_NV_register_combiners"));
+    EXPECT_EQ(s.find("GL_NV_vertex_program1_1"), s.rfind("GL_NV_vertex_program1_1"));
     EXPECT_TRUE(HasToken(s, "GL_ARB_fragment_program"));
     EXPECT_EQ(s.find("  "), std::string::npos);
     // Built once: the same pointer every time, still holding the same text.

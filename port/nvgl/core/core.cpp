@@ -66,7 +66,7 @@ Context* CreateContext(GLXContext glx) {
     c->extensions = host != nullptr ? host : "";
     while (!c->extensions.empty() && c->extensions.back() == ' ') c->extensions.pop_back();
     if (c->emulateRC) c->extensions += " GL_NV_register_combiners";
-    if (c->emulateVP) c->extensions += " GL_NV_vertex_program";
+    if (c->emulateVP) c->extensions += " GL_NV_vertex_program GL_NV_vertex_program1_1";
     GLint units = 0;
     Host().GetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     c->textureUnits = units < 0 ? 0 : units > rc::kMaxTextureRegisters ? rc::kMaxTextureRegisters

@@ -23,8 +23,15 @@ State& Current();
 bool SetEnable(State& state, GLenum cap, bool on);
 bool IsEnabled(State& state, GLenum cap, GLboolean* result);
 
-// glEnableClientState / glDisableClientState with GL_VERTEX_ATTRIB_ARRAYi_NV.
+// glEnableClientState / glDisableClientState with GL_VERTEX_ATTRIB_ARRAYi_NV (true), or with
+// a conventional array the program may read in its place (noted; false, the host gets it).
 bool SetClientEnable(State& state, GLenum cap, bool on);
+
+// glInterleavedArrays: the conventional arrays it enables or disables are read again.
+void ConventionalArraysChanged(State& state);
+
+// glNormal3*: the conventional normal, and v[NRML] as (x, y, z, 1).
+void Normal(State& state, GLfloat x, GLfloat y, GLfloat z);
 
 // glGet*: true when pname is the vertex program's, with the values written.
 bool GetBooleanv(State& state, GLenum pname, GLboolean* values);

@@ -5,6 +5,7 @@
 #include "nvgl/core/core.h"
 
 #include <GL/glx.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,18 @@ namespace {
 template <class F>
 void Resolve(F& slot, const char* name) {
     slot = reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+// A core function from the host's library itself: the port exports some of the same names.
+template <class F>
+void ResolveCore(F& slot, const char* name) {
+    static void* const library = [] {
+        void* h = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+        return h ? h : dlopen("libOpenGL.so.0", RTLD_LAZY | RTLD_LOCAL);
+    }();
+    void* p = library ? dlsym(library, name) : nullptr;
+    if (!p) p = dlsym(RTLD_NEXT, name);
+    slot = reinterpret_cast<F>(p);
 }
 
 constexpr GLenum kMatrix0Arb = 0x88C0;  // GL_MATRIX0_ARB
@@ -159,6 +172,7 @@ const HostArb& Arb() {
         Resolve(a.ActiveTexture, "glActiveTextureARB");
         Resolve(a.SecondaryColor3f, "glSecondaryColor3fEXT");
         Resolve(a.FogCoordf, "glFogCoordfEXT");
+        ResolveCore(a.Normal3f, "glNormal3f");
         return a;
     }();
     return arb;
@@ -207,7 +221,22 @@ void ForgetVariants(ProgramObject& p) {
     p.variants.clear();
 }
 
-State* CreateState() { return new State; }
+State* CreateState() {
+    State* s = new State;
+    // The generic attributes behind v[NRML], v[COL1] and v[FOGC] start as the conventional
+    // values do: the normal (0, 0, 1) becomes (0, 0, 1, 1).
+    const HostArb& arb = Arb();
+    if (glXGetCurrentContext() && arb.VertexAttrib4f) {
+        float n[4] = {0, 0, 1, 1}, c[4] = {0, 0, 0, 1}, f[4] = {0, 0, 0, 1};
+        Host().GetFloatv(GL_CURRENT_NORMAL, n);
+        Host().GetFloatv(GL_CURRENT_SECONDARY_COLOR_EXT, c);
+        Host().GetFloatv(GL_CURRENT_FOG_COORDINATE_EXT, f);
+        arb.VertexAttrib4f(2, n[0], n[1], n[2], 1);
+        arb.VertexAttrib4f(4, c[0], c[1], c[2], 1);
+        arb.VertexAttrib4f(5, f[0], 0, 0, 1);
+    }
+    return s;
+}
 
 void DestroyState(State* state) {
     if (!state) return;
@@ -250,7 +279,27 @@ bool IsEnabled(State& s, GLenum cap, GLboolean* result) {
     return true;
 }
 
+uint16_t ConventionalArrayBit(GLenum cap) {
+    switch (cap) {
+        case GL_NORMAL_ARRAY: return 1u << 2;
+        case GL_SECONDARY_COLOR_ARRAY_EXT: return 1u << 4;
+        case GL_FOG_COORDINATE_ARRAY_EXT: return 1u << 5;
+        default: return 0;
+    }
+}
+
+void ConventionalArraysChanged(State& s) {
+    s.conventionalKnown = false;
+    s.drawDirty = true;
+}
+
 bool SetClientEnable(State& s, GLenum cap, bool on) {
+    if (uint16_t bit = ConventionalArrayBit(cap)) {
+        // Noted, and left to the host: these arrays decide where the program reads from.
+        s.conventionalArrays = static_cast<uint16_t>(on ? (s.conventionalArrays | bit) : (s.conventionalArrays & ~bit));
+        s.drawDirty = true;
+        return false;
+    }
     if (!InRange(cap, GL_VERTEX_ATTRIB_ARRAY0_NV, 16)) return false;
     s.arrays[cap - GL_VERTEX_ATTRIB_ARRAY0_NV].enabled = on;
     s.drawDirty = true;
@@ -354,6 +403,7 @@ void PopClientAttrib(State& s) {
     if (top.first & GL_CLIENT_VERTEX_ARRAY_BIT) {
         for (int i = 0; i < kAttribCount; ++i) s.arrays[i] = top.second[static_cast<size_t>(i)];
     }
+    s.conventionalKnown = false;
     s.hostStateKnown = false;
     s.drawDirty = true;
 }
@@ -419,7 +469,17 @@ bool PrepareDraw(State& s) {
     for (int i = 0; i < kAttribCount; ++i) {
         if (s.arrays[i].enabled) generic |= static_cast<uint16_t>(1u << i);
     }
-    key.genericArrays = generic & p.program.attribsRead;
+    if (!s.conventionalKnown) {
+        s.conventionalArrays = 0;
+        for (GLenum cap : {GL_NORMAL_ARRAY, GL_SECONDARY_COLOR_ARRAY_EXT, GL_FOG_COORDINATE_ARRAY_EXT}) {
+            if (Host().IsEnabled(cap)) s.conventionalArrays |= ConventionalArrayBit(cap);
+        }
+        s.conventionalKnown = true;
+    }
+    // Normal, secondary colour and fog coordinate come from their generic attributes, which
+    // hold all four components, unless only their conventional array is enabled.
+    uint16_t narrow = kNarrowAliases & ~(s.conventionalArrays & ~generic);
+    key.genericArrays = (generic | narrow) & p.program.attribsRead;
     ProgramObject::Variant* v = VariantFor(s, p, key);
     if (!v->ok) {
         RaiseError(GL_INVALID_OPERATION);

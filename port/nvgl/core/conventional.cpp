@@ -1,0 +1,78 @@
+// The conventional commands that feed a vertex program register whose conventional value
+// is narrower than the register: glNormal3* fills v[NRML] as (x, y, z, 1), which the host's
+// normal alone cannot hold. glInterleavedArrays is here because it enables and disables the
+// conventional arrays without glEnableClientState.
+#include "nvgl/core/context.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace nvgl {
+namespace {
+
+template <class F>
+F HostFunction(const char* name, F ours) {
+    static void* const library = [] {
+        void* h = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+        return h ? h : dlopen("libOpenGL.so.0", RTLD_LAZY | RTLD_LOCAL);
+    }();
+    void* p = library ? dlsym(library, name) : nullptr;
+    if (p == nullptr) p = dlsym(RTLD_NEXT, name);
+    if (p == nullptr || p == reinterpret_cast<void*>(ours)) {
+        std::fprintf(stderr, "nvgl: the host GL has no usable %s\n", name);
+        std::abort();
+    }
+    return reinterpret_cast<F>(p);
+}
+
+// The GL's conversion of signed integer normal components.
+float Signed(GLbyte c) { return (2.0f * c + 1.0f) / 255.0f; }
+float Signed(GLshort c) { return (2.0f * c + 1.0f) / 65535.0f; }
+float Signed(GLint c) { return static_cast<float>((2.0 * c + 1.0) / 4294967295.0); }
+float Signed(GLfloat c) { return c; }
+float Signed(GLdouble c) { return static_cast<float>(c); }
+
+vp::State* EmulatedNormal() {
+    Context* c = CurrentContext();
+    return c != nullptr && c->emulateVP ? c->vp : nullptr;
+}
+
+}  // namespace
+}  // namespace nvgl
+
+extern "C" {
+
+#define NVGL_NORMAL(suffix, T)                                                                 \
+    void GLAPIENTRY glNormal3##suffix(T x, T y, T z) {                                         \
+        static const auto host = nvgl::HostFunction("glNormal3" #suffix, &glNormal3##suffix);  \
+        if (nvgl::vp::State* s = nvgl::EmulatedNormal()) {                                     \
+            nvgl::vp::Normal(*s, nvgl::Signed(x), nvgl::Signed(y), nvgl::Signed(z));           \
+        } else {                                                                               \
+            host(x, y, z);                                                                     \
+        }                                                                                      \
+    }                                                                                          \
+    void GLAPIENTRY glNormal3##suffix##v(const T* v) {                                         \
+        static const auto host = nvgl::HostFunction("glNormal3" #suffix "v", &glNormal3##suffix##v); \
+        if (nvgl::vp::State* s = nvgl::EmulatedNormal()) {                                     \
+            nvgl::vp::Normal(*s, nvgl::Signed(v[0]), nvgl::Signed(v[1]), nvgl::Signed(v[2]));  \
+        } else {                                                                               \
+            host(v);                                                                           \
+        }                                                                                      \
+    }
+
+NVGL_NORMAL(b, GLbyte)
+NVGL_NORMAL(s, GLshort)
+NVGL_NORMAL(i, GLint)
+NVGL_NORMAL(f, GLfloat)
+NVGL_NORMAL(d, GLdouble)
+#undef NVGL_NORMAL
+
+void GLAPIENTRY glInterleavedArrays(GLenum format, GLsizei stride, const GLvoid* pointer) {
+    static const auto host = nvgl::HostFunction("glInterleavedArrays", &glInterleavedArrays);
+    host(format, stride, pointer);
+    if (nvgl::vp::State* s = nvgl::EmulatedNormal()) nvgl::vp::ConventionalArraysChanged(*s);
+}
+
+}  // extern "C"
