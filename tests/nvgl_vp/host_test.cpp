@@ -50,10 +50,23 @@ protected:
 };
 
 TEST_F(Host, EveryInstructionAgreesWithItsDefinition) {
+    struct Case {
+        std::string text;
+        const float *c0, *c1, *c2, *expected;
+        float tolerance;
+    };
+    std::vector<Case> cases;
+    static const float kZero[4] = {};
+    for (const nvgl_vp_cases::InstructionCase& c : nvgl_vp_cases::kInstructionCases)
+        cases.push_back({std::string(nvgl_vp_cases::kPrologue) + c.instruction + "\nEND", c.c0, c.c1, c.c2, c.expected, c.tolerance});
+    for (const nvgl_vp_cases::InstructionCase& c : nvgl_vp_cases::kVersion11Cases)
+        cases.push_back({std::string(nvgl_vp_cases::kPrologue11) + c.instruction + "\nEND", c.c0, c.c1, c.c2, c.expected, c.tolerance});
+    for (const nvgl_vp_cases::NaNSignCase& c : nvgl_vp_cases::kNaNSignCases)
+        cases.push_back({std::string(nvgl_vp_cases::kPrologue) + c.instruction + "\nEND", c.c0, c.c1, kZero, c.host, 0});
     int i = 0;
-    for (const nvgl_vp_cases::InstructionCase& c : nvgl_vp_cases::kInstructionCases) {
-        Load(program_, std::string(nvgl_vp_cases::kPrologue) + c.instruction + "\nEND");
-        ASSERT_TRUE(fake_core::TakeErrors().empty()) << c.instruction;
+    for (const Case& c : cases) {
+        Load(program_, c.text);
+        ASSERT_TRUE(fake_core::TakeErrors().empty()) << c.text;
         nv_.ProgramParameter4fv(GL_VERTEX_PROGRAM_NV, 0, c.c0);
         nv_.ProgramParameter4fv(GL_VERTEX_PROGRAM_NV, 2, c.c2);
         nv_.VertexAttrib4fv(1, c.c1);
@@ -61,15 +74,14 @@ TEST_F(Host, EveryInstructionAgreesWithItsDefinition) {
         ++i;
     }
     i = 0;
-    for (const nvgl_vp_cases::InstructionCase& c : nvgl_vp_cases::kInstructionCases) {
+    for (const Case& c : cases) {
         float out[4];
         ReadPixel(i % kSize, i / kSize, out);
-        for (int k = 0; k < 4; ++k) EXPECT_TRUE(Near(out[k], c.expected[k], c.tolerance)) << c.instruction << " [" << k << "]";
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(Near(out[k], c.expected[k], c.tolerance)) << c.text << " [" << k << "]";
         ++i;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
-
 
 // Runs a program on the interpreter with the parameters as the entry points report them.
 void Interpret(const NV& nv, const std::string& text, const float (*attribs)[4], float (*out)[4]) {

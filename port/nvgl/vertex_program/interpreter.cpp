@@ -65,11 +65,8 @@ float Mul(float a, float b) {
     return p == 0.0f ? 0.0f : p;
 }
 
-// 0 + x = x, so a zero product leaves the addend as it is (its sign included).
-float Mad(float a, float b, float c) {
-    float p = Mul(a, b);
-    return p == 0.0f ? c : p + c;
-}
+// The product as MUL makes it, then an IEEE sum: +0 + -0 is +0.
+float Mad(float a, float b, float c) { return Mul(a, b) + c; }
 
 // The comparisons' order: -NaN < -Inf < ... < -0 < +0 < ... < +Inf < +NaN, every NaN of a
 // sign equal to every other.

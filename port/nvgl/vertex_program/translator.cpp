@@ -275,7 +275,13 @@ void Writer::Instruction(const nvgl::vp::Instruction& ins) {
         case Opcode::ADD: Line("ADD %s, %s, %s;", dc, a(false).c_str(), b().c_str()); break;
         case Opcode::SUB: Line("SUB %s, %s, %s;", dc, a(false).c_str(), b().c_str()); break;
         case Opcode::MAD:
-            Line("MAD %s, %s, %s, %s;", dc, a(false).c_str(), b().c_str(), c().c_str());
+            if (signedZeros_) {
+                Line("MUL S, %s, %s;", a(false).c_str(), b().c_str());
+                Line("ADD S, S, Z;");
+                Line("ADD %s, S, %s;", dc, c().c_str());
+            } else {
+                Line("MAD %s, %s, %s, %s;", dc, a(false).c_str(), b().c_str(), c().c_str());
+            }
             break;
         case Opcode::RCP: Line("RCP %s, %s;", dc, a(true).c_str()); break;
         case Opcode::RCC:
