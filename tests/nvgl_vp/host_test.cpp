@@ -421,6 +421,263 @@ TEST_F(Host, GenericAttributesSetTheConventionalCurrentValues) {
     EXPECT_TRUE(fake_core::TakeErrors().empty());
 }
 
+// Every attribute register as a program reads it: o[TEX0] = v[n], one point per case.
+class Attributes : public Host {
+protected:
+    std::string ReadRegister(int n) {
+        return "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], v[" + std::to_string(n) + "];\nEND";
+    }
+
+    void Show(int n, int x, int y) {
+        Load(program_, ReadRegister(n));
+        Point(x, y);
+    }
+
+    void Expect(int x, int y, const float expected[4], const std::string& what) {
+        float got[4];
+        ReadPixel(x, y, got);
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[k], expected[k]) << what << " [" << k << "]";
+    }
+
+    void ExpectCurrent(int n, const float expected[4], const std::string& what) {
+        float current[4];
+        nv_.GetVertexAttribfv(static_cast<GLuint>(n), GL_CURRENT_ATTRIB_NV, current);
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(current[k], expected[k]) << what << " current [" << k << "]";
+    }
+};
+
+TEST_F(Attributes, ImmediateCommandsOfEverySizeAndTypeFillTheWholeRegister) {
+    struct Set {
+        std::string what;
+        float expected[4];
+        std::function<void(GLuint)> call;
+    };
+    const std::vector<Set> sets = {
+        {"1s", {-3, 0, 0, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB1SNVPROC>("glVertexAttrib1sNV")(i, -3); }},
+        {"2s", {4, -5, 0, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB2SNVPROC>("glVertexAttrib2sNV")(i, 4, -5); }},
+        {"3s", {6, 7, -8, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB3SNVPROC>("glVertexAttrib3sNV")(i, 6, 7, -8); }},
+        {"4s", {1, 2, 3, -4}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB4SNVPROC>("glVertexAttrib4sNV")(i, 1, 2, 3, -4); }},
+        {"1f", {0.5f, 0, 0, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB1FNVPROC>("glVertexAttrib1fNV")(i, 0.5f); }},
+        {"2fv", {0.25f, -2, 0, 1}, [](GLuint i) { const float v[2] = {0.25f, -2}; Proc<PFNGLVERTEXATTRIB2FVNVPROC>("glVertexAttrib2fvNV")(i, v); }},
+        {"3f", {9, 8, 7, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB3FNVPROC>("glVertexAttrib3fNV")(i, 9, 8, 7); }},
+        {"4f", {0.125f, -0.5f, 3, 5.5f}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB4FNVPROC>("glVertexAttrib4fNV")(i, 0.125f, -0.5f, 3, 5.5f); }},
+        {"1d", {-1.5f, 0, 0, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB1DNVPROC>("glVertexAttrib1dNV")(i, -1.5); }},
+        {"3dv", {1, -1, 2, 1}, [](GLuint i) { const double v[3] = {1, -1, 2}; Proc<PFNGLVERTEXATTRIB3DVNVPROC>("glVertexAttrib3dvNV")(i, v); }},
+        {"4d", {2, 4, 6, 0}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB4DNVPROC>("glVertexAttrib4dNV")(i, 2, 4, 6, 0); }},
+        {"4ub", {1, 0, 0.2f, 0.4f}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB4UBNVPROC>("glVertexAttrib4ubNV")(i, 255, 0, 51, 102); }},
+        {"Attribs4fv", {-7, 6, -5, 4}, [](GLuint i) { const float v[4] = {-7, 6, -5, 4}; Proc<PFNGLVERTEXATTRIBS4FVNVPROC>("glVertexAttribs4fvNV")(i, 1, v); }},
+        {"Attribs2sv", {11, 12, 0, 1}, [](GLuint i) { const GLshort v[2] = {11, 12}; Proc<PFNGLVERTEXATTRIBS2SVNVPROC>("glVertexAttribs2svNV")(i, 1, v); }},
+    };
+    int point = 0;
+    struct Drawn {
+        int n, point;
+        const Set* set;
+    };
+    std::vector<Drawn> drawn;
+    for (int n = 1; n < 16; ++n) {
+        for (const Set& set : sets) {
+            set.call(static_cast<GLuint>(n));
+            ExpectCurrent(n, set.expected, "v[" + std::to_string(n) + "] " + set.what);
+            Show(n, point % kSize, point / kSize);
+            drawn.push_back({n, point++, &set});
+        }
+    }
+    for (const Drawn& d : drawn) Expect(d.point % kSize, d.point / kSize, d.set->expected, "v[" + std::to_string(d.n) + "] " + d.set->what);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
+TEST_F(Attributes, ConventionalCommandsFillTheirRegistersAsTheAliasingTableSays) {
+    auto secondary = Proc<PFNGLSECONDARYCOLOR3FEXTPROC>("glSecondaryColor3fEXT");
+    auto secondaryUb = Proc<PFNGLSECONDARYCOLOR3UBVEXTPROC>("glSecondaryColor3ubvEXT");
+    auto fog = Proc<PFNGLFOGCOORDFEXTPROC>("glFogCoordfEXT");
+    auto fogD = Proc<PFNGLFOGCOORDDVEXTPROC>("glFogCoorddvEXT");
+    auto set4 = Proc<PFNGLVERTEXATTRIB4FNVPROC>("glVertexAttrib4fNV");
+    struct Step {
+        const char* what;
+        int n;
+        std::function<void()> call;
+        float expected[4];
+    };
+    const GLubyte ub[3] = {255, 0, 51};
+    const double fogValue = -2.5;
+    const Step steps[] = {
+        // The initial values: the current normal (0, 0, 1).
+        {"initial normal", 2, [] {}, {0, 0, 1, 1}},
+        {"initial secondary colour", 4, [] {}, {0, 0, 0, 1}},
+        {"initial fog coordinate", 5, [] {}, {0, 0, 0, 1}},
+        // Four components through the generic command, all kept...
+        {"normal 4f", 2, [&] { set4(2, 1, 2, 3, 4); }, {1, 2, 3, 4}},
+        {"secondary 4f", 4, [&] { set4(4, 0.5f, 0.25f, 2, -1); }, {0.5f, 0.25f, 2, -1}},
+        {"fog 4f", 5, [&] { set4(5, 7, 8, 9, 10); }, {7, 8, 9, 10}},
+        // ... until the conventional command writes the register as its table row says.
+        {"glNormal3f", 2, [] { nvgl::vp::Normal(nvgl::vp::Current(), -1, 0.5f, 2); }, {-1, 0.5f, 2, 1}},
+        {"glSecondaryColor3fEXT", 4, [&] { secondary(0.75f, 0.5f, 0.25f); }, {0.75f, 0.5f, 0.25f, 1}},
+        {"glSecondaryColor3ubvEXT", 4, [&] { secondaryUb(ub); }, {1, 0, 0.2f, 1}},
+        {"glFogCoordfEXT", 5, [&] { fog(3.5f); }, {3.5f, 0, 0, 1}},
+        {"glFogCoorddvEXT", 5, [&] { fogD(&fogValue); }, {-2.5f, 0, 0, 1}},
+        {"normal 2f", 2, [] { Proc<PFNGLVERTEXATTRIB2FNVPROC>("glVertexAttrib2fNV")(2, 6, 5); }, {6, 5, 0, 1}},
+    };
+    int x = 0;
+    for (const Step& step : steps) {
+        step.call();
+        ExpectCurrent(step.n, step.expected, step.what);
+        Show(step.n, x, 0);
+        Expect(x, 0, step.expected, step.what);
+        ++x;
+    }
+    // The conventional state follows too, so fixed-function drawing sees the same values.
+    float normal[4], colour[4], coordinate = 0;
+    glGetFloatv(GL_CURRENT_NORMAL, normal);
+    glGetFloatv(GL_CURRENT_SECONDARY_COLOR_EXT, colour);
+    glGetFloatv(GL_CURRENT_FOG_COORDINATE_EXT, &coordinate);
+    EXPECT_EQ(normal[0], 6);
+    EXPECT_EQ(normal[2], 0);
+    EXPECT_FLOAT_EQ(colour[2], 0.2f);
+    EXPECT_EQ(coordinate, -2.5f);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
+TEST_F(Attributes, ArraysOfEverySizeFeedEveryRegister) {
+    // Two points a draw; v[0] from the conventional vertex array.
+    const float pos[2][2] = {{Ndc(0), Ndc(0)}, {Ndc(1), Ndc(0)}};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, pos);
+    const float f[2][4] = {{1.5f, -2, 3, -4}, {5, 6.25f, -7, 8}};
+    const double d[2][4] = {{-1, 2, -3, 0.5}, {0.25, -0.5, 9, 10}};
+    const GLshort sh[2][4] = {{100, -200, 300, -400}, {-1, 2, -3, 4}};
+    const GLubyte ub[2][4] = {{0, 51, 102, 255}, {255, 204, 153, 0}};
+    struct Array {
+        GLenum type;
+        const void* data;
+        int stride;  // bytes between vertices: each keeps all four values, the array reads size
+        float value(int vertex, int k) const {
+            switch (type) {
+                case GL_FLOAT: return static_cast<const float(*)[4]>(data)[vertex][k];
+                case GL_DOUBLE: return static_cast<float>(static_cast<const double(*)[4]>(data)[vertex][k]);
+                case GL_SHORT: return static_cast<const GLshort(*)[4]>(data)[vertex][k];
+                default: return static_cast<const GLubyte(*)[4]>(data)[vertex][k] / 255.0f;
+            }
+        }
+    };
+    const Array arrays[] = {{GL_FLOAT, f, 16}, {GL_DOUBLE, d, 32}, {GL_SHORT, sh, 8}, {GL_UNSIGNED_BYTE, ub, 4}};
+    nvgl::vp::State& s = nvgl::vp::Current();
+    for (int n = 1; n < 16; ++n) {
+        Load(program_, ReadRegister(n));
+        for (const Array& a : arrays) {
+            for (int size = 1; size <= 4; ++size) {
+                if (a.type == GL_UNSIGNED_BYTE && size != 4) continue;
+                nv_.VertexAttribPointer(static_cast<GLuint>(n), size, a.type, a.stride, a.data);
+                nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY0_NV + static_cast<GLenum>(n), true);
+                glClear(GL_COLOR_BUFFER_BIT);
+                ASSERT_TRUE(Prepare());
+                glDrawArrays(GL_POINTS, 0, 2);
+                for (int v = 0; v < 2; ++v) {
+                    float expected[4] = {0, 0, 0, 1};
+                    for (int k = 0; k < size; ++k) expected[k] = a.value(v, k);
+                    Expect(v, 0, expected, "v[" + std::to_string(n) + "] size " + std::to_string(size) + " type " +
+                                               std::to_string(a.type) + " vertex " + std::to_string(v));
+                }
+            }
+        }
+        nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY0_NV + static_cast<GLenum>(n), false);
+    }
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
+TEST_F(Attributes, ConventionalArraysFeedTheNarrowRegistersUnlessTheGenericArrayIsOn) {
+    const float pos[2][2] = {{Ndc(3), Ndc(3)}, {Ndc(4), Ndc(3)}};
+    const float normals[2][3] = {{0.5f, -1, 2}, {3, 0, -4}};
+    const float fogs[2] = {1.5f, -6};
+    const float generic[2][4] = {{9, 8, 7, 6}, {5, 4, 3, 2}};
+    nvgl::vp::State& s = nvgl::vp::Current();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, pos);
+    glNormalPointer(GL_FLOAT, 0, normals);
+    Proc<PFNGLFOGCOORDPOINTEREXTPROC>("glFogCoordPointerEXT")(GL_FLOAT, 0, fogs);
+    auto draw = [&](int n, const float (*expected)[4], const char* what) {
+        Load(program_, ReadRegister(n));
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(Prepare());
+        glDrawArrays(GL_POINTS, 0, 2);
+        for (int v = 0; v < 2; ++v) Expect(3 + v, 3, expected[v], std::string(what) + " vertex " + std::to_string(v));
+    };
+    for (GLenum cap : {GL_NORMAL_ARRAY, GL_FOG_COORDINATE_ARRAY_EXT}) {
+        glEnableClientState(cap);
+        EXPECT_FALSE(nvgl::vp::SetClientEnable(s, cap, true));  // noted, and left to the host
+    }
+    const float conventionalNormals[2][4] = {{0.5f, -1, 2, 1}, {3, 0, -4, 1}};
+    const float conventionalFog[2][4] = {{1.5f, 0, 0, 1}, {-6, 0, 0, 1}};
+    draw(2, conventionalNormals, "normal array");
+    draw(5, conventionalFog, "fog coordinate array");
+    nv_.VertexAttribPointer(2, 4, GL_FLOAT, 0, generic);
+    nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY2_NV, true);
+    draw(2, generic, "generic array over the normal array");
+    nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY2_NV, false);
+    // Both off: the current value, all four components of it.
+    glDisableClientState(GL_NORMAL_ARRAY);
+    nvgl::vp::SetClientEnable(s, GL_NORMAL_ARRAY, false);
+    Proc<PFNGLVERTEXATTRIB4FNVPROC>("glVertexAttrib4fNV")(2, 1, 2, 3, 4);
+    const float current[2][4] = {{1, 2, 3, 4}, {1, 2, 3, 4}};
+    draw(2, current, "current value");
+    // A client attribute pop brings the normal array back, and the port reads that again.
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    nvgl::vp::PushClientAttrib(s, GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    nvgl::vp::SetClientEnable(s, GL_NORMAL_ARRAY, true);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    nvgl::vp::PushClientAttrib(s, GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    nvgl::vp::SetClientEnable(s, GL_NORMAL_ARRAY, false);
+    draw(2, current, "normal array off");
+    glPopClientAttrib();
+    nvgl::vp::PopClientAttrib(s);
+    draw(2, conventionalNormals, "normal array back after the pop");
+    glPopClientAttrib();
+    nvgl::vp::PopClientAttrib(s);
+    draw(2, current, "normal array off after the second pop");
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
+TEST_F(Attributes, DisplayListsAndTheAttributeStackKeepAllFourComponents) {
+    auto set4 = Proc<PFNGLVERTEXATTRIB4FNVPROC>("glVertexAttrib4fNV");
+    GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    set4(2, 1, 2, 3, 4);
+    set4(4, 5, 6, 7, 8);
+    set4(5, 9, 10, 11, 12);
+    glEndList();
+    const float expected[3][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+    const int registers[3] = {2, 4, 5};
+    for (int r = 0; r < 3; ++r) {
+        set4(static_cast<GLuint>(registers[r]), -1, -1, -1, -1);
+        glCallList(list);
+        ExpectCurrent(registers[r], expected[r], "after the list");
+        Show(registers[r], 10 + r, 10);
+        Expect(10 + r, 10, expected[r], "after the list");
+    }
+    // GL_CURRENT_BIT keeps them; a value set inside the push is gone after the pop.
+    glPushAttrib(GL_CURRENT_BIT);
+    set4(2, 0, 0, 0, 0);
+    set4(5, 0, 0, 0, 0);
+    glPopAttrib();
+    ExpectCurrent(2, expected[0], "after the pop");
+    ExpectCurrent(5, expected[2], "after the pop");
+    // Inside glBegin/glEnd, per vertex.
+    Load(program_, ReadRegister(4));
+    ASSERT_TRUE(Prepare());
+    glBegin(GL_POINTS);
+    set4(4, 0.5f, 1.5f, 2.5f, 3.5f);
+    glVertex2f(Ndc(20), Ndc(10));
+    set4(4, -0.5f, -1.5f, -2.5f, -3.5f);
+    glVertex2f(Ndc(21), Ndc(10));
+    glEnd();
+    const float first[4] = {0.5f, 1.5f, 2.5f, 3.5f}, second[4] = {-0.5f, -1.5f, -2.5f, -3.5f};
+    Expect(20, 10, first, "first vertex");
+    Expect(21, 10, second, "second vertex");
+    glDeleteLists(list, 1);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
 TEST_F(Host, ProgramMatricesAndTransformsTrackTheHostMatrices) {
     nvgl::vp::State& state = nvgl::vp::Current();
     ASSERT_TRUE(nvgl::vp::MatrixMode(state, GL_MATRIX2_NV));
