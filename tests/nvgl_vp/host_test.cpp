@@ -799,6 +799,183 @@ TEST_F(Host, StateProgramsWriteParameters) {
     EXPECT_FLOAT_EQ(got[2], 0.8f);
 }
 
+// Programs at the limits: 128 instructions (124 position-invariant) reading all 96
+// parameters, translated within the host's native limits and agreeing with the interpreter.
+std::string LongProgram(const char* header, bool positionInvariant, int instructions) {
+    std::string t = std::string(header) + "\n";
+    int n = 0;
+    if (positionInvariant) {
+        t += "OPTION NV_position_invariant;\n";
+    } else {
+        t += "MOV o[HPOS], v[0];\nARL A0.x, v[1].x;\nMOV R11, c[A0.x + 3];\n";
+        n += 3;
+    }
+    static const char* const kForms[] = {
+        "ADD R%d, R%d, c[%d];", "SLT R%d, R%d, c[%d];", "MAD R%d, R%d, c[%d], R11;", "SGE R%d, c[%d].yzwx, R%d;",
+        "MIN R%d, R%d, c[%d];", "SUB R%d, c[%d], R%d;", "MAX R%d, R%d, c[%d].w;", "DPH R%d, R%d, c[%d];",
+        "MUL R%d, R%d, c[%d].zxyw;", "DP3 R%d, R%d, c[%d];"};
+    for (int i = 0; i < 96; ++i) {
+        char line[64];
+        int k = 1 + i % 10, j = 1 + (i * 7 + 3) % 11;
+        const char* form = kForms[i % 10];
+        // Forms that name the parameter before the temporary.
+        if (i % 10 == 3 || i % 10 == 5) std::snprintf(line, sizeof line, form, k, i, j);
+        else std::snprintf(line, sizeof line, form, k, j, i);
+        t += line;
+        t += '\n';
+        ++n;
+    }
+    const int outputs = 8;
+    for (int i = 0; n < instructions - outputs; ++i, ++n) {
+        char line[64];
+        static const char* const kTail[] = {"SGE R%d, R%d, R%d;", "ABS R%d, -R%d;", "ADD R%d, R%d, R%d;",
+                                            "SLT R%d, R%d, -R%d;", "RCC R%d, R%d.x;", "MIN R%d, R%d, R%d;"};
+        int k = 1 + i % 11, a = 1 + (i + 4) % 11, b = 1 + (i + 9) % 11;
+        std::snprintf(line, sizeof line, kTail[i % 6], k, a, b);
+        t += line;
+        t += '\n';
+    }
+    for (int o = 0; o < outputs; ++o) t += "MOV o[TEX" + std::to_string(o) + "], R" + std::to_string(o + 1) + ";\n";
+    return t + "END\n";
+}
+
+TEST_F(Host, ProgramsAtTheInstructionAndParameterLimitsStayWithinTheHostsLimits) {
+    auto getProgramiv = Proc<PFNGLGETPROGRAMIVARBPROC>("glGetProgramivARB");
+    struct Case {
+        std::string text;
+        float tolerance;
+    };
+    std::string logs = "!!VP1.0\nMOV o[HPOS], v[0];\n";
+    for (int i = 0; i < 119; ++i) {
+        logs += (i % 3 == 0 ? "LOG R" : i % 3 == 1 ? "EXP R" : "LIT R") + std::to_string(1 + i % 8) + ", c[" +
+                std::to_string(i % 96) + (i % 3 == 2 ? "];\n" : "].y;\n");
+    }
+    for (int o = 0; o < 8; ++o) logs += "MOV o[TEX" + std::to_string(o) + "], R" + std::to_string(o + 1) + ";\n";
+    logs += "END\n";
+    const Case cases[] = {
+        {LongProgram("!!VP1.1", false, 128), 1e-6f},
+        {LongProgram("!!VP1.1", true, 124), 1e-6f},
+        {logs, 1.0f / 2048},
+    };
+    float params[96][4];
+    for (int i = 0; i < 96; ++i) {
+        params[i][0] = static_cast<float>(i % 7) - 3;
+        params[i][1] = static_cast<float>(i % 5) * 0.5f;
+        params[i][2] = static_cast<float>(i % 3) - 1.5f;
+        params[i][3] = static_cast<float>(i) * 0.25f - 12;
+    }
+    nv_.ProgramParameters4fv(GL_VERTEX_PROGRAM_NV, 0, 96, &params[0][0]);
+    GLint maxNative = 0, maxNativeParams = 0, maxNativeTemps = 0;
+    getProgramiv(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_NATIVE_INSTRUCTIONS_ARB, &maxNative);
+    getProgramiv(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_NATIVE_PARAMETERS_ARB, &maxNativeParams);
+    getProgramiv(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_NATIVE_TEMPORARIES_ARB, &maxNativeTemps);
+    for (const Case& c : cases) {
+        Load(program_, c.text);
+        ASSERT_TRUE(fake_core::TakeErrors().empty()) << c.text;
+        float attribs[16][4] = {};
+        attribs[1][0] = 2.5f;
+        nv_.VertexAttrib4fv(1, attribs[1]);
+        float expected[15][4];
+        attribs[0][0] = Ndc(50), attribs[0][1] = Ndc(50), attribs[0][3] = 1;
+        Interpret(nv_, c.text, attribs, expected);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        for (int unit = 0; unit < 8; ++unit) {
+            ShowTexCoord(unit);
+            glClear(GL_COLOR_BUFFER_BIT);
+            Point(50, 50);
+            GLint native = 0, under = 0, nativeParams = 0, nativeTemps = 0;
+            getProgramiv(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_NATIVE_INSTRUCTIONS_ARB, &native);
+            getProgramiv(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_UNDER_NATIVE_LIMITS_ARB, &under);
+            getProgramiv(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_NATIVE_PARAMETERS_ARB, &nativeParams);
+            getProgramiv(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_NATIVE_TEMPORARIES_ARB, &nativeTemps);
+            EXPECT_EQ(under, 1);
+            EXPECT_LE(native, maxNative);
+            EXPECT_LE(nativeParams, maxNativeParams);
+            EXPECT_LE(nativeTemps, maxNativeTemps);
+            float got[4];
+            ReadPixel(50, 50, got);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_TRUE(Near(got[k], expected[nvgl::vp::kTEX0 + unit][k], c.tolerance)) << c.text << "TEX" << unit << " [" << k << "]";
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(Host, PositionInvariantProgramsPlaceVerticesAsFixedFunctionDoes) {
+    // The program never writes o[HPOS]; the host transforms v[0] with the current matrices.
+    Load(program_, "!!VP1.1\nOPTION NV_position_invariant;\nMOV o[TEX0], v[0];\nMOV o[TEX1], c[0];\nEND");
+    ASSERT_TRUE(fake_core::TakeErrors().empty());
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 0, 1, 2, 3, 4);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 64, 0, 64, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(10, 20, 0);
+    glScalef(2, 1, 1);
+    const float object[2] = {5.5f, 7.5f};  // lands on pixel (21, 27)
+    for (int unit = 0; unit < 2; ++unit) {
+        ShowTexCoord(unit);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(Prepare());
+        glBegin(GL_POINTS);
+        glVertex2fv(object);
+        glEnd();
+        float got[4];
+        ReadPixel(21, 27, got);
+        const float expected[2][4] = {{5.5f, 7.5f, 0, 1}, {1, 2, 3, 4}};
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], expected[unit][k]) << unit << " [" << k << "]";
+    }
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+TEST_F(Host, StateProgramsRunBetweenDrawsChangeWhatTheNextDrawReads) {
+    // A state program steps c[20] by c[21] and normalises c[22] into c[23]; the draws after
+    // each run read the new values, also when the run is replayed from a display list.
+    GLuint step = 0;
+    nv_.GenPrograms(1, &step);
+    Load(step, "!!VSP1.0\nMOV R1, c[21];\nADD c[20], c[20], R1;\nDP3 R0.x, c[22], c[22];\nRSQ R0.x, R0.x;\n"
+               "MUL c[23].xyz, c[22], R0.x;\nMOV c[23].w, v[0].w;\nEND",
+         GL_VERTEX_STATE_PROGRAM_NV);
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[20];\nMOV o[TEX1], c[23];\nEND");
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 20, 0, 0, 0, 0);
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 21, 1, 0.5f, -1, 2);
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 22, 0, 3, 4, 0);
+    const float v0[4] = {0, 0, 0, 7};
+    for (int run = 1; run <= 4; ++run) {
+        if (run == 4) {
+            fake_core::List& list = fake_core::CurrentList();
+            list.compiling = true;
+            nv_.ExecuteProgram(GL_VERTEX_STATE_PROGRAM_NV, step, v0);
+            list.compiling = false;
+            fake_core::Replay();
+            list.commands.clear();
+        } else {
+            nv_.ExecuteProgram(GL_VERTEX_STATE_PROGRAM_NV, step, v0);
+        }
+        for (int unit = 0; unit < 2; ++unit) {
+            ShowTexCoord(unit);
+            Point(run, 30 + unit);
+        }
+    }
+    for (int run = 1; run <= 4; ++run) {
+        float got[4];
+        ReadPixel(run, 30, got);
+        const float counter[4] = {1.0f * run, 0.5f * run, -1.0f * run, 2.0f * run};
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], counter[k]) << "run " << run;
+        ReadPixel(run, 31, got);
+        const float unit[4] = {0, 0.6f, 0.8f, 7};
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], unit[k], 1e-6) << "run " << run;
+    }
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
 TEST_F(Host, BadArgumentsRaiseTheirErrorAndChangeNothing) {
     GLuint state = 0, fresh = 0;
     nv_.GenPrograms(1, &state);
