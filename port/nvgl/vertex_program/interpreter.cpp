@@ -13,6 +13,9 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kLitPowerLimit = 128.0f - 1.0f / 256.0f;
 
+// Denormals count as zero, in and out.
+float FlushDenormal(float v) { return std::fpclassify(v) == FP_SUBNORMAL ? std::copysign(0.0f, v) : v; }
+
 struct Machine {
     const float (*attribs)[4];
     float (*params)[4];
@@ -37,7 +40,7 @@ struct Machine {
             default: reg = kZero; break;
         }
         for (int i = 0; i < 4; ++i) {
-            float v = reg[s.swizzle[i]];
+            float v = FlushDenormal(reg[s.swizzle[i]]);
             out[i] = s.negate ? -v : v;
         }
     }
@@ -203,6 +206,7 @@ void Execute(const Program& program, const float (*attribs)[4], float (*params)[
         // Computations that make a NaN make +NaN.
         for (float& v : r) {
             if (std::isnan(v)) v = kNaN;
+            v = FlushDenormal(v);
         }
         m.Store(ins.dst, r);
     }
