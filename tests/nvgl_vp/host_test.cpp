@@ -976,6 +976,49 @@ TEST_F(Host, StateProgramsRunBetweenDrawsChangeWhatTheNextDrawReads) {
     EXPECT_TRUE(fake_core::TakeErrors().empty());
 }
 
+TEST_F(Host, ClientClipPlanesAreOffInProgramModeOnly) {
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[0];\nEND");
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 0, 1, 2, 3, 4);
+    const GLdouble everything[4] = {0, 0, 0, -1};  // clips every point
+    glClipPlane(GL_CLIP_PLANE3, everything);
+    nvgl::vp::State& s = nvgl::vp::Current();
+    auto drawn = [&](int x) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        Point(x, 40);
+        float got[4];
+        ReadPixel(x, 40, got);
+        return got[0] != -7;
+    };
+    auto enabled = [&] {
+        GLboolean on = GL_FALSE;
+        EXPECT_TRUE(nvgl::vp::IsEnabled(s, GL_CLIP_PLANE3, &on));
+        return on == GL_TRUE;
+    };
+    Enable(GL_CLIP_PLANE3, true);
+    EXPECT_TRUE(drawn(1)) << "program mode ignores the plane";
+    EXPECT_TRUE(enabled());
+    Enable(GL_VERTEX_PROGRAM_NV, false);
+    EXPECT_FALSE(drawn(2)) << "conventional mode clips";
+    EXPECT_TRUE(glIsEnabled(GL_CLIP_PLANE3));
+    Enable(GL_VERTEX_PROGRAM_NV, true);
+    EXPECT_TRUE(drawn(3));
+    // The transform bit of the attribute stack keeps the application's enable.
+    glPushAttrib(GL_TRANSFORM_BIT);
+    nvgl::vp::PushAttrib(s, GL_TRANSFORM_BIT);
+    Enable(GL_CLIP_PLANE3, false);
+    EXPECT_FALSE(enabled());
+    glPopAttrib();
+    nvgl::vp::PopAttrib(s);
+    EXPECT_TRUE(enabled());
+    EXPECT_TRUE(drawn(4));
+    Enable(GL_VERTEX_PROGRAM_NV, false);
+    EXPECT_FALSE(drawn(5));
+    Enable(GL_CLIP_PLANE3, false);
+    EXPECT_TRUE(drawn(6));
+    Enable(GL_VERTEX_PROGRAM_NV, true);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
 TEST_F(Host, BadArgumentsRaiseTheirErrorAndChangeNothing) {
     GLuint state = 0, fresh = 0;
     nv_.GenPrograms(1, &state);

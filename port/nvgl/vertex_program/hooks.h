@@ -10,6 +10,8 @@ namespace nvgl::vp {
 
 struct State;  // everything GL_NV_vertex_program keeps per context
 
+constexpr int kClipPlanes = 8;  // GL_CLIP_PLANE0 .. 7
+
 State* CreateState();  // when the core first meets a context
 void DestroyState(State* state);
 
@@ -18,7 +20,8 @@ void DestroyState(State* state);
 State& Current();
 
 // glEnable / glDisable / glIsEnabled: GL_VERTEX_PROGRAM_NV, GL_VERTEX_PROGRAM_POINT_SIZE_NV,
-// GL_VERTEX_PROGRAM_TWO_SIDE_NV, GL_MAP1_VERTEX_ATTRIBi_4_NV, GL_MAP2_VERTEX_ATTRIBi_4_NV.
+// GL_VERTEX_PROGRAM_TWO_SIDE_NV, GL_MAP1_VERTEX_ATTRIBi_4_NV, GL_MAP2_VERTEX_ATTRIBi_4_NV, and
+// GL_CLIP_PLANEi, which program mode holds off on the host.
 // True when cap is the vertex program's (then the core does nothing more).
 bool SetEnable(State& state, GLenum cap, bool on);
 bool IsEnabled(State& state, GLenum cap, GLboolean* result);

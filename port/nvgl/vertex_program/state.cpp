@@ -110,7 +110,18 @@ void SetHostEnable(GLenum cap, bool on) {
     else Host().Disable(cap);
 }
 
+// Client-defined clip planes are treated as disabled in program mode.
+void SetHostClipPlanes(State& s, bool programMode) {
+    if (s.hostStateKnown && s.hostClipOff == programMode) return;
+    for (int i = 0; i < kClipPlanes; ++i) {
+        bool on = !programMode && (s.enables.clipPlanes >> i & 1);
+        if (on || (s.enables.clipPlanes >> i & 1) || !s.hostStateKnown) SetHostEnable(GL_CLIP_PLANE0 + static_cast<GLenum>(i), on);
+    }
+    s.hostClipOff = programMode;
+}
+
 void ReleaseHost(State& s) {
+    SetHostClipPlanes(s, false);
     if (!s.hostStateKnown || s.hostActive) Host().Disable(GL_VERTEX_PROGRAM_ARB);
     for (int i = 0; i < kAttribCount; ++i) {
         if (!s.hostStateKnown || (s.hostGenericArrays >> i & 1)) Arb().DisableVertexAttribArray(i);
@@ -235,6 +246,9 @@ State* CreateState() {
         arb.VertexAttrib4f(2, n[0], n[1], n[2], 1);
         arb.VertexAttrib4f(4, c[0], c[1], c[2], 1);
         arb.VertexAttrib4f(5, f[0], 0, 0, 1);
+        for (int i = 0; i < kClipPlanes; ++i) {
+            if (Host().IsEnabled(GL_CLIP_PLANE0 + static_cast<GLenum>(i))) s->enables.clipPlanes |= static_cast<uint8_t>(1u << i);
+        }
     }
     return s;
 }
@@ -261,6 +275,11 @@ bool SetEnable(State& s, GLenum cap, bool on) {
     } else if (InRange(cap, GL_MAP2_VERTEX_ATTRIB0_4_NV, 16)) {
         uint16_t bit = static_cast<uint16_t>(1u << (cap - GL_MAP2_VERTEX_ATTRIB0_4_NV));
         s.enables.map2 = on ? (s.enables.map2 | bit) : (s.enables.map2 & ~bit);
+    } else if (InRange(cap, GL_CLIP_PLANE0, kClipPlanes)) {
+        uint8_t bit = static_cast<uint8_t>(1u << (cap - GL_CLIP_PLANE0));
+        s.enables.clipPlanes = static_cast<uint8_t>(on ? (s.enables.clipPlanes | bit) : (s.enables.clipPlanes & ~bit));
+        // The host gets it now unless program mode holds the planes off.
+        if (!(s.hostStateKnown && s.hostClipOff)) SetHostEnable(cap, on);
     } else {
         return false;
     }
@@ -275,6 +294,7 @@ bool IsEnabled(State& s, GLenum cap, GLboolean* result) {
     else if (InRange(cap, GL_MAP1_VERTEX_ATTRIB0_4_NV, 16)) v = s.enables.map1 >> (cap - GL_MAP1_VERTEX_ATTRIB0_4_NV) & 1;
     else if (InRange(cap, GL_MAP2_VERTEX_ATTRIB0_4_NV, 16)) v = s.enables.map2 >> (cap - GL_MAP2_VERTEX_ATTRIB0_4_NV) & 1;
     else if (InRange(cap, GL_VERTEX_ATTRIB_ARRAY0_NV, 16)) v = s.arrays[cap - GL_VERTEX_ATTRIB_ARRAY0_NV].enabled;
+    else if (InRange(cap, GL_CLIP_PLANE0, kClipPlanes)) v = s.enables.clipPlanes >> (cap - GL_CLIP_PLANE0) & 1;
     else return false;
     if (result) *result = v ? GL_TRUE : GL_FALSE;
     return true;
@@ -388,6 +408,7 @@ void PopAttrib(State& s) {
         s.enables.map1 = top.second.map1;
         s.enables.map2 = top.second.map2;
     }
+    if (top.first & (GL_ENABLE_BIT | GL_TRANSFORM_BIT)) s.enables.clipPlanes = top.second.clipPlanes;
     // The host restored its own copy of the ARB enable: send ours again at the next draw.
     s.hostStateKnown = false;
     s.drawDirty = true;
@@ -496,6 +517,7 @@ bool PrepareDraw(State& s) {
         s.hostBound = v->arb;
     }
     if (!s.hostStateKnown || !s.hostActive) Host().Enable(GL_VERTEX_PROGRAM_ARB);
+    SetHostClipPlanes(s, true);
     if (v->paramVersion != s.paramVersion) UploadAll(s, v);
     ParamsUploaded(s);
     for (int slot = 0; slot < kTrackSlots; ++slot) {

@@ -72,6 +72,7 @@ struct EnableBits {
     bool twoSide = false;
     uint16_t map1 = 0;
     uint16_t map2 = 0;
+    uint8_t clipPlanes = 0;  // as the application set them; off on the host in program mode
 };
 
 struct State {
@@ -103,6 +104,7 @@ struct State {
     bool hostStateKnown = false;     // false after a pop: re-send everything
     GLuint hostBound = 0;
     uint16_t hostGenericArrays = 0;  // generic arrays we enabled on the host
+    bool hostClipOff = false;        // the application's clip planes are off on the host
 };
 
 // Where a parameter lives or what it tracks.
