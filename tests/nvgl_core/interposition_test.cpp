@@ -55,6 +55,38 @@ TEST_F(InterpositionGL, ExtensionStringAddsBothNamesOnceAtTheEnd) {
     EXPECT_NE(glGetString(GL_RENDERER), nullptr);
 }
 
+TEST_F(InterpositionGL, ConventionalNormalsFillTheWholeVertexProgramRegister) {
+    // The port's glNormal3* and glInterleavedArrays are its own and end in the host's.
+    auto set4 = reinterpret_cast<PFNGLVERTEXATTRIB4FNVPROC>(nvgl::GetProcAddress("glVertexAttrib4fNV"));
+    auto get = reinterpret_cast<PFNGLGETVERTEXATTRIBFVNVPROC>(nvgl::GetProcAddress("glGetVertexAttribfvNV"));
+    ASSERT_TRUE(set4 && get);
+    struct {
+        const char* what;
+        void (*call)();
+        float expected[4];
+    } const cases[] = {
+        {"glNormal3f", [] { glNormal3f(0.5f, -2, 3); }, {0.5f, -2, 3, 1}},
+        {"glNormal3dv", [] { const double v[3] = {1, 2, -4}; glNormal3dv(v); }, {1, 2, -4, 1}},
+        {"glNormal3s", [] { glNormal3s(32767, -32768, 0); }, {1, -1, 1.0f / 65535, 1}},
+        {"glNormal3bv", [] { const GLbyte v[3] = {127, -128, -1}; glNormal3bv(v); }, {1, -1, -1.0f / 255, 1}},
+    };
+    for (const auto& c : cases) {
+        set4(2, 9, 9, 9, 9);
+        c.call();
+        float got[4], normal[3];
+        get(2, GL_CURRENT_ATTRIB_NV, got);
+        glGetFloatv(GL_CURRENT_NORMAL, normal);
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[k], c.expected[k]) << c.what << " [" << k << "]";
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(normal[k], c.expected[k]) << c.what << " normal [" << k << "]";
+    }
+    const float interleaved[6] = {0, 0, 1, 0.25f, 0.5f, 0.75f};  // GL_N3F_V3F
+    glInterleavedArrays(GL_N3F_V3F, 0, interleaved);
+    EXPECT_TRUE(glIsEnabled(GL_NORMAL_ARRAY));
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(InterpositionGL, ActiveTextureThroughProcAddressIsThePortsOwn) {
     // The program reaches glActiveTextureARB through wglGetProcAddress; the texture-enable
     // shadow only follows unit changes made through the port.

@@ -510,7 +510,7 @@ TEST_F(Attributes, ConventionalCommandsFillTheirRegistersAsTheAliasingTableSays)
         {"secondary 4f", 4, [&] { set4(4, 0.5f, 0.25f, 2, -1); }, {0.5f, 0.25f, 2, -1}},
         {"fog 4f", 5, [&] { set4(5, 7, 8, 9, 10); }, {7, 8, 9, 10}},
         // ... until the conventional command writes the register as its table row says.
-        {"glNormal3f", 2, [] { nvgl::vp::Normal(nvgl::vp::Current(), -1, 0.5f, 2); }, {-1, 0.5f, 2, 1}},
+        {"glNormal3f", 2, [] { glNormal3f(-1, 0.5f, 2); nvgl::vp::Normal(nvgl::vp::Current(), -1, 0.5f, 2); }, {-1, 0.5f, 2, 1}},
         {"glSecondaryColor3fEXT", 4, [&] { secondary(0.75f, 0.5f, 0.25f); }, {0.75f, 0.5f, 0.25f, 1}},
         {"glSecondaryColor3ubvEXT", 4, [&] { secondaryUb(ub); }, {1, 0, 0.2f, 1}},
         {"glFogCoordfEXT", 5, [&] { fog(3.5f); }, {3.5f, 0, 0, 1}},

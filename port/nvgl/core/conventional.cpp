@@ -39,6 +39,13 @@ vp::State* EmulatedNormal() {
     return c != nullptr && c->emulateVP ? c->vp : nullptr;
 }
 
+// The conventional normal as converted here, so that it and v[NRML] hold the same values.
+void EmulatedNormal3f(vp::State& s, GLfloat x, GLfloat y, GLfloat z) {
+    static const auto host = HostFunction("glNormal3f", &glNormal3f);
+    host(x, y, z);
+    vp::Normal(s, x, y, z);
+}
+
 }  // namespace
 }  // namespace nvgl
 
@@ -48,7 +55,7 @@ extern "C" {
     void GLAPIENTRY glNormal3##suffix(T x, T y, T z) {                                         \
         static const auto host = nvgl::HostFunction("glNormal3" #suffix, &glNormal3##suffix);  \
         if (nvgl::vp::State* s = nvgl::EmulatedNormal()) {                                     \
-            nvgl::vp::Normal(*s, nvgl::Signed(x), nvgl::Signed(y), nvgl::Signed(z));           \
+            nvgl::EmulatedNormal3f(*s, nvgl::Signed(x), nvgl::Signed(y), nvgl::Signed(z));     \
         } else {                                                                               \
             host(x, y, z);                                                                     \
         }                                                                                      \
@@ -56,7 +63,7 @@ extern "C" {
     void GLAPIENTRY glNormal3##suffix##v(const T* v) {                                         \
         static const auto host = nvgl::HostFunction("glNormal3" #suffix "v", &glNormal3##suffix##v); \
         if (nvgl::vp::State* s = nvgl::EmulatedNormal()) {                                     \
-            nvgl::vp::Normal(*s, nvgl::Signed(v[0]), nvgl::Signed(v[1]), nvgl::Signed(v[2]));  \
+            nvgl::EmulatedNormal3f(*s, nvgl::Signed(v[0]), nvgl::Signed(v[1]), nvgl::Signed(v[2])); \
         } else {                                                                               \
             host(v);                                                                           \
         }                                                                                      \

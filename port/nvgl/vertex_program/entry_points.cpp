@@ -373,7 +373,7 @@ void SetAttrib(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     switch (index) {
         case 0: glVertex4f(x, y, z, w); break;  // provokes the vertex
         case 2:
-            arb.Normal3f(x, y, z);
+            glNormal3f(x, y, z);  // the port's own sets the register's w to 1 first
             arb.VertexAttrib4f(2, x, y, z, w);
             break;
         case 3: glColor4f(x, y, z, w); break;
@@ -554,10 +554,7 @@ const Entry kEntries[] = {
 
 }  // namespace
 
-void Normal(State&, GLfloat x, GLfloat y, GLfloat z) {
-    Arb().Normal3f(x, y, z);
-    Arb().VertexAttrib4f(2, x, y, z, 1);
-}
+void Normal(State&, GLfloat x, GLfloat y, GLfloat z) { Arb().VertexAttrib4f(2, x, y, z, 1); }
 
 void* GetProcAddress(const char* name) {
     if (!name) return nullptr;

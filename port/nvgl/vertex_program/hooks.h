@@ -33,7 +33,7 @@ bool SetClientEnable(State& state, GLenum cap, bool on);
 // glInterleavedArrays: the conventional arrays it enables or disables are read again.
 void ConventionalArraysChanged(State& state);
 
-// glNormal3*: the conventional normal, and v[NRML] as (x, y, z, 1).
+// glNormal3*, after the host's normal was set to (x, y, z): v[NRML] becomes (x, y, z, 1).
 void Normal(State& state, GLfloat x, GLfloat y, GLfloat z);
 
 // glGet*: true when pname is the vertex program's, with the values written.

@@ -6,7 +6,6 @@
 #include "nvgl/core/core.h"
 
 #include <GL/glx.h>
-#include <dlfcn.h>
 
 #include <cstring>
 
@@ -16,18 +15,6 @@ namespace {
 template <class F>
 void Resolve(F& slot, const char* name) {
     slot = reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}
-
-// A core function from the host's library itself: the port exports some of the same names.
-template <class F>
-void ResolveCore(F& slot, const char* name) {
-    static void* const library = [] {
-        void* h = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
-        return h ? h : dlopen("libOpenGL.so.0", RTLD_LAZY | RTLD_LOCAL);
-    }();
-    void* p = library ? dlsym(library, name) : nullptr;
-    if (!p) p = dlsym(RTLD_NEXT, name);
-    slot = reinterpret_cast<F>(p);
 }
 
 constexpr GLenum kMatrix0Arb = 0x88C0;  // GL_MATRIX0_ARB
@@ -184,7 +171,6 @@ const HostArb& Arb() {
         Resolve(a.ActiveTexture, "glActiveTextureARB");
         Resolve(a.SecondaryColor3f, "glSecondaryColor3fEXT");
         Resolve(a.FogCoordf, "glFogCoordfEXT");
-        ResolveCore(a.Normal3f, "glNormal3f");
         return a;
     }();
     return arb;

@@ -34,7 +34,6 @@ struct HostArb {
     PFNGLACTIVETEXTUREARBPROC ActiveTexture;
     PFNGLSECONDARYCOLOR3FEXTPROC SecondaryColor3f;
     PFNGLFOGCOORDFEXTPROC FogCoordf;
-    void (*Normal3f)(GLfloat, GLfloat, GLfloat);  // the host's, behind the port's own
 };
 const HostArb& Arb();
 
