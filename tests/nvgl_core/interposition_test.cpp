@@ -87,6 +87,43 @@ TEST_F(InterpositionGL, ConventionalNormalsFillTheWholeVertexProgramRegister) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(InterpositionGL, RasterPositionsRunTheVertexProgram) {
+    auto gen = reinterpret_cast<PFNGLGENPROGRAMSNVPROC>(nvgl::GetProcAddress("glGenProgramsNV"));
+    auto bind = reinterpret_cast<PFNGLBINDPROGRAMNVPROC>(nvgl::GetProcAddress("glBindProgramNV"));
+    auto load = reinterpret_cast<PFNGLLOADPROGRAMNVPROC>(nvgl::GetProcAddress("glLoadProgramNV"));
+    auto param = reinterpret_cast<PFNGLPROGRAMPARAMETER4FNVPROC>(nvgl::GetProcAddress("glProgramParameter4fNV"));
+    ASSERT_TRUE(gen && bind && load && param);
+    GLuint id = 0;
+    gen(1, &id);
+    bind(GL_VERTEX_PROGRAM_NV, id);
+    const std::string text = "!!VP1.0\nADD o[HPOS], v[0], c[0];\nMOV o[COL0], c[1];\nEND";
+    load(GL_VERTEX_PROGRAM_NV, id, GLsizei(text.size()), reinterpret_cast<const GLubyte*>(text.data()));
+    param(GL_VERTEX_PROGRAM_NV, 0, 0.5f, -0.5f, 0, 0);
+    param(GL_VERTEX_PROGRAM_NV, 1, 0.25f, 0.5f, 0.75f, 1);
+    glEnable(GL_VERTEX_PROGRAM_NV);
+    glRasterPos2f(0, 0);
+    float position[4], colour[4];
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+    glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
+    EXPECT_FLOAT_EQ(position[0], 0.75f * kSize);  // clip x 0.5
+    EXPECT_FLOAT_EQ(position[1], 0.25f * kSize);  // clip y -0.5
+    EXPECT_FLOAT_EQ(colour[1], 0.5f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // No valid program: refused like glBegin, the raster position left as it was.
+    const std::string bad = "!!VP1.0\nMOV o[COL0], c[1];\nEND";
+    load(GL_VERTEX_PROGRAM_NV, id, GLsizei(bad.size()), reinterpret_cast<const GLubyte*>(bad.data()));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+    glRasterPos2f(-0.5f, 0.5f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+    EXPECT_FLOAT_EQ(position[0], 0.75f * kSize);
+    glDisable(GL_VERTEX_PROGRAM_NV);
+    glRasterPos2f(-0.5f, 0.5f);
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+    EXPECT_FLOAT_EQ(position[0], 0.25f * kSize);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(InterpositionGL, ActiveTextureThroughProcAddressIsThePortsOwn) {
     // The program reaches glActiveTextureARB through wglGetProcAddress; the texture-enable
     // shadow only follows unit changes made through the port.

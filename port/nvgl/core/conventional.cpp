@@ -1,7 +1,8 @@
-// The conventional commands that feed a vertex program register whose conventional value
-// is narrower than the register: glNormal3* fills v[NRML] as (x, y, z, 1), which the host's
-// normal alone cannot hold. glInterleavedArrays is here because it enables and disables the
-// conventional arrays without glEnableClientState.
+// Conventional commands the vertex program emulation must see. glNormal3* fills v[NRML] as
+// (x, y, z, 1), which the host's normal alone cannot hold; glInterleavedArrays enables and
+// disables the conventional arrays without glEnableClientState; glRasterPos* runs the vertex
+// program like a vertex, so the host's must be current (and a draw that would be refused
+// sets no raster position).
 #include "nvgl/core/context.h"
 
 #include <dlfcn.h>
@@ -37,6 +38,13 @@ float Signed(GLdouble c) { return static_cast<float>(c); }
 vp::State* EmulatedNormal() {
     Context* c = CurrentContext();
     return c != nullptr && c->emulateVP ? c->vp : nullptr;
+}
+
+// Brings the host's programs in line before a raster position; false when the vertex
+// program side refused it (its error raised).
+bool RasterPosAllowed() {
+    Context* c = CurrentContext();
+    return c == nullptr || !c->Active() || PrepareDraw(*c);
 }
 
 // The conventional normal as converted here, so that it and v[NRML] hold the same values.
@@ -75,6 +83,32 @@ NVGL_NORMAL(i, GLint)
 NVGL_NORMAL(f, GLfloat)
 NVGL_NORMAL(d, GLdouble)
 #undef NVGL_NORMAL
+
+#define NVGL_RASTER_POS(n, suffix, T, ...)                                                    \
+    void GLAPIENTRY glRasterPos##n##suffix(__VA_ARGS__) {                                      \
+        static const auto host = nvgl::HostFunction("glRasterPos" #n #suffix, &glRasterPos##n##suffix); \
+        if (nvgl::RasterPosAllowed()) host(NVGL_ARGS##n);                                     \
+    }                                                                                          \
+    void GLAPIENTRY glRasterPos##n##suffix##v(const T* v) {                                    \
+        static const auto host = nvgl::HostFunction("glRasterPos" #n #suffix "v", &glRasterPos##n##suffix##v); \
+        if (nvgl::RasterPosAllowed()) host(v);                                                 \
+    }
+#define NVGL_ARGS2 x, y
+#define NVGL_ARGS3 x, y, z
+#define NVGL_ARGS4 x, y, z, w
+#define NVGL_RASTER_POS_TYPE(suffix, T)                                                        \
+    NVGL_RASTER_POS(2, suffix, T, T x, T y)                                                    \
+    NVGL_RASTER_POS(3, suffix, T, T x, T y, T z)                                               \
+    NVGL_RASTER_POS(4, suffix, T, T x, T y, T z, T w)
+NVGL_RASTER_POS_TYPE(s, GLshort)
+NVGL_RASTER_POS_TYPE(i, GLint)
+NVGL_RASTER_POS_TYPE(f, GLfloat)
+NVGL_RASTER_POS_TYPE(d, GLdouble)
+#undef NVGL_RASTER_POS_TYPE
+#undef NVGL_RASTER_POS
+#undef NVGL_ARGS2
+#undef NVGL_ARGS3
+#undef NVGL_ARGS4
 
 void GLAPIENTRY glInterleavedArrays(GLenum format, GLsizei stride, const GLvoid* pointer) {
     static const auto host = nvgl::HostFunction("glInterleavedArrays", &glInterleavedArrays);
