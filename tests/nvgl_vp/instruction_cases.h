@@ -115,6 +115,7 @@ inline const InstructionCase kVersion11Cases[] = {
     {"RCC o[TEX0], -c[0].x;", {kInf, 0, 0, 0}, {}, {}, {-5.421011e-20f, -5.421011e-20f, -5.421011e-20f, -5.421011e-20f}, 0},
     {"RCC o[TEX0], c[0].x;", {1e-30f, 0, 0, 0}, {}, {}, {1.8446744e19f, 1.8446744e19f, 1.8446744e19f, 1.8446744e19f}, 0},
     {"RCC o[TEX0], c[0].x;", {-1e30f, 0, 0, 0}, {}, {}, {-5.421011e-20f, -5.421011e-20f, -5.421011e-20f, -5.421011e-20f}, 0},
+    {"RCC o[TEX0], c[0].x;", {kNaN, 0, 0, 0}, {}, {}, {kNaN, kNaN, kNaN, kNaN}, 0},
     // ABS keeps a -0 (t >= 0 ? t : -t), which a comparison then tells from +0.
     {"ABS R1, -c[0];\nSLT o[TEX0], R1, c[0];", {0, 0, 1, -1}, {}, {}, {1, 1, 0, 0}, 0},
     {"DPH R1, c[0], v[1];\nSLT o[TEX0], R1, -R1;", {-1, -1, -1, 0}, {0, 0, 0, 0}, {}, {0, 0, 0, 0}, 0},

@@ -296,6 +296,11 @@ void Writer::Instruction(const nvgl::vp::Instruction& ins) {
             Line("MAX S.y, S.y, {5.42101086e-20, 0, 0, 0}.x;");
             Line("MIN S.y, S.y, {1.84467441e19, 0, 0, 0}.x;");
             Line("MAD U.x, U.x, {-2, 0, 0, 0}.x, {1, 0, 0, 0}.x;");
+            // A NaN stays NaN through the clamps: the sign becomes (1/0) * 0 for it.
+            Line("SGE U.y, T.x, T.x;");
+            Line("RCP U.z, U.y;");
+            Line("MUL U.y, U.z, U.y;");
+            Line("MUL U.x, U.x, U.y;");
             Line("MUL %s, S.y, U.x;", dc);
             break;
         case Opcode::RSQ: Line("RSQ %s, %s;", dc, a(true).c_str()); break;
