@@ -30,6 +30,11 @@ void Replay() {
     for (auto& c : commands) c();
 }
 
+bool& InsideBeginEnd() {
+    static bool inside = false;
+    return inside;
+}
+
 }  // namespace fake_core
 
 namespace nvgl {
@@ -81,6 +86,8 @@ bool EmulatingVertexProgram() { return true; }
 bool EmulatingRegisterCombiners() { return true; }
 
 bool CompilingList() { return fake_core::CurrentList().compiling; }
+
+bool InsideBeginEnd() { return fake_core::InsideBeginEnd(); }
 
 bool RecordInList(std::function<void()> replay) {
     fake_core::List& list = fake_core::CurrentList();

@@ -1019,6 +1019,60 @@ TEST_F(Host, ClientClipPlanesAreOffInProgramModeOnly) {
     EXPECT_TRUE(fake_core::TakeErrors().empty());
 }
 
+TEST_F(Host, OnlyVertexAttributesAreAllowedBetweenBeginAndEnd) {
+    GLuint state = 0;
+    nv_.GenPrograms(1, &state);
+    Load(state, nvgl_vp_samples::kStateProgram, GL_VERTEX_STATE_PROGRAM_NV);
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nEND");
+    ASSERT_TRUE(fake_core::TakeErrors().empty());
+    const float v[4] = {1, 2, 3, 4};
+    GLuint id = 0;
+    GLint value = 0;
+    float f[4] = {};
+    const std::string text = "!!VP1.0\nMOV o[HPOS], v[1];\nEND";
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"GenPrograms", [&] { nv_.GenPrograms(1, &id); }},
+        {"DeletePrograms", [&] { nv_.DeletePrograms(1, &program_); }},
+        {"IsProgram", [&] { EXPECT_FALSE(nv_.IsProgram(program_)); }},
+        {"BindProgram", [&] { nv_.BindProgram(GL_VERTEX_PROGRAM_NV, 0); }},
+        {"LoadProgram", [&] { Load(program_, text); }},
+        {"ExecuteProgram", [&] { nv_.ExecuteProgram(GL_VERTEX_STATE_PROGRAM_NV, state, v); }},
+        {"ProgramParameter4fv", [&] { nv_.ProgramParameter4fv(GL_VERTEX_PROGRAM_NV, 3, v); }},
+        {"GetProgramParameterfv", [&] { nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 3, GL_PROGRAM_PARAMETER_NV, f); }},
+        {"TrackMatrix", [&] { nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 0, GL_MODELVIEW, GL_IDENTITY_NV); }},
+        {"GetTrackMatrixiv", [&] { nv_.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 0, GL_TRACK_MATRIX_NV, &value); }},
+        {"GetProgramiv", [&] { nv_.GetProgramiv(program_, GL_PROGRAM_LENGTH_NV, &value); }},
+        {"GetVertexAttribfv", [&] { nv_.GetVertexAttribfv(1, GL_CURRENT_ATTRIB_NV, f); }},
+    };
+    for (const auto& call : calls) {
+        fake_core::InsideBeginEnd() = true;
+        call.second();
+        fake_core::InsideBeginEnd() = false;
+        EXPECT_EQ(fake_core::TakeErrors(), std::vector<GLenum>{GL_INVALID_OPERATION}) << call.first;
+    }
+    // Nothing changed, nothing was written.
+    EXPECT_EQ(id, 0u);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(f[0], 0);
+    EXPECT_TRUE(nv_.IsProgram(program_));
+    float p3[4];
+    nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 3, GL_PROGRAM_PARAMETER_NV, p3);
+    EXPECT_EQ(p3[0], 0);
+    GLint binding = 0, matrix = -1;
+    nvgl::vp::GetIntegerv(nvgl::vp::Current(), GL_VERTEX_PROGRAM_BINDING_NV, &binding);
+    nv_.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 0, GL_TRACK_MATRIX_NV, &matrix);
+    EXPECT_EQ(binding, static_cast<GLint>(program_));
+    EXPECT_EQ(matrix, GL_NONE);
+    EXPECT_TRUE(Prepare());  // the loaded program still stands
+    // Vertex attributes are what Begin and End are for.
+    fake_core::InsideBeginEnd() = true;
+    nv_.VertexAttrib4fv(6, v);
+    fake_core::InsideBeginEnd() = false;
+    nv_.GetVertexAttribfv(6, GL_CURRENT_ATTRIB_NV, f);
+    EXPECT_EQ(f[3], 4);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
 TEST_F(Host, BadArgumentsRaiseTheirErrorAndChangeNothing) {
     GLuint state = 0, fresh = 0;
     nv_.GenPrograms(1, &state);

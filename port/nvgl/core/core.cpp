@@ -176,6 +176,11 @@ bool EmulatingRegisterCombiners() {
     return c != nullptr && c->emulateRC;
 }
 
+bool InsideBeginEnd() {
+    Context* c = CurrentContext();
+    return c != nullptr && c->inBeginEnd;
+}
+
 bool CompilingList() {
     Context* c = CurrentContext();
     return c != nullptr && c->Recording();

@@ -20,6 +20,13 @@ bool Error(GLenum e) {
     return false;
 }
 
+// Between glBegin and glEnd only the vertex attribute commands are allowed.
+bool BeginEndRefuses() {
+    if (!InsideBeginEnd()) return false;
+    RaiseError(GL_INVALID_OPERATION);
+    return true;
+}
+
 ProgramObject* Find(State& s, GLuint id) {
     auto it = s.programs.find(id);
     return it == s.programs.end() ? nullptr : &it->second;
@@ -28,6 +35,7 @@ ProgramObject* Find(State& s, GLuint id) {
 // ---- Program objects -------------------------------------------------------------------
 
 void APIENTRY GenPrograms(GLsizei n, GLuint* ids) {
+    if (BeginEndRefuses()) return;
     if (n < 0 || (n > 0 && !ids)) return void(Error(GL_INVALID_VALUE));
     State& s = Current();
     GLuint next = 1;
@@ -39,6 +47,7 @@ void APIENTRY GenPrograms(GLsizei n, GLuint* ids) {
 }
 
 void APIENTRY DeletePrograms(GLsizei n, const GLuint* ids) {
+    if (BeginEndRefuses()) return;
     if (n < 0 || (n > 0 && !ids)) return void(Error(GL_INVALID_VALUE));
     State& s = Current();
     for (GLsizei i = 0; i < n; ++i) {
@@ -56,12 +65,14 @@ void APIENTRY DeletePrograms(GLsizei n, const GLuint* ids) {
 }
 
 GLboolean APIENTRY IsProgram(GLuint id) {
+    if (BeginEndRefuses()) return GL_FALSE;
     State& s = Current();
     return id != 0 && Find(s, id) ? GL_TRUE : GL_FALSE;
 }
 
 void APIENTRY BindProgram(GLenum target, GLuint id) {
     if (RecordInList([=] { BindProgram(target, id); })) return;
+    if (BeginEndRefuses()) return;
     if (target != GL_VERTEX_PROGRAM_NV) return void(Error(GL_INVALID_ENUM));
     State& s = Current();
     ProgramObject* p = Find(s, id);
@@ -72,6 +83,7 @@ void APIENTRY BindProgram(GLenum target, GLuint id) {
 }
 
 GLboolean APIENTRY AreProgramsResident(GLsizei n, const GLuint* ids, GLboolean* residences) {
+    if (BeginEndRefuses()) return GL_FALSE;
     if (n < 0 || (n > 0 && !ids)) {
         Error(GL_INVALID_VALUE);
         return GL_FALSE;
@@ -89,6 +101,7 @@ GLboolean APIENTRY AreProgramsResident(GLsizei n, const GLuint* ids, GLboolean* 
 
 void APIENTRY RequestResidentPrograms(GLsizei n, const GLuint* ids) {
     if (RecordInList([=] { RequestResidentPrograms(n, n >= 0 && ids ? ids : nullptr); })) return;
+    if (BeginEndRefuses()) return;
     if (n < 0 || (n > 0 && !ids)) return void(Error(GL_INVALID_VALUE));
     // Every program is always resident.
 }
@@ -100,6 +113,7 @@ void APIENTRY LoadProgram(GLenum target, GLuint id, GLsizei len, const GLubyte* 
         bool ok = len <= 0 || program;
         if (RecordInList([=] { LoadProgram(target, id, len, ok ? copy.data() : nullptr); })) return;
     }
+    if (BeginEndRefuses()) return;
     if (target != GL_VERTEX_PROGRAM_NV && target != GL_VERTEX_STATE_PROGRAM_NV)
         return void(Error(GL_INVALID_ENUM));
     if (id == 0 || len < 0 || (len > 0 && !program)) return void(Error(GL_INVALID_VALUE));
@@ -135,6 +149,7 @@ void APIENTRY ExecuteProgram(GLenum target, GLuint id, const GLfloat* params) {
         if (params) copy.assign(params, params + 4);
         if (RecordInList([=] { ExecuteProgram(target, id, copy.empty() ? nullptr : copy.data()); })) return;
     }
+    if (BeginEndRefuses()) return;
     if (target != GL_VERTEX_PROGRAM_NV && target != GL_VERTEX_STATE_PROGRAM_NV)
         return void(Error(GL_INVALID_ENUM));
     if (!params) return void(Error(GL_INVALID_VALUE));
@@ -161,6 +176,7 @@ void APIENTRY ExecuteProgram(GLenum target, GLuint id, const GLfloat* params) {
 // ---- Parameters and tracking ----------------------------------------------------------
 
 bool SetParams(GLenum target, GLuint index, GLsizei count, const double* values) {
+    if (BeginEndRefuses()) return false;
     if (target != GL_VERTEX_PROGRAM_NV) return Error(GL_INVALID_ENUM);
     if (count < 0 || index >= kParamCount || static_cast<uint64_t>(index) + static_cast<uint64_t>(count) > kParamCount ||
         (count > 0 && !values))
@@ -212,6 +228,7 @@ void APIENTRY ProgramParameters4dv(GLenum target, GLuint index, GLsizei n, const
 
 template <class T>
 void GetParameter(GLenum target, GLuint index, GLenum pname, T* out) {
+    if (BeginEndRefuses()) return;
     if (target != GL_VERTEX_PROGRAM_NV || pname != GL_PROGRAM_PARAMETER_NV) return void(Error(GL_INVALID_ENUM));
     if (index >= kParamCount || !out) return void(Error(GL_INVALID_VALUE));
     State& s = Current();
@@ -236,6 +253,7 @@ GLint TextureUnits() {
 
 void APIENTRY TrackMatrix(GLenum target, GLuint address, GLenum matrix, GLenum transform) {
     if (RecordInList([=] { TrackMatrix(target, address, matrix, transform); })) return;
+    if (BeginEndRefuses()) return;
     if (target != GL_VERTEX_PROGRAM_NV) return void(Error(GL_INVALID_ENUM));
     if (address % 4 != 0 || address >= kParamCount) return void(Error(GL_INVALID_VALUE));
     GLenum resolved = matrix;
@@ -268,6 +286,7 @@ void APIENTRY TrackMatrix(GLenum target, GLuint address, GLenum matrix, GLenum t
 }
 
 void APIENTRY GetTrackMatrixiv(GLenum target, GLuint address, GLenum pname, GLint* params) {
+    if (BeginEndRefuses()) return;
     if (target != GL_VERTEX_PROGRAM_NV) return void(Error(GL_INVALID_ENUM));
     if (address % 4 != 0 || address >= kParamCount) return void(Error(GL_INVALID_VALUE));
     if (pname != GL_TRACK_MATRIX_NV && pname != GL_TRACK_MATRIX_TRANSFORM_NV) return void(Error(GL_INVALID_ENUM));
@@ -279,6 +298,7 @@ void APIENTRY GetTrackMatrixiv(GLenum target, GLuint address, GLenum pname, GLin
 // ---- Program queries ------------------------------------------------------------------
 
 void APIENTRY GetProgramiv(GLuint id, GLenum pname, GLint* params) {
+    if (BeginEndRefuses()) return;
     if (pname != GL_PROGRAM_TARGET_NV && pname != GL_PROGRAM_LENGTH_NV && pname != GL_PROGRAM_RESIDENT_NV)
         return void(Error(GL_INVALID_ENUM));
     ProgramObject* p = Find(Current(), id);
@@ -290,6 +310,7 @@ void APIENTRY GetProgramiv(GLuint id, GLenum pname, GLint* params) {
 }
 
 void APIENTRY GetProgramString(GLuint id, GLenum pname, GLubyte* program) {
+    if (BeginEndRefuses()) return;
     if (pname != GL_PROGRAM_STRING_NV) return void(Error(GL_INVALID_ENUM));
     ProgramObject* p = Find(Current(), id);
     if (!p) return void(Error(GL_INVALID_OPERATION));
@@ -323,6 +344,7 @@ void CurrentAttrib(GLuint index, float out[4]) {
 
 template <class T>
 void GetAttrib(GLuint index, GLenum pname, T* params) {
+    if (BeginEndRefuses()) return;
     if (index >= kAttribCount) return void(Error(GL_INVALID_VALUE));
     if (pname != GL_ATTRIB_ARRAY_SIZE_NV && pname != GL_ATTRIB_ARRAY_STRIDE_NV && pname != GL_ATTRIB_ARRAY_TYPE_NV &&
         pname != GL_CURRENT_ATTRIB_NV)
@@ -343,6 +365,7 @@ void APIENTRY GetVertexAttribfv(GLuint i, GLenum p, GLfloat* o) { GetAttrib(i, p
 void APIENTRY GetVertexAttribiv(GLuint i, GLenum p, GLint* o) { GetAttrib(i, p, o); }
 
 void APIENTRY GetVertexAttribPointerv(GLuint index, GLenum pname, GLvoid** pointer) {
+    if (BeginEndRefuses()) return;
     if (index >= kAttribCount) return void(Error(GL_INVALID_VALUE));
     if (pname != GL_ATTRIB_ARRAY_POINTER_NV) return void(Error(GL_INVALID_ENUM));
     if (!pointer) return void(Error(GL_INVALID_VALUE));
