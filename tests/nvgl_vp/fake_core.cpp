@@ -115,6 +115,6 @@ void fake_core::ResetState() {
 // One context at a time in these tests: each fixture starts from a fresh state.
 nvgl::vp::State& nvgl::vp::Current() {
     State*& state = TheState();
-    if (state == nullptr) state = CreateState();
+    if (state == nullptr) state = CreateState(true);
     return *state;
 }

@@ -110,7 +110,7 @@ Context* CreateContext(GLXContext glx) {
     Host().GetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     c->textureUnits = units < 0 ? 0 : units > rc::kMaxTextureRegisters ? rc::kMaxTextureRegisters
                                                                           : units;
-    c->vp = vp::CreateState();
+    c->vp = vp::CreateState(c->emulateVP);
     return c;
 }
 
@@ -227,6 +227,6 @@ nvgl::vp::State& nvgl::vp::Current() {
     nvgl::Context* c = nvgl::CurrentContext();
     if (c != nullptr && c->vp != nullptr) return *c->vp;
     // No context: a state of its own, so callers never see null.
-    static State* const none = CreateState();
+    static State* const none = CreateState(false);
     return *none;
 }

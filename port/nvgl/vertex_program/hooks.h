@@ -12,7 +12,10 @@ struct State;  // everything GL_NV_vertex_program keeps per context
 
 constexpr int kClipPlanes = 8;  // GL_CLIP_PLANE0 .. 7
 
-State* CreateState();  // when the core first meets a context
+// When the core first meets a context. With `emulating` (the context runs the emulation) the
+// host's generic attributes behind v[NRML], v[COL1], v[FOGC] take the conventional values and
+// the clip plane enables are read; otherwise the host is left alone.
+State* CreateState(bool emulating);
 void DestroyState(State* state);
 
 // The current context's state. The core implements this: it keeps one State per context,

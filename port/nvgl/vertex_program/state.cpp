@@ -219,12 +219,12 @@ void ForgetVariants(ProgramObject& p) {
     p.variants.clear();
 }
 
-State* CreateState() {
+State* CreateState(bool emulating) {
     State* s = new State;
     // The generic attributes behind v[NRML], v[COL1] and v[FOGC] start as the conventional
     // values do: the normal (0, 0, 1) becomes (0, 0, 1, 1).
     const HostArb& arb = Arb();
-    if (glXGetCurrentContext() && arb.VertexAttrib4f) {
+    if (emulating && glXGetCurrentContext() && arb.VertexAttrib4f) {
         float n[4] = {0, 0, 1, 1}, c[4] = {0, 0, 0, 1}, f[4] = {0, 0, 0, 1};
         Host().GetFloatv(GL_CURRENT_NORMAL, n);
         Host().GetFloatv(GL_CURRENT_SECONDARY_COLOR_EXT, c);
