@@ -112,7 +112,9 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
 void SyncCombiners(Context& c) {
     if (!c.syncNeeded) return;
     c.syncNeeded = false;
-    if (!c.rc.enabled) {
+    // An application's own fragment program takes precedence over the combiners, as on the
+    // drivers that offer both.
+    if (!c.rc.enabled || c.appFragmentProgram) {
         if (c.oursBound) {
             Extra().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c.appProgram));
             c.oursBound = false;
@@ -141,6 +143,15 @@ void SyncCombiners(Context& c) {
     if (c.constantsDirty || c.constantsFor != c.currentProgram) {
         Extra().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 0, c.rc.constant[0]);
         Extra().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 1, c.rc.constant[1]);
+        if (c.rc.perStageConstants) {
+            for (int i = 0; i < c.rc.numGeneral; ++i) {
+                for (int k = 0; k < 2; ++k) {
+                    Extra().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB,
+                                                        GLuint(rc::StageConstantLocal(i, k)),
+                                                        c.rc.stageConstant[i][k]);
+                }
+            }
+        }
         c.constantsFor = c.currentProgram;
         c.constantsDirty = false;
     }

@@ -54,6 +54,7 @@ struct ListEntry {
 struct Context {
     GLXContext glx = nullptr;
     bool emulateRC = false;
+    bool emulateRC2 = false;  // GL_NV_register_combiners2 on top of emulateRC
     bool emulateVP = false;
     std::string extensions;
     vp::State* vp = nullptr;

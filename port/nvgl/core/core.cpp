@@ -61,11 +61,13 @@ Context* CreateContext(GLXContext glx) {
                        HasToken(host, "GL_ARB_vertex_program");
     c->emulateRC = carry && !HasToken(host, "GL_NV_register_combiners") &&
                    !OverriddenOff("GL_NV_register_combiners");
+    c->emulateRC2 = c->emulateRC && !OverriddenOff("GL_NV_register_combiners2");
     c->emulateVP = carry && !HasToken(host, "GL_NV_vertex_program") &&
                    !OverriddenOff("GL_NV_vertex_program");
     c->extensions = host != nullptr ? host : "";
     while (!c->extensions.empty() && c->extensions.back() == ' ') c->extensions.pop_back();
     if (c->emulateRC) c->extensions += " GL_NV_register_combiners";
+    if (c->emulateRC2) c->extensions += " GL_NV_register_combiners2";
     if (c->emulateVP) c->extensions += " GL_NV_vertex_program";
     GLint units = 0;
     Host().GetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
