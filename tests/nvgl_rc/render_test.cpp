@@ -56,6 +56,39 @@ void DemoConfiguration(const Combiners& rc) {
     rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, light);
 }
 
+// Three stages, each adding its constant colour 0 to spare 0 and setting spare 0's alpha to
+// its constant colour 1's; the final combiner shows spare 0 plus (global) constant 1, and the
+// global constant 0's alpha. Stages past the third have constants nobody may read.
+constexpr GLfloat kStageC0[3][4] = {{0.1f, 0.2f, 0.05f, 0}, {0.2f, 0.1f, 0.05f, 0},
+                                    {0.05f, 0.1f, 0.3f, 0}};
+constexpr GLfloat kStageC1[3][4] = {{0, 0, 0, 0.3f}, {0, 0, 0, 0.6f}, {0, 0, 0, 0.9f}};
+constexpr GLfloat kGlobalC0[4] = {0.7f, 0.7f, 0.7f, 0.4f}, kGlobalC1[4] = {0.1f, 0.1f, 0.1f, 0.5f};
+
+void StagesAddTheirConstants(const Combiners& rc) {
+    glEnable(GL_PER_STAGE_CONSTANTS_NV);
+    rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 3);
+    for (GLenum s = 0; s < 3; ++s) {
+        rc.InputNV(kStage0 + s, GL_RGB, kA, s == 0 ? GL_ZERO : GL_SPARE0_NV,
+                   GL_SIGNED_IDENTITY_NV, GL_RGB);
+        rc.InputNV(kStage0 + s, GL_RGB, kB, GL_ZERO, kInv, GL_RGB);
+        rc.InputNV(kStage0 + s, GL_RGB, kC, GL_CONSTANT_COLOR0_NV, kId, GL_RGB);
+        rc.InputNV(kStage0 + s, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);
+        rc.InputNV(kStage0 + s, GL_ALPHA, kA, GL_CONSTANT_COLOR1_NV, kId, GL_ALPHA);
+        rc.InputNV(kStage0 + s, GL_ALPHA, kB, GL_ZERO, kInv, GL_ALPHA);
+        rc.StageParameterfvNV(kStage0 + s, GL_CONSTANT_COLOR0_NV, kStageC0[s]);
+        rc.StageParameterfvNV(kStage0 + s, GL_CONSTANT_COLOR1_NV, kStageC1[s]);
+    }
+    const GLfloat unread[] = {1, 1, 1, 1};
+    for (GLenum s = 3; s < 8; ++s) rc.StageParameterfvNV(kStage0 + s, GL_CONSTANT_COLOR0_NV, unread);
+    rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, kGlobalC0);
+    rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, kGlobalC1);
+    rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kC, GL_CONSTANT_COLOR1_NV, kId, GL_RGB);
+    rc.FinalInputNV(kD, GL_SPARE0_NV, kId, GL_RGB);
+    rc.FinalInputNV(kG, GL_CONSTANT_COLOR0_NV, kId, GL_ALPHA);
+}
+
 std::vector<Case> Cases() {
     std::vector<Case> cases = {
         {"defaults", [](const Combiners&, Scene&) {}},
@@ -246,6 +279,45 @@ std::vector<Case> Cases() {
              rc.InputNV(kStage1, GL_ALPHA, kB, GL_ZERO, kInv, GL_ALPHA);
              ShowSpare0(rc);
          }},
+        {"per-stage constants: each stage adds its own, the final combiner reads the global",
+         [](const Combiners& rc, Scene&) { StagesAddTheirConstants(rc); }},
+        {"per-stage constants set but disabled: every stage reads the global ones",
+         [](const Combiners& rc, Scene&) {
+             StagesAddTheirConstants(rc);
+             glDisable(GL_PER_STAGE_CONSTANTS_NV);
+         }},
+        {"per-stage constants on, no stage reads a constant",
+         [](const Combiners& rc, Scene&) {
+             glEnable(GL_PER_STAGE_CONSTANTS_NV);
+             const GLfloat c[] = {0.9f, 0.8f, 0.7f, 0.6f};
+             rc.StageParameterfvNV(kStage0, GL_CONSTANT_COLOR0_NV, c);
+             rc.InputNV(kStage0, GL_RGB, kA, GL_TEXTURE1_ARB, kId, GL_RGB);
+             ShowSpare0(rc);
+             rc.FinalInputNV(kA, GL_CONSTANT_COLOR0_NV, kId, GL_ALPHA);
+             rc.FinalInputNV(kB, GL_CONSTANT_COLOR0_NV, kId, GL_RGB);
+             const GLfloat global[] = {0.3f, 0.4f, 0.5f, 0.5f};
+             rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, global);
+         }},
+        {"per-stage constants read as alpha and blue, in the mux's select",
+         [](const Combiners& rc, Scene&) {
+             glEnable(GL_PER_STAGE_CONSTANTS_NV);
+             rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 2);
+             // Stage 0: spare0 alpha from its constant 1's blue (over 0.5); stage 1 muxes.
+             rc.InputNV(kStage0, GL_ALPHA, kA, GL_CONSTANT_COLOR1_NV, kId, GL_BLUE);
+             rc.InputNV(kStage1, GL_RGB, kA, GL_CONSTANT_COLOR0_NV, kId, GL_ALPHA);
+             rc.InputNV(kStage1, GL_RGB, kB, GL_ZERO, kInv, GL_RGB);
+             rc.InputNV(kStage1, GL_RGB, kC, GL_CONSTANT_COLOR1_NV, GL_EXPAND_NORMAL_NV,
+                        GL_RGB);
+             rc.InputNV(kStage1, GL_RGB, kD, GL_TEXTURE0_ARB, kId, GL_RGB);
+             rc.OutputNV(kStage1, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV, GL_NONE,
+                         GL_NONE, GL_FALSE, GL_FALSE, GL_TRUE);
+             const GLfloat s0c1[] = {0, 0, 0.75f, 0}, s1c0[] = {0, 0, 0, 0.4f},
+                           s1c1[] = {0.9f, 0.6f, 0.55f, 0};
+             rc.StageParameterfvNV(kStage0, GL_CONSTANT_COLOR1_NV, s0c1);
+             rc.StageParameterfvNV(kStage1, GL_CONSTANT_COLOR0_NV, s1c0);
+             rc.StageParameterfvNV(kStage1, GL_CONSTANT_COLOR1_NV, s1c1);
+             ShowSpare0(rc);
+         }},
     };
     // Every input mapping, on signed values that a stage wrote to spare 1.
     const GLenum mappings[] = {GL_UNSIGNED_IDENTITY_NV, GL_UNSIGNED_INVERT_NV,
@@ -370,6 +442,71 @@ TEST_F(CombinerRender, RandomConfigurationsMatchTheFormulas) {
         glPopAttrib();
         if (HasFailure()) break;  // one configuration's report is enough
     }
+}
+
+TEST_F(CombinerRender, RandomConfigurationsWithPerStageConstantsMatchTheFormulas) {
+    std::mt19937 random(20002);
+    std::uniform_real_distribution<float> unit(-0.25f, 1.25f);  // some clamp when set
+    for (int i = 0; i < 20; ++i) {
+        glPushAttrib(GL_TEXTURE_BIT);
+        RandomConfiguration(rc, random);
+        glEnable(GL_PER_STAGE_CONSTANTS_NV);
+        for (GLenum s = 0; s < 8; ++s) {
+            for (GLenum cc : {GLenum(GL_CONSTANT_COLOR0_NV), GLenum(GL_CONSTANT_COLOR1_NV)}) {
+                const GLfloat c[] = {unit(random), unit(random), unit(random), unit(random)};
+                rc.StageParameterfvNV(kStage0 + s, cc, c);
+            }
+        }
+        Errors();
+        ExpectMatchesReference("random configuration " + std::to_string(i));
+        glPopAttrib();
+        EXPECT_FALSE(glIsEnabled(GL_PER_STAGE_CONSTANTS_NV));
+        if (HasFailure()) break;
+    }
+}
+
+TEST_F(CombinerRender, PerStageConstantsGiveTheSumTheirStagesSay) {
+    StagesAddTheirConstants(rc);
+    ASSERT_TRUE(Errors().empty());
+    Draw();
+    // By hand: spare 0 = the three stage constants 0; plus global constant 1; alpha global.
+    Color want{};
+    for (int i = 0; i < 3; ++i) {
+        want[i] = kStageC0[0][i] + kStageC0[1][i] + kStageC0[2][i] + kGlobalC1[i];
+    }
+    want[3] = kGlobalC0[3];
+    ExpectPixel(kSize / 2, kSize / 2, want, 1.5f, "per stage");
+    // Off again: every stage adds the global constant 0 (clamped at 1 on the way).
+    glDisable(GL_PER_STAGE_CONSTANTS_NV);
+    Draw();
+    for (int i = 0; i < 3; ++i) want[i] = std::min(1.0f, 3 * kGlobalC0[i]) + kGlobalC1[i];
+    ExpectPixel(kSize / 2, kSize / 2, want, 1.5f, "global");
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CombinerRender, ApplicationsFragmentProgramTakesPrecedenceOverTheCombiners) {
+    auto genPrograms = Proc<PFNGLGENPROGRAMSARBPROC>("glGenProgramsARB");
+    auto bindProgram = Proc<PFNGLBINDPROGRAMARBPROC>("glBindProgramARB");
+    auto programString = Proc<PFNGLPROGRAMSTRINGARBPROC>("glProgramStringARB");
+    if (genPrograms == nullptr) {
+        genPrograms = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glGenProgramsARB")));
+    }
+    ASSERT_NE(bindProgram, nullptr);
+    ASSERT_NE(programString, nullptr);
+    GLuint own = 0;
+    genPrograms(1, &own);
+    bindProgram(GL_FRAGMENT_PROGRAM_ARB, own);
+    const char text[] = "!!ARBfp1.0\nMOV result.color, {0.25, 0.5, 0.75, 1};\nEND\n";
+    programString(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(sizeof(text) - 1),
+                  text);
+    ExpectMatchesReference("combiners alone");
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);  // the combiners stay enabled
+    Draw();
+    ExpectPixel(kSize / 2, kSize / 2, {0.25f, 0.5f, 0.75f, 1.0f}, 1.0f, "both enabled");
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    ExpectMatchesReference("combiners again");
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(CombinerRender, DemoLightBehindIsBlackAndInFrontIsTheFormula) {
