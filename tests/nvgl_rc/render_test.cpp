@@ -509,6 +509,39 @@ TEST_F(CombinerRender, ApplicationsFragmentProgramTakesPrecedenceOverTheCombiner
     EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(CombinerRender, SecondaryColourAlphaIsTheInterpolatedOne) {
+    // A vertex program writes the whole secondary colour, alpha included; the register holds
+    // all four components.
+    auto load = Proc<PFNGLLOADPROGRAMNVPROC>("glLoadProgramNV");
+    auto bind = Proc<PFNGLBINDPROGRAMNVPROC>("glBindProgramNV");
+    auto parameter = Proc<PFNGLPROGRAMPARAMETER4FNVPROC>("glProgramParameter4fNV");
+    ASSERT_NE(load, nullptr);
+    ASSERT_NE(bind, nullptr);
+    ASSERT_NE(parameter, nullptr);
+    const char text[] =
+        "!!VP1.0\nMOV o[HPOS], v[OPOS];\nMOV o[COL0], v[COL0];\nMOV o[COL1], c[0];\n"
+        "MOV o[TEX0], v[TEX0];\nEND";
+    load(GL_VERTEX_PROGRAM_NV, 1, GLsizei(sizeof(text) - 1), reinterpret_cast<const GLubyte*>(text));
+    bind(GL_VERTEX_PROGRAM_NV, 1);
+    parameter(GL_VERTEX_PROGRAM_NV, 0, 0.2f, 0.4f, 0.6f, 0.3f);
+    glEnable(GL_VERTEX_PROGRAM_NV);
+    ASSERT_TRUE(Errors().empty());
+    rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kD, GL_SECONDARY_COLOR_NV, kId, GL_RGB);
+    rc.FinalInputNV(kG, GL_SECONDARY_COLOR_NV, kId, GL_ALPHA);
+    Draw();
+    ExpectPixel(kSize / 2, kSize / 2, {0.2f, 0.4f, 0.6f, 0.3f}, 1.0f, "secondary");
+    // Through a general stage as well: alpha of secondary across RGB.
+    rc.InputNV(kStage0, GL_RGB, kA, GL_SECONDARY_COLOR_NV, kId, GL_ALPHA);
+    rc.FinalInputNV(kD, GL_SPARE0_NV, kId, GL_RGB);
+    Draw();
+    ExpectPixel(kSize / 2, kSize / 2, {0.3f, 0.3f, 0.3f, 0.3f}, 1.0f, "secondary alpha in RGB");
+    glDisable(GL_VERTEX_PROGRAM_NV);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(CombinerRender, DemoLightBehindIsBlackAndInFrontIsTheFormula) {
     DemoConfiguration(rc);
     Draw();
