@@ -35,7 +35,7 @@ protected:
             glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glSecondaryColor3ubEXT")));
         ASSERT_NE(multiTexCoord_, nullptr);
         ASSERT_NE(secondaryColor_, nullptr);
-        glGenTextures(8, textures_);
+        glGenTextures(kTextures, textures_);
         Texture(0, GL_TEXTURE_2D, textures_[0], kTexture0);
         Texture(1, GL_TEXTURE_1D, textures_[1], kTexture1);
         Texture(2, GL_TEXTURE_2D, textures_[2], kTexture2);
@@ -128,12 +128,13 @@ protected:
     }
 
     void TearDown() override {
-        if (textures_[0] != 0) glDeleteTextures(8, textures_);
+        if (textures_[0] != 0) glDeleteTextures(kTextures, textures_);
         GLTest::TearDown();
     }
 
     Scene scene_{};
-    GLuint textures_[8] = {};
+    static constexpr int kTextures = 9;
+    GLuint textures_[kTextures] = {};
     PFNGLMULTITEXCOORD4FARBPROC multiTexCoord_ = nullptr;
     PFNGLSECONDARYCOLOR3UBEXTPROC secondaryColor_ = nullptr;
 };

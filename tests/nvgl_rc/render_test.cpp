@@ -578,12 +578,13 @@ protected:
         Texture(0, GL_TEXTURE_3D, textures_[5], k3D);
         Texture(0, GL_TEXTURE_CUBE_MAP_ARB, textures_[6], kCube);
         Texture(0, GL_TEXTURE_2D, textures_[7], k2D);
+        Texture(0, GL_TEXTURE_RECTANGLE_ARB, textures_[8], kRect);
         SetTargets(0);
     }
     static void SetTargets(int bits) {
         const GLenum targets[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D,
-                                  GL_TEXTURE_CUBE_MAP_ARB};
-        for (int i = 0; i < 4; ++i) {
+                                  GL_TEXTURE_CUBE_MAP_ARB, GL_TEXTURE_RECTANGLE_ARB};
+        for (int i = 0; i < 5; ++i) {
             if (bits & (1 << i)) {
                 glEnable(targets[i]);
             } else {
@@ -614,15 +615,17 @@ protected:
     static constexpr GLubyte k2D[4] = {50, 60, 70, 80};
     static constexpr GLubyte k3D[4] = {90, 100, 110, 120};
     static constexpr GLubyte kCube[4] = {130, 140, 150, 160};
+    static constexpr GLubyte kRect[4] = {170, 180, 190, 200};
 };
 
-TEST_F(TextureTargetGL, CubeOver3DOver2DOver1DAndNoneReadsZero) {
+TEST_F(TextureTargetGL, CubeOverRectangleOver3DOver2DOver1DAndNoneReadsZero) {
     struct Case {
-        int bits;  // 1D, 2D, 3D, cube
+        int bits;  // 1D, 2D, 3D, cube, rectangle
         const GLubyte* shows;
     };
-    const Case cases[] = {{0, nullptr}, {1, k1D},   {3, k2D},   {2, k2D},   {7, k3D},
-                          {5, k3D},     {15, kCube}, {9, kCube}, {8, kCube}, {0, nullptr}};
+    const Case cases[] = {{0, nullptr}, {1, k1D},    {3, k2D},    {2, k2D},   {7, k3D},
+                          {5, k3D},     {15, kCube}, {9, kCube},  {8, kCube}, {0, nullptr},
+                          {16, kRect},  {23, kRect}, {31, kCube}, {24, kCube}, {16, kRect}};
     for (const Case& c : cases) {
         SetTargets(c.bits);
         ExpectShows(c.shows, std::to_string(c.bits).c_str());

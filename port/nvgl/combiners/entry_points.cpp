@@ -240,6 +240,7 @@ uint8_t TargetBit(GLenum cap) {
         case GL_TEXTURE_2D: return 2;
         case GL_TEXTURE_3D: return 4;
         case GL_TEXTURE_CUBE_MAP_ARB: return 8;
+        case GL_TEXTURE_RECTANGLE_ARB: return 16;
         default: return 0;
     }
 }

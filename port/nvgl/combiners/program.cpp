@@ -532,7 +532,7 @@ std::string GenerateProgram(const ProgramKey& key) {
         "fragment.texcoord[0]", "fragment.texcoord[1]", "fragment.texcoord[2]",
         "fragment.texcoord[3]", "fragment.texcoord[4]", "fragment.texcoord[5]",
         "fragment.texcoord[6]", "fragment.texcoord[7]"};
-    static const char* const kTargets[] = {"", "1D", "2D", "3D", "CUBE"};
+    static const char* const kTargets[] = {"", "1D", "2D", "3D", "CUBE", "RECT"};
     Builder b;
     b.nodes.reserve(256);
     Registers regs;

@@ -17,7 +17,7 @@
 namespace nvgl::rc {
 
 // What a texture register holds: the unit's enabled target, by the GL's precedence.
-enum TextureTarget : uint8_t { kNoTexture, kTex1D, kTex2D, kTex3D, kTexCube };
+enum TextureTarget : uint8_t { kNoTexture, kTex1D, kTex2D, kTex3D, kTexCube, kTexRect };
 // What the fog register's alpha holds, when the program reads it.
 enum FogFactor : uint8_t { kFogOne, kFogLinear, kFogExp, kFogExp2 };
 

@@ -13,6 +13,7 @@ constexpr size_t kMaxCachedPrograms = 512;
 
 uint8_t ResolveTarget(uint8_t bits) {
     if (bits & 8) return rc::kTexCube;
+    if (bits & 16) return rc::kTexRect;
     if (bits & 4) return rc::kTex3D;
     if (bits & 2) return rc::kTex2D;
     if (bits & 1) return rc::kTex1D;
@@ -32,7 +33,8 @@ void RefreshTextures(Context& c, uint32_t units) {
         c.texTargets[u] = uint8_t((h.IsEnabled(GL_TEXTURE_1D) ? 1 : 0) |
                                   (h.IsEnabled(GL_TEXTURE_2D) ? 2 : 0) |
                                   (h.IsEnabled(GL_TEXTURE_3D) ? 4 : 0) |
-                                  (h.IsEnabled(GL_TEXTURE_CUBE_MAP_ARB) ? 8 : 0));
+                                  (h.IsEnabled(GL_TEXTURE_CUBE_MAP_ARB) ? 8 : 0) |
+                                  (c.hostRectangle && h.IsEnabled(GL_TEXTURE_RECTANGLE_ARB) ? 16 : 0));
     }
     x.ActiveTexture(GLenum(active));
     c.activeUnit = active - GL_TEXTURE0;

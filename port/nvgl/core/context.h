@@ -59,6 +59,7 @@ struct Context {
     std::string extensions;
     vp::State* vp = nullptr;
     int textureUnits = 0;  // TEXTUREi_ARB registers offered
+    bool hostRectangle = false;  // the host has rectangle textures (a fifth texture target)
 
     // Errors raised by the port, in order, ahead of the host's pending ones.
     GLenum errors[8] = {};
@@ -88,7 +89,7 @@ struct Context {
     std::vector<Saved> attribStack;
 
     // Shadow of host state the program depends on; bits are valid where `known` says so.
-    uint8_t texTargets[rc::kMaxTextureRegisters] = {};  // bit 0 1D, 1 2D, 2 3D, 3 cube
+    uint8_t texTargets[rc::kMaxTextureRegisters] = {};  // bit 0 1D, 1 2D, 2 3D, 3 cube, 4 rect
     uint32_t texKnown = 0;
     bool activeKnown = false;
     int activeUnit = 0;

@@ -64,6 +64,9 @@ Context* CreateContext(GLXContext glx) {
     c->emulateRC2 = c->emulateRC && !OverriddenOff("GL_NV_register_combiners2");
     c->emulateVP = carry && !HasToken(host, "GL_NV_vertex_program") &&
                    !OverriddenOff("GL_NV_vertex_program");
+    c->hostRectangle = HasToken(host, "GL_ARB_texture_rectangle") ||
+                       HasToken(host, "GL_NV_texture_rectangle") ||
+                       HasToken(host, "GL_EXT_texture_rectangle");
     c->extensions = host != nullptr ? host : "";
     while (!c->extensions.empty() && c->extensions.back() == ' ') c->extensions.pop_back();
     if (c->emulateRC) c->extensions += " GL_NV_register_combiners";

@@ -16,7 +16,7 @@ bool IsVertexProgramCap(GLenum cap) {
 
 bool IsTextureTarget(GLenum cap) {
     return cap == GL_TEXTURE_1D || cap == GL_TEXTURE_2D || cap == GL_TEXTURE_3D ||
-           cap == GL_TEXTURE_CUBE_MAP_ARB;
+           cap == GL_TEXTURE_CUBE_MAP_ARB || cap == GL_TEXTURE_RECTANGLE_ARB;
 }
 
 // Caps whose enable a compiled list must keep as a port command: the emulation's own, and
