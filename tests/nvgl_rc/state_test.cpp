@@ -344,6 +344,28 @@ TEST_F(CombinerState, EveryRefusedCallRaisesItsErrorAndChangesNothing) {
     }
 }
 
+TEST_F(CombinerState, IntegerColourQueriesInvertTheIntegerConversion) {
+    // Set as floats, read as integers: the GL's signed-integer conversion backwards.
+    const struct {
+        GLfloat set;
+        GLint get;
+    } cases[] = {{0.0f, 0}, {1.0f, 0x7FFFFFFF}, {0.5f, 0x3FFFFFFF}, {0.25f, 0x1FFFFFFF}};
+    for (const auto& c : cases) {
+        const GLfloat color[] = {c.set, c.set, c.set, c.set};
+        rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, color);
+        GLint got[4] = {};
+        glGetIntegerv(GL_CONSTANT_COLOR1_NV, got);
+        EXPECT_EQ(got[0], c.get) << c.set;
+    }
+    // Set as integers, read as integers: the same values, to a float's precision.
+    const GLint ints[] = {0x7FFFFFFF, 0x3FFFFFFF, 0, 123456789};
+    rc.ParameterivNV(GL_CONSTANT_COLOR0_NV, ints);
+    GLint got[4] = {};
+    glGetIntegerv(GL_CONSTANT_COLOR0_NV, got);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(double(got[i]), double(ints[i]), 128.0) << i;
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(CombinerState, PerStageConstantsStartOffAtZeroAndClampWhenSet) {
     EXPECT_FALSE(glIsEnabled(GL_PER_STAGE_CONSTANTS_NV));
     GLboolean b = GL_TRUE;

@@ -349,9 +349,10 @@ bool GetState(const State& s, GLenum pname, GetType type, void* values) {
                 static_cast<GLboolean*>(values)[i] = v[i] != 0.0 ? GL_TRUE : GL_FALSE;
                 break;
             case GetType::Integer:
-                // Colours map [0, 1] onto [0, the largest integer], as the GL's queries do.
+                // Colours go back through the signed-integer conversion the setter used,
+                // (2i + 1) / (2^32 - 1): 1 is the largest integer, 0 is 0 (-1/2, to even).
                 static_cast<GLint*>(values)[i] =
-                    color ? GLint(std::lround(v[i] * 2147483647.0)) : GLint(v[i]);
+                    color ? GLint(std::nearbyint((4294967295.0 * v[i] - 1.0) / 2.0)) : GLint(v[i]);
                 break;
             case GetType::Float: static_cast<GLfloat*>(values)[i] = GLfloat(v[i]); break;
             case GetType::Double: static_cast<GLdouble*>(values)[i] = v[i]; break;
