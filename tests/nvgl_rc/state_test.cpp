@@ -461,6 +461,29 @@ TEST_F(CombinerState, PerStageCallsBetweenBeginAndEndAreRefused) {
     EXPECT_EQ(Snapshot(rc), before);
 }
 
+TEST_F(CombinerState, NullColourPointersChangeNothingAtOnceOrFromAList) {
+    const GLfloat set[] = {0.5f, 0.5f, 0.5f, 0.5f};
+    rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, set);
+    rc.StageParameterfvNV(GL_COMBINER3_NV, GL_CONSTANT_COLOR1_NV, set);
+    const auto before = Snapshot(rc);
+    const std::function<void()> calls[] = {
+        [&] { rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, nullptr); },
+        [&] { rc.ParameterivNV(GL_CONSTANT_COLOR0_NV, nullptr); },
+        [&] { rc.StageParameterfvNV(GL_COMBINER3_NV, GL_CONSTANT_COLOR1_NV, nullptr); },
+    };
+    const GLuint list = glGenLists(1);
+    for (const auto& call : calls) {
+        call();
+        glNewList(list, GL_COMPILE);
+        call();
+        glEndList();
+        glCallList(list);
+        EXPECT_EQ(Snapshot(rc), before);
+    }
+    glDeleteLists(list, 1);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(CombinerState, BoundaryValuesAreAccepted) {
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 8);
     rc.ParameterfNV(GL_NUM_GENERAL_COMBINERS_NV, 1.0f);
