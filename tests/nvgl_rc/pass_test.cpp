@@ -41,7 +41,7 @@ void Additive() {
 }
 
 class CombinerPasses : public RenderGL {
-protected:
+  protected:
     // What each probe should show after `rounds` runs of the passes from a cleared frame
     // buffer: the same state changes made at once, the formulas evaluated before each draw,
     // blended as the pass's blend enable says (the passes blend only by adding). The state is
@@ -56,7 +56,8 @@ protected:
                 const Color src = EvaluateCombiners(rc, scene_);
                 const bool blend = glIsEnabled(GL_BLEND) == GL_TRUE;
                 for (size_t i = 0; i < kProbes.size(); ++i) {
-                    if (!Covers(pass.rect, kProbes[i])) continue;
+                    if (!Covers(pass.rect, kProbes[i]))
+                        continue;
                     for (int k = 0; k < 4; ++k) {
                         const float s = Clamp01(src[k]);
                         fb[i][k] = blend ? std::min(1.0f, fb[i][k] + s) : s;
@@ -109,7 +110,7 @@ std::vector<Pass> LightingPasses() {
              rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
              rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
              rc.FinalInputNV(kD, GL_SPARE0_NV, kId, GL_RGB);
-             rc.FinalInputNV(kG, GL_CONSTANT_COLOR0_NV, kInv, GL_ALPHA);  // 0: alpha stays
+             rc.FinalInputNV(kG, GL_CONSTANT_COLOR0_NV, kInv, GL_ALPHA); // 0: alpha stays
          },
          {-1, -1, 1, 1}},
         {"light 1: N.L, times its colour as stage 1's own constant, added",
@@ -153,7 +154,8 @@ TEST_F(CombinerPasses, LightingFrameFromNestedListsMatchesTheFormulasEveryTime) 
     // One list per pass, called from a frame list through a list base, as engines do.
     const GLuint base = glGenLists(GLsizei(passes.size()) + 1);
     const GLuint frame = base + GLuint(passes.size());
-    for (size_t i = 0; i < passes.size(); ++i) Compile(base + GLuint(i), GL_COMPILE, passes[i]);
+    for (size_t i = 0; i < passes.size(); ++i)
+        Compile(base + GLuint(i), GL_COMPILE, passes[i]);
     glNewList(frame, GL_COMPILE);
     Clear();
     glListBase(base);
@@ -216,8 +218,7 @@ std::vector<Pass> OneListPasses() {
              const GLfloat c[] = {0.5f, 0.0f, 0.4f, 1.0f};
              rc.StageParameterfvNV(kStage1, GL_CONSTANT_COLOR0_NV, c);
              rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 3);
-             rc.InputNV(GL_COMBINER2_NV, GL_RGB, kA, GL_SPARE0_NV, GL_HALF_BIAS_NORMAL_NV,
-                        GL_RGB);
+             rc.InputNV(GL_COMBINER2_NV, GL_RGB, kA, GL_SPARE0_NV, GL_HALF_BIAS_NORMAL_NV, GL_RGB);
              rc.InputNV(GL_COMBINER2_NV, GL_RGB, kB, GL_CONSTANT_COLOR1_NV, GL_EXPAND_NORMAL_NV,
                         GL_RGB);
              rc.OutputNV(GL_COMBINER2_NV, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV,
@@ -236,7 +237,7 @@ std::vector<Pass> OneListPasses() {
          {-1, 0, 1, 1}},
         {"bottom right, added: the enable popped back on",
          [](const Combiners& rc) {
-             glPopAttrib();  // the blend enable goes with it
+             glPopAttrib(); // the blend enable goes with it
              Additive();
              rc.FinalInputNV(kD, GL_SPARE0_NV, kInv, GL_RGB);
          },
@@ -259,7 +260,8 @@ TEST_F(CombinerPasses, StateChangedBetweenDrawsInsideOneList) {
             Quad(pass.rect[0], pass.rect[1], pass.rect[2], pass.rect[3]);
         }
         glEndList();
-        if (mode == GL_COMPILE_AND_EXECUTE) ExpectProbes(want, passes.size(), "while compiled");
+        if (mode == GL_COMPILE_AND_EXECUTE)
+            ExpectProbes(want, passes.size(), "while compiled");
         glPopAttrib();
         glPushAttrib(GL_ALL_ATTRIB_BITS);
         Clear();
@@ -281,9 +283,9 @@ TEST_F(CombinerPasses, RefusedCallsInAListRaiseTheirErrorsWhenItRuns) {
     rc.StageParameterfvNV(kStage1, GL_CONSTANT_COLOR0_NV, red);
     const GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
-    rc.StageParameterfvNV(GL_COMBINER0_NV + 8, GL_CONSTANT_COLOR0_NV, green);  // no such stage
+    rc.StageParameterfvNV(GL_COMBINER0_NV + 8, GL_CONSTANT_COLOR0_NV, green); // no such stage
     rc.StageParameterfvNV(kStage1, GL_CONSTANT_COLOR0_NV, green);
-    rc.InputNV(kStage1, GL_ALPHA, kA, GL_ZERO, kId, GL_RGB);  // RGB usage in the alpha portion
+    rc.InputNV(kStage1, GL_ALPHA, kA, GL_ZERO, kId, GL_RGB); // RGB usage in the alpha portion
     glEnable(GL_PER_STAGE_CONSTANTS_NV);
     // Queries are answered at once and kept out of the list.
     EXPECT_EQ(stage1(), (Color{1, 0, 0, 1}));
@@ -303,5 +305,5 @@ TEST_F(CombinerPasses, RefusedCallsInAListRaiseTheirErrorsWhenItRuns) {
     glDeleteLists(list, 1);
 }
 
-}  // namespace
-}  // namespace nvgl_test
+} // namespace
+} // namespace nvgl_test
