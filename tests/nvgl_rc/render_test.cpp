@@ -723,6 +723,77 @@ TEST_F(CombinerRender, GluDrawsReachThePort) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], second[i], 1.0f / 255) << i;
 }
 
+TEST_F(CombinerRender, DrawsFetchedByNameDrawWithTheCurrentState) {
+    // Engines of the time fetch the EXT draws and the multi-draws through wglGetProcAddress;
+    // each must draw with the state as it is, not as the last linked draw left the host.
+    rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kD, GL_CONSTANT_COLOR0_NV, kId, GL_RGB);
+    rc.FinalInputNV(kG, GL_CONSTANT_COLOR0_NV, kId, GL_ALPHA);
+    static const GLfloat kCorners[] = {-1, -1, 1, -1, 1, 1, -1, 1};
+    static const GLushort kIndices[] = {0, 1, 2, 3};
+    glVertexPointer(2, GL_FLOAT, 0, kCorners);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    const GLint first[] = {0};
+    const GLsizei count[] = {4};
+    const void* const indices[] = {kIndices};
+    struct DrawCase {
+        const char* name;
+        void (*draw)(void* function, const GLint* first, const GLsizei* count,
+                     const void* const* indices);
+    };
+    const DrawCase cases[] = {
+        {"glDrawArraysEXT",
+         [](void* f, const GLint*, const GLsizei*, const void* const*) {
+             reinterpret_cast<PFNGLDRAWARRAYSEXTPROC>(f)(GL_QUADS, 0, 4);
+         }},
+        {"glDrawRangeElementsEXT",
+         [](void* f, const GLint*, const GLsizei*, const void* const* i) {
+             reinterpret_cast<PFNGLDRAWRANGEELEMENTSEXTPROC>(f)(GL_QUADS, 0, 3, 4,
+                                                                GL_UNSIGNED_SHORT, i[0]);
+         }},
+        {"glMultiDrawArrays",
+         [](void* f, const GLint* fi, const GLsizei* c, const void* const*) {
+             reinterpret_cast<PFNGLMULTIDRAWARRAYSPROC>(f)(GL_QUADS, fi, c, 1);
+         }},
+        {"glMultiDrawArraysEXT",
+         [](void* f, const GLint* fi, const GLsizei* c, const void* const*) {
+             reinterpret_cast<PFNGLMULTIDRAWARRAYSEXTPROC>(f)(GL_QUADS, fi, c, 1);
+         }},
+        {"glMultiDrawElements",
+         [](void* f, const GLint*, const GLsizei* c, const void* const* i) {
+             reinterpret_cast<PFNGLMULTIDRAWELEMENTSPROC>(f)(GL_QUADS, c, GL_UNSIGNED_SHORT, i, 1);
+         }},
+        {"glMultiDrawElementsEXT",
+         [](void* f, const GLint*, const GLsizei* c, const void* const* i) {
+             reinterpret_cast<PFNGLMULTIDRAWELEMENTSEXTPROC>(f)(GL_QUADS, c, GL_UNSIGNED_SHORT, i,
+                                                                1);
+         }},
+    };
+    float shade = 0.1f;
+    for (const DrawCase& d : cases) {
+        SCOPED_TRACE(d.name);
+        // As wglGetProcAddress answers: the emulation's entry point, else the host's.
+        void* function = nvgl::GetProcAddress(d.name);
+        if (function == nullptr) {
+            function = reinterpret_cast<void*>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(d.name)));
+        }
+        ASSERT_NE(function, nullptr);
+        Draw();  // a linked draw: the host holds the colour before
+        shade += 0.1f;
+        const GLfloat colour[] = {shade, 1.0f - shade, 0.5f, shade};
+        rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, colour);
+        glClear(GL_COLOR_BUFFER_BIT);
+        d.draw(function, first, count, indices);
+        ExpectPixel(kSize / 2, kSize / 2, {colour[0], colour[1], colour[2], colour[3]}, 1.0f,
+                    d.name);
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(CombinerRender, ApplicationsOwnFragmentProgramStaysItsOwn) {
     // The program fetches the ARB calls as it fetches every extension's.
     auto genPrograms = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(

@@ -143,6 +143,7 @@ bool CombinerIsEnabled(Context& c, GLenum cap, GLboolean* result);
 bool CombinerGet(Context& c, GLenum pname, rc::GetType type, void* values);
 void* CombinerProcAddress(const char* name);
 void* InterposedProcAddress(const char* name);
+void* ExtensionDrawProcAddress(const Context& c, const char* name);  // extension_draws.cpp
 void* FragmentProgramProcAddress(const char* name);  // fragment_program_calls.cpp
 
 // Lists (display_lists.cpp).

@@ -163,7 +163,9 @@ void* GetProcAddress(const char* name) {
     if (c->emulateVP) {
         if (void* p = vp::GetProcAddress(name)) return p;
     }
-    if (c->Active()) return InterposedProcAddress(name);
+    if (!c->Active()) return nullptr;
+    if (void* p = ExtensionDrawProcAddress(*c, name)) return p;
+    return InterposedProcAddress(name);
     return nullptr;
 }
 
