@@ -79,7 +79,9 @@ void StagesAddTheirConstants(const Combiners& rc) {
         rc.StageParameterfvNV(kStage0 + s, GL_CONSTANT_COLOR1_NV, kStageC1[s]);
     }
     const GLfloat unread[] = {1, 1, 1, 1};
-    for (GLenum s = 3; s < 8; ++s) rc.StageParameterfvNV(kStage0 + s, GL_CONSTANT_COLOR0_NV, unread);
+    for (GLenum s = 3; s < 8; ++s) {
+        rc.StageParameterfvNV(kStage0 + s, GL_CONSTANT_COLOR0_NV, unread);
+    }
     rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, kGlobalC0);
     rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, kGlobalC1);
     rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
@@ -521,7 +523,8 @@ TEST_F(CombinerRender, SecondaryColourAlphaIsTheInterpolatedOne) {
     const char text[] =
         "!!VP1.0\nMOV o[HPOS], v[OPOS];\nMOV o[COL0], v[COL0];\nMOV o[COL1], c[0];\n"
         "MOV o[TEX0], v[TEX0];\nEND";
-    load(GL_VERTEX_PROGRAM_NV, 1, GLsizei(sizeof(text) - 1), reinterpret_cast<const GLubyte*>(text));
+    load(GL_VERTEX_PROGRAM_NV, 1, GLsizei(sizeof(text) - 1),
+         reinterpret_cast<const GLubyte*>(text));
     bind(GL_VERTEX_PROGRAM_NV, 1);
     parameter(GL_VERTEX_PROGRAM_NV, 0, 0.2f, 0.4f, 0.6f, 0.3f);
     glEnable(GL_VERTEX_PROGRAM_NV);

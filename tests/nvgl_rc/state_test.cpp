@@ -434,7 +434,8 @@ TEST_F(CombinerState, PerStageEnableIsInBothGroupsAndItsColoursInTheTextureGroup
         rc.StageParameterfvNV(GL_COMBINER2_NV, GL_CONSTANT_COLOR0_NV, blue);
         glPopAttrib();
         EXPECT_EQ(glIsEnabled(GL_PER_STAGE_CONSTANTS_NV), c.enableBack ? GL_FALSE : GL_TRUE);
-        EXPECT_EQ(stage2(), std::vector<GLfloat>(c.colourBack ? red : blue, (c.colourBack ? red : blue) + 4));
+        const GLfloat* want = c.colourBack ? red : blue;
+        EXPECT_EQ(stage2(), std::vector<GLfloat>(want, want + 4));
         glDisable(GL_PER_STAGE_CONSTANTS_NV);
         rc.StageParameterfvNV(GL_COMBINER2_NV, GL_CONSTANT_COLOR0_NV, red);
     }

@@ -30,11 +30,11 @@ void RefreshTextures(Context& c, uint32_t units) {
     for (int u = 0; u < c.textureUnits; ++u) {
         if (!((missing >> u) & 1)) continue;
         x.ActiveTexture(GL_TEXTURE0 + GLenum(u));
+        const bool rect = c.hostRectangle && h.IsEnabled(GL_TEXTURE_RECTANGLE_ARB);
         c.texTargets[u] = uint8_t((h.IsEnabled(GL_TEXTURE_1D) ? 1 : 0) |
                                   (h.IsEnabled(GL_TEXTURE_2D) ? 2 : 0) |
                                   (h.IsEnabled(GL_TEXTURE_3D) ? 4 : 0) |
-                                  (h.IsEnabled(GL_TEXTURE_CUBE_MAP_ARB) ? 8 : 0) |
-                                  (c.hostRectangle && h.IsEnabled(GL_TEXTURE_RECTANGLE_ARB) ? 16 : 0));
+                                  (h.IsEnabled(GL_TEXTURE_CUBE_MAP_ARB) ? 8 : 0) | (rect ? 16 : 0));
     }
     x.ActiveTexture(GLenum(active));
     c.activeUnit = active - GL_TEXTURE0;
