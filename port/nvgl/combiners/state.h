@@ -1,5 +1,6 @@
 // GL_NV_register_combiners and GL_NV_register_combiners2 as plain data: the whole state with
-// its defaults, the checks and stores of its setters, and its queries. Nothing here talks to the host GL.
+// its defaults, the checks and stores of its setters, and its queries. Nothing here talks to
+// the host GL.
 #ifndef LUMIVANE_NVGL_COMBINERS_STATE_H
 #define LUMIVANE_NVGL_COMBINERS_STATE_H
 
