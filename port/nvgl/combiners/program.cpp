@@ -520,7 +520,7 @@ void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFac
     std::memcpy(key->final, s.final, sizeof(key->final));
 }
 
-// Read where they are used, so a program declares only the pairs its stages read.
+// Named inline where a stage reads them, so a program mentions only the locals it reads.
 const char* const kStageConstants[2 * kMaxGeneralCombiners] = {
     "program.local[2]",  "program.local[3]",  "program.local[4]",  "program.local[5]",
     "program.local[6]",  "program.local[7]",  "program.local[8]",  "program.local[9]",
