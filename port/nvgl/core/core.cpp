@@ -98,12 +98,17 @@ Context* CreateContext(GLXContext glx) try {
     const bool carryVP = HasToken(host, "GL_ARB_vertex_program");
     c->emulateRC = carryRC && !HasToken(host, "GL_NV_register_combiners") &&
                    !OverriddenOff("GL_NV_register_combiners");
+    c->emulateRC2 = c->emulateRC && !OverriddenOff("GL_NV_register_combiners2");
     c->emulateVP = carryVP && !HasToken(host, "GL_NV_vertex_program") &&
                    !OverriddenOff("GL_NV_vertex_program");
+    c->hostRectangle = HasToken(host, "GL_ARB_texture_rectangle") ||
+                       HasToken(host, "GL_NV_texture_rectangle") ||
+                       HasToken(host, "GL_EXT_texture_rectangle");
     c->extensions = host != nullptr ? host : "";
     while (!c->extensions.empty() && c->extensions.back() == ' ') c->extensions.pop_back();
     if (c->emulateRC) c->extensions += " GL_NV_register_combiners";
-    if (c->emulateVP) c->extensions += " GL_NV_vertex_program";
+    if (c->emulateRC2) c->extensions += " GL_NV_register_combiners2";
+    if (c->emulateVP) c->extensions += " GL_NV_vertex_program GL_NV_vertex_program1_1";
     TraceEmulation("GL_NV_register_combiners", c->emulateRC, carryRC, "GL_ARB_fragment_program", host);
     TraceEmulation("GL_NV_vertex_program", c->emulateVP, carryVP, "GL_ARB_vertex_program", host);
     GLint units = 0;
@@ -112,7 +117,7 @@ Context* CreateContext(GLXContext glx) try {
                                                                           : units;
     // Deeper than any host's attribute stack (the GL asks for 16): a push never allocates.
     c->attribStack.reserve(32);
-    c->vp = vp::CreateState();
+    c->vp = vp::CreateState(c->emulateVP);
     return c.release();
 } catch (const std::bad_alloc&) {
     return port::Refuse(port::Layer::nvgl, "no memory for the state of context %p: the context goes "
@@ -185,6 +190,11 @@ bool EmulatingRegisterCombiners() {
     return c != nullptr && c->emulateRC;
 }
 
+bool InsideBeginEnd() {
+    Context* c = CurrentContext();
+    return c != nullptr && c->inBeginEnd;
+}
+
 bool CompilingList() {
     Context* c = CurrentContext();
     return c != nullptr && c->Recording();
@@ -207,7 +217,9 @@ void* GetProcAddress(const char* name) {
     if (c->emulateVP) {
         if (void* p = vp::GetProcAddress(name)) return p;
     }
-    if (c->Active()) return InterposedProcAddress(name);
+    if (!c->Active()) return nullptr;
+    if (void* p = ExtensionDrawProcAddress(*c, name)) return p;
+    return InterposedProcAddress(name);
     return nullptr;
 }
 
@@ -231,6 +243,6 @@ nvgl::vp::State& nvgl::vp::Current() {
     nvgl::Context* c = nvgl::CurrentContext();
     if (c != nullptr && c->vp != nullptr) return *c->vp;
     // No context: a state of its own, so callers never see null.
-    static State* const none = CreateState();
+    static State* const none = CreateState(false);
     return *none;
 }
