@@ -1,33 +1,14 @@
 // glLoadProgramNV when memory runs out: GL_OUT_OF_MEMORY, and the program that was loaded
 // before stays as it was, whichever allocation of the load fails.
+#include "failing_new.h"
 #include "fake_core.h"
 #include "glx_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-// The n-th operator new from the arming on throws, once; 0 disarms.
-int countdown = 0;
-
-void FailAllocation(int n) {
-    countdown = n;
-}
-} // namespace
-
-// The C++ runtime's operator delete frees with free(), as its operator new takes from malloc.
-void* operator new(std::size_t size) {
-    if (countdown > 0 && --countdown == 0)
-        throw std::bad_alloc();
-    if (void* block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
 
 namespace nvgl_vp_test {
 namespace {
@@ -57,7 +38,7 @@ TEST_F(OutOfMemory, ALoadThatRunsOutLeavesTheEarlierProgram) {
         FailAllocation(n);
         nv_.LoadProgram(GL_VERTEX_PROGRAM_NV, id, GLsizei(second.size()),
                         reinterpret_cast<const GLubyte*>(second.data()));
-        const bool allocationFailed = countdown == 0;
+        const bool allocationFailed = AllocationFailed();
         FailAllocation(0);
         const std::vector<GLenum> errors = fake_core::TakeErrors();
         if (!allocationFailed) {
@@ -87,7 +68,7 @@ TEST_F(OutOfMemory, ALoadThatRunsOutMakesNoProgram) {
         FailAllocation(n);
         nv_.LoadProgram(GL_VERTEX_PROGRAM_NV, id, GLsizei(text.size()),
                         reinterpret_cast<const GLubyte*>(text.data()));
-        const bool allocationFailed = countdown == 0;
+        const bool allocationFailed = AllocationFailed();
         FailAllocation(0);
         const std::vector<GLenum> errors = fake_core::TakeErrors();
         if (!allocationFailed) {
