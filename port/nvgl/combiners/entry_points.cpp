@@ -46,7 +46,7 @@ std::array<T, 4> CopyParameters(GLenum pname, const T* params) {
     return v;
 }
 
-void GLAPIENTRY CombinerParameterfvNV(GLenum pname, const GLfloat* params) {
+void APIENTRY CombinerParameterfvNV(GLenum pname, const GLfloat* params) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
         const auto v = CopyParameters(pname, params);
@@ -57,7 +57,7 @@ void GLAPIENTRY CombinerParameterfvNV(GLenum pname, const GLfloat* params) {
     Changed(*c, rc::SetParameterf(c->rc, pname, params, true), IsConstant(pname));
 }
 
-void GLAPIENTRY CombinerParameterivNV(GLenum pname, const GLint* params) {
+void APIENTRY CombinerParameterivNV(GLenum pname, const GLint* params) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
         const auto v = CopyParameters(pname, params);
@@ -68,7 +68,7 @@ void GLAPIENTRY CombinerParameterivNV(GLenum pname, const GLint* params) {
     Changed(*c, rc::SetParameteri(c->rc, pname, params, true), IsConstant(pname));
 }
 
-void GLAPIENTRY CombinerParameterfNV(GLenum pname, GLfloat param) {
+void APIENTRY CombinerParameterfNV(GLenum pname, GLfloat param) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
         RecordCommand(*c, [pname, param] { CombinerParameterfNV(pname, param); });
@@ -78,7 +78,7 @@ void GLAPIENTRY CombinerParameterfNV(GLenum pname, GLfloat param) {
     Changed(*c, rc::SetParameterf(c->rc, pname, &param, false), false);
 }
 
-void GLAPIENTRY CombinerParameteriNV(GLenum pname, GLint param) {
+void APIENTRY CombinerParameteriNV(GLenum pname, GLint param) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
         RecordCommand(*c, [pname, param] { CombinerParameteriNV(pname, param); });
@@ -88,7 +88,7 @@ void GLAPIENTRY CombinerParameteriNV(GLenum pname, GLint param) {
     Changed(*c, rc::SetParameteri(c->rc, pname, &param, false), false);
 }
 
-void GLAPIENTRY CombinerInputNV(GLenum stage, GLenum portion, GLenum variable, GLenum input,
+void APIENTRY CombinerInputNV(GLenum stage, GLenum portion, GLenum variable, GLenum input,
                                 GLenum mapping, GLenum componentUsage) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
@@ -103,7 +103,7 @@ void GLAPIENTRY CombinerInputNV(GLenum stage, GLenum portion, GLenum variable, G
             false);
 }
 
-void GLAPIENTRY CombinerOutputNV(GLenum stage, GLenum portion, GLenum abOutput, GLenum cdOutput,
+void APIENTRY CombinerOutputNV(GLenum stage, GLenum portion, GLenum abOutput, GLenum cdOutput,
                                  GLenum sumOutput, GLenum scale, GLenum bias,
                                  GLboolean abDotProduct, GLboolean cdDotProduct,
                                  GLboolean muxSum) {
@@ -121,7 +121,7 @@ void GLAPIENTRY CombinerOutputNV(GLenum stage, GLenum portion, GLenum abOutput, 
             false);
 }
 
-void GLAPIENTRY FinalCombinerInputNV(GLenum variable, GLenum input, GLenum mapping,
+void APIENTRY FinalCombinerInputNV(GLenum variable, GLenum input, GLenum mapping,
                                      GLenum componentUsage) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
@@ -144,7 +144,7 @@ void Answer(GLenum error, GLint value, T* params) {
     }
 }
 
-void GLAPIENTRY GetCombinerInputParameterfvNV(GLenum stage, GLenum portion, GLenum variable,
+void APIENTRY GetCombinerInputParameterfvNV(GLenum stage, GLenum portion, GLenum variable,
                                               GLenum pname, GLfloat* params) {
     Context* c = CommandContext();
     if (c == nullptr) return;
@@ -153,7 +153,7 @@ void GLAPIENTRY GetCombinerInputParameterfvNV(GLenum stage, GLenum portion, GLen
     Answer(error, v, params);
 }
 
-void GLAPIENTRY GetCombinerInputParameterivNV(GLenum stage, GLenum portion, GLenum variable,
+void APIENTRY GetCombinerInputParameterivNV(GLenum stage, GLenum portion, GLenum variable,
                                               GLenum pname, GLint* params) {
     Context* c = CommandContext();
     if (c == nullptr) return;
@@ -162,7 +162,7 @@ void GLAPIENTRY GetCombinerInputParameterivNV(GLenum stage, GLenum portion, GLen
     Answer(error, v, params);
 }
 
-void GLAPIENTRY GetCombinerOutputParameterfvNV(GLenum stage, GLenum portion, GLenum pname,
+void APIENTRY GetCombinerOutputParameterfvNV(GLenum stage, GLenum portion, GLenum pname,
                                                GLfloat* params) {
     Context* c = CommandContext();
     if (c == nullptr) return;
@@ -171,7 +171,7 @@ void GLAPIENTRY GetCombinerOutputParameterfvNV(GLenum stage, GLenum portion, GLe
     Answer(error, v, params);
 }
 
-void GLAPIENTRY GetCombinerOutputParameterivNV(GLenum stage, GLenum portion, GLenum pname,
+void APIENTRY GetCombinerOutputParameterivNV(GLenum stage, GLenum portion, GLenum pname,
                                                GLint* params) {
     Context* c = CommandContext();
     if (c == nullptr) return;
@@ -180,7 +180,7 @@ void GLAPIENTRY GetCombinerOutputParameterivNV(GLenum stage, GLenum portion, GLe
     Answer(error, v, params);
 }
 
-void GLAPIENTRY GetFinalCombinerInputParameterfvNV(GLenum variable, GLenum pname,
+void APIENTRY GetFinalCombinerInputParameterfvNV(GLenum variable, GLenum pname,
                                                    GLfloat* params) {
     Context* c = CommandContext();
     if (c == nullptr) return;
@@ -189,7 +189,7 @@ void GLAPIENTRY GetFinalCombinerInputParameterfvNV(GLenum variable, GLenum pname
     Answer(error, v, params);
 }
 
-void GLAPIENTRY GetFinalCombinerInputParameterivNV(GLenum variable, GLenum pname,
+void APIENTRY GetFinalCombinerInputParameterivNV(GLenum variable, GLenum pname,
                                                    GLint* params) {
     Context* c = CommandContext();
     if (c == nullptr) return;

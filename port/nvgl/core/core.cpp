@@ -12,14 +12,14 @@
 namespace nvgl {
 namespace {
 
-std::mutex contextsMutex;
-std::unordered_map<GLXContext, Context*>& Contexts() {
-    static auto* contexts = new std::unordered_map<GLXContext, Context*>;
+Mutex contextsMutex;
+std::unordered_map<HostContext, Context*>& Contexts() {
+    static auto* contexts = new std::unordered_map<HostContext, Context*>;
     return *contexts;
 }
 
 // The last lookup of this thread: most calls cost one compare.
-thread_local GLXContext cachedGlx = nullptr;
+thread_local HostContext cachedHost = nullptr;
 thread_local Context* cachedContext = nullptr;
 
 bool HasToken(const char* list, const char* name) {
@@ -52,18 +52,19 @@ bool OverriddenOff(const char* name) {
     return false;
 }
 
-Context* CreateContext(GLXContext glx) {
+Context* CreateContext(HostContext host) {
     Context* c = new (std::nothrow) Context;
     if (c == nullptr) return nullptr;
-    c->glx = glx;
-    const char* host = reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS));
-    const bool carry = HasToken(host, "GL_ARB_fragment_program") &&
-                       HasToken(host, "GL_ARB_vertex_program");
-    c->emulateRC = carry && !HasToken(host, "GL_NV_register_combiners") &&
+    c->host = host;
+    LookUpArb(c->arb);
+    const char* names = reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS));
+    const bool carry = HasToken(names, "GL_ARB_fragment_program") &&
+                       HasToken(names, "GL_ARB_vertex_program");
+    c->emulateRC = carry && !HasToken(names, "GL_NV_register_combiners") &&
                    !OverriddenOff("GL_NV_register_combiners");
-    c->emulateVP = carry && !HasToken(host, "GL_NV_vertex_program") &&
+    c->emulateVP = carry && !HasToken(names, "GL_NV_vertex_program") &&
                    !OverriddenOff("GL_NV_vertex_program");
-    c->extensions = host != nullptr ? host : "";
+    c->extensions = names != nullptr ? names : "";
     while (!c->extensions.empty() && c->extensions.back() == ' ') c->extensions.pop_back();
     if (c->emulateRC) c->extensions += " GL_NV_register_combiners";
     if (c->emulateVP) c->extensions += " GL_NV_vertex_program";
@@ -86,17 +87,17 @@ void Enqueue(Context& c, GLenum error) {
 }  // namespace
 
 Context* CurrentContext() {
-    GLXContext glx = CurrentGLXContext();
-    if (glx == cachedGlx) return cachedContext;
+    HostContext host = CurrentHostContext();
+    if (host == cachedHost) return cachedContext;
     Context* c = nullptr;
-    if (glx != nullptr) {
-        std::lock_guard<std::mutex> lock(contextsMutex);
-        Context*& slot = Contexts()[glx];
-        if (slot == nullptr) slot = CreateContext(glx);
+    if (host != nullptr) {
+        std::lock_guard<Mutex> lock(contextsMutex);
+        Context*& slot = Contexts()[host];
+        if (slot == nullptr) slot = CreateContext(host);
         c = slot;
-        if (c == nullptr) Contexts().erase(glx);
+        if (c == nullptr) Contexts().erase(host);
     }
-    cachedGlx = glx;
+    cachedHost = host;
     cachedContext = c;
     return c;
 }
@@ -124,6 +125,16 @@ GLenum TakeError(Context& c) {
     std::memmove(c.errors, c.errors + 1, sizeof(GLenum) * size_t(c.errorCount - 1));
     --c.errorCount;
     return e;
+}
+
+const HostArb& Arb() {
+    if (Context* c = CurrentContext()) return c->arb;
+    static const HostArb none = [] {
+        HostArb a{};
+        LookUpArb(a);
+        return a;
+    }();
+    return none;
 }
 
 bool EmulatingVertexProgram() {
@@ -162,16 +173,16 @@ void* GetProcAddress(const char* name) {
     return nullptr;
 }
 
-void ForgetContext(GLXContext context) {
-    std::lock_guard<std::mutex> lock(contextsMutex);
+void ForgetContext(HostContext context) {
+    std::lock_guard<Mutex> lock(contextsMutex);
     auto it = Contexts().find(context);
     if (it == Contexts().end()) return;
     // Host objects (programs, hidden lists) go with the context itself.
     if (it->second->vp != nullptr) vp::DestroyState(it->second->vp);
     delete it->second;
     Contexts().erase(it);
-    if (cachedGlx == context) {
-        cachedGlx = nullptr;
+    if (cachedHost == context) {
+        cachedHost = nullptr;
         cachedContext = nullptr;
     }
 }

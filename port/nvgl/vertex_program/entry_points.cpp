@@ -315,11 +315,11 @@ void CurrentAttrib(GLuint index, float out[4]) {
     } else if (index >= 8) {
         GLint active = GL_TEXTURE0_ARB;
         h.GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-        Arb().ActiveTexture(GL_TEXTURE0_ARB + (index - 8));
+        Arb().ActiveTextureARB(GL_TEXTURE0_ARB + (index - 8));
         h.GetFloatv(GL_CURRENT_TEXTURE_COORDS, out);
-        Arb().ActiveTexture(static_cast<GLenum>(active));
+        Arb().ActiveTextureARB(static_cast<GLenum>(active));
     } else {
-        Arb().GetVertexAttribfv(index, GL_CURRENT_VERTEX_ATTRIB_ARB, out);
+        Arb().GetVertexAttribfvARB(index, GL_CURRENT_VERTEX_ATTRIB_ARB, out);
     }
 }
 
@@ -374,11 +374,11 @@ void SetAttrib(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
         case 0: glVertex4f(x, y, z, w); break;  // provokes the vertex
         case 2: glNormal3f(x, y, z); break;
         case 3: glColor4f(x, y, z, w); break;
-        case 4: arb.SecondaryColor3f(x, y, z); break;
-        case 5: arb.FogCoordf(x); break;
+        case 4: arb.SecondaryColor3fEXT(x, y, z); break;
+        case 5: arb.FogCoordfEXT(x); break;
         default:
-            if (index >= 8) arb.MultiTexCoord4f(GL_TEXTURE0_ARB + (index - 8), x, y, z, w);
-            else arb.VertexAttrib4f(index, x, y, z, w);
+            if (index >= 8) arb.MultiTexCoord4fARB(GL_TEXTURE0_ARB + (index - 8), x, y, z, w);
+            else arb.VertexAttrib4fARB(index, x, y, z, w);
             break;
     }
 }

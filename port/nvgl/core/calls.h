@@ -1,0 +1,96 @@
+// Every host entry point the emulation calls, each named once. The host tables, their
+// lookups, the port's table of interposed names and the tests all expand these lists.
+#ifndef LUMIVANE_NVGL_CALLS_H
+#define LUMIVANE_NVGL_CALLS_H
+
+// The core GL entry points the port interposes, one line each:
+//  - how the host offers it: `sym`, by name from its GL library (GL 1.1, which every
+//    opengl32.dll exports), or `proc`, only through its GetProcAddress;
+//  - the port's definition: `gl`, under the GL's own name with C linkage, or `local`, reached
+//    only through GetProcAddress (the program names its own pointer glActiveTextureARB, so the
+//    port must not export that symbol);
+//  - return type, name without "gl", parameter types.
+#define NVGL_INTERPOSED_CALLS(X)                                                                   \
+    X(sym, gl, void, Enable, (GLenum))                                                             \
+    X(sym, gl, void, Disable, (GLenum))                                                            \
+    X(sym, gl, GLboolean, IsEnabled, (GLenum))                                                     \
+    X(sym, gl, void, EnableClientState, (GLenum))                                                  \
+    X(sym, gl, void, DisableClientState, (GLenum))                                                 \
+    X(sym, gl, void, GetBooleanv, (GLenum, GLboolean*))                                            \
+    X(sym, gl, void, GetIntegerv, (GLenum, GLint*))                                                \
+    X(sym, gl, void, GetFloatv, (GLenum, GLfloat*))                                                \
+    X(sym, gl, void, GetDoublev, (GLenum, GLdouble*))                                              \
+    X(sym, gl, GLenum, GetError, ())                                                               \
+    X(sym, gl, const GLubyte*, GetString, (GLenum))                                                \
+    X(sym, gl, void, PushAttrib, (GLbitfield))                                                     \
+    X(sym, gl, void, PopAttrib, ())                                                                \
+    X(sym, gl, void, PushClientAttrib, (GLbitfield))                                               \
+    X(sym, gl, void, PopClientAttrib, ())                                                          \
+    X(sym, gl, void, MatrixMode, (GLenum))                                                         \
+    X(sym, gl, void, NewList, (GLuint, GLenum))                                                    \
+    X(sym, gl, void, EndList, ())                                                                  \
+    X(sym, gl, void, CallList, (GLuint))                                                           \
+    X(sym, gl, void, CallLists, (GLsizei, GLenum, const GLvoid*))                                  \
+    X(sym, gl, void, DeleteLists, (GLuint, GLsizei))                                               \
+    X(sym, gl, void, Begin, (GLenum))                                                              \
+    X(sym, gl, void, End, ())                                                                      \
+    X(sym, gl, void, DrawArrays, (GLenum, GLint, GLsizei))                                         \
+    X(sym, gl, void, DrawElements, (GLenum, GLsizei, GLenum, const GLvoid*))                       \
+    X(proc, gl, void, DrawRangeElements, (GLenum, GLuint, GLuint, GLsizei, GLenum, const GLvoid*)) \
+    X(sym, gl, void, Bitmap,                                                                       \
+      (GLsizei, GLsizei, GLfloat, GLfloat, GLfloat, GLfloat, const GLubyte*))                      \
+    X(sym, gl, void, DrawPixels, (GLsizei, GLsizei, GLenum, GLenum, const GLvoid*))                \
+    X(sym, gl, void, CopyPixels, (GLint, GLint, GLsizei, GLsizei, GLenum))                         \
+    X(sym, gl, void, Rectd, (GLdouble, GLdouble, GLdouble, GLdouble))                              \
+    X(sym, gl, void, Rectf, (GLfloat, GLfloat, GLfloat, GLfloat))                                  \
+    X(sym, gl, void, Recti, (GLint, GLint, GLint, GLint))                                          \
+    X(sym, gl, void, Rects, (GLshort, GLshort, GLshort, GLshort))                                  \
+    X(sym, gl, void, Rectdv, (const GLdouble*, const GLdouble*))                                   \
+    X(sym, gl, void, Rectfv, (const GLfloat*, const GLfloat*))                                     \
+    X(sym, gl, void, Rectiv, (const GLint*, const GLint*))                                         \
+    X(sym, gl, void, Rectsv, (const GLshort*, const GLshort*))                                     \
+    X(proc, gl, void, ActiveTexture, (GLenum))                                                     \
+    X(proc, local, void, ActiveTextureARB, (GLenum))                                               \
+    X(sym, gl, void, Fogf, (GLenum, GLfloat))                                                      \
+    X(sym, gl, void, Fogi, (GLenum, GLint))                                                        \
+    X(sym, gl, void, Fogfv, (GLenum, const GLfloat*))                                              \
+    X(sym, gl, void, Fogiv, (GLenum, const GLint*))
+
+// The host's ARB and EXT entry points the emulation runs on, which the port never defines:
+// pointer type, name without "gl". Those marked `optional` may be missing.
+#define NVGL_ARB_CALLS(X)                                                                          \
+    X(required, PFNGLGENPROGRAMSARBPROC, GenProgramsARB)                                           \
+    X(required, PFNGLDELETEPROGRAMSARBPROC, DeleteProgramsARB)                                     \
+    X(required, PFNGLBINDPROGRAMARBPROC, BindProgramARB)                                           \
+    X(required, PFNGLPROGRAMSTRINGARBPROC, ProgramStringARB)                                       \
+    X(required, PFNGLPROGRAMLOCALPARAMETER4FARBPROC, ProgramLocalParameter4fARB)                   \
+    X(required, PFNGLPROGRAMLOCALPARAMETER4FVARBPROC, ProgramLocalParameter4fvARB)                 \
+    X(required, PFNGLPROGRAMLOCALPARAMETER4DARBPROC, ProgramLocalParameter4dARB)                   \
+    X(required, PFNGLPROGRAMLOCALPARAMETER4DVARBPROC, ProgramLocalParameter4dvARB)                 \
+    X(optional, PFNGLPROGRAMLOCALPARAMETERS4FVEXTPROC, ProgramLocalParameters4fvEXT)               \
+    X(required, PFNGLGETPROGRAMIVARBPROC, GetProgramivARB)                                         \
+    X(required, PFNGLGETPROGRAMSTRINGARBPROC, GetProgramStringARB)                                 \
+    X(required, PFNGLGETPROGRAMLOCALPARAMETERFVARBPROC, GetProgramLocalParameterfvARB)             \
+    X(required, PFNGLGETPROGRAMLOCALPARAMETERDVARBPROC, GetProgramLocalParameterdvARB)             \
+    X(required, PFNGLVERTEXATTRIB4FARBPROC, VertexAttrib4fARB)                                     \
+    X(required, PFNGLVERTEXATTRIBPOINTERARBPROC, VertexAttribPointerARB)                           \
+    X(required, PFNGLENABLEVERTEXATTRIBARRAYARBPROC, EnableVertexAttribArrayARB)                   \
+    X(required, PFNGLDISABLEVERTEXATTRIBARRAYARBPROC, DisableVertexAttribArrayARB)                 \
+    X(required, PFNGLGETVERTEXATTRIBFVARBPROC, GetVertexAttribfvARB)                               \
+    X(required, PFNGLMULTITEXCOORD4FARBPROC, MultiTexCoord4fARB)                                   \
+    X(required, PFNGLSECONDARYCOLOR3FEXTPROC, SecondaryColor3fEXT)                                 \
+    X(required, PFNGLFOGCOORDFEXTPROC, FogCoordfEXT)
+
+// Selecting rows by their first column: NVGL_IF_sym(text) keeps text only on `sym` rows.
+#define NVGL_IF_sym(...) __VA_ARGS__
+#define NVGL_IF_proc(...)
+#define NVGL_IF_NOT_sym(...)
+#define NVGL_IF_NOT_proc(...) __VA_ARGS__
+
+// The host table fields a row yields.
+#define NVGL_SYM_FIELD(host, port, ret, name, params) NVGL_IF_##host(ret(APIENTRY* name) params;)
+#define NVGL_PROC_FIELD(host, port, ret, name, params)                                             \
+    NVGL_IF_NOT_##host(ret(APIENTRY* name) params;)
+#define NVGL_ARB_FIELD(need, type, name) type name;
+
+#endif
