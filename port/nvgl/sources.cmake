@@ -1,18 +1,24 @@
-# The emulation's sources, the same files on every system; each system adds its host layer
-# (host/linux/ or host/windows/).
-set(NVGL_SOURCES
-  core/core.cpp
-  core/host_tables.cpp
-  core/interpose.cpp
-  core/display_lists.cpp
-  combiners/state.cpp
-  combiners/program.cpp
-  combiners/sync.cpp
-  combiners/entry_points.cpp
-  combiners/fragment_program_calls.cpp
-  vertex_program/assembler.cpp
-  vertex_program/interpreter.cpp
-  vertex_program/translator.cpp
-  vertex_program/state.cpp
-  vertex_program/entry_points.cpp)
-list(TRANSFORM NVGL_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+# The emulation's sources by layer, the same files on every system; each system adds its host
+# layer (host/linux/ or host/windows/). The port's diagnostics channel goes with them.
+set(NVGL_ROOT ${CMAKE_CURRENT_LIST_DIR})
+set(NVGL_TRACE_SOURCES ${NVGL_ROOT}/../common/trace.cpp)
+set(NVGL_VP_SOURCES
+  ${NVGL_ROOT}/vertex_program/assembler.cpp
+  ${NVGL_ROOT}/vertex_program/interpreter.cpp
+  ${NVGL_ROOT}/vertex_program/translator.cpp)
+set(NVGL_VP_GL_SOURCES
+  ${NVGL_ROOT}/vertex_program/state.cpp
+  ${NVGL_ROOT}/vertex_program/entry_points.cpp)
+set(NVGL_RC_SOURCES
+  ${NVGL_ROOT}/combiners/state.cpp
+  ${NVGL_ROOT}/combiners/program.cpp
+  ${NVGL_ROOT}/combiners/sync.cpp
+  ${NVGL_ROOT}/combiners/entry_points.cpp
+  ${NVGL_ROOT}/combiners/fragment_program_calls.cpp)
+set(NVGL_CORE_SOURCES
+  ${NVGL_ROOT}/core/core.cpp
+  ${NVGL_ROOT}/core/host_tables.cpp
+  ${NVGL_ROOT}/core/interpose.cpp
+  ${NVGL_ROOT}/core/display_lists.cpp)
+set(NVGL_ALL_SOURCES ${NVGL_TRACE_SOURCES} ${NVGL_VP_SOURCES} ${NVGL_VP_GL_SOURCES}
+    ${NVGL_RC_SOURCES} ${NVGL_CORE_SOURCES})

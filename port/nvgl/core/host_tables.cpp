@@ -1,7 +1,7 @@
 // The host tables, filled from the lists in calls.h.
+#include "common/trace.h"
 #include "nvgl/core/context.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace nvgl {
@@ -12,7 +12,7 @@ namespace {
 template <class F> void FromLibrary(F& slot, const char* name, void* ours) {
     void* p = HostSymbol(name);
     if (p == nullptr || p == ours) {
-        std::fprintf(stderr, "nvgl: the host GL has no usable %s\n", name);
+        port::Report(port::Layer::nvgl, "the host GL has no usable %s", name);
         std::abort();
     }
     slot = reinterpret_cast<F>(p);

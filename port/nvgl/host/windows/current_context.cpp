@@ -1,10 +1,10 @@
 // The current context as the port sees it, and the wgl calls the emulation extends. The port
 // follows wglMakeCurrent itself, as on Linux, so that every interposed call does not cost a
 // call into the system's DLL.
+#include "common/trace.h"
 #include "nvgl/host/windows/system_gl.h"
 #include "nvgl/nvgl.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace nvgl {
@@ -20,7 +20,7 @@ struct SystemWGL {
 template <class F> void Resolve(F& slot, const char* name) {
     void* p = SystemSymbol(name);
     if (p == nullptr) {
-        std::fprintf(stderr, "nvgl: the system's opengl32.dll has no %s\n", name);
+        port::Report(port::Layer::nvgl, "the system's opengl32.dll has no %s", name);
         std::abort();
     }
     slot = reinterpret_cast<F>(p);

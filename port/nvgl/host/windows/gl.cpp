@@ -1,8 +1,8 @@
 // The host's own entry points on Windows: the system's opengl32.dll, loaded by its full path
 // (by its bare name Windows would find this DLL itself, which the program's folder holds).
+#include "common/trace.h"
 #include "nvgl/host/windows/system_gl.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace nvgl {
@@ -19,7 +19,7 @@ HMODULE SystemGL() {
             m = LoadLibraryW(path);
         }
         if (m == nullptr) {
-            std::fprintf(stderr, "nvgl: the system's opengl32.dll cannot be loaded\n");
+            port::Report(port::Layer::nvgl, "the system's opengl32.dll cannot be loaded");
             std::abort();
         }
         return m;
@@ -52,7 +52,7 @@ extern "C" void* nvgl_forward_resolve(unsigned index) {
     const char* name = nvgl_forward_names[index];
     void* p = nvgl::SystemSymbol(name);
     if (p == nullptr) {
-        std::fprintf(stderr, "nvgl: the system's opengl32.dll has no %s\n", name);
+        port::Report(port::Layer::nvgl, "the system's opengl32.dll has no %s", name);
         std::abort();
     }
     InterlockedExchangePointer(&nvgl_forward_table[index], p);
