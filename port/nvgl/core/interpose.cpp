@@ -353,8 +353,11 @@ void APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvo
 
 void APIENTRY glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count,
                                     GLenum type, const GLvoid* indices) {
-    if (nvgl::DrawContext() != nullptr) {
-        nvgl::Arb().DrawRangeElements(mode, start, end, count, type, indices);
+    // Those that only a context offers are missing while none is current, and the GL
+    // ignores calls then.
+    const auto host = nvgl::Arb().DrawRangeElements;
+    if (host != nullptr && nvgl::DrawContext() != nullptr) {
+        host(mode, start, end, count, type, indices);
     }
 }
 
@@ -400,7 +403,9 @@ void APIENTRY glRectsv(const GLshort* v1, const GLshort* v2) {
 }
 
 void APIENTRY glActiveTexture(GLenum texture) {
-    nvgl::Arb().ActiveTexture(texture);
+    const auto host = nvgl::Arb().ActiveTexture;
+    if (host == nullptr) return;
+    host(texture);
     nvgl::UnitChanged(texture);
 }
 
@@ -427,7 +432,9 @@ namespace {
 // Reached only through GetProcAddress: the program names its own pointer glActiveTextureARB, as
 // it does every extension entry point, so the port must not export that symbol.
 void APIENTRY ActiveTextureARB(GLenum texture) {
-    nvgl::Arb().ActiveTextureARB(texture);
+    const auto host = nvgl::Arb().ActiveTextureARB;
+    if (host == nullptr) return;
+    host(texture);
     nvgl::UnitChanged(texture);
 }
 }  // namespace
