@@ -30,6 +30,11 @@ void Replay() {
     for (auto& c : commands) c();
 }
 
+bool& InsideBeginEnd() {
+    static bool inside = false;
+    return inside;
+}
+
 }  // namespace fake_core
 
 namespace nvgl {
@@ -67,11 +72,15 @@ const HostArb& Arb() {
     return arb;
 }
 
+HostContext CurrentHostContext() { return glXGetCurrentContext(); }
+
 void RaiseError(GLenum error) { fake_core::Errors().push_back(error); }
 bool EmulatingVertexProgram() { return true; }
 bool EmulatingRegisterCombiners() { return true; }
 
 bool CompilingList() { return fake_core::CurrentList().compiling; }
+
+bool InsideBeginEnd() { return fake_core::InsideBeginEnd(); }
 
 bool RecordInList(std::function<void()> replay) {
     fake_core::List& list = fake_core::CurrentList();
@@ -99,6 +108,6 @@ void fake_core::ResetState() {
 // One context at a time in these tests: each fixture starts from a fresh state.
 nvgl::vp::State& nvgl::vp::Current() {
     State*& state = TheState();
-    if (state == nullptr) state = CreateState();
+    if (state == nullptr) state = CreateState(true);
     return *state;
 }

@@ -54,7 +54,42 @@
     X(sym, gl, void, Fogf, (GLenum, GLfloat))                                                      \
     X(sym, gl, void, Fogi, (GLenum, GLint))                                                        \
     X(sym, gl, void, Fogfv, (GLenum, const GLfloat*))                                              \
-    X(sym, gl, void, Fogiv, (GLenum, const GLint*))
+    X(sym, gl, void, Fogiv, (GLenum, const GLint*))                                                \
+    X(sym, gl, void, Normal3b, (GLbyte, GLbyte, GLbyte))                                           \
+    X(sym, gl, void, Normal3bv, (const GLbyte*))                                                   \
+    X(sym, gl, void, Normal3s, (GLshort, GLshort, GLshort))                                        \
+    X(sym, gl, void, Normal3sv, (const GLshort*))                                                  \
+    X(sym, gl, void, Normal3i, (GLint, GLint, GLint))                                              \
+    X(sym, gl, void, Normal3iv, (const GLint*))                                                    \
+    X(sym, gl, void, Normal3f, (GLfloat, GLfloat, GLfloat))                                        \
+    X(sym, gl, void, Normal3fv, (const GLfloat*))                                                  \
+    X(sym, gl, void, Normal3d, (GLdouble, GLdouble, GLdouble))                                     \
+    X(sym, gl, void, Normal3dv, (const GLdouble*))                                                 \
+    X(sym, gl, void, RasterPos2s, (GLshort, GLshort))                                              \
+    X(sym, gl, void, RasterPos2sv, (const GLshort*))                                               \
+    X(sym, gl, void, RasterPos3s, (GLshort, GLshort, GLshort))                                     \
+    X(sym, gl, void, RasterPos3sv, (const GLshort*))                                               \
+    X(sym, gl, void, RasterPos4s, (GLshort, GLshort, GLshort, GLshort))                            \
+    X(sym, gl, void, RasterPos4sv, (const GLshort*))                                               \
+    X(sym, gl, void, RasterPos2i, (GLint, GLint))                                                  \
+    X(sym, gl, void, RasterPos2iv, (const GLint*))                                                 \
+    X(sym, gl, void, RasterPos3i, (GLint, GLint, GLint))                                           \
+    X(sym, gl, void, RasterPos3iv, (const GLint*))                                                 \
+    X(sym, gl, void, RasterPos4i, (GLint, GLint, GLint, GLint))                                    \
+    X(sym, gl, void, RasterPos4iv, (const GLint*))                                                 \
+    X(sym, gl, void, RasterPos2f, (GLfloat, GLfloat))                                              \
+    X(sym, gl, void, RasterPos2fv, (const GLfloat*))                                               \
+    X(sym, gl, void, RasterPos3f, (GLfloat, GLfloat, GLfloat))                                     \
+    X(sym, gl, void, RasterPos3fv, (const GLfloat*))                                               \
+    X(sym, gl, void, RasterPos4f, (GLfloat, GLfloat, GLfloat, GLfloat))                            \
+    X(sym, gl, void, RasterPos4fv, (const GLfloat*))                                               \
+    X(sym, gl, void, RasterPos2d, (GLdouble, GLdouble))                                            \
+    X(sym, gl, void, RasterPos2dv, (const GLdouble*))                                              \
+    X(sym, gl, void, RasterPos3d, (GLdouble, GLdouble, GLdouble))                                  \
+    X(sym, gl, void, RasterPos3dv, (const GLdouble*))                                              \
+    X(sym, gl, void, RasterPos4d, (GLdouble, GLdouble, GLdouble, GLdouble))                        \
+    X(sym, gl, void, RasterPos4dv, (const GLdouble*))                                              \
+    X(sym, gl, void, InterleavedArrays, (GLenum, GLsizei, const GLvoid*))
 
 // The host's ARB and EXT entry points the emulation runs on, which the port never defines:
 // pointer type, name without "gl". Those marked `optional` may be missing.
