@@ -86,12 +86,9 @@ const char* ErrorName(GLenum error) {
     }
 }
 
-Context* CreateContext(HostContext host) {
-    Context* c = new (std::nothrow) Context;
-    if (c == nullptr) {
-        return port::Refuse(port::Layer::nvgl, "no memory for the state of context %p: the context goes "
-                            "without the emulation", static_cast<void*>(host));
-    }
+// Fills in a context's state as the emulation first meets it. The context is already this
+// thread's current one, so what runs here (the vertex program side's start among it) finds it.
+void InitContext(Context* c, HostContext host) {
     c->host = host;
     LookUpArb(c->arb);
     const char* names = reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS));
@@ -112,7 +109,6 @@ Context* CreateContext(HostContext host) {
     c->textureUnits = units < 0 ? 0 : units > rc::kMaxTextureRegisters ? rc::kMaxTextureRegisters
                                                                           : units;
     c->vp = vp::CreateState(c->emulateVP);
-    return c;
 }
 
 void Enqueue(Context& c, GLenum error) {
@@ -129,15 +125,25 @@ Context* CurrentContext() {
     HostContext host = CurrentHostContext();
     if (host == cachedHost) return cachedContext;
     Context* c = nullptr;
+    bool fresh = false;
     if (host != nullptr) {
         std::lock_guard<Mutex> lock(contextsMutex);
         Context*& slot = Contexts()[host];
-        if (slot == nullptr) slot = CreateContext(host);
+        if (slot == nullptr) {
+            slot = new (std::nothrow) Context;
+            fresh = slot != nullptr;
+        }
         c = slot;
         if (c == nullptr) Contexts().erase(host);
     }
     cachedHost = host;
     cachedContext = c;
+    if (fresh) {
+        InitContext(c, host);
+    } else if (c == nullptr && host != nullptr) {
+        port::Refuse(port::Layer::nvgl, "no memory for the state of context %p: the context goes "
+                     "without the emulation", static_cast<void*>(host));
+    }
     return c;
 }
 
