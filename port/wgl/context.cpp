@@ -99,6 +99,9 @@ BOOL WINAPI SwapBuffers(HDC handle) {
     HDC__* dc = port::FindDC(handle);
     Display* display = port::XDisplay();
     if (dc == nullptr || display == nullptr || dc->glxWindow == 0) return FALSE;
+    // A window another client destroyed has nothing left to present to.
+    const HWND__* window = port::FindWindowRecord(dc->window);
+    if (window == nullptr || window->gone) return FALSE;
     glXSwapBuffers(display, dc->glxWindow);
     return port::DisplayLost() ? FALSE : TRUE;
 }

@@ -1,5 +1,6 @@
 #include "win32/message_queue.h"
 
+#include "win32/end_request.h"
 #include "win32/objects.h"
 #include "win32/x11_display.h"
 
@@ -45,9 +46,17 @@ void RemoveMessagesFor(HWND window) {
 BOOL WINAPI PeekMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
     if (msg == nullptr) return FALSE;
     port::ReceiveXEvents();
-    // A lost display ends the program the way closing its window does.
-    if (port::DisplayLost() && !port::lossReported) {
-        port::lossReported = true;
+    // A lost display, or a window another client destroyed, ends the program the way closing
+    // its window does.
+    const bool windowLost = port::TakeWindowLoss();
+    if ((port::DisplayLost() && !port::lossReported) || windowLost) {
+        port::lossReported = port::lossReported || port::DisplayLost();
+        port::quitPending = true;
+        port::quitCode = 0;
+    }
+    // Asked to end from outside: the windows are asked to close; with none, the program
+    // is asked to quit.
+    if (port::TakeEndRequest() && !port::CloseEveryWindow()) {
         port::quitPending = true;
         port::quitCode = 0;
     }

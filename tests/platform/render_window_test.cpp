@@ -220,13 +220,20 @@ TEST(RenderWindow, MouseButtonStaysSetUntilPolledUp) {
     ASSERT_TRUE(input.Ready());
     RenderWindow window;
     ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
+    // The port knows the cursor from its events, as they come in.
+    const auto cursorAt = [](int x, int y) {
+        POINT cursor{};
+        return GetCursorPos(&cursor) && cursor.x == x && cursor.y == y;
+    };
     input.MoveTo(100, 120);
+    EXPECT_TRUE(PumpUntil(window, [&] { return cursorAt(100, 120); }));
     window.PollMouse();
     EXPECT_EQ(window.prevMouseX, 0);
     EXPECT_EQ(window.prevMouseY, 0);
     EXPECT_EQ(window.mouseX, 100);
     EXPECT_EQ(window.mouseY, 120);
     input.MoveTo(110, 130);
+    EXPECT_TRUE(PumpUntil(window, [&] { return cursorAt(110, 130); }));
     window.PollMouse();
     EXPECT_EQ(window.prevMouseX, 100);
     EXPECT_EQ(window.mouseX, 110);
@@ -242,9 +249,10 @@ TEST(RenderWindow, MouseButtonStaysSetUntilPolledUp) {
         window.PollMouse();
         EXPECT_TRUE(flag);  // still held
         input.Button(button, false);
-        window.PumpMessages();
-        window.PollMouse();
-        window.PollMouse();
+        EXPECT_TRUE(PumpUntil(window, [&] {
+            window.PollMouse();
+            return !flag;
+        }));
         EXPECT_FALSE(flag);
     }
     window.Destroy();
