@@ -6,6 +6,7 @@
 
 #include "port/test_support.h"
 #include "port/win32/message_queue.h"
+#include "port/win32/x11_display.h"
 
 #include <GL/gl.h>
 #include <X11/Xutil.h>
@@ -179,6 +180,69 @@ TEST(RenderWindow, HeldKeyKeepsSettingItsFlag) {
     window.PumpMessages();
     EXPECT_GE(sets, 4);
     EXPECT_TRUE(PumpUntil(window, [&] { return !window.keys[VK_SPACE]; }));
+    window.Destroy();
+}
+
+namespace {
+int releasesOf = 0;
+int releasesQueued = 0;
+// Counts the queued releases of one key code without taking any event.
+Bool CountRelease(Display*, XEvent* event, XPointer) {
+    if (event->type == KeyRelease && int(event->xkey.keycode) == releasesOf) ++releasesQueued;
+    return False;
+}
+
+// Waits until the port's connection holds `count` releases of the key, unread.
+bool WaitForQueuedReleases(KeySym key, int count) {
+    Display* display = port::XDisplay();
+    releasesOf = XKeysymToKeycode(display, key);
+    for (int i = 0; i < 200; ++i) {
+        releasesQueued = 0;
+        XEvent unused;
+        XCheckIfEvent(display, &unused, CountRelease, nullptr);
+        if (releasesQueued >= count) return true;
+        testing_support::Pause(10);
+    }
+    return false;
+}
+}  // namespace
+
+// Taps whose press and release both come between two frames, as tools and remote desktops
+// send them: each press is seen by exactly one frame, whether the frame clears the flag (F1)
+// or leaves it set (Escape).
+TEST(RenderWindow, EveryTapBetweenTwoFramesActsOnce) {
+    ScratchDirectory scratch;
+    TestInput input;
+    ASSERT_TRUE(input.Ready());
+    RenderWindow window;
+    ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
+    input.Focus(input.FindWindow(title));
+    for (int i = 0; i < 10; ++i) {
+        window.PumpMessages();
+        testing_support::Pause(10);
+    }
+    const struct {
+        int taps;
+        bool frameClearsTheFlag;
+    } cases[] = {{1, true}, {3, true}, {1, false}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.taps << " taps, cleared " << c.frameClearsTheFlag);
+        for (int i = 0; i < c.taps; ++i) {
+            input.Key(XK_F1, true);
+            input.Key(XK_F1, false);
+        }
+        ASSERT_TRUE(WaitForQueuedReleases(XK_F1, c.taps));
+        int framesSeeingIt = 0;
+        for (int frame = 0; frame < 2 * c.taps + 3; ++frame) {
+            window.PumpMessages();
+            if (window.keys[VK_F1]) {
+                ++framesSeeingIt;
+                if (c.frameClearsTheFlag) window.keys[VK_F1] = false;
+            }
+        }
+        EXPECT_EQ(framesSeeingIt, c.taps);
+        EXPECT_FALSE(window.keys[VK_F1]);
+    }
     window.Destroy();
 }
 
