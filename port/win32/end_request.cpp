@@ -33,6 +33,8 @@ void CatchEndRequests() {
     }
 }
 
+bool EndRequested() { return endRequested != 0; }
+
 bool TakeEndRequest() {
     if (!endRequested) return false;
     endRequested = 0;

@@ -11,6 +11,8 @@ void CatchEndRequests();
 
 // True once after such a signal arrived.
 bool TakeEndRequest();
+// True while one waits to be taken.
+bool EndRequested();
 
 }  // namespace port
 
