@@ -21,6 +21,6 @@ std::vector<unsigned long> IconProperty(HICON icon);
 // Changes the show count by one, as ShowCursor does; returns the new count.
 int ChangeCursorShowCount(bool show);
 
-}  // namespace port
+} // namespace port
 
 #endif

@@ -1,3 +1,4 @@
+#include "common/trace.h"
 #include "win32/x11_display.h"
 #include "win32/x_events.h"
 
@@ -6,7 +7,9 @@
 // Both answer from what the X events have told, as Windows answers from its own input state:
 // no trip to the server in calls a program makes every frame.
 SHORT WINAPI GetAsyncKeyState(int virtualKey) {
-    if (virtualKey < 0 || virtualKey >= 256) return 0;
+    if (virtualKey < 0 || virtualKey >= 256) {
+        return port::Refuse(port::Layer::win32, "GetAsyncKeyState: %d is no virtual key", virtualKey);
+    }
     port::ReceiveXEvents();
     const bool down = !port::DisplayLost() && port::AsyncKeyDown(virtualKey);
     // High bit: down now; low bit: pressed since the previous query.
@@ -16,9 +19,12 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
 }
 
 BOOL WINAPI GetCursorPos(LPPOINT point) {
-    if (point == nullptr || port::DisplayLost()) return FALSE;
+    if (point == nullptr) return port::Refuse(port::Layer::win32, "GetCursorPos: no point to fill");
+    if (port::DisplayLost()) return port::Refuse(port::Layer::win32, "GetCursorPos: no X display");
     POINT position{};
-    if (!port::PointerPosition(position)) return FALSE;
+    if (!port::PointerPosition(position)) {
+        return port::Refuse(port::Layer::win32, "GetCursorPos: the X server does not say where the pointer is");
+    }
     *point = position;
     return TRUE;
 }

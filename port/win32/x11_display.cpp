@@ -1,5 +1,6 @@
 #include "win32/x11_display.h"
 
+#include "common/trace.h"
 #include "win32/virtual_keys.h"
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <X11/XKBlib.h>
 
 #include <signal.h>
+#include <stdlib.h>
 #include <time.h>
 
 namespace port {
@@ -17,16 +19,18 @@ bool detectableAutoRepeat = false;
 XAtoms atoms{};
 XErrorTrap* activeTrap = nullptr;
 ModifierMasks modifiers{Mod1Mask, ControlMask, ShiftMask};
-// Resources the server said are gone; a few suffice, as the port has a few windows.
-XID goneResources[16] = {};
-int goneCount = 0;
+// The latest resources the server said are gone; a few suffice, as the port has a few
+// windows, each checked as soon as the events are read.
+const int goneCapacity = 16;
+XID goneResources[goneCapacity] = {};
+int goneNext = 0;
 
 void NoteGone(XID resource) {
-    for (int i = 0; i < goneCount; ++i) {
-        if (goneResources[i] == resource) return;
+    for (XID gone : goneResources) {
+        if (gone == resource) return;
     }
-    goneResources[goneCount % 16] = resource;
-    if (goneCount < 16) ++goneCount;
+    goneResources[goneNext] = resource;
+    goneNext = (goneNext + 1) % goneCapacity;
 }
 
 void ReadModifierMapping(Display* d) {
@@ -48,13 +52,18 @@ void ReadModifierMapping(Display* d) {
     modifiers = found;
 }
 
+void Lose() {
+    if (!lost) Trace(Layer::win32, "the X server went away: every window call fails from now on");
+    lost = true;
+}
+
 // The server is gone: remember it, and let Xlib return instead of ending the process, so
 // the program can leave through its normal shutdown.
 int HandleIOError(Display*) {
-    lost = true;
+    Lose();
     return 0;
 }
-void ReturnFromIOError(Display*, void*) { lost = true; }
+void ReturnFromIOError(Display*, void*) { Lose(); }
 
 void Intern(Display* d) {
     atoms.wmProtocols = XInternAtom(d, "WM_PROTOCOLS", False);
@@ -98,7 +107,16 @@ Display* XDisplay() {
     }();
     (void)handlersInstalled;
     Display* opened = XOpenDisplay(nullptr);
-    if (opened == nullptr) return nullptr;
+    if (opened == nullptr) {
+        static bool said = false;
+        if (!said) {
+            said = true;
+            const char* name = getenv("DISPLAY");
+            Trace(Layer::win32, "cannot open the X display \"%s\": every window call fails",
+                  name != nullptr ? name : "");
+        }
+        return nullptr;
+    }
     XSetIOErrorExitHandler(opened, ReturnFromIOError, nullptr);
     Intern(opened);
     ReadModifierMapping(opened);
@@ -129,8 +147,8 @@ void RefreshModifiers(XMappingEvent& event) {
 
 bool ReportedGone(XID resource) {
     if (resource == 0) return false;
-    for (int i = 0; i < goneCount; ++i) {
-        if (goneResources[i] == resource) return true;
+    for (XID gone : goneResources) {
+        if (gone == resource) return true;
     }
     return false;
 }
@@ -148,6 +166,13 @@ XErrorTrap::~XErrorTrap() {
 bool XErrorTrap::Failed() {
     if (display != nullptr && !lost) XSync(display, False);
     return errorCode != 0 || lost;
+}
+
+std::string XErrorTrap::Reason() {
+    if (lost || display == nullptr) return "the X server went away";
+    char text[128] = "";
+    XGetErrorText(display, errorCode, text, sizeof text);
+    return "X error " + std::to_string(errorCode) + " (" + text + ")";
 }
 
 void WaitUntilViewable(Display* d, Window window) {

@@ -23,6 +23,6 @@ bool AsyncKeyDown(int virtualKey);
 // no event has told it yet. False without a display.
 bool PointerPosition(POINT& position);
 
-}  // namespace port
+} // namespace port
 
 #endif
