@@ -14,31 +14,37 @@ void OnEndSignal(int) {
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
-    for (int signal : endSignals) sigaction(signal, &fallback, nullptr);
+    for (int signal : endSignals)
+        sigaction(signal, &fallback, nullptr);
 }
-}  // namespace
+} // namespace
 
 void CatchEndRequests() {
     struct sigaction action {};
     action.sa_handler = OnEndSignal;
     // No other of them may interrupt the handler before it has put the defaults back.
     sigemptyset(&action.sa_mask);
-    for (int signal : endSignals) sigaddset(&action.sa_mask, signal);
+    for (int signal : endSignals)
+        sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
     for (int signal : endSignals) {
         // A signal ignored by whoever started us (nohup) stays ignored.
         struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
         sigaction(signal, &action, nullptr);
     }
 }
 
-bool EndRequested() { return endRequested != 0; }
+bool EndRequested() {
+    return endRequested != 0;
+}
 
 bool TakeEndRequest() {
-    if (!endRequested) return false;
+    if (!endRequested)
+        return false;
     endRequested = 0;
     return true;
 }
 
-}  // namespace port
+} // namespace port

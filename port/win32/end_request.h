@@ -14,6 +14,6 @@ bool TakeEndRequest();
 // True while one waits to be taken.
 bool EndRequested();
 
-}  // namespace port
+} // namespace port
 
 #endif

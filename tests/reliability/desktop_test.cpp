@@ -30,12 +30,14 @@ std::string ScreenshotName(int index) {
 // The program on a private server with a window manager (or none), one core's worth of
 // llvmpipe so that a frame is slow enough to span a whole key tap.
 class Desktop : public DemoRun {
-protected:
+  protected:
     void StartDesktop(WindowManagerKind kind) {
-        ASSERT_TRUE(WindowManager::Installed(kind)) << NameOf(kind) << " is not installed (scripts/deps installs it)";
+        ASSERT_TRUE(WindowManager::Installed(kind))
+            << NameOf(kind) << " is not installed (scripts/deps installs it)";
         home = run.path / ".home";
         fs::create_directories(home);
-        ASSERT_TRUE(wm.Start(kind, server.Name(), home.string())) << NameOf(kind) << " did not start";
+        ASSERT_TRUE(wm.Start(kind, server.Name(), home.string()))
+            << NameOf(kind) << " did not start";
         managed = kind != WindowManagerKind::Bare;
         environment["LP_NUM_THREADS"] = "1";
     }
@@ -46,13 +48,15 @@ protected:
 
     // Starts the program and, under a window manager, waits until the window is the active one.
     bool LaunchOnDesktop() {
-        if (!Launch()) return false;
+        if (!Launch())
+            return false;
         return !managed || Activate(window);
     }
 
     // Makes a window the active one, unless the window manager does so by itself.
     bool Activate(unsigned long target) {
-        if (x.WaitUntilActive(target, 3s)) return true;
+        if (x.WaitUntilActive(target, 3s))
+            return true;
         RunTool({"xdotool", "windowactivate", "--sync", std::to_string(target)}, server.Name());
         const bool active = x.WaitUntilActive(target, 20s);
         EXPECT_TRUE(active) << "the window manager never made window " << target << " active";
@@ -62,7 +66,8 @@ protected:
     // The next screenshot appears (F1 acted) while the program keeps running.
     bool ExpectScreenshot(int index) {
         const bool saved = WaitForLogLine("<-> Saved Screenshot: " + ScreenshotName(index), 20s);
-        EXPECT_TRUE(saved) << "no " << ScreenshotName(index) << "; the program: " << program.Describe() << "\n"
+        EXPECT_TRUE(saved) << "no " << ScreenshotName(index)
+                           << "; the program: " << program.Describe() << "\n"
                            << Joined(run.LogLines());
         return saved;
     }
@@ -84,14 +89,17 @@ protected:
 };
 
 class EachDesktop : public Desktop, public ::testing::WithParamInterface<WindowManagerKind> {
-protected:
+  protected:
     void SetUp() override {
         Desktop::SetUp();
-        if (!HasFatalFailure()) StartDesktop(GetParam());
+        if (!HasFatalFailure())
+            StartDesktop(GetParam());
     }
 };
 
-std::string DesktopName(const ::testing::TestParamInfo<WindowManagerKind>& info) { return NameOf(info.param); }
+std::string DesktopName(const ::testing::TestParamInfo<WindowManagerKind>& info) {
+    return NameOf(info.param);
+}
 
 using QuickTaps = EachDesktop;
 
@@ -111,7 +119,8 @@ TEST_P(QuickTaps, EveryTapActsExactlyOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, QuickTaps,
-                         ::testing::Values(WindowManagerKind::Bare, WindowManagerKind::Openbox, WindowManagerKind::Xfwm4),
+                         ::testing::Values(WindowManagerKind::Bare, WindowManagerKind::Openbox,
+                                           WindowManagerKind::Xfwm4),
                          DesktopName);
 
 using Ownership = EachDesktop;
@@ -129,7 +138,8 @@ TEST_P(Ownership, TheWindowNamesItsProcessHostAndIcon) {
     std::vector<unsigned long> sizes;
     for (size_t at = 0; at + 2 <= icon.size();) {
         const unsigned long width = icon[at], height = icon[at + 1];
-        ASSERT_TRUE(width > 0 && width == height && at + 2 + width * height <= icon.size()) << "at " << at;
+        ASSERT_TRUE(width > 0 && width == height && at + 2 + width * height <= icon.size())
+            << "at " << at;
         long opaque = 0, clear = 0;
         for (size_t i = at + 2; i < at + 2 + width * height; ++i) {
             // Xlib widens 32-bit items to longs with their sign.
@@ -146,7 +156,8 @@ TEST_P(Ownership, TheWindowNamesItsProcessHostAndIcon) {
     ASSERT_TRUE(QuitWithEscapeTap());
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, Ownership, ::testing::Values(WindowManagerKind::Bare, WindowManagerKind::Openbox),
+INSTANTIATE_TEST_SUITE_P(Desktops, Ownership,
+                         ::testing::Values(WindowManagerKind::Bare, WindowManagerKind::Openbox),
                          DesktopName);
 
 // Key bindings of the window managers that take the keyboard while Alt is down, so that the
@@ -154,22 +165,27 @@ INSTANTIATE_TEST_SUITE_P(Desktops, Ownership, ::testing::Values(WindowManagerKin
 struct TakenKeys {
     const char* name;
     WindowManagerKind kind;
-    std::vector<const char*> keys;  // with Alt held
-    bool menu;                      // opens a menu that Escape closes
+    std::vector<const char*> keys; // with Alt held
+    bool menu;                     // opens a menu that Escape closes
 };
 
-void PrintTo(const TakenKeys& t, std::ostream* out) { *out << t.name; }
+void PrintTo(const TakenKeys& t, std::ostream* out) {
+    *out << t.name;
+}
 
-class KeysTakenByTheWindowManager : public Desktop, public ::testing::WithParamInterface<TakenKeys> {
-protected:
+class KeysTakenByTheWindowManager : public Desktop,
+                                    public ::testing::WithParamInterface<TakenKeys> {
+  protected:
     void SetUp() override {
         Desktop::SetUp();
-        if (!HasFatalFailure()) StartDesktop(GetParam().kind);
+        if (!HasFatalFailure())
+            StartDesktop(GetParam().kind);
     }
     bool WaitForGrab(bool grabbed, std::chrono::milliseconds timeout) {
         const auto until = std::chrono::steady_clock::now() + timeout;
         while (x.KeyboardGrabbed() != grabbed) {
-            if (std::chrono::steady_clock::now() >= until) return false;
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
             std::this_thread::sleep_for(20ms);
         }
         return true;
@@ -223,22 +239,27 @@ const TakenKeys takenKeys[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Bindings, KeysTakenByTheWindowManager, ::testing::ValuesIn(takenKeys),
-                         [](const ::testing::TestParamInfo<TakenKeys>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TakenKeys>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A window manager that makes the window larger than its fixed size.
 struct Enlargement {
     const char* name;
     WindowManagerKind kind;
-    std::vector<std::string> wmctrl;  // the request; none: the test resizes the window itself
+    std::vector<std::string> wmctrl; // the request; none: the test resizes the window itself
 };
 
-void PrintTo(const Enlargement& e, std::ostream* out) { *out << e.name; }
+void PrintTo(const Enlargement& e, std::ostream* out) {
+    *out << e.name;
+}
 
 class EnlargedWindow : public Desktop, public ::testing::WithParamInterface<Enlargement> {
-protected:
+  protected:
     void SetUp() override {
         Desktop::SetUp();
-        if (!HasFatalFailure()) StartDesktop(GetParam().kind);
+        if (!HasFatalFailure())
+            StartDesktop(GetParam().kind);
     }
     // A white root window: whatever is stale shows.
     std::vector<std::string> ServerArguments() const override { return {"-wr"}; }
@@ -269,7 +290,8 @@ TEST_P(EnlargedWindow, ShowsThePictureAtItsSizeAndBlackAroundIt) {
         ASSERT_TRUE(x.OnlyChild(window, childX, childY, childWidth, childHeight));
         if (childX == expectedX && childY == expectedY) {
             stale = x.NonBlackOutside(window, childX, childY, childWidth, childHeight);
-            if (stale == 0) break;
+            if (stale == 0)
+                break;
         }
         std::this_thread::sleep_for(50ms);
     }
@@ -277,7 +299,8 @@ TEST_P(EnlargedWindow, ShowsThePictureAtItsSizeAndBlackAroundIt) {
     EXPECT_EQ(childHeight, 480);
     EXPECT_EQ(childX, expectedX) << width << " x " << height;
     EXPECT_EQ(childY, expectedY) << width << " x " << height;
-    EXPECT_EQ(stale, 0) << "pixels outside the picture that are not black, in " << width << " x " << height;
+    EXPECT_EQ(stale, 0) << "pixels outside the picture that are not black, in " << width << " x "
+                        << height;
     x.Tap("F1");
     ASSERT_TRUE(ExpectScreenshot(0));
     EXPECT_EQ(fs::file_size(run.File(ScreenshotName(0))), 18u + 640u * 480u * 4u);
@@ -290,22 +313,27 @@ const Enlargement enlargements[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, EnlargedWindow, ::testing::ValuesIn(enlargements),
-                         [](const ::testing::TestParamInfo<Enlargement>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Enlargement>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Another client takes the window away; the run ends through its normal shutdown.
 struct WindowLoss {
     const char* name;
     WindowManagerKind kind;
-    const char* tool;  // "windowclose" (XDestroyWindow), "xkill" (XKillClient)
+    const char* tool; // "windowclose" (XDestroyWindow), "xkill" (XKillClient)
 };
 
-void PrintTo(const WindowLoss& w, std::ostream* out) { *out << w.name; }
+void PrintTo(const WindowLoss& w, std::ostream* out) {
+    *out << w.name;
+}
 
 class LostWindow : public Desktop, public ::testing::WithParamInterface<WindowLoss> {
-protected:
+  protected:
     void SetUp() override {
         Desktop::SetUp();
-        if (!HasFatalFailure()) StartDesktop(GetParam().kind);
+        if (!HasFatalFailure())
+            StartDesktop(GetParam().kind);
     }
 };
 
@@ -334,7 +362,9 @@ const WindowLoss windowLosses[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, LostWindow, ::testing::ValuesIn(windowLosses),
-                         [](const ::testing::TestParamInfo<WindowLoss>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WindowLoss>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The session asks the program to end with a signal, as a log-off asks a Windows program.
 struct EndSignal {
@@ -342,13 +372,16 @@ struct EndSignal {
     int number;
 };
 
-void PrintTo(const EndSignal& e, std::ostream* out) { *out << e.name; }
+void PrintTo(const EndSignal& e, std::ostream* out) {
+    *out << e.name;
+}
 
 class EndSignals : public Desktop, public ::testing::WithParamInterface<EndSignal> {
-protected:
+  protected:
     void SetUp() override {
         Desktop::SetUp();
-        if (!HasFatalFailure()) StartDesktop(WindowManagerKind::Bare);
+        if (!HasFatalFailure())
+            StartDesktop(WindowManagerKind::Bare);
     }
 };
 
@@ -361,9 +394,12 @@ TEST_P(EndSignals, EndTheRunThroughItsNormalShutdown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, EndSignals,
-                         ::testing::Values(EndSignal{"SIGTERM", SIGTERM}, EndSignal{"SIGINT", SIGINT},
+                         ::testing::Values(EndSignal{"SIGTERM", SIGTERM},
+                                           EndSignal{"SIGINT", SIGINT},
                                            EndSignal{"SIGHUP", SIGHUP}),
-                         [](const ::testing::TestParamInfo<EndSignal>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<EndSignal>& info) {
+                             return std::string(info.param.name);
+                         });
 
 using SecondEndSignal = Desktop;
 
@@ -380,4 +416,4 @@ TEST_F(SecondEndSignal, EndsTheProcessAtOnce) {
     EXPECT_TRUE(WIFSIGNALED(program.Status())) << program.Describe();
 }
 
-}  // namespace
+} // namespace

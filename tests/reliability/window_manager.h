@@ -15,7 +15,7 @@ enum class WindowManagerKind { Bare, Openbox, Xfwm4 };
 const char* NameOf(WindowManagerKind kind);
 
 class WindowManager {
-public:
+  public:
     WindowManager() = default;
     ~WindowManager() { Stop(); }
     WindowManager(const WindowManager&) = delete;
@@ -28,7 +28,7 @@ public:
     bool Start(WindowManagerKind kind, const std::string& display, const std::string& home);
     void Stop();
 
-private:
+  private:
     pid_t pid = -1;
 };
 
