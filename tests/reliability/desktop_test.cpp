@@ -181,14 +181,21 @@ class KeysTakenByTheWindowManager : public Desktop,
         if (!HasFatalFailure())
             StartDesktop(GetParam().kind);
     }
-    bool WaitForGrab(bool grabbed, std::chrono::milliseconds timeout) {
+    template <class Done> bool WaitUntil(Done done, std::chrono::milliseconds timeout) {
         const auto until = std::chrono::steady_clock::now() + timeout;
-        while (x.KeyboardGrabbed() != grabbed) {
+        while (!done()) {
             if (std::chrono::steady_clock::now() >= until)
                 return false;
             std::this_thread::sleep_for(20ms);
         }
         return true;
+    }
+    // A menu holds the keyboard while it is up.
+    bool WaitForMenu() {
+        return WaitUntil([&] { return x.KeyboardGrabbed(); }, 20s);
+    }
+    bool WaitForMenuGone() {
+        return WaitUntil([&] { return !x.KeyboardGrabbed(); }, 20s);
     }
 };
 
@@ -209,16 +216,14 @@ TEST_P(KeysTakenByTheWindowManager, LeaveNoModifierDownInTheProgram) {
             ASSERT_TRUE(x.WaitUntilActive(next, 20s)) << "Alt+Tab did not switch to " << next;
         }
     } else {
+        // At a typist's pace, as for Alt+Tab.
         for (const char* key : taken.keys) {
-            x.Key("Alt_L", true);
-            x.Tap(key);
+            ASSERT_TRUE(RunTool({"xdotool", "key", "--delay", "50", std::string("alt+") + key},
+                                server.Name()));
             if (taken.menu) {
-                ASSERT_TRUE(WaitForGrab(true, 20s)) << "no menu came up";
-            }
-            x.Key("Alt_L", false);
-            if (taken.menu) {
+                ASSERT_TRUE(WaitForMenu()) << "no menu came up";
                 x.Tap("Escape");
-                ASSERT_TRUE(WaitForGrab(false, 20s)) << "the menu did not close";
+                ASSERT_TRUE(WaitForMenuGone()) << "the menu did not close";
             }
         }
         ASSERT_TRUE(x.WaitUntilActive(window, 20s));

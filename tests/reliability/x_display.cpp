@@ -298,3 +298,4 @@ bool XSession::KeyboardGrabbed() {
     XSync(display, False);
     return result == AlreadyGrabbed;
 }
+
