@@ -132,7 +132,9 @@ BOOL WINAPI SwapBuffers(HDC handle) {
     }
     // A window another client destroyed has nothing left to present to.
     const HWND__* window = port::FindWindowRecord(dc->window);
-    if (window == nullptr || window->gone) return FALSE;
+    if (window == nullptr || window->gone) {
+        return port::Refuse(port::Layer::wgl, "SwapBuffers: another client destroyed the window");
+    }
     glXSwapBuffers(display, dc->glxWindow);
     if (port::DisplayLost()) return port::Refuse(port::Layer::wgl, "SwapBuffers: the X server went away");
     return TRUE;

@@ -41,9 +41,12 @@ BOOL WINAPI PeekMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, 
     }
     // Asked to end from outside: the windows are asked to close; with none, the program
     // is asked to quit.
-    if (port::TakeEndRequest() && !port::CloseEveryWindow()) {
-        port::quitPending = true;
-        port::quitCode = 0;
+    if (port::TakeEndRequest()) {
+        port::Trace(port::Layer::win32, "asked to end by a signal: the windows are asked to close");
+        if (!port::CloseEveryWindow()) {
+            port::quitPending = true;
+            port::quitCode = 0;
+        }
     }
     if (port::TakeQueuedMessage(*msg, window, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0)) {
         return TRUE;

@@ -204,6 +204,8 @@ void KeepClientArea(HWND handle, int width, int height) {
 void MarkWindowGone(HWND handle) {
     HWND__* window = FindWindowRecord(handle);
     if (window == nullptr || window->gone) return;
+    Trace(Layer::win32, "another client destroyed window %p: the program is asked to quit",
+          static_cast<void*>(handle));
     window->gone = true;
     window->visible = false;
     windowLost = true;
