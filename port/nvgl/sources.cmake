@@ -19,6 +19,7 @@ set(NVGL_CORE_SOURCES
   ${NVGL_ROOT}/core/core.cpp
   ${NVGL_ROOT}/core/host_tables.cpp
   ${NVGL_ROOT}/core/interpose.cpp
+  ${NVGL_ROOT}/core/extension_draws.cpp
   ${NVGL_ROOT}/core/display_lists.cpp
   ${NVGL_ROOT}/core/conventional.cpp)
 set(NVGL_ALL_SOURCES ${NVGL_TRACE_SOURCES} ${NVGL_VP_SOURCES} ${NVGL_VP_GL_SOURCES}

@@ -91,8 +91,9 @@
     X(sym, gl, void, RasterPos4dv, (const GLdouble*))                                              \
     X(sym, gl, void, InterleavedArrays, (GLenum, GLsizei, const GLvoid*))
 
-// The host's ARB and EXT entry points the emulation runs on, which the port never defines:
-// pointer type, name without "gl". Those marked `optional` may be missing.
+// The host's entry points the emulation reaches only through the host's GetProcAddress (the
+// ARB programs it runs on, and the draws programs fetch by name, which the port hands out
+// wrapped): whether the host must have it, pointer type, name without "gl".
 #define NVGL_ARB_CALLS(X)                                                                          \
     X(required, PFNGLGENPROGRAMSARBPROC, GenProgramsARB)                                           \
     X(required, PFNGLDELETEPROGRAMSARBPROC, DeleteProgramsARB)                                     \
@@ -114,7 +115,13 @@
     X(required, PFNGLGETVERTEXATTRIBFVARBPROC, GetVertexAttribfvARB)                               \
     X(required, PFNGLMULTITEXCOORD4FARBPROC, MultiTexCoord4fARB)                                   \
     X(required, PFNGLSECONDARYCOLOR3FEXTPROC, SecondaryColor3fEXT)                                 \
-    X(required, PFNGLFOGCOORDFEXTPROC, FogCoordfEXT)
+    X(required, PFNGLFOGCOORDFEXTPROC, FogCoordfEXT)                                               \
+    X(optional, PFNGLDRAWARRAYSEXTPROC, DrawArraysEXT)                                             \
+    X(optional, PFNGLDRAWRANGEELEMENTSEXTPROC, DrawRangeElementsEXT)                               \
+    X(optional, PFNGLMULTIDRAWARRAYSPROC, MultiDrawArrays)                                         \
+    X(optional, PFNGLMULTIDRAWARRAYSEXTPROC, MultiDrawArraysEXT)                                   \
+    X(optional, PFNGLMULTIDRAWELEMENTSPROC, MultiDrawElements)                                     \
+    X(optional, PFNGLMULTIDRAWELEMENTSEXTPROC, MultiDrawElementsEXT)
 
 // Selecting rows by their first column: NVGL_IF_sym(text) keeps text only on `sym` rows.
 #define NVGL_IF_sym(...) __VA_ARGS__

@@ -3,6 +3,7 @@
 // disables the conventional arrays without glEnableClientState; glRasterPos* runs the vertex
 // program like a vertex, so the host's must be current (and a draw that would be refused
 // sets no raster position).
+#include "common/trace.h"
 #include "nvgl/core/context.h"
 
 namespace nvgl {

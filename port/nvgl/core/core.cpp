@@ -96,11 +96,16 @@ void InitContext(Context* c, HostContext host) {
                        HasToken(names, "GL_ARB_vertex_program");
     c->emulateRC = carry && !HasToken(names, "GL_NV_register_combiners") &&
                    !OverriddenOff("GL_NV_register_combiners");
+    c->emulateRC2 = c->emulateRC && !OverriddenOff("GL_NV_register_combiners2");
     c->emulateVP = carry && !HasToken(names, "GL_NV_vertex_program") &&
                    !OverriddenOff("GL_NV_vertex_program");
+    c->hostRectangle = HasToken(names, "GL_ARB_texture_rectangle") ||
+                       HasToken(names, "GL_NV_texture_rectangle") ||
+                       HasToken(names, "GL_EXT_texture_rectangle");
     c->extensions = names != nullptr ? names : "";
     while (!c->extensions.empty() && c->extensions.back() == ' ') c->extensions.pop_back();
     if (c->emulateRC) c->extensions += " GL_NV_register_combiners";
+    if (c->emulateRC2) c->extensions += " GL_NV_register_combiners2";
     if (c->emulateVP) c->extensions += " GL_NV_vertex_program GL_NV_vertex_program1_1";
     TraceEmulation("GL_NV_register_combiners", c->emulateRC, carry, names);
     TraceEmulation("GL_NV_vertex_program", c->emulateVP, carry, names);
@@ -220,7 +225,9 @@ void* GetProcAddress(const char* name) {
     if (c->emulateVP) {
         if (void* p = vp::GetProcAddress(name)) return p;
     }
-    if (c->Active()) return InterposedProcAddress(name);
+    if (!c->Active()) return nullptr;
+    if (void* p = ExtensionDrawProcAddress(*c, name)) return p;
+    return InterposedProcAddress(name);
     return nullptr;
 }
 
