@@ -37,9 +37,11 @@ protected:
     static constexpr std::chrono::seconds startTimeout{60};
     static constexpr std::chrono::seconds endTimeout{30};
 
-    std::string executable;
-    // Added to the program's environment by Launch.
+    // More options for the private X server, and more environment for the program.
+    virtual std::vector<std::string> ServerArguments() const { return {}; }
     std::map<std::string, std::string> environment;
+
+    std::string executable;
     RunDirectory run;
     PrivateXServer server;
     XSession x;
