@@ -6,6 +6,7 @@
 #include <X11/cursorfont.h>
 
 #include <cstdint>
+#include <new>
 
 struct HICON__ {
     int id;
@@ -109,7 +110,11 @@ std::vector<unsigned long> IconProperty(HICON icon) {
     if (icon == &windowsLogoIcon) shape = LogoIconAt;
     std::vector<unsigned long> property;
     if (shape == nullptr) return property;
-    for (int size : {16, 32, 48}) AppendIcon(property, shape, size);
+    try {
+        for (int size : {16, 32, 48}) AppendIcon(property, shape, size);
+    } catch (const std::bad_alloc&) {
+        property.clear();  // no memory for the pictures: the window goes without an icon
+    }
     return property;
 }
 

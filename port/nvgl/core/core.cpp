@@ -88,8 +88,8 @@ const char* ErrorName(GLenum error) {
 
 // Fills in a context's state as the emulation first meets it. The context is already this
 // thread's current one, so what runs here (the vertex program side's start among it) finds it.
-// Without memory for it the context goes without the emulation: the host's extension string.
-void InitContext(Context* c, HostContext host) try {
+// False when memory runs out: the context then goes without the emulation.
+bool InitContext(Context* c, HostContext host) try {
     c->host = host;
     LookUpArb(c->arb);
     const char* names = reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS));
@@ -119,11 +119,9 @@ void InitContext(Context* c, HostContext host) try {
     // Deeper than any host's attribute stack (the GL asks for 16): a push never allocates.
     c->attribStack.reserve(32);
     c->vp = vp::CreateState(c->emulateVP);
+    return true;
 } catch (const std::bad_alloc&) {
-    c->emulateRC = c->emulateRC2 = c->emulateVP = false;
-    c->extensions.clear();
-    port::Refuse(port::Layer::nvgl, "no memory for the state of context %p: the context goes "
-                 "without the emulation", static_cast<void*>(host));
+    return false;
 }
 
 void Enqueue(Context& c, GLenum error) {
@@ -157,9 +155,18 @@ Context* CurrentContext() {
     }
     cachedHost = host;
     cachedContext = c;
-    if (fresh) {
-        InitContext(c, host);
-    } else if (c == nullptr && host != nullptr) {
+    if (fresh && !InitContext(c, host)) {
+        // Dropped again: the context goes without the emulation, and the host's extension
+        // string is its own (its vertex program state was the last thing made, so there is none).
+        {
+            std::lock_guard<Mutex> lock(contextsMutex);
+            Contexts().erase(host);
+        }
+        delete c;
+        c = nullptr;
+        cachedContext = nullptr;
+    }
+    if (c == nullptr && host != nullptr) {
         port::Refuse(port::Layer::nvgl, "no memory for the state of context %p: the context goes "
                      "without the emulation", static_cast<void*>(host));
     }
