@@ -33,8 +33,8 @@ def constants(lines):
         if not m or m.group(3) is None:
             continue  # function-like macros, guards and empty markers (WINAPI, CALLBACK)
         name, value = m.group(1), m.group(3)
-        if "MAKEINTRESOURCE" in value:
-            continue  # a resource name is a pointer: no constant expression
+        if "MAKEINTRESOURCE" in value or "(HANDLE)" in value:
+            continue  # a resource name or a handle value is a pointer: no constant expression
         found.append((name, " ".join(value.split())))
     return found
 
