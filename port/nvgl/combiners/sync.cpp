@@ -79,6 +79,7 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
     const HostExtra& x = Extra();
     if (c.programs.Size() >= kMaxCachedPrograms) {
         c.programs.Clear([&x](GLuint p) { x.DeleteProgramsARB(1, &p); });
+        c.programReads.clear();
         c.boundOurs = 0;
         c.constantsFor = 0;
     }
@@ -104,6 +105,7 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
     }
     rc::CountProgramCompiled();
     c.programs.Insert(key, program);
+    c.programReads[program] = rc::VertexResultsRead(text);
     return program;
 }
 
@@ -126,10 +128,12 @@ void SyncCombiners(Context& c) {
         uint8_t targets[rc::kMaxTextureRegisters];
         for (int u = 0; u < rc::kMaxTextureRegisters; ++u) targets[u] = ResolveTarget(c.texTargets[u]);
         rc::ProgramKey key;
-        rc::MakeKey(c.rc, targets, rc::ReadsFogAlpha(c.rc) ? CurrentFog(c) : rc::kFogOne, &key);
+        rc::MakeKey(c.rc, targets, rc::ReadsFogAlpha(c.rc) ? CurrentFog(c) : rc::kFogOne, &key,
+                    c.vertexDelivery);
         GLuint program = c.programs.Find(key);
         if (program == 0) program = Compile(c, key);
         c.currentProgram = program;
+        c.currentReads = program != 0 ? c.programReads[program] : kAllVertexResults;
         c.keyDirty = false;
     }
     if (c.currentProgram == 0) {  // the host refused it: draw as if the combiners were off

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace nvgl {
@@ -44,6 +45,9 @@ struct HostExtra {
     PFNGLGETPROGRAMIVARBPROC GetProgramivARB;
 };
 const HostExtra& Extra();
+
+// Every component of every vertex result: what an unknown fragment stage may read.
+constexpr uint64_t kAllVertexResults = ~uint64_t(0);
 
 // One list being compiled: the user's list split into host segments and port commands.
 struct ListEntry {
@@ -96,7 +100,11 @@ struct Context {
     GLint fogMode = GL_EXP;
 
     rc::ProgramCache programs;
+    std::unordered_map<GLuint, uint64_t> programReads;  // what each reads of the vertex results
     GLuint currentProgram = 0;   // the program for the current key
+    uint64_t currentReads = kAllVertexResults;  // of the vertex results, by currentProgram
+    uint32_t vertexDelivery = 0;  // what the vertex stage promises (rc::VertexDelivery bits)
+    bool vertexDraw = false;      // the draw being prepared sends its vertices through it
     bool syncNeeded = true;      // anything the draw-time work depends on changed
     bool keyDirty = true;        // the program key must be made again
     bool constantsDirty = true;  // constant colours to upload

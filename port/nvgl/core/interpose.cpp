@@ -45,20 +45,56 @@ void SetCap(GLenum cap, bool on) {
     }
 }
 
+// The two stages are made for each other: the fragment program leaves out what the vertex
+// program delivers as constants, and the vertex program writes only what the fragment
+// program reads. Pixel draws and lists (which may hold them) take their colour from
+// elsewhere, so for them the vertex stage promises nothing.
+uint32_t Delivery(uint64_t unwritten) {
+    uint32_t d = 0;
+    const auto all = [unwritten](int shift, uint64_t bits) {
+        return ((unwritten >> shift) & bits) == bits;
+    };
+    if (all(rc::kReadPrimary, 0x7)) d |= rc::kPrimaryRGBZero;
+    if (all(rc::kReadPrimary, 0x8)) d |= rc::kPrimaryAlphaOne;
+    if (all(rc::kReadSecondary, 0x7)) d |= rc::kSecondaryRGBZero;
+    if (all(rc::kReadSecondary, 0x8)) d |= rc::kSecondaryAlphaOne;
+    for (int u = 0; u < rc::kMaxTextureRegisters; ++u) {
+        if (all(rc::kReadTexCoord0 + 4 * u, 0x8)) d |= rc::kTexCoordQOne << u;
+    }
+    return d;
+}
+
+void NoteVertexDelivery(Context& c) {
+    const uint32_t delivered = c.emulateVP && c.vertexDraw ? Delivery(vp::Unwritten(*c.vp)) : 0;
+    if (delivered == c.vertexDelivery) return;
+    c.vertexDelivery = delivered;
+    c.keyDirty = true;
+    c.syncNeeded = true;
+}
+
 bool PrepareDrawNow(Context& c) {
     // A list called between glBegin and glEnd: programs cannot change there.
     if (c.inBeginEnd) return true;
-    if (c.emulateRC) SyncCombiners(c);
-    return !c.emulateVP || vp::PrepareDraw(*c.vp);
+    uint64_t reads = kAllVertexResults;
+    if (c.emulateRC) {
+        if (c.rc.enabled) NoteVertexDelivery(c);
+        SyncCombiners(c);
+        if (c.rc.enabled && c.currentProgram != 0) reads = c.currentReads;
+    }
+    return !c.emulateVP || vp::PrepareDraw(*c.vp, reads);
 }
 
 // The context for a command that draws, or null when the draw must not reach the host.
-// `none` stands for "no emulation here": the command goes straight through.
+// `none` stands for "no emulation here": the command goes straight through. vertices: the
+// command's fragments come from vertices it sends (not from pixels or the raster position).
 Context none;
-Context* DrawContext() {
+Context* DrawContext(bool vertices = true) {
     Context* c = CurrentContext();
     if (c == nullptr || !c->Active()) return &none;
-    return PrepareDraw(*c) ? c : nullptr;
+    c->vertexDraw = vertices;
+    const bool ok = PrepareDraw(*c);
+    c->vertexDraw = false;
+    return ok ? c : nullptr;
 }
 
 void UnitChanged(GLenum texture) {
@@ -360,18 +396,18 @@ void GLAPIENTRY glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsiz
 
 void GLAPIENTRY glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
                          GLfloat xmove, GLfloat ymove, const GLubyte* bitmap) {
-    if (nvgl::DrawContext() != nullptr) {
+    if (nvgl::DrawContext(false) != nullptr) {
         Host().Bitmap(width, height, xorig, yorig, xmove, ymove, bitmap);
     }
 }
 
 void GLAPIENTRY glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type,
                              const GLvoid* pixels) {
-    if (nvgl::DrawContext() != nullptr) Host().DrawPixels(width, height, format, type, pixels);
+    if (nvgl::DrawContext(false) != nullptr) Host().DrawPixels(width, height, format, type, pixels);
 }
 
 void GLAPIENTRY glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) {
-    if (nvgl::DrawContext() != nullptr) nvgl::Extra().CopyPixels(x, y, width, height, type);
+    if (nvgl::DrawContext(false) != nullptr) nvgl::Extra().CopyPixels(x, y, width, height, type);
 }
 
 void GLAPIENTRY glRectd(GLdouble x1, GLdouble y1, GLdouble x2, GLdouble y2) {

@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
+
 namespace nvgl::vp {
 
 struct State;  // everything GL_NV_vertex_program keeps per context
@@ -45,8 +47,16 @@ void PopClientAttrib(State& state);
 // Before anything that sends vertices (glBegin, glDraw*, glCallList(s), glBitmap, ...):
 // brings the host's vertex program state in line. False refuses the draw: the vertex
 // program side has raised the error the extension prescribes, and the core must not let the
-// command reach the host.
-bool PrepareDraw(State& state);
+// command reach the host. fragmentReads: the components of the results the fragment stage
+// reads, four bits (x, y, z, w) per result in the order of the extension's table (primary and
+// secondary colour standing for the back colours too); the others need not be written.
+bool PrepareDraw(State& state, uint64_t fragmentReads = ~uint64_t(0));
+
+// The components of the results that the program in effect never writes, so that every
+// vertex has them at their initial (0, 0, 0, 1); the same four bits per result, a colour's
+// bits set only where its back colour is unwritten too when that is in use. 0 when no
+// vertex program is in effect.
+uint64_t Unwritten(State& state);
 
 // The extension's entry points by name ("glBindProgramNV", ...); null for other names.
 void* GetProcAddress(const char* name);

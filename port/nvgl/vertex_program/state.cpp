@@ -224,6 +224,7 @@ bool SetEnable(State& s, GLenum cap, bool on) {
         SetHostEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB, on);
     } else if (cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV) {
         s.enables.twoSide = on;
+        s.drawDirty = true;  // which colours the fragments may see
         SetHostEnable(GL_VERTEX_PROGRAM_TWO_SIDE_ARB, on);
     } else if (InRange(cap, GL_MAP1_VERTEX_ATTRIB0_4_NV, 16)) {
         uint16_t bit = static_cast<uint16_t>(1u << (cap - GL_MAP1_VERTEX_ATTRIB0_4_NV));
@@ -376,9 +377,53 @@ void ParamsUploaded(State& s) {
     s.dirtyHigh = -1;
 }
 
+constexpr int Shift(int output) { return 4 * output; }
+
+uint64_t Components(uint64_t mask, int output) { return (mask >> Shift(output)) & 0xF; }
+
+// The program that draws with the current state, or null.
+ProgramObject* ProgramInEffect(State& s) {
+    if (!s.enables.program) return nullptr;
+    auto it = s.programs.find(s.bound);
+    if (it == s.programs.end() || !it->second.valid || it->second.target != GL_VERTEX_PROGRAM_NV)
+        return nullptr;
+    return &it->second;
+}
+
+uint64_t ComputeUnwritten(State& s) {
+    const ProgramObject* p = ProgramInEffect(s);
+    if (p == nullptr) return 0;
+    uint64_t unwritten = ~ResultComponentsWritten(p->program);
+    if (s.enables.twoSide) {  // back faces take the back colours
+        const uint64_t colours = Components(unwritten, kBFC0) << Shift(kCOL0) |
+                                 Components(unwritten, kBFC1) << Shift(kCOL1);
+        unwritten &= colours | ~(uint64_t(0xFF) << Shift(kCOL0));
+    }
+    return unwritten;
+}
+
+// The results the fragment stage reads, the back colours standing in for the front ones on
+// back faces when two-sided colouring is on.
+uint64_t ResultsRead(const State& s, uint64_t fragmentReads) {
+    uint64_t reads = fragmentReads | 0xF;
+    if (s.enables.twoSide) {
+        reads |= Components(reads, kCOL0) << Shift(kBFC0) | Components(reads, kCOL1) << Shift(kBFC1);
+    }
+    return reads;
+}
+
 }  // namespace
 
-bool PrepareDraw(State& s) {
+uint64_t Unwritten(State& s) {
+    if (s.drawDirty) return ComputeUnwritten(s);
+    return s.unwritten;
+}
+
+bool PrepareDraw(State& s, uint64_t fragmentReads) {
+    if (fragmentReads != s.fragmentReads) {
+        s.fragmentReads = fragmentReads;
+        s.drawDirty = true;
+    }
     if (!s.drawDirty) {
         if (!s.paramsDirty || !s.current) return true;
         // Only values changed: send the changed range to the program in use.
@@ -395,6 +440,7 @@ bool PrepareDraw(State& s) {
         return true;
     }
     s.current = nullptr;
+    s.unwritten = ComputeUnwritten(s);
     if (!s.enables.program) {
         if (s.hostActive || !s.hostStateKnown) ReleaseHost(s);
         s.drawDirty = false;
@@ -420,6 +466,7 @@ bool PrepareDraw(State& s) {
         if (s.arrays[i].enabled) generic |= static_cast<uint16_t>(1u << i);
     }
     key.genericArrays = generic & p.program.attribsRead;
+    key.initialised = ResultsRead(s, fragmentReads) & ~ResultComponentsWritten(p.program);
     ProgramObject::Variant* v = VariantFor(s, p, key);
     if (!v->ok) {
         RaiseError(GL_INVALID_OPERATION);

@@ -98,6 +98,8 @@ struct State {
     bool hostStateKnown = false;     // false after a pop: re-send everything
     GLuint hostBound = 0;
     uint16_t hostGenericArrays = 0;  // generic arrays we enabled on the host
+    uint64_t fragmentReads = ~uint64_t(0);  // what the current host program was made for
+    uint64_t unwritten = 0;                 // Unwritten(), valid while drawDirty is false
 };
 
 // Where a parameter lives or what it tracks.
