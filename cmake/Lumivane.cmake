@@ -85,12 +85,3 @@ function(lumivane_fuzzer)
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${F_NAME}_smoke PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()
-
-# Sources of a folder (a library whose files are still to come builds from an empty unit).
-function(lumivane_glob_sources out)
-  file(GLOB found CONFIGURE_DEPENDS ${ARGN})
-  if(NOT found)
-    set(found ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-  endif()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()

@@ -1,5 +1,5 @@
 // GDI fonts matched through fontconfig, and wglUseFontBitmaps rendering them with FreeType.
-#include "win32/objects.h"
+#include "win32/window.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>

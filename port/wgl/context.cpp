@@ -1,6 +1,8 @@
 // WGL rendering contexts over GLX contexts, and buffer swaps.
+#include "wgl/context.h"
+
 #include "nvgl/nvgl.h"
-#include "win32/objects.h"
+#include "win32/window.h"
 #include "win32/x11_display.h"
 
 #include <memory>

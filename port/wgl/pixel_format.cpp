@@ -1,6 +1,7 @@
 #include "wgl/pixel_format.h"
 
-#include "win32/objects.h"
+#include "wgl/context.h"
+#include "win32/window.h"
 #include "win32/x11_display.h"
 
 #include <X11/Xutil.h>
@@ -11,6 +12,17 @@
 namespace port {
 namespace {
 const int glxFramebufferSRGBCapable = 0x20B2;  // GLX_ARB_framebuffer_sRGB
+
+// What SetPixelFormat made of a device context, undone as its window goes.
+void ReleaseDrawable(HDC__* dc) {
+    ForgetDrawable(dc);
+    if (Display* display = XDisplay()) {
+        XErrorTrap trap(display);
+        if (dc->glxWindow != 0) glXDestroyWindow(display, dc->glxWindow);
+        if (dc->glWindow != 0) XDestroyWindow(display, dc->glWindow);
+        if (dc->glColormap != 0) XFreeColormap(display, dc->glColormap);
+    }
+}
 
 int Attribute(Display* display, GLXFBConfig config, int attribute) {
     int value = 0;
@@ -209,5 +221,6 @@ BOOL WINAPI SetPixelFormat(HDC handle, int format, const PIXELFORMATDESCRIPTOR* 
     dc->glWindow = child;
     dc->glColormap = attributes.colormap;
     dc->glxWindow = glxWindow;
+    dc->releaseDrawable = port::ReleaseDrawable;
     return TRUE;
 }

@@ -1,5 +1,5 @@
-// Stock icons and cursors, and the cursor's show count.
-#include "win32/objects.h"
+#include "win32/cursor_and_icon.h"
+
 #include "win32/x11_display.h"
 
 #include <X11/cursorfont.h>
@@ -38,17 +38,22 @@ int ResourceId(LPCSTR name) {
 
 }  // namespace
 
-void ApplyCursor(HWND__* window) {
+void ApplyCursor(Window xWindow, HCURSOR cursor) {
     Display* display = XDisplay();
-    if (display == nullptr || window == nullptr || window->xWindow == 0) return;
+    if (display == nullptr || xWindow == 0) return;
     if (cursorShowCount < 0) {
-        XDefineCursor(display, window->xWindow, HiddenCursor(display));
-    } else if (window->cursor == &arrowCursor) {
+        XDefineCursor(display, xWindow, HiddenCursor(display));
+    } else if (cursor == &arrowCursor) {
         if (arrowXCursor == 0) arrowXCursor = XCreateFontCursor(display, arrowCursor.shape);
-        XDefineCursor(display, window->xWindow, arrowXCursor);
+        XDefineCursor(display, xWindow, arrowXCursor);
     } else {
-        XUndefineCursor(display, window->xWindow);
+        XUndefineCursor(display, xWindow);
     }
+}
+
+int ChangeCursorShowCount(bool show) {
+    cursorShowCount += show ? 1 : -1;
+    return cursorShowCount;
 }
 
 }  // namespace port
@@ -69,12 +74,4 @@ HICON WINAPI LoadIcon(HINSTANCE instance, LPCSTR name) {
 HCURSOR WINAPI LoadCursor(HINSTANCE instance, LPCSTR name) {
     if (instance != nullptr) return nullptr;
     return port::ResourceId(name) == 32512 ? &port::arrowCursor : nullptr;
-}
-
-// The cursor shows over the port's windows while the count is zero or more.
-int WINAPI ShowCursor(BOOL show) {
-    const bool wasShown = port::cursorShowCount >= 0;
-    port::cursorShowCount += show ? 1 : -1;
-    if (wasShown != (port::cursorShowCount >= 0)) port::ApplyCursorToAllWindows();
-    return port::cursorShowCount;
 }

@@ -1,6 +1,6 @@
-#include "win32/message_queue.h"
 #include "win32/virtual_keys.h"
 #include "win32/x11_display.h"
+#include "win32/x_events.h"
 
 #include <windows.h>
 

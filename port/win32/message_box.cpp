@@ -1,7 +1,7 @@
 // MessageBox as a small modal X11 dialog: the text, an icon, a row of buttons.
 #include "win32/message_box_layout.h"
-#include "win32/message_queue.h"
-#include "win32/objects.h"
+#include "win32/window.h"
+#include "win32/x_events.h"
 #include "win32/x11_display.h"
 
 #include <X11/Xatom.h>

@@ -1,28 +1,23 @@
-// The thread's message queue, fed by the X events of the port's windows.
+// The thread's message queue: the messages posted and made from X events, not yet read.
 #ifndef LUMIVANE_PORT_WIN32_MESSAGE_QUEUE_H
 #define LUMIVANE_PORT_WIN32_MESSAGE_QUEUE_H
 
 #include <windows.h>
-
-#include <X11/Xlib.h>
 
 namespace port {
 
 // Appends a message to the queue, as PostMessage would.
 void PostToQueue(const MSG& msg);
 
-// Moves every X event already received into the queue; never waits.
-void ReceiveXEvents();
+// True when the message lies in PeekMessage's filter range (0 to 0 takes every message).
+bool InFilterRange(UINT message, UINT filterMin, UINT filterMax);
 
-// Turns one X event of a port window into queued messages.
-void QueueXEvent(Display* display, XEvent& event);
+// Copies the oldest queued message that PeekMessage's window and range arguments select,
+// and removes it if asked; false when there is none.
+bool TakeQueuedMessage(MSG& msg, HWND window, UINT filterMin, UINT filterMax, bool remove);
 
 // Drops the queued messages of a window that is being destroyed.
 void RemoveMessagesFor(HWND window);
-
-// Key and button state as the messages report it, for the async queries.
-void NoteKeyPressed(int virtualKey);
-bool TakePressedSinceQuery(int virtualKey);
 
 }  // namespace port
 

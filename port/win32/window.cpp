@@ -1,5 +1,8 @@
+// Top-level windows over X windows, their device contexts, and the cursor over them.
+#include "win32/window.h"
+
+#include "win32/cursor_and_icon.h"
 #include "win32/message_queue.h"
-#include "win32/objects.h"
 #include "win32/window_class.h"
 #include "win32/x11_display.h"
 
@@ -11,9 +14,6 @@
 #include <vector>
 
 namespace port {
-
-// Defined with the contexts: a window going away must not stay a GL drawable.
-void ForgetDrawable(HDC__* dc);
 
 namespace {
 std::vector<std::unique_ptr<HWND__>> windows;
@@ -118,6 +118,11 @@ void SetWindowManagerHints(Display* display, HWND__& window, int x, int y, const
     }
 }
 
+void ApplyCursorToAllWindows() {
+    for (const auto& record : windows) ApplyCursor(record->xWindow, record->cursor);
+    if (Display* display = XDisplay()) XFlush(display);
+}
+
 void Map(Display* display, HWND__& window) {
     XMapWindow(display, window.xWindow);
     WaitUntilViewable(display, window.xWindow);
@@ -148,21 +153,9 @@ HDC__* FindDC(HDC dc) {
     return nullptr;
 }
 
-void ApplyCursorToAllWindows() {
-    for (const auto& record : windows) ApplyCursor(record.get());
-    if (Display* display = XDisplay()) XFlush(display);
-}
-
 bool IsSelectedInAnyDC(HFONT font) {
     for (const auto& record : windows) {
         if (record->dc.font == font) return true;
-    }
-    return false;
-}
-
-bool ClassHasWindows(const std::string& name, HINSTANCE instance) {
-    for (const auto& record : windows) {
-        if (record->instance == instance && record->className == name) return true;
     }
     return false;
 }
@@ -193,7 +186,7 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
     (void)param;
     // Only top-level windows: the program makes nothing else.
     if (parent != nullptr || (style & WS_CHILD)) return nullptr;
-    const port::WindowClass* windowClass = port::FindWindowClass(className, instance);
+    port::WindowClass* windowClass = port::FindWindowClass(className, instance);
     if (windowClass == nullptr) return nullptr;
     Display* display = port::XDisplay();
     if (display == nullptr) return nullptr;
@@ -228,7 +221,7 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
                                     CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
     if (trap.Failed() || window->xWindow == 0) return nullptr;
     port::SetWindowManagerHints(display, *window, x, y, windowName);
-    port::ApplyCursor(window.get());
+    port::ApplyCursor(window->xWindow, window->cursor);
     if (style & WS_VISIBLE) port::Map(display, *window);
     XFlush(display);
     if (trap.Failed()) {
@@ -237,6 +230,7 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
     }
     HWND handle = window.get();
     port::windows.push_back(std::move(window));
+    ++windowClass->windowCount;
     return handle;
 }
 
@@ -244,13 +238,15 @@ BOOL WINAPI DestroyWindow(HWND handle) {
     HWND__* window = port::FindWindowRecord(handle);
     if (window == nullptr) return FALSE;
     if (window->proc != nullptr) window->proc(handle, WM_DESTROY, 0, 0);
-    port::ForgetDrawable(&window->dc);
+    if (window->dc.releaseDrawable != nullptr) window->dc.releaseDrawable(&window->dc);
     if (Display* display = port::XDisplay()) {
         port::XErrorTrap trap(display);
-        if (window->dc.glxWindow != 0) glXDestroyWindow(display, window->dc.glxWindow);
-        XDestroyWindow(display, window->xWindow);  // and the GL child with it
-        if (window->dc.glColormap != 0) XFreeColormap(display, window->dc.glColormap);
+        XDestroyWindow(display, window->xWindow);
         XFlush(display);
+    }
+    if (port::WindowClass* windowClass =
+            port::FindWindowClass(window->className.c_str(), window->instance)) {
+        --windowClass->windowCount;
     }
     port::RemoveMessagesFor(handle);
     if (port::focusWindow == handle) port::focusWindow = nullptr;
@@ -325,4 +321,12 @@ HDC WINAPI GetDC(HWND handle) {
 int WINAPI ReleaseDC(HWND handle, HDC dc) {
     HWND__* window = port::FindWindowRecord(handle);
     return window != nullptr && dc == &window->dc ? 1 : 0;
+}
+
+// The cursor shows over the port's windows while the count is zero or more.
+int WINAPI ShowCursor(BOOL show) {
+    const int count = port::ChangeCursorShowCount(show != FALSE);
+    const bool wasShown = (show ? count - 1 : count + 1) >= 0;
+    if (wasShown != (count >= 0)) port::ApplyCursorToAllWindows();
+    return count;
 }

@@ -20,7 +20,7 @@ std::vector<std::unique_ptr<WindowClass>>::iterator Find(LPCSTR name, HINSTANCE 
 }
 }  // namespace
 
-const WindowClass* FindWindowClass(LPCSTR name, HINSTANCE instance) {
+WindowClass* FindWindowClass(LPCSTR name, HINSTANCE instance) {
     if (!IsName(name)) return nullptr;
     auto it = Find(name, instance);
     if (it != classes.end()) return it->get();
@@ -60,7 +60,7 @@ BOOL WINAPI UnregisterClass(LPCSTR className, HINSTANCE instance) {
     auto it = port::Find(className, instance);
     if (it == port::classes.end()) return FALSE;
     // Windows refuses while windows of the class still exist.
-    if (port::ClassHasWindows((*it)->name, instance)) return FALSE;
+    if ((*it)->windowCount > 0) return FALSE;
     port::classes.erase(it);
     return TRUE;
 }

@@ -1,7 +1,8 @@
-// X input events of the port's windows as Windows messages.
+#include "win32/x_events.h"
+
 #include "win32/message_queue.h"
-#include "win32/objects.h"
 #include "win32/virtual_keys.h"
+#include "win32/window.h"
 #include "win32/x11_display.h"
 
 #include <mmsystem.h>

@@ -1,8 +1,8 @@
 // The ARB fragment program that computes what the register combiners compute: its key (every
 // piece of state the program text depends on, as bytes), its text, and the cache of compiled
 // programs by key. The constant colours are program locals 0 and 1, so they are not in the key.
-#ifndef LUMIVANE_NVGL_COMBINER_PROGRAM_H
-#define LUMIVANE_NVGL_COMBINER_PROGRAM_H
+#ifndef LUMIVANE_NVGL_COMBINERS_PROGRAM_H
+#define LUMIVANE_NVGL_COMBINERS_PROGRAM_H
 
 #include "nvgl/combiners/state.h"
 

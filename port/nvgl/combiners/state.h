@@ -1,7 +1,7 @@
 // GL_NV_register_combiners as plain data: the whole state with its defaults, the checks and
 // stores of its setters, and its queries. Nothing here talks to the host GL.
-#ifndef LUMIVANE_NVGL_COMBINER_STATE_H
-#define LUMIVANE_NVGL_COMBINER_STATE_H
+#ifndef LUMIVANE_NVGL_COMBINERS_STATE_H
+#define LUMIVANE_NVGL_COMBINERS_STATE_H
 
 #include <GL/gl.h>
 

@@ -1,6 +1,6 @@
 // What the emulation keeps per GL context, and the core's internal operations on it.
-#ifndef LUMIVANE_NVGL_CONTEXT_H
-#define LUMIVANE_NVGL_CONTEXT_H
+#ifndef LUMIVANE_NVGL_CORE_CONTEXT_H
+#define LUMIVANE_NVGL_CORE_CONTEXT_H
 
 #include "nvgl/combiners/program.h"
 #include "nvgl/combiners/state.h"

@@ -2,8 +2,8 @@
 // errors in order with the host's, display-list recording of NV commands, per-context state.
 // The register combiners and the interposition layer implement this; the vertex program
 // side uses it.
-#ifndef LUMIVANE_NVGL_CORE_H
-#define LUMIVANE_NVGL_CORE_H
+#ifndef LUMIVANE_NVGL_CORE_CORE_H
+#define LUMIVANE_NVGL_CORE_CORE_H
 
 #include <GL/gl.h>
 #include <GL/glx.h>

@@ -1,7 +1,7 @@
 // The assembler for "!!VP1.0" vertex programs and "!!VSP1.0" vertex state programs.
 // Pure: no GL calls, so the fuzzer and the unit tests run without a context.
-#ifndef LUMIVANE_NVGL_VP_ASSEMBLER_H
-#define LUMIVANE_NVGL_VP_ASSEMBLER_H
+#ifndef LUMIVANE_NVGL_VERTEX_PROGRAM_ASSEMBLER_H
+#define LUMIVANE_NVGL_VERTEX_PROGRAM_ASSEMBLER_H
 
 #include "nvgl/vertex_program/program.h"
 

@@ -1,8 +1,8 @@
 // What the interposition layer asks of the vertex program emulation. The vertex program side
 // implements these; the core calls them from the interposed GL entry points, only when
 // EmulatingVertexProgram() is true, with the context's own State.
-#ifndef LUMIVANE_NVGL_VP_HOOKS_H
-#define LUMIVANE_NVGL_VP_HOOKS_H
+#ifndef LUMIVANE_NVGL_VERTEX_PROGRAM_HOOKS_H
+#define LUMIVANE_NVGL_VERTEX_PROGRAM_HOOKS_H
 
 #include <GL/gl.h>
 

@@ -1,7 +1,7 @@
 // Runs a parsed program on the CPU: glExecuteProgramNV's state programs, and the reference
 // the tests hold the host translation to. Pure: no GL calls.
-#ifndef LUMIVANE_NVGL_VP_INTERPRETER_H
-#define LUMIVANE_NVGL_VP_INTERPRETER_H
+#ifndef LUMIVANE_NVGL_VERTEX_PROGRAM_INTERPRETER_H
+#define LUMIVANE_NVGL_VERTEX_PROGRAM_INTERPRETER_H
 
 #include "nvgl/vertex_program/program.h"
 

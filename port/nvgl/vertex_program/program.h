@@ -1,7 +1,7 @@
 // A parsed NV vertex program or vertex state program: plain data shared by the assembler,
 // the interpreter and the ARB translator. Nothing here touches GL.
-#ifndef LUMIVANE_NVGL_VP_PROGRAM_H
-#define LUMIVANE_NVGL_VP_PROGRAM_H
+#ifndef LUMIVANE_NVGL_VERTEX_PROGRAM_PROGRAM_H
+#define LUMIVANE_NVGL_VERTEX_PROGRAM_PROGRAM_H
 
 #include <bitset>
 #include <cstdint>

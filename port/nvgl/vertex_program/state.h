@@ -1,6 +1,6 @@
 // What GL_NV_vertex_program keeps per context, shared by the hooks and the entry points.
-#ifndef LUMIVANE_NVGL_VP_STATE_H
-#define LUMIVANE_NVGL_VP_STATE_H
+#ifndef LUMIVANE_NVGL_VERTEX_PROGRAM_STATE_H
+#define LUMIVANE_NVGL_VERTEX_PROGRAM_STATE_H
 
 #include "nvgl/vertex_program/hooks.h"
 #include "nvgl/vertex_program/program.h"

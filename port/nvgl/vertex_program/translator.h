@@ -1,8 +1,8 @@
 // Turns a parsed NV vertex program into the text of an equivalent ARB vertex program.
 // Pure: no GL calls. A program is translated once per configuration that changes the text
 // (tracked matrices, which attributes come from generic arrays).
-#ifndef LUMIVANE_NVGL_VP_TRANSLATOR_H
-#define LUMIVANE_NVGL_VP_TRANSLATOR_H
+#ifndef LUMIVANE_NVGL_VERTEX_PROGRAM_TRANSLATOR_H
+#define LUMIVANE_NVGL_VERTEX_PROGRAM_TRANSLATOR_H
 
 #include "nvgl/vertex_program/program.h"
 

@@ -1,6 +1,6 @@
-// What stands behind the port's window, class and device-context handles.
-#ifndef LUMIVANE_PORT_WIN32_OBJECTS_H
-#define LUMIVANE_PORT_WIN32_OBJECTS_H
+// The port's windows and their device contexts: what stands behind HWND and HDC.
+#ifndef LUMIVANE_PORT_WIN32_WINDOW_H
+#define LUMIVANE_PORT_WIN32_WINDOW_H
 
 #include <windows.h>
 
@@ -11,11 +11,15 @@
 
 struct HDC__ {
     HWND window = nullptr;
+    // What wgl makes of the device context when a pixel format is set.
     int pixelFormat = 0;  // 0 until SetPixelFormat
     GLXFBConfig config = nullptr;
     Window glWindow = 0;  // child window with the pixel format's visual
     Colormap glColormap = 0;
     GLXWindow glxWindow = 0;
+    // Undoes the above; set by whoever made the device context a GL drawable, and called by
+    // the window as it goes, so that the windows need not know the GL layer.
+    void (*releaseDrawable)(HDC__* dc) = nullptr;
     HFONT font = nullptr;  // selected font; null means the stock font
 };
 
@@ -44,10 +48,6 @@ HDC__* FindDC(HDC dc);
 
 // The frame Windows adds around a client area for these styles, in pixels per side.
 RECT FrameInsets(DWORD style, DWORD exStyle);
-
-// Applies the cursor the window should show now (hidden while the show count is negative).
-void ApplyCursor(HWND__* window);
-void ApplyCursorToAllWindows();
 
 // True while a device context holds the font.
 bool IsSelectedInAnyDC(HFONT font);

@@ -1,0 +1,20 @@
+// Stock icons and cursors, and the cursor's show count.
+#ifndef LUMIVANE_PORT_WIN32_CURSOR_AND_ICON_H
+#define LUMIVANE_PORT_WIN32_CURSOR_AND_ICON_H
+
+#include <windows.h>
+
+#include <X11/Xlib.h>
+
+namespace port {
+
+// Shows over an X window the cursor it should show now: none while the show count is
+// negative, else the class's cursor.
+void ApplyCursor(Window xWindow, HCURSOR cursor);
+
+// Changes the show count by one, as ShowCursor does; returns the new count.
+int ChangeCursorShowCount(bool show);
+
+}  // namespace port
+
+#endif
