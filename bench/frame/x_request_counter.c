@@ -79,8 +79,13 @@ uint64_t xcb_send_request_with_fds64(xcb_connection_t* c, int flags, struct iove
     return sequence;
 }
 
-/* Round trips: every wait for a reply. */
+/* Round trips: waits for a reply, once per request (Xlib may wait on one twice). */
 static atomic_uint_fast64_t waits;
+static _Atomic uint64_t lastWaited;
+
+static void CountWait(uint64_t request) {
+    if (atomic_exchange(&lastWaited, request) != request) atomic_fetch_add(&waits, 1);
+}
 
 uint64_t lumivane_x_round_trips(void) { return atomic_load(&waits); }
 
@@ -88,7 +93,7 @@ typedef void* (*xcb_wait_for_reply_t)(xcb_connection_t*, unsigned int, xcb_gener
 void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, xcb_generic_error_t** error) {
     static xcb_wait_for_reply_t next;
     if (next == 0) next = NEXT(xcb_wait_for_reply);
-    if (depth++ == 0) atomic_fetch_add(&waits, 1);
+    if (depth++ == 0) CountWait(request);
     void* reply = next(c, request, error);
     --depth;
     return reply;
@@ -98,7 +103,7 @@ typedef void* (*xcb_wait_for_reply64_t)(xcb_connection_t*, uint64_t, xcb_generic
 void* xcb_wait_for_reply64(xcb_connection_t* c, uint64_t request, xcb_generic_error_t** error) {
     static xcb_wait_for_reply64_t next;
     if (next == 0) next = NEXT(xcb_wait_for_reply64);
-    if (depth++ == 0) atomic_fetch_add(&waits, 1);
+    if (depth++ == 0) CountWait(request);
     void* reply = next(c, request, error);
     --depth;
     return reply;
