@@ -18,7 +18,7 @@ namespace bench {
 namespace {
 
 constexpr int kPixelHeight = 18;
-constexpr int kBold = 700;  // the OpenType weight
+constexpr int kBold = 700; // the OpenType weight
 
 bool MatchFace(std::string* file, int* index) {
     if (!FcInit())
@@ -73,8 +73,8 @@ void RecordGlyph(FT_Face face, unsigned code, GLuint list) {
             for (int y = 0; y < rows; ++y) {
                 const unsigned char* source = bitmap.buffer + static_cast<std::size_t>(y * pitch);
                 std::copy(source, source + rowBytes,
-                          bits.begin() + static_cast<long>(static_cast<std::size_t>(rows - 1 - y) *
-                                                           rowBytes));
+                          bits.begin() +
+                              static_cast<long>(static_cast<std::size_t>(rows - 1 - y) * rowBytes));
             }
         }
     }

@@ -11,15 +11,19 @@
 static atomic_uint_fast64_t requests;
 static _Thread_local int depth; /* a counted call that calls another counted one */
 
-uint64_t lumivane_x_requests(void) { return atomic_load(&requests); }
+uint64_t lumivane_x_requests(void) {
+    return atomic_load(&requests);
+}
 
 #define NEXT(name) ((name##_t)dlsym(RTLD_NEXT, #name))
 
 typedef int (*xcb_writev_t)(xcb_connection_t*, struct iovec*, int, uint64_t);
 int xcb_writev(xcb_connection_t* c, struct iovec* vector, int count, uint64_t n) {
     static xcb_writev_t next;
-    if (next == 0) next = NEXT(xcb_writev);
-    if (depth++ == 0) atomic_fetch_add(&requests, n);
+    if (next == 0)
+        next = NEXT(xcb_writev);
+    if (depth++ == 0)
+        atomic_fetch_add(&requests, n);
     const int written = next(c, vector, count, n);
     --depth;
     return written;
@@ -30,8 +34,10 @@ typedef unsigned int (*xcb_send_request_t)(xcb_connection_t*, int, struct iovec*
 unsigned int xcb_send_request(xcb_connection_t* c, int flags, struct iovec* vector,
                               const xcb_protocol_request_t* request) {
     static xcb_send_request_t next;
-    if (next == 0) next = NEXT(xcb_send_request);
-    if (depth++ == 0) atomic_fetch_add(&requests, 1);
+    if (next == 0)
+        next = NEXT(xcb_send_request);
+    if (depth++ == 0)
+        atomic_fetch_add(&requests, 1);
     const unsigned int sequence = next(c, flags, vector, request);
     --depth;
     return sequence;
@@ -42,38 +48,42 @@ typedef uint64_t (*xcb_send_request64_t)(xcb_connection_t*, int, struct iovec*,
 uint64_t xcb_send_request64(xcb_connection_t* c, int flags, struct iovec* vector,
                             const xcb_protocol_request_t* request) {
     static xcb_send_request64_t next;
-    if (next == 0) next = NEXT(xcb_send_request64);
-    if (depth++ == 0) atomic_fetch_add(&requests, 1);
+    if (next == 0)
+        next = NEXT(xcb_send_request64);
+    if (depth++ == 0)
+        atomic_fetch_add(&requests, 1);
     const uint64_t sequence = next(c, flags, vector, request);
     --depth;
     return sequence;
 }
 
-typedef unsigned int (*xcb_send_request_with_fds_t)(xcb_connection_t*, int,
-                                                    struct iovec*,
-                                                    const xcb_protocol_request_t*,
-                                                    unsigned int, int*);
-unsigned int xcb_send_request_with_fds(xcb_connection_t* c, int flags,
-                                       struct iovec* vector,
-                                       const xcb_protocol_request_t* request,
-                                       unsigned int fdCount, int* fds) {
+typedef unsigned int (*xcb_send_request_with_fds_t)(xcb_connection_t*, int, struct iovec*,
+                                                    const xcb_protocol_request_t*, unsigned int,
+                                                    int*);
+unsigned int xcb_send_request_with_fds(xcb_connection_t* c, int flags, struct iovec* vector,
+                                       const xcb_protocol_request_t* request, unsigned int fdCount,
+                                       int* fds) {
     static xcb_send_request_with_fds_t next;
-    if (next == 0) next = NEXT(xcb_send_request_with_fds);
-    if (depth++ == 0) atomic_fetch_add(&requests, 1);
+    if (next == 0)
+        next = NEXT(xcb_send_request_with_fds);
+    if (depth++ == 0)
+        atomic_fetch_add(&requests, 1);
     const unsigned int sequence = next(c, flags, vector, request, fdCount, fds);
     --depth;
     return sequence;
 }
 
 typedef uint64_t (*xcb_send_request_with_fds64_t)(xcb_connection_t*, int, struct iovec*,
-                                                  const xcb_protocol_request_t*,
-                                                  unsigned int, int*);
+                                                  const xcb_protocol_request_t*, unsigned int,
+                                                  int*);
 uint64_t xcb_send_request_with_fds64(xcb_connection_t* c, int flags, struct iovec* vector,
-                                     const xcb_protocol_request_t* request,
-                                     unsigned int fdCount, int* fds) {
+                                     const xcb_protocol_request_t* request, unsigned int fdCount,
+                                     int* fds) {
     static xcb_send_request_with_fds64_t next;
-    if (next == 0) next = NEXT(xcb_send_request_with_fds64);
-    if (depth++ == 0) atomic_fetch_add(&requests, 1);
+    if (next == 0)
+        next = NEXT(xcb_send_request_with_fds64);
+    if (depth++ == 0)
+        atomic_fetch_add(&requests, 1);
     const uint64_t sequence = next(c, flags, vector, request, fdCount, fds);
     --depth;
     return sequence;
@@ -84,16 +94,21 @@ static atomic_uint_fast64_t waits;
 static _Atomic uint64_t lastWaited;
 
 static void CountWait(uint64_t request) {
-    if (atomic_exchange(&lastWaited, request) != request) atomic_fetch_add(&waits, 1);
+    if (atomic_exchange(&lastWaited, request) != request)
+        atomic_fetch_add(&waits, 1);
 }
 
-uint64_t lumivane_x_round_trips(void) { return atomic_load(&waits); }
+uint64_t lumivane_x_round_trips(void) {
+    return atomic_load(&waits);
+}
 
 typedef void* (*xcb_wait_for_reply_t)(xcb_connection_t*, unsigned int, xcb_generic_error_t**);
 void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, xcb_generic_error_t** error) {
     static xcb_wait_for_reply_t next;
-    if (next == 0) next = NEXT(xcb_wait_for_reply);
-    if (depth++ == 0) CountWait(request);
+    if (next == 0)
+        next = NEXT(xcb_wait_for_reply);
+    if (depth++ == 0)
+        CountWait(request);
     void* reply = next(c, request, error);
     --depth;
     return reply;
@@ -102,8 +117,10 @@ void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, xcb_generic_
 typedef void* (*xcb_wait_for_reply64_t)(xcb_connection_t*, uint64_t, xcb_generic_error_t**);
 void* xcb_wait_for_reply64(xcb_connection_t* c, uint64_t request, xcb_generic_error_t** error) {
     static xcb_wait_for_reply64_t next;
-    if (next == 0) next = NEXT(xcb_wait_for_reply64);
-    if (depth++ == 0) CountWait(request);
+    if (next == 0)
+        next = NEXT(xcb_wait_for_reply64);
+    if (depth++ == 0)
+        CountWait(request);
     void* reply = next(c, request, error);
     --depth;
     return reply;
