@@ -1,28 +1,5 @@
 #include "demo/lights.h"
 
-namespace {
-
-struct LightTableRow {
-    float colour[3];
-    Vec3 centre;
-    Vec3 axis;
-    Vec3 startOffset;
-    float phase;
-    float speed;
-    float radius;
-};
-
-// Red round (4, 0, 0) in the XY plane; blue in the XZ plane; yellow in the XY plane the other
-// way round; green in the YZ plane.
-const LightTableRow lightTable[lightCount] = {
-    {{1, 0, 0}, Vec3(4, 0, 0), Vec3(0, 0, 1), Vec3(4, 0, 0), 0, 120, 6},
-    {{0, 0, 1}, Vec3(0, 0, 0), Vec3(0, 1, 0), Vec3(8, 0, 0), 60, 120, 10},
-    {{1, 1, 0}, Vec3(0, 0, 0), Vec3(0, 0, -1), Vec3(7.5f, 0, 0), 120, 60, 7},
-    {{0, 1, 0}, Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 7, 0), 180, 90, 6},
-};
-
-}  // namespace
-
 void FillLightTable() {
     for (int i = 0; i < lightCount; ++i) {
         const LightTableRow& row = lightTable[i];

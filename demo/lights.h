@@ -2,6 +2,7 @@
 #ifndef LUMIVANE_DEMO_LIGHTS_H
 #define LUMIVANE_DEMO_LIGHTS_H
 
+#include "demo/light_table.h"
 #include "geometry/vec3.h"
 
 // Eighteen floats; the vectors start at zero, the other fields as static storage leaves them.
@@ -19,7 +20,7 @@ public:
 
 static_assert(sizeof(Light) == 18 * sizeof(float), "Light is eighteen floats");
 
-const int lightCount = 4;
+const int lightCount = lightTableRows;
 
 // Program-wide, defined with the other program-wide objects (demo/program_objects.cpp).
 extern Light lights[lightCount];

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "bench/frame/native_window.h"
+#include "demo/light_table.h"
 #include "geometry/normalization_cube_map.h"
 #include "geometry/torus.h"
 #include "geometry/vec3.h"
@@ -34,13 +35,8 @@ struct NativeLight {
     float radius;
 };
 
-// The program's light table.
-NativeLight lights[4] = {
-    {{1, 0, 0}, {4, 0, 0}, {0, 0, 1}, {4, 0, 0}, 0, 120, {}, 6},
-    {{0, 0, 1}, {0, 0, 0}, {0, 1, 0}, {8, 0, 0}, 60, 120, {}, 10},
-    {{1, 1, 0}, {0, 0, 0}, {0, 0, -1}, {7.5f, 0, 0}, 120, 60, {}, 7},
-    {{0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 7, 0}, 180, 90, {}, 6},
-};
+// The program's lights, filled from its own table.
+NativeLight lights[lightTableRows];
 bool enabled[4] = {true, true, true, true};
 
 GLuint atten2d = 0, atten1d = 0, normalMap = 0, sprite = 0, cubeMap = 0;
@@ -347,6 +343,17 @@ bool InitNativeScene(int width, int height, int lightCount, unsigned font,
         return false;
     for (int i = 0; i < 4; ++i)
         enabled[i] = i < lightCount;
+    for (int i = 0; i < lightTableRows; ++i) {
+        const LightTableRow& row = lightTable[i];
+        NativeLight& light = lights[i];
+        std::memcpy(light.colour, row.colour, sizeof light.colour);
+        light.centre = row.centre;
+        light.axis = row.axis;
+        light.startOffset = row.startOffset;
+        light.phase = row.phase;
+        light.speed = row.speed;
+        light.radius = row.radius;
+    }
     SetUpTextures();
     SetUpState();
     localLightPosition = vertexProgramText != nullptr;

@@ -1,4 +1,5 @@
 // GDI fonts matched through fontconfig, and wglUseFontBitmaps rendering them with FreeType.
+#include "common/trace.h"
 #include "win32/window.h"
 
 #include <GL/gl.h>
@@ -168,7 +169,10 @@ HFONT WINAPI CreateFont(int height, int width, int escapement, int orientation, 
     font->pitchAndFamily = pitchAndFamily;
     if (faceName != nullptr) font->faceName = faceName;
     port::Match(*font);
-    if (font->file.empty()) return nullptr;
+    if (font->file.empty()) {
+        return port::Refuse(port::Layer::wgl, "CreateFont: fontconfig has no font for \"%s\"",
+                            font->faceName.c_str());
+    }
     HFONT handle = font.get();
     port::fonts.push_back(std::move(font));
     return handle;
@@ -176,12 +180,17 @@ HFONT WINAPI CreateFont(int height, int width, int escapement, int orientation, 
 
 HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ object) {
     HDC__* dc = port::FindDC(handle);
-    if (dc == nullptr || object == nullptr) return nullptr;
+    if (dc == nullptr) {
+        return port::Refuse(port::Layer::wgl, "SelectObject: %p is no device context", static_cast<void*>(handle));
+    }
+    if (object == nullptr) return port::Refuse(port::Layer::wgl, "SelectObject: no object");
     HFONT font = nullptr;
     for (const auto& record : port::fonts) {
         if (record.get() == object) font = record.get();
     }
-    if (font == nullptr && object != &port::stockFont) return nullptr;  // only fonts exist
+    if (font == nullptr && object != &port::stockFont) {  // only fonts exist
+        return port::Refuse(port::Layer::wgl, "SelectObject: %p is no font, and there are only fonts", object);
+    }
     HFONT previous = dc->font != nullptr ? dc->font : &port::stockFont;
     dc->font = font;
     return previous;
@@ -192,32 +201,47 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     for (auto it = port::fonts.begin(); it != port::fonts.end(); ++it) {
         if (it->get() != object) continue;
         // Windows keeps an object that is still selected into a device context.
-        if (port::IsSelectedInAnyDC(it->get())) return FALSE;
+        if (port::IsSelectedInAnyDC(it->get())) {
+            return port::Refuse(port::Layer::wgl, "DeleteObject: font %p is still selected", object);
+        }
         port::fonts.erase(it);
         return TRUE;
     }
-    return FALSE;
+    return port::Refuse(port::Layer::wgl, "DeleteObject: %p is no font", object);
 }
 
 BOOL WINAPI wglUseFontBitmaps(HDC handle, DWORD first, DWORD count, DWORD listBase) {
     HDC__* dc = port::FindDC(handle);
-    if (dc == nullptr || glXGetCurrentContext() == nullptr) return FALSE;
+    if (dc == nullptr) {
+        return port::Refuse(port::Layer::wgl, "wglUseFontBitmaps: %p is no device context",
+                            static_cast<void*>(handle));
+    }
+    if (glXGetCurrentContext() == nullptr) {
+        return port::Refuse(port::Layer::wgl, "wglUseFontBitmaps: no current context");
+    }
     HFONT__* font = dc->font != nullptr ? dc->font : &port::stockFont;
     if (font->file.empty()) {
-        if (font != &port::stockFont) return FALSE;
+        if (font != &port::stockFont) {
+            return port::Refuse(port::Layer::wgl, "wglUseFontBitmaps: the font has no file");
+        }
         font->faceName = "sans-serif";
         port::Match(*font);
-        if (font->file.empty()) return FALSE;
+        if (font->file.empty()) {
+            return port::Refuse(port::Layer::wgl, "wglUseFontBitmaps: fontconfig has no sans-serif font");
+        }
     }
     if (port::freetype == nullptr && FT_Init_FreeType(&port::freetype) != 0) {
         port::freetype = nullptr;
-        return FALSE;
+        return port::Refuse(port::Layer::wgl, "wglUseFontBitmaps: FreeType does not start");
     }
     FT_Face face = nullptr;
-    if (FT_New_Face(port::freetype, font->file.c_str(), font->faceIndex, &face) != 0) return FALSE;
+    if (FT_New_Face(port::freetype, font->file.c_str(), font->faceIndex, &face) != 0) {
+        return port::Refuse(port::Layer::wgl, "wglUseFontBitmaps: FreeType cannot read %s", font->file.c_str());
+    }
     if (!port::SetSize(face, *font)) {
         FT_Done_Face(face);
-        return FALSE;
+        return port::Refuse(port::Layer::wgl, "wglUseFontBitmaps: FreeType cannot size %s as asked",
+                            font->file.c_str());
     }
     // The bitmaps are unpacked while the lists are recorded: set the unpack state they are
     // packed for, and give the caller's back afterwards.

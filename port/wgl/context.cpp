@@ -1,11 +1,13 @@
 // WGL rendering contexts over GLX contexts, and buffer swaps.
 #include "wgl/context.h"
 
+#include "common/trace.h"
 #include "nvgl/nvgl.h"
 #include "win32/window.h"
 #include "win32/x11_display.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct HGLRC__ {
@@ -45,12 +47,21 @@ void ForgetDrawable(HDC__* dc) {
 HGLRC WINAPI wglCreateContext(HDC handle) {
     HDC__* dc = port::FindDC(handle);
     Display* display = port::XDisplay();
-    if (dc == nullptr || display == nullptr || dc->pixelFormat == 0) return nullptr;
+    if (dc == nullptr) {
+        return port::Refuse(port::Layer::wgl, "wglCreateContext: %p is no device context",
+                            static_cast<void*>(handle));
+    }
+    if (display == nullptr) return port::Refuse(port::Layer::wgl, "wglCreateContext: no X display");
+    if (dc->pixelFormat == 0) {
+        return port::Refuse(port::Layer::wgl, "wglCreateContext: the device context has no pixel format yet");
+    }
     port::XErrorTrap trap(display);
     GLXContext context = glXCreateNewContext(display, dc->config, GLX_RGBA_TYPE, nullptr, True);
     if (trap.Failed() || context == nullptr) {
+        const std::string reason = context == nullptr ? "no GLX context" : trap.Reason();
         if (context != nullptr && !port::DisplayLost()) glXDestroyContext(display, context);
-        return nullptr;
+        return port::Refuse(port::Layer::wgl, "wglCreateContext: pixel format %d: %s", dc->pixelFormat,
+                            reason.c_str());
     }
     auto record = std::make_unique<HGLRC__>();
     record->context = context;
@@ -69,13 +80,23 @@ BOOL WINAPI wglMakeCurrent(HDC handle, HGLRC context) {
     HGLRC__* record = port::FindContext(context);
     HDC__* dc = port::FindDC(handle);
     Display* display = port::XDisplay();
-    if (record == nullptr || dc == nullptr || display == nullptr) return FALSE;
+    if (record == nullptr) {
+        return port::Refuse(port::Layer::wgl, "wglMakeCurrent: %p is no context", static_cast<void*>(context));
+    }
+    if (dc == nullptr) {
+        return port::Refuse(port::Layer::wgl, "wglMakeCurrent: %p is no device context",
+                            static_cast<void*>(handle));
+    }
+    if (display == nullptr) return port::Refuse(port::Layer::wgl, "wglMakeCurrent: no X display");
     // As on Windows, the context only draws to device contexts of its own pixel format.
-    if (dc->pixelFormat != record->pixelFormat) return FALSE;
+    if (dc->pixelFormat != record->pixelFormat) {
+        return port::Refuse(port::Layer::wgl, "wglMakeCurrent: a context of pixel format %d, a device context "
+                            "of %d", record->pixelFormat, dc->pixelFormat);
+    }
     port::XErrorTrap trap(display);
     if (!glXMakeContextCurrent(display, dc->glxWindow, dc->glxWindow, record->context) ||
         trap.Failed()) {
-        return FALSE;
+        return port::Refuse(port::Layer::wgl, "wglMakeCurrent: GLX refused: %s", trap.Reason().c_str());
     }
     port::currentContext = context;
     port::currentDC = dc;
@@ -84,7 +105,9 @@ BOOL WINAPI wglMakeCurrent(HDC handle, HGLRC context) {
 
 BOOL WINAPI wglDeleteContext(HGLRC context) {
     HGLRC__* record = port::FindContext(context);
-    if (record == nullptr) return FALSE;
+    if (record == nullptr) {
+        return port::Refuse(port::Layer::wgl, "wglDeleteContext: %p is no context", static_cast<void*>(context));
+    }
     if (port::currentContext == context) port::ReleaseCurrent();
     nvgl::ForgetContext(record->context);
     if (Display* display = port::XDisplay()) glXDestroyContext(display, record->context);
@@ -100,7 +123,14 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
 BOOL WINAPI SwapBuffers(HDC handle) {
     HDC__* dc = port::FindDC(handle);
     Display* display = port::XDisplay();
-    if (dc == nullptr || display == nullptr || dc->glxWindow == 0) return FALSE;
+    if (dc == nullptr) {
+        return port::Refuse(port::Layer::wgl, "SwapBuffers: %p is no device context", static_cast<void*>(handle));
+    }
+    if (display == nullptr) return port::Refuse(port::Layer::wgl, "SwapBuffers: no X display");
+    if (dc->glxWindow == 0) {
+        return port::Refuse(port::Layer::wgl, "SwapBuffers: the device context has no pixel format yet");
+    }
     glXSwapBuffers(display, dc->glxWindow);
-    return port::DisplayLost() ? FALSE : TRUE;
+    if (port::DisplayLost()) return port::Refuse(port::Layer::wgl, "SwapBuffers: the X server went away");
+    return TRUE;
 }

@@ -9,6 +9,6 @@ namespace port {
 // Releases the current context if it draws to this device context, which is going away.
 void ForgetDrawable(HDC__* dc);
 
-}  // namespace port
+} // namespace port
 
 #endif

@@ -1,5 +1,6 @@
 #include "wgl/pixel_format.h"
 
+#include "common/trace.h"
 #include "wgl/context.h"
 #include "win32/window.h"
 #include "win32/x11_display.h"
@@ -165,15 +166,35 @@ int ClosestPixelFormat(const std::vector<PixelFormat>& formats,
 }  // namespace port
 
 int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor) {
-    if (port::FindDC(dc) == nullptr || descriptor == nullptr) return 0;
-    return port::ClosestPixelFormat(port::PixelFormats(port::XDisplay()), *descriptor);
+    if (port::FindDC(dc) == nullptr) {
+        return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: %p is no device context", static_cast<void*>(dc));
+    }
+    if (descriptor == nullptr) return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: no descriptor");
+    const std::vector<port::PixelFormat>& formats = port::PixelFormats(port::XDisplay());
+    const int format = port::ClosestPixelFormat(formats, *descriptor);
+    if (format != 0) return format;
+    if (formats.empty()) {
+        return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: the display has no GLX 1.3 window-capable "
+                            "RGBA configuration");
+    }
+    if (descriptor->iPixelType != PFD_TYPE_RGBA) {
+        return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: colour-index formats are not supported");
+    }
+    return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: no format has the double buffering or stereo "
+                        "asked for (flags %#lx)", (unsigned long)descriptor->dwFlags);
 }
 
 int WINAPI DescribePixelFormat(HDC dc, int format, UINT bytes, LPPIXELFORMATDESCRIPTOR descriptor) {
-    if (port::FindDC(dc) == nullptr) return 0;
+    if (port::FindDC(dc) == nullptr) {
+        return port::Refuse(port::Layer::wgl, "DescribePixelFormat: %p is no device context",
+                            static_cast<void*>(dc));
+    }
     const std::vector<port::PixelFormat>& formats = port::PixelFormats(port::XDisplay());
     if (descriptor != nullptr) {
-        if (format < 1 || size_t(format) > formats.size()) return 0;
+        if (format < 1 || size_t(format) > formats.size()) {
+            return port::Refuse(port::Layer::wgl, "DescribePixelFormat: no format %d (there are %d)", format,
+                                int(formats.size()));
+        }
         const size_t size = bytes < sizeof(PIXELFORMATDESCRIPTOR) ? bytes : sizeof(PIXELFORMATDESCRIPTOR);
         std::memcpy(descriptor, &formats[size_t(format) - 1].descriptor, size);
     }
@@ -186,16 +207,29 @@ BOOL WINAPI SetPixelFormat(HDC handle, int format, const PIXELFORMATDESCRIPTOR* 
     (void)descriptor;
     HDC__* dc = port::FindDC(handle);
     Display* display = port::XDisplay();
-    if (dc == nullptr || display == nullptr) return FALSE;
+    if (dc == nullptr) {
+        return port::Refuse(port::Layer::wgl, "SetPixelFormat: %p is no device context",
+                            static_cast<void*>(handle));
+    }
+    if (display == nullptr) return port::Refuse(port::Layer::wgl, "SetPixelFormat: no X display");
     const std::vector<port::PixelFormat>& formats = port::PixelFormats(display);
-    if (format < 1 || size_t(format) > formats.size()) return FALSE;
-    if (dc->pixelFormat != 0) return dc->pixelFormat == format ? TRUE : FALSE;  // set once only
+    if (format < 1 || size_t(format) > formats.size()) {
+        return port::Refuse(port::Layer::wgl, "SetPixelFormat: no format %d (there are %d)", format,
+                            int(formats.size()));
+    }
+    if (dc->pixelFormat != 0) {  // set once only
+        if (dc->pixelFormat == format) return TRUE;
+        return port::Refuse(port::Layer::wgl, "SetPixelFormat: the device context already has format %d",
+                            dc->pixelFormat);
+    }
     HWND__* window = port::FindWindowRecord(dc->window);
-    if (window == nullptr) return FALSE;
+    if (window == nullptr) return port::Refuse(port::Layer::wgl, "SetPixelFormat: the window is gone");
 
     const GLXFBConfig config = formats[size_t(format) - 1].config;
     XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
-    if (visual == nullptr) return FALSE;
+    if (visual == nullptr) {
+        return port::Refuse(port::Layer::wgl, "SetPixelFormat: format %d has no X visual", format);
+    }
     port::XErrorTrap trap(display);
     XSetWindowAttributes attributes{};
     attributes.colormap = XCreateColormap(display, window->xWindow, visual->visual, AllocNone);
@@ -210,11 +244,12 @@ BOOL WINAPI SetPixelFormat(HDC handle, int format, const PIXELFORMATDESCRIPTOR* 
     XMapWindow(display, child);
     const GLXWindow glxWindow = trap.Failed() ? 0 : glXCreateWindow(display, config, child, nullptr);
     if (trap.Failed() || glxWindow == 0) {
+        const std::string reason = trap.Failed() ? trap.Reason() : "no GLX window";
         if (!port::DisplayLost()) {
             XDestroyWindow(display, child);
             XFreeColormap(display, attributes.colormap);
         }
-        return FALSE;
+        return port::Refuse(port::Layer::wgl, "SetPixelFormat: format %d: %s", format, reason.c_str());
     }
     dc->pixelFormat = format;
     dc->config = config;

@@ -1,4 +1,5 @@
 // wglGetProcAddress: an entry point only when the current context really offers it.
+#include "common/trace.h"
 #include "nvgl/nvgl.h"
 
 #include <windows.h>
@@ -65,8 +66,14 @@ bool Offered(const char* name) {
 // what the context supports first. OpenGL 1.1 functions are not served, as on Windows, where
 // opengl32 exports them directly.
 PROC WINAPI wglGetProcAddress(LPCSTR name) {
-    if (name == nullptr || glXGetCurrentContext() == nullptr) return nullptr;
+    if (name == nullptr) return port::Refuse(port::Layer::wgl, "wglGetProcAddress: no name");
+    if (glXGetCurrentContext() == nullptr) {
+        return port::Refuse(port::Layer::wgl, "wglGetProcAddress(\"%s\"): no current context", name);
+    }
     if (void* emulated = nvgl::GetProcAddress(name)) return reinterpret_cast<PROC>(emulated);
-    if (!Offered(name)) return nullptr;
+    if (!Offered(name)) {
+        return port::Refuse(port::Layer::wgl, "wglGetProcAddress(\"%s\"): not offered by the context's GL "
+                            "version or extensions", name);
+    }
     return reinterpret_cast<PROC>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }

@@ -1,5 +1,6 @@
 #include "win32/cursor_and_icon.h"
 
+#include "common/trace.h"
 #include "win32/x11_display.h"
 
 #include <X11/cursorfont.h>
@@ -60,18 +61,24 @@ int ChangeCursorShowCount(bool show) {
 
 // Only the system's stock icons and cursors exist: the program has no resources of its own.
 HICON WINAPI LoadIcon(HINSTANCE instance, LPCSTR name) {
-    if (instance != nullptr) return nullptr;
+    if (instance != nullptr) return port::Refuse(port::Layer::win32, "LoadIcon: only stock icons, no module's own");
     switch (port::ResourceId(name)) {
     case 32512:
         return &port::applicationIcon;
     case 32517:
         return &port::windowsLogoIcon;
     default:
-        return nullptr;
+        return port::Refuse(port::Layer::win32, "LoadIcon: no stock icon %d", port::ResourceId(name));
     }
 }
 
 HCURSOR WINAPI LoadCursor(HINSTANCE instance, LPCSTR name) {
-    if (instance != nullptr) return nullptr;
-    return port::ResourceId(name) == 32512 ? &port::arrowCursor : nullptr;
+    if (instance != nullptr) {
+        return port::Refuse(port::Layer::win32, "LoadCursor: only stock cursors, no module's own");
+    }
+    if (port::ResourceId(name) != 32512) {
+        return port::Refuse(port::Layer::win32, "LoadCursor: no stock cursor %d but the arrow",
+                            port::ResourceId(name));
+    }
+    return &port::arrowCursor;
 }

@@ -15,6 +15,6 @@ void ApplyCursor(Window xWindow, HCURSOR cursor);
 // Changes the show count by one, as ShowCursor does; returns the new count.
 int ChangeCursorShowCount(bool show);
 
-}  // namespace port
+} // namespace port
 
 #endif

@@ -1,3 +1,4 @@
+#include "common/trace.h"
 #include "win32/virtual_keys.h"
 #include "win32/x11_display.h"
 #include "win32/x_events.h"
@@ -5,7 +6,9 @@
 #include <windows.h>
 
 SHORT WINAPI GetAsyncKeyState(int virtualKey) {
-    if (virtualKey < 0 || virtualKey >= 256) return 0;
+    if (virtualKey < 0 || virtualKey >= 256) {
+        return port::Refuse(port::Layer::win32, "GetAsyncKeyState: %d is no virtual key", virtualKey);
+    }
     port::ReceiveXEvents();
     Display* display = port::XDisplay();
     bool down = false;
@@ -40,16 +43,16 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
 }
 
 BOOL WINAPI GetCursorPos(LPPOINT point) {
-    if (point == nullptr) return FALSE;
+    if (point == nullptr) return port::Refuse(port::Layer::win32, "GetCursorPos: no point to fill");
     Display* display = port::XDisplay();
-    if (display == nullptr) return FALSE;
+    if (display == nullptr) return port::Refuse(port::Layer::win32, "GetCursorPos: no X display");
     Window root, child;
     int rootX = 0, rootY = 0, x, y;
     unsigned int mask;
     if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x,
                        &y, &mask) ||
         port::DisplayLost()) {
-        return FALSE;
+        return port::Refuse(port::Layer::win32, "GetCursorPos: the X server does not say where the pointer is");
     }
     point->x = rootX;
     point->y = rootY;

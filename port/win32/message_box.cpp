@@ -1,4 +1,5 @@
 // MessageBox as a small modal X11 dialog: the text, an icon, a row of buttons.
+#include "common/trace.h"
 #include "win32/message_box_layout.h"
 #include "win32/window.h"
 #include "win32/x_events.h"
@@ -178,7 +179,10 @@ struct Dialog {
 
 int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     Display* display = port::XDisplay();
-    if (display == nullptr) return 0;
+    if (display == nullptr) {
+        return port::Refuse(port::Layer::win32, "MessageBox: no X display to show \"%s\": %s",
+                            caption != nullptr ? caption : "", text != nullptr ? text : "");
+    }
     Dialog dialog;
     dialog.display = display;
     dialog.lines = Lines(text);
@@ -281,7 +285,7 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
         poll(&connection, 1, 100);
     }
-    if (port::DisplayLost()) return 0;
+    if (port::DisplayLost()) return port::Refuse(port::Layer::win32, "MessageBox: the X server went away");
 
     XFreeGC(display, dialog.gc);
     if (dialog.font != nullptr) XFreeFont(display, dialog.font);

@@ -1,4 +1,5 @@
 // The message loop's calls: reading the queue, the quit message, and calling window procedures.
+#include "common/trace.h"
 #include "win32/message_queue.h"
 #include "win32/window.h"
 #include "win32/x11_display.h"
@@ -14,14 +15,20 @@ bool lossReported = false;
 
 LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND__* record = FindWindowRecord(window);
-    if (record == nullptr || record->proc == nullptr) return 0;
+    if (record == nullptr) {
+        return Refuse(Layer::win32, "message %#x for %p, which is no window", message,
+                      static_cast<void*>(window));
+    }
+    if (record->proc == nullptr)
+        return 0;
     return record->proc(window, message, wParam, lParam);
 }
-}  // namespace
-}  // namespace port
+} // namespace
+} // namespace port
 
 BOOL WINAPI PeekMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
-    if (msg == nullptr) return FALSE;
+    if (msg == nullptr)
+        return port::Refuse(port::Layer::win32, "PeekMessage: no message to fill");
     port::ReceiveXEvents();
     // A lost display ends the program the way closing its window does.
     if (port::DisplayLost() && !port::lossReported) {
@@ -40,7 +47,8 @@ BOOL WINAPI PeekMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, 
         msg->message = WM_QUIT;
         msg->wParam = WPARAM(intptr_t(port::quitCode));
         msg->time = timeGetTime();
-        if (removeMsg & PM_REMOVE) port::quitPending = false;
+        if (removeMsg & PM_REMOVE)
+            port::quitPending = false;
         return TRUE;
     }
     return FALSE;
@@ -49,7 +57,8 @@ BOOL WINAPI PeekMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, 
 // Windows turns key presses into character messages here; nothing in the program reads them,
 // so the port produces none and only reports whether the message was a key message.
 BOOL WINAPI TranslateMessage(const MSG* msg) {
-    if (msg == nullptr) return FALSE;
+    if (msg == nullptr)
+        return port::Refuse(port::Layer::win32, "TranslateMessage: no message");
     switch (msg->message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -62,7 +71,10 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
 }
 
 LRESULT WINAPI DispatchMessage(const MSG* msg) {
-    if (msg == nullptr || msg->hwnd == nullptr) return 0;
+    if (msg == nullptr)
+        return port::Refuse(port::Layer::win32, "DispatchMessage: no message");
+    if (msg->hwnd == nullptr)
+        return 0; // a thread message: no window to call
     return port::CallWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
@@ -84,7 +96,8 @@ LRESULT WINAPI DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         }
         return 0;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) port::CallWindow(window, WM_CLOSE, 0, 0);
+        if ((wParam & 0xFFF0) == SC_CLOSE)
+            port::CallWindow(window, WM_CLOSE, 0, 0);
         return 0;
     default:
         return 0;

@@ -7,16 +7,21 @@ namespace {
 std::deque<MSG> queue;
 
 bool ForWindow(const MSG& msg, HWND window) {
-    if (window == nullptr) return true;
-    if (window == reinterpret_cast<HWND>(intptr_t(-1))) return msg.hwnd == nullptr;
+    if (window == nullptr)
+        return true;
+    if (window == reinterpret_cast<HWND>(intptr_t(-1)))
+        return msg.hwnd == nullptr;
     return msg.hwnd == window;
 }
-}  // namespace
+} // namespace
 
-void PostToQueue(const MSG& msg) { queue.push_back(msg); }
+void PostToQueue(const MSG& msg) {
+    queue.push_back(msg);
+}
 
 bool InFilterRange(UINT message, UINT filterMin, UINT filterMax) {
-    if (filterMin == 0 && filterMax == 0) return true;
+    if (filterMin == 0 && filterMax == 0)
+        return true;
     return message >= filterMin && message <= filterMax;
 }
 
@@ -24,7 +29,8 @@ bool TakeQueuedMessage(MSG& msg, HWND window, UINT filterMin, UINT filterMax, bo
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (ForWindow(*it, window) && InFilterRange(it->message, filterMin, filterMax)) {
             msg = *it;
-            if (remove) queue.erase(it);
+            if (remove)
+                queue.erase(it);
             return true;
         }
     }
@@ -37,4 +43,4 @@ void RemoveMessagesFor(HWND window) {
     }
 }
 
-}  // namespace port
+} // namespace port

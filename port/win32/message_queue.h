@@ -19,6 +19,6 @@ bool TakeQueuedMessage(MSG& msg, HWND window, UINT filterMin, UINT filterMax, bo
 // Drops the queued messages of a window that is being destroyed.
 void RemoveMessagesFor(HWND window);
 
-}  // namespace port
+} // namespace port
 
 #endif

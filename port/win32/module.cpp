@@ -1,3 +1,5 @@
+#include "common/trace.h"
+
 #include <windows.h>
 
 namespace {
@@ -6,5 +8,9 @@ HINSTANCE__* const programModule = reinterpret_cast<HINSTANCE__*>(0x400000);
 }  // namespace
 
 HMODULE WINAPI GetModuleHandle(LPCSTR name) {
-    return name == nullptr ? programModule : nullptr;
+    if (name != nullptr) {
+        return port::Refuse(port::Layer::win32, "GetModuleHandle(\"%s\"): there is only the program",
+                            name);
+    }
+    return programModule;
 }

@@ -1,6 +1,7 @@
 // Top-level windows over X windows, their device contexts, and the cursor over them.
 #include "win32/window.h"
 
+#include "common/trace.h"
 #include "win32/cursor_and_icon.h"
 #include "win32/message_queue.h"
 #include "win32/window_class.h"
@@ -185,11 +186,19 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
     (void)menu;
     (void)param;
     // Only top-level windows: the program makes nothing else.
-    if (parent != nullptr || (style & WS_CHILD)) return nullptr;
+    if (parent != nullptr || (style & WS_CHILD)) {
+        return port::Refuse(port::Layer::win32, "CreateWindowEx: only top-level windows, no child windows");
+    }
     port::WindowClass* windowClass = port::FindWindowClass(className, instance);
-    if (windowClass == nullptr) return nullptr;
+    if (windowClass == nullptr) {
+        if (uintptr_t(className) <= 0xFFFF) {
+            return port::Refuse(port::Layer::win32, "CreateWindowEx: class atom %u: only class names work",
+                                unsigned(uintptr_t(className)));
+        }
+        return port::Refuse(port::Layer::win32, "CreateWindowEx: no window class \"%s\"", className);
+    }
     Display* display = port::XDisplay();
-    if (display == nullptr) return nullptr;
+    if (display == nullptr) return port::Refuse(port::Layer::win32, "CreateWindowEx: no X display");
 
     // The X window is the client area; the frame Windows would draw is the window manager's.
     const RECT insets = port::FrameInsets(style, exStyle);
@@ -219,14 +228,17 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
                                     unsigned(clientWidth), unsigned(clientHeight), 0,
                                     CopyFromParent, InputOutput, CopyFromParent,
                                     CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
-    if (trap.Failed() || window->xWindow == 0) return nullptr;
+    if (trap.Failed() || window->xWindow == 0) {
+        return port::Refuse(port::Layer::win32, "CreateWindowEx: no X window: %s", trap.Reason().c_str());
+    }
     port::SetWindowManagerHints(display, *window, x, y, windowName);
     port::ApplyCursor(window->xWindow, window->cursor);
     if (style & WS_VISIBLE) port::Map(display, *window);
     XFlush(display);
     if (trap.Failed()) {
+        const std::string reason = trap.Reason();
         if (!port::DisplayLost()) XDestroyWindow(display, window->xWindow);
-        return nullptr;
+        return port::Refuse(port::Layer::win32, "CreateWindowEx: setting up the X window: %s", reason.c_str());
     }
     HWND handle = window.get();
     port::windows.push_back(std::move(window));
@@ -236,7 +248,7 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
 
 BOOL WINAPI DestroyWindow(HWND handle) {
     HWND__* window = port::FindWindowRecord(handle);
-    if (window == nullptr) return FALSE;
+    if (window == nullptr) return port::Refuse(port::Layer::win32, "DestroyWindow: %p is no window", static_cast<void*>(handle));
     if (window->proc != nullptr) window->proc(handle, WM_DESTROY, 0, 0);
     if (window->dc.releaseDrawable != nullptr) window->dc.releaseDrawable(&window->dc);
     if (Display* display = port::XDisplay()) {
@@ -261,10 +273,13 @@ BOOL WINAPI DestroyWindow(HWND handle) {
 
 BOOL WINAPI ShowWindow(HWND handle, int command) {
     HWND__* window = port::FindWindowRecord(handle);
-    if (window == nullptr) return FALSE;
+    if (window == nullptr) return port::Refuse(port::Layer::win32, "ShowWindow: %p is no window", static_cast<void*>(handle));
     const BOOL wasVisible = window->visible ? TRUE : FALSE;
     Display* display = port::XDisplay();
-    if (display == nullptr) return wasVisible;
+    if (display == nullptr) {
+        port::Trace(port::Layer::win32, "ShowWindow: no X display");
+        return wasVisible;
+    }
     if (command == SW_HIDE) {
         XUnmapWindow(display, window->xWindow);
         window->visible = false;
@@ -278,11 +293,15 @@ BOOL WINAPI ShowWindow(HWND handle, int command) {
 BOOL WINAPI SetForegroundWindow(HWND handle) {
     HWND__* window = port::FindWindowRecord(handle);
     Display* display = port::XDisplay();
-    if (window == nullptr || display == nullptr) return FALSE;
+    if (window == nullptr) {
+        return port::Refuse(port::Layer::win32, "SetForegroundWindow: %p is no window", static_cast<void*>(handle));
+    }
+    if (display == nullptr) return port::Refuse(port::Layer::win32, "SetForegroundWindow: no X display");
     port::XErrorTrap trap(display);
     XRaiseWindow(display, window->xWindow);
     if (window->visible) XSetInputFocus(display, window->xWindow, RevertToParent, CurrentTime);
-    return trap.Failed() ? FALSE : TRUE;
+    if (trap.Failed()) return port::Refuse(port::Layer::win32, "SetForegroundWindow: %s", trap.Reason().c_str());
+    return TRUE;
 }
 
 HWND WINAPI SetFocus(HWND handle) {
@@ -293,16 +312,17 @@ HWND WINAPI SetFocus(HWND handle) {
     }
     HWND__* window = port::FindWindowRecord(handle);
     Display* display = port::XDisplay();
-    if (window == nullptr || display == nullptr) return nullptr;
+    if (window == nullptr) return port::Refuse(port::Layer::win32, "SetFocus: %p is no window", static_cast<void*>(handle));
+    if (display == nullptr) return port::Refuse(port::Layer::win32, "SetFocus: no X display");
     port::XErrorTrap trap(display);
     XSetInputFocus(display, window->xWindow, RevertToParent, CurrentTime);
-    if (trap.Failed()) return nullptr;
+    if (trap.Failed()) return port::Refuse(port::Layer::win32, "SetFocus: %s", trap.Reason().c_str());
     port::focusWindow = handle;
     return previous;
 }
 
 BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
-    if (rect == nullptr) return FALSE;
+    if (rect == nullptr) return port::Refuse(port::Layer::win32, "AdjustWindowRectEx: no rectangle");
     const RECT insets = port::FrameInsets(style, exStyle);
     rect->left -= insets.left;
     rect->top -= insets.top;
@@ -315,12 +335,17 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyl
 // Every window has its own device context, as with CS_OWNDC: the program asks for no other.
 HDC WINAPI GetDC(HWND handle) {
     HWND__* window = port::FindWindowRecord(handle);
-    return window != nullptr ? &window->dc : nullptr;
+    if (window == nullptr) return port::Refuse(port::Layer::win32, "GetDC: %p is no window", static_cast<void*>(handle));
+    return &window->dc;
 }
 
 int WINAPI ReleaseDC(HWND handle, HDC dc) {
     HWND__* window = port::FindWindowRecord(handle);
-    return window != nullptr && dc == &window->dc ? 1 : 0;
+    if (window == nullptr || dc != &window->dc) {
+        return port::Refuse(port::Layer::win32, "ReleaseDC: %p is not the device context of window %p", static_cast<void*>(dc),
+                            static_cast<void*>(handle));
+    }
+    return 1;
 }
 
 // The cursor shows over the port's windows while the count is zero or more.

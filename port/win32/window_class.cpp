@@ -1,5 +1,7 @@
 #include "win32/window_class.h"
 
+#include "common/trace.h"
+
 #include <strings.h>
 
 #include <memory>
@@ -33,12 +35,18 @@ WindowClass* FindWindowClass(LPCSTR name, HINSTANCE instance) {
 }  // namespace port
 
 ATOM WINAPI RegisterClass(const WNDCLASS* windowClass) {
-    if (windowClass == nullptr || !port::IsName(windowClass->lpszClassName) ||
-        windowClass->lpfnWndProc == nullptr) {
-        return 0;
+    if (windowClass == nullptr) return port::Refuse(port::Layer::win32, "RegisterClass: no class");
+    if (!port::IsName(windowClass->lpszClassName)) {
+        return port::Refuse(port::Layer::win32, "RegisterClass: class atom %u: only class names work",
+                            unsigned(uintptr_t(windowClass->lpszClassName)));
+    }
+    if (windowClass->lpfnWndProc == nullptr) {
+        return port::Refuse(port::Layer::win32, "RegisterClass: \"%s\" has no window procedure",
+                            windowClass->lpszClassName);
     }
     if (port::Find(windowClass->lpszClassName, windowClass->hInstance) != port::classes.end()) {
-        return 0;  // already registered by this module
+        return port::Refuse(port::Layer::win32, "RegisterClass: \"%s\" is already registered by this module",
+                            windowClass->lpszClassName);
     }
     auto record = std::make_unique<port::WindowClass>();
     record->name = windowClass->lpszClassName;
@@ -56,11 +64,20 @@ ATOM WINAPI RegisterClass(const WNDCLASS* windowClass) {
 }
 
 BOOL WINAPI UnregisterClass(LPCSTR className, HINSTANCE instance) {
-    if (!port::IsName(className)) return FALSE;
+    if (!port::IsName(className)) {
+        return port::Refuse(port::Layer::win32, "UnregisterClass: class atom %u: only class names work",
+                            unsigned(uintptr_t(className)));
+    }
     auto it = port::Find(className, instance);
-    if (it == port::classes.end()) return FALSE;
+    if (it == port::classes.end()) {
+        return port::Refuse(port::Layer::win32, "UnregisterClass: this module registered no class \"%s\"",
+                            className);
+    }
     // Windows refuses while windows of the class still exist.
-    if ((*it)->windowCount > 0) return FALSE;
+    if ((*it)->windowCount > 0) {
+        return port::Refuse(port::Layer::win32, "UnregisterClass: \"%s\" still has %d windows", className,
+                            (*it)->windowCount);
+    }
     port::classes.erase(it);
     return TRUE;
 }

@@ -1,8 +1,11 @@
 #include "win32/x11_display.h"
 
+#include "common/trace.h"
+
 #include <X11/XKBlib.h>
 
 #include <signal.h>
+#include <stdlib.h>
 #include <time.h>
 
 namespace port {
@@ -13,13 +16,18 @@ bool detectableAutoRepeat = false;
 XAtoms atoms{};
 XErrorTrap* activeTrap = nullptr;
 
+void Lose() {
+    if (!lost) Trace(Layer::win32, "the X server went away: every window call fails from now on");
+    lost = true;
+}
+
 // The server is gone: remember it, and let Xlib return instead of ending the process, so
 // the program can leave through its normal shutdown.
 int HandleIOError(Display*) {
-    lost = true;
+    Lose();
     return 0;
 }
-void ReturnFromIOError(Display*, void*) { lost = true; }
+void ReturnFromIOError(Display*, void*) { Lose(); }
 
 void Intern(Display* d) {
     atoms.wmProtocols = XInternAtom(d, "WM_PROTOCOLS", False);
@@ -58,7 +66,16 @@ Display* XDisplay() {
     }();
     (void)handlersInstalled;
     Display* opened = XOpenDisplay(nullptr);
-    if (opened == nullptr) return nullptr;
+    if (opened == nullptr) {
+        static bool said = false;
+        if (!said) {
+            said = true;
+            const char* name = getenv("DISPLAY");
+            Trace(Layer::win32, "cannot open the X display \"%s\": every window call fails",
+                  name != nullptr ? name : "");
+        }
+        return nullptr;
+    }
     XSetIOErrorExitHandler(opened, ReturnFromIOError, nullptr);
     Intern(opened);
     // A held key then repeats as presses alone, as Windows repeats WM_KEYDOWN.
@@ -90,6 +107,13 @@ XErrorTrap::~XErrorTrap() {
 bool XErrorTrap::Failed() {
     if (display != nullptr && !lost) XSync(display, False);
     return errorCode != 0 || lost;
+}
+
+std::string XErrorTrap::Reason() {
+    if (lost || display == nullptr) return "the X server went away";
+    char text[128] = "";
+    XGetErrorText(display, errorCode, text, sizeof text);
+    return "X error " + std::to_string(errorCode) + " (" + text + ")";
 }
 
 void WaitUntilViewable(Display* d, Window window) {

@@ -4,6 +4,8 @@
 
 #include <X11/Xlib.h>
 
+#include <string>
+
 namespace port {
 
 // The connection, opened on first use. Null when there is no server to talk to, and for good
@@ -39,6 +41,8 @@ public:
     XErrorTrap(const XErrorTrap&) = delete;
     XErrorTrap& operator=(const XErrorTrap&) = delete;
     bool Failed();
+    // What failed, for a trace: the X error's name, or that the server went away.
+    std::string Reason();
 
 private:
     Display* display;

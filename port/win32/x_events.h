@@ -16,6 +16,6 @@ void QueueXEvent(Display* display, XEvent& event);
 void NoteKeyPressed(int virtualKey);
 bool TakePressedSinceQuery(int virtualKey);
 
-}  // namespace port
+} // namespace port
 
 #endif

@@ -1,8 +1,7 @@
 // Draw-time work of the register combiners: keep the host's fragment program in step with the
 // combiner state, lazily. A draw with nothing changed costs one flag test.
+#include "common/trace.h"
 #include "nvgl/core/context.h"
-
-#include <cstdio>
 
 namespace nvgl {
 namespace {
@@ -97,7 +96,7 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
     }
     if (errorAt != -1) {
         const GLubyte* why = Host().GetString(GL_PROGRAM_ERROR_STRING_ARB);
-        std::fprintf(stderr, "nvgl: the host refused a combiner program at %d: %s\n", errorAt,
+        port::Report(port::Layer::nvgl, "the host refused a combiner program at %d: %s", errorAt,
                      why != nullptr ? reinterpret_cast<const char*>(why) : "");
         x.DeleteProgramsARB(1, &program);
         c.boundOurs = 0;

@@ -1,5 +1,6 @@
 // Per-context state, the extension string, errors in order with the host's, and the names the
 // emulation offers.
+#include "common/trace.h"
 #include "nvgl/core/context.h"
 #include "nvgl/nvgl.h"
 
@@ -52,9 +53,45 @@ bool OverriddenOff(const char* name) {
     return false;
 }
 
+// Says why the context goes without an extension the port could emulate.
+void TraceEmulation(const char* extension, bool emulated, bool carry, const char* host) {
+    if (emulated) {
+        port::Trace(port::Layer::nvgl, "emulating %s", extension);
+    } else if (HasToken(host, extension)) {
+        port::Trace(port::Layer::nvgl, "not emulating %s: the host has its own", extension);
+    } else if (!carry) {
+        port::Trace(port::Layer::nvgl, "not emulating %s: the host lacks GL_ARB_fragment_program or "
+                    "GL_ARB_vertex_program", extension);
+    } else {
+        port::Trace(port::Layer::nvgl, "not emulating %s: MESA_EXTENSION_OVERRIDE takes it out", extension);
+    }
+}
+
+const char* ErrorName(GLenum error) {
+    switch (error) {
+    case GL_INVALID_ENUM:
+        return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE:
+        return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION:
+        return "GL_INVALID_OPERATION";
+    case GL_STACK_OVERFLOW:
+        return "GL_STACK_OVERFLOW";
+    case GL_STACK_UNDERFLOW:
+        return "GL_STACK_UNDERFLOW";
+    case GL_OUT_OF_MEMORY:
+        return "GL_OUT_OF_MEMORY";
+    default:
+        return "a GL error";
+    }
+}
+
 Context* CreateContext(GLXContext glx) {
     Context* c = new (std::nothrow) Context;
-    if (c == nullptr) return nullptr;
+    if (c == nullptr) {
+        return port::Refuse(port::Layer::nvgl, "no memory for the state of context %p: the context goes "
+                            "without the emulation", static_cast<void*>(glx));
+    }
     c->glx = glx;
     const char* host = reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS));
     const bool carry = HasToken(host, "GL_ARB_fragment_program") &&
@@ -67,6 +104,8 @@ Context* CreateContext(GLXContext glx) {
     while (!c->extensions.empty() && c->extensions.back() == ' ') c->extensions.pop_back();
     if (c->emulateRC) c->extensions += " GL_NV_register_combiners";
     if (c->emulateVP) c->extensions += " GL_NV_vertex_program";
+    TraceEmulation("GL_NV_register_combiners", c->emulateRC, carry, host);
+    TraceEmulation("GL_NV_vertex_program", c->emulateVP, carry, host);
     GLint units = 0;
     Host().GetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     c->textureUnits = units < 0 ? 0 : units > rc::kMaxTextureRegisters ? rc::kMaxTextureRegisters
@@ -104,6 +143,7 @@ Context* CurrentContext() {
 void RaiseError(GLenum error) {
     Context* c = CurrentContext();
     if (c == nullptr) return;
+    port::Trace(port::Layer::nvgl, "a call refused with %s (0x%04X)", ErrorName(error), unsigned(error));
     DrainHostErrors(*c);
     Enqueue(*c, error);
 }

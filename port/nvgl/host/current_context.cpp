@@ -1,12 +1,12 @@
 // The current context as the port sees it. The host's glXGetCurrentContext costs a system
 // call on this host (the dispatcher checks for a fork on every call), far too much for every
 // GL call the port interposes, so the port follows glXMakeCurrent itself.
+#include "common/trace.h"
 #include "nvgl/core/context.h"
 #include "nvgl/nvgl.h"
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace nvgl {
@@ -28,7 +28,7 @@ void Resolve(F& slot, const char* name, F ours) {
     void* p = library != nullptr ? dlsym(library, name) : nullptr;
     if (p == nullptr) p = dlsym(RTLD_NEXT, name);
     if (p == nullptr || p == reinterpret_cast<void*>(ours)) {
-        std::fprintf(stderr, "nvgl: the host has no usable %s\n", name);
+        port::Report(port::Layer::nvgl, "the host has no usable %s", name);
         std::abort();
     }
     slot = reinterpret_cast<F>(p);

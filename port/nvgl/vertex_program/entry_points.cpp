@@ -1,6 +1,7 @@
 // The 64 entry points of GL_NV_vertex_program, reached through vp::GetProcAddress.
 // Every command validates everything before it changes anything; commands that display
 // lists keep are recorded through RecordInList.
+#include "common/trace.h"
 #include "nvgl/core/core.h"
 #include "nvgl/vertex_program/assembler.h"
 #include "nvgl/vertex_program/interpreter.h"
@@ -119,7 +120,11 @@ void APIENTRY LoadProgram(GLenum target, GLuint id, GLsizei len, const GLubyte* 
     p.valid = ok;
     p.program = ok ? std::move(parsed) : Program();
     s.drawDirty = true;
-    if (!ok) Error(GL_INVALID_OPERATION);
+    if (!ok) {
+        port::Trace(port::Layer::nvgl, "glLoadProgramNV: program %u does not assemble at %d", id,
+                    position);
+        Error(GL_INVALID_OPERATION);
+    }
 }
 
 void APIENTRY ExecuteProgram(GLenum target, GLuint id, const GLfloat* params) {

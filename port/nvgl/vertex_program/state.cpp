@@ -2,11 +2,11 @@
 // the host's ARB vertex programs.
 #include "nvgl/vertex_program/state.h"
 
+#include "common/trace.h"
 #include "nvgl/core/core.h"
 
 #include <GL/glx.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace nvgl::vp {
@@ -130,8 +130,9 @@ ProgramObject::Variant* VariantFor(State& s, ProgramObject& p, const Translation
     v.ok = position == -1;
     if (!v.ok) {
         // Our own translation failed on the host: a fault of ours, said once per variant.
-        std::fprintf(stderr, "nvgl: the host refused a translated vertex program at %d: %s\n",
-                     position, reinterpret_cast<const char*>(Host().GetString(GL_PROGRAM_ERROR_STRING_ARB)));
+        const GLubyte* why = Host().GetString(GL_PROGRAM_ERROR_STRING_ARB);
+        port::Report(port::Layer::nvgl, "the host refused a translated vertex program at %d: %s",
+                     position, why != nullptr ? reinterpret_cast<const char*>(why) : "");
         while (Host().GetError() != GL_NO_ERROR) {
         }
     }
@@ -449,6 +450,10 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
     }
     auto it = s.programs.find(s.bound);
     if (it == s.programs.end() || !it->second.valid || it->second.target != GL_VERTEX_PROGRAM_NV) {
+        port::Trace(port::Layer::nvgl, "a draw refused: vertex program %u is bound, and it %s",
+                    s.bound, it == s.programs.end() ? "does not exist"
+                             : !it->second.valid    ? "holds no valid program"
+                                                    : "is a vertex state program");
         RaiseError(GL_INVALID_OPERATION);
         return false;  // stays dirty: every such draw is refused
     }
