@@ -486,7 +486,9 @@ def run_micro_benchmarks(executables, run_dir, min_time):
 
 
 def machine():
-    info = {"host": platform.node(), "kernel": platform.release(), "cores": os.cpu_count()}
+    info = {"host": platform.node(), "kernel": platform.release(), "cores": os.cpu_count(),
+            # llvmpipe's rasteriser threads, the same for both paths
+            "lp_num_threads": os.environ.get("LP_NUM_THREADS", "default")}
     try:
         with open("/proc/cpuinfo") as cpu:
             names = re.findall(r"^model name\s*:\s*(.*)$", cpu.read(), re.M)
@@ -515,8 +517,9 @@ def mark(ok):
 
 def print_table(results, out):
     m = results["machine"]
-    out.write("Machine: %s, %s cores, %s, %s\n" % (
-        m.get("cpu", "?"), m.get("cores", "?"), m.get("gl_renderer", "?"), m.get("gl_version", "?")))
+    out.write("Machine: %s, %s cores, %s, %s, LP_NUM_THREADS %s, load average %s\n" % (
+        m.get("cpu", "?"), m.get("cores", "?"), m.get("gl_renderer", "?"), m.get("gl_version", "?"),
+        m.get("lp_num_threads", "?"), m.get("load", "?")))
     out.write("Each row: alternating emulated/native runs, figures the median over the pairs, "
               "the ratio taken per pair; %s\n\n" % results["date"])
 
@@ -701,7 +704,9 @@ def main():
     if exes["emulated"]:
         programs = dump_port_programs(exes["emulated"], run_dir, programs_dir.name)
     log("== frames")
+    load_before = os.getloadavg()[0]
     results["frames"] = measure_frames(exes, run_dir, runs, options.quick, programs)
+    results["machine"]["load"] = "%.1f to %.1f" % (load_before, os.getloadavg()[0])
     log("== system calls per frame (strace)")
     results["syscalls"] = measure_syscalls(exes, run_dir, options.quick)
     for row in results["frames"]:
