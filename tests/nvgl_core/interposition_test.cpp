@@ -41,10 +41,11 @@ TEST_F(InterpositionGL, ExtensionStringAddsBothNamesOnceAtTheEnd) {
     const GLubyte* first = glGetString(GL_EXTENSIONS);
     ASSERT_NE(first, nullptr);
     const std::string s = reinterpret_cast<const char*>(first);
-    const std::string tail = " GL_NV_register_combiners GL_NV_vertex_program";
+    const std::string tail = " GL_NV_register_combiners GL_NV_vertex_program GL_NV_vertex_program1_1";
     ASSERT_GE(s.size(), tail.size());
     EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
     EXPECT_EQ(s.find("GL_NV_register_combiners"), s.rfind("GL_NV_register_combiners"));
+    EXPECT_EQ(s.find("GL_NV_vertex_program1_1"), s.rfind("GL_NV_vertex_program1_1"));
     EXPECT_TRUE(HasToken(s, "GL_ARB_fragment_program"));
     EXPECT_EQ(s.find("  "), std::string::npos);
     // Built once: the same pointer every time, still holding the same text.
@@ -52,6 +53,75 @@ TEST_F(InterpositionGL, ExtensionStringAddsBothNamesOnceAtTheEnd) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(first)), s);
     // Other strings are the host's.
     EXPECT_NE(glGetString(GL_RENDERER), nullptr);
+}
+
+TEST_F(InterpositionGL, ConventionalNormalsFillTheWholeVertexProgramRegister) {
+    // The port's glNormal3* and glInterleavedArrays are its own and end in the host's.
+    auto set4 = reinterpret_cast<PFNGLVERTEXATTRIB4FNVPROC>(nvgl::GetProcAddress("glVertexAttrib4fNV"));
+    auto get = reinterpret_cast<PFNGLGETVERTEXATTRIBFVNVPROC>(nvgl::GetProcAddress("glGetVertexAttribfvNV"));
+    ASSERT_TRUE(set4 && get);
+    struct {
+        const char* what;
+        void (*call)();
+        float expected[4];
+    } const cases[] = {
+        {"glNormal3f", [] { glNormal3f(0.5f, -2, 3); }, {0.5f, -2, 3, 1}},
+        {"glNormal3dv", [] { const double v[3] = {1, 2, -4}; glNormal3dv(v); }, {1, 2, -4, 1}},
+        {"glNormal3s", [] { glNormal3s(32767, -32768, 0); }, {1, -1, 1.0f / 65535, 1}},
+        {"glNormal3bv", [] { const GLbyte v[3] = {127, -128, -1}; glNormal3bv(v); }, {1, -1, -1.0f / 255, 1}},
+    };
+    for (const auto& c : cases) {
+        set4(2, 9, 9, 9, 9);
+        c.call();
+        float got[4], normal[3];
+        get(2, GL_CURRENT_ATTRIB_NV, got);
+        glGetFloatv(GL_CURRENT_NORMAL, normal);
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[k], c.expected[k]) << c.what << " [" << k << "]";
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(normal[k], c.expected[k]) << c.what << " normal [" << k << "]";
+    }
+    const float interleaved[6] = {0, 0, 1, 0.25f, 0.5f, 0.75f};  // GL_N3F_V3F
+    glInterleavedArrays(GL_N3F_V3F, 0, interleaved);
+    EXPECT_TRUE(glIsEnabled(GL_NORMAL_ARRAY));
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(InterpositionGL, RasterPositionsRunTheVertexProgram) {
+    auto gen = reinterpret_cast<PFNGLGENPROGRAMSNVPROC>(nvgl::GetProcAddress("glGenProgramsNV"));
+    auto bind = reinterpret_cast<PFNGLBINDPROGRAMNVPROC>(nvgl::GetProcAddress("glBindProgramNV"));
+    auto load = reinterpret_cast<PFNGLLOADPROGRAMNVPROC>(nvgl::GetProcAddress("glLoadProgramNV"));
+    auto param = reinterpret_cast<PFNGLPROGRAMPARAMETER4FNVPROC>(nvgl::GetProcAddress("glProgramParameter4fNV"));
+    ASSERT_TRUE(gen && bind && load && param);
+    GLuint id = 0;
+    gen(1, &id);
+    bind(GL_VERTEX_PROGRAM_NV, id);
+    const std::string text = "!!VP1.0\nADD o[HPOS], v[0], c[0];\nMOV o[COL0], c[1];\nEND";
+    load(GL_VERTEX_PROGRAM_NV, id, GLsizei(text.size()), reinterpret_cast<const GLubyte*>(text.data()));
+    param(GL_VERTEX_PROGRAM_NV, 0, 0.5f, -0.5f, 0, 0);
+    param(GL_VERTEX_PROGRAM_NV, 1, 0.25f, 0.5f, 0.75f, 1);
+    glEnable(GL_VERTEX_PROGRAM_NV);
+    glRasterPos2f(0, 0);
+    float position[4], colour[4];
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+    glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
+    EXPECT_FLOAT_EQ(position[0], 0.75f * kSize);  // clip x 0.5
+    EXPECT_FLOAT_EQ(position[1], 0.25f * kSize);  // clip y -0.5
+    EXPECT_FLOAT_EQ(colour[1], 0.5f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // No valid program: refused like glBegin, the raster position left as it was.
+    const std::string bad = "!!VP1.0\nMOV o[COL0], c[1];\nEND";
+    load(GL_VERTEX_PROGRAM_NV, id, GLsizei(bad.size()), reinterpret_cast<const GLubyte*>(bad.data()));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+    glRasterPos2f(-0.5f, 0.5f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+    EXPECT_FLOAT_EQ(position[0], 0.75f * kSize);
+    glDisable(GL_VERTEX_PROGRAM_NV);
+    glRasterPos2f(-0.5f, 0.5f);
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+    EXPECT_FLOAT_EQ(position[0], 0.25f * kSize);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(InterpositionGL, ActiveTextureThroughProcAddressIsThePortsOwn) {

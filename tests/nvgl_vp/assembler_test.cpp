@@ -38,7 +38,7 @@ TEST(Assembler, ReportsTheFirstErrorPosition) {
     const std::string mov = "MOV o[HPOS], v[0];\n";
     const BadCase cases[] = {
         {"empty text", "", V, nullptr},
-        {"wrong version", "!!VP1.1\nMOV o[HPOS], v[0];\nEND", V, "1\nMOV"},
+        {"wrong version", "!!VP1.2\nMOV o[HPOS], v[0];\nEND", V, "2\nMOV"},
         {"state header for a vertex program", "!!VSP1.0\nMOV o[HPOS], v[0];\nEND", V, "SP1"},
         {"leading space", " !!VP1.0\nMOV o[HPOS], v[0];\nEND", V, " !!"},
         {"attribute out of range", "!!VP1.0\nMOV o[HPOS], v[16];\nEND", V, "16"},
@@ -81,6 +81,27 @@ TEST(Assembler, ReportsTheFirstErrorPosition) {
         {"state program writes relatively", "!!VSP1.0\nMOV c[A0.x], v[0];\nEND", S, "A0"},
         {"state program writes no parameter", "!!VSP1.0\nMOV R0, v[0];\nEND", S, nullptr},
         {"vertex header for a state program", "!!VP1.0\nMOV c[0], v[0];\nEND", S, "P1.0"},
+        {"1.1 header for a state program", "!!VP1.1\nMOV c[0], v[0];\nEND", S, "P1.1"},
+        {"1.1 opcode in a 1.0 program", "!!VP1.0\nMOV o[HPOS], v[0];\nDPH R0, v[0], c[0];\nEND", V, "DPH"},
+        {"1.1 opcode in a state program", "!!VSP1.0\nSUB c[0], v[0], c[1];\nEND", S, "SUB"},
+        {"plus sign in a 1.0 program", "!!VP1.0\nMOV o[HPOS], +v[0];\nEND", V, "+v"},
+        {"option in a 1.0 program", "!!VP1.0\nOPTION NV_position_invariant;\nMOV o[COL0], v[0];\nEND", V, "OPTION"},
+        {"unknown option", "!!VP1.1\nOPTION NV_position_variant;\nMOV o[HPOS], v[0];\nEND", V, "NV_position_variant"},
+        {"option without semicolon", "!!VP1.1\nOPTION NV_position_invariant\nMOV o[COL0], v[0];\nEND", V, "MOV"},
+        {"option after an instruction", "!!VP1.1\nMOV o[HPOS], v[0];\nOPTION NV_position_invariant;\nEND", V, "OPTION"},
+        {"1.1 program without HPOS write", "!!VP1.1\nABS o[COL0], v[0];\nEND", V, nullptr},
+        {"RCC with a vector source", "!!VP1.1\nMOV o[HPOS], v[0];\nRCC R0, v[0];\nEND", V, ";"},
+        {"ABS with two sources", "!!VP1.1\nMOV o[HPOS], v[0];\nABS R0, v[0], v[0];\nEND", V, ","},
+        {"DPH with one source", "!!VP1.1\nMOV o[HPOS], v[0];\nDPH R0, v[0];\nEND", V, ";"},
+        {"position-invariant program writes HPOS",
+         "!!VP1.1\nOPTION NV_position_invariant;\nMOV o[COL0], v[0];\nMOV o[HPOS], v[0];\nEND", V, "HPOS"},
+        {"position-invariant program reads relatively",
+         "!!VP1.1 OPTION NV_position_invariant;\nARL A0.x, v[0].x;\nMOV o[COL0], c[A0.x];\nEND", V, "A0.x]"},
+        {"position-invariant program reads with an offset",
+         "!!VP1.1 OPTION NV_position_invariant;\nARL A0.x, v[0].x;\nMOV o[COL0], c[A0.x + 1];\nEND", V, "A0.x +"},
+        {"125 position-invariant instructions",
+         "!!VP1.1\nOPTION NV_position_invariant;\n" + Repeat("MOV o[COL0], v[0];\n", 124) + "ADD o[COL0], v[0], v[0];\nEND", V, "ADD"},
+        {"129 version 1.1 instructions", "!!VP1.1\n" + Repeat(mov, 128) + "SUB o[HPOS], v[0], v[0];\nEND", V, "SUB"},
     };
     for (const BadCase& c : cases) {
         Program program;
@@ -107,6 +128,11 @@ TEST(Assembler, AcceptsEveryFormTheGrammarAllows) {
         "MOV o[TEX7], v[TEX7];\nMOV R11, R11;\nEND",
         "!!VP1.0\n" + Repeat("MOV o[HPOS], v[0];\n", 128) + "END",
         "!!VP1.0\nMUL o[HPOS], c[007], c[7].x;\nEND",
+        "!!VP1.1\nDPH o[HPOS], +v[0], -c[1].x;\nRCC R0, +c[2].w;\nSUB R1, R0, v[0].wzyx;\n"
+        "ABS o[COL0], -R1;\nARL A0.x, R0.x;\nMOV o[COL1], c[A0.x + 5];\nEND",
+        "!!VP1.1 OPTION NV_position_invariant; OPTION NV_position_invariant;\nMOV o[COL0], v[0];\nEND",
+        "!!VP1.1\nOPTION NV_position_invariant;\nARL A0.x, v[0].x;\n" + Repeat("MOV o[TEX0], c[3];\n", 123) + "END",
+        "!!VP1.1\n" + Repeat("SUB o[HPOS], v[0], c[1];\n", 128) + "END",
     };
     for (const std::string& text : cases) {
         Program program;
@@ -151,6 +177,20 @@ TEST(Assembler, RecordsOperandsAsWritten) {
     EXPECT_EQ(mad.src[2].swizzle[3], 2);
     EXPECT_TRUE(p.usesRelative);
     EXPECT_EQ(p.attribsRead, 1u << 2);
+    EXPECT_FALSE(p.version11);
+
+    ASSERT_TRUE(Load("!!VP1.1\nOPTION NV_position_invariant;\nDPH o[TEX0].y, +v[3], -c[9];\nRCC R1.w, -R2.z;\nEND",
+                     ProgramKind::Vertex, &p, &position));
+    EXPECT_TRUE(p.version11);
+    EXPECT_TRUE(p.positionInvariant);
+    ASSERT_EQ(p.code.size(), 2u);
+    EXPECT_EQ(p.code[0].op, Opcode::DPH);
+    EXPECT_FALSE(p.code[0].src[0].negate);
+    EXPECT_TRUE(p.code[0].src[1].negate);
+    EXPECT_EQ(p.code[0].dst.mask, 0x2);
+    EXPECT_EQ(p.code[1].op, Opcode::RCC);
+    EXPECT_EQ(p.code[1].src[0].swizzle[3], 2);
+    EXPECT_EQ(p.outputsWritten, 1u << (kTEX0 + 0));
 }
 
 TEST(Assembler, NeverReadsPastTheLengthOfAnyPrefix) {

@@ -30,6 +30,11 @@ void Replay() {
     for (auto& c : commands) c();
 }
 
+bool& InsideBeginEnd() {
+    static bool inside = false;
+    return inside;
+}
+
 }  // namespace fake_core
 
 namespace nvgl {
@@ -82,6 +87,8 @@ bool EmulatingRegisterCombiners() { return true; }
 
 bool CompilingList() { return fake_core::CurrentList().compiling; }
 
+bool InsideBeginEnd() { return fake_core::InsideBeginEnd(); }
+
 bool RecordInList(std::function<void()> replay) {
     fake_core::List& list = fake_core::CurrentList();
     if (!list.compiling) return false;
@@ -108,6 +115,6 @@ void fake_core::ResetState() {
 // One context at a time in these tests: each fixture starts from a fresh state.
 nvgl::vp::State& nvgl::vp::Current() {
     State*& state = TheState();
-    if (state == nullptr) state = CreateState();
+    if (state == nullptr) state = CreateState(true);
     return *state;
 }

@@ -20,6 +20,9 @@ struct List {
     std::vector<std::function<void()>> commands;
 };
 List& CurrentList();
+
+// What nvgl::InsideBeginEnd answers.
+bool& InsideBeginEnd();
 void Replay();
 
 // Forgets the vertex program state, the list and the errors: a new context starts.

@@ -50,10 +50,23 @@ protected:
 };
 
 TEST_F(Host, EveryInstructionAgreesWithItsDefinition) {
+    struct Case {
+        std::string text;
+        const float *c0, *c1, *c2, *expected;
+        float tolerance;
+    };
+    std::vector<Case> cases;
+    static const float kZero[4] = {};
+    for (const nvgl_vp_cases::InstructionCase& c : nvgl_vp_cases::kInstructionCases)
+        cases.push_back({std::string(nvgl_vp_cases::kPrologue) + c.instruction + "\nEND", c.c0, c.c1, c.c2, c.expected, c.tolerance});
+    for (const nvgl_vp_cases::InstructionCase& c : nvgl_vp_cases::kVersion11Cases)
+        cases.push_back({std::string(nvgl_vp_cases::kPrologue11) + c.instruction + "\nEND", c.c0, c.c1, c.c2, c.expected, c.tolerance});
+    for (const nvgl_vp_cases::NaNSignCase& c : nvgl_vp_cases::kNaNSignCases)
+        cases.push_back({std::string(nvgl_vp_cases::kPrologue) + c.instruction + "\nEND", c.c0, c.c1, kZero, c.host, 0});
     int i = 0;
-    for (const nvgl_vp_cases::InstructionCase& c : nvgl_vp_cases::kInstructionCases) {
-        Load(program_, std::string(nvgl_vp_cases::kPrologue) + c.instruction + "\nEND");
-        ASSERT_TRUE(fake_core::TakeErrors().empty()) << c.instruction;
+    for (const Case& c : cases) {
+        Load(program_, c.text);
+        ASSERT_TRUE(fake_core::TakeErrors().empty()) << c.text;
         nv_.ProgramParameter4fv(GL_VERTEX_PROGRAM_NV, 0, c.c0);
         nv_.ProgramParameter4fv(GL_VERTEX_PROGRAM_NV, 2, c.c2);
         nv_.VertexAttrib4fv(1, c.c1);
@@ -61,15 +74,14 @@ TEST_F(Host, EveryInstructionAgreesWithItsDefinition) {
         ++i;
     }
     i = 0;
-    for (const nvgl_vp_cases::InstructionCase& c : nvgl_vp_cases::kInstructionCases) {
+    for (const Case& c : cases) {
         float out[4];
         ReadPixel(i % kSize, i / kSize, out);
-        for (int k = 0; k < 4; ++k) EXPECT_TRUE(Near(out[k], c.expected[k], c.tolerance)) << c.instruction << " [" << k << "]";
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(Near(out[k], c.expected[k], c.tolerance)) << c.text << " [" << k << "]";
         ++i;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
-
 
 // Runs a program on the interpreter with the parameters as the entry points report them.
 void Interpret(const NV& nv, const std::string& text, const float (*attribs)[4], float (*out)[4]) {
@@ -409,6 +421,263 @@ TEST_F(Host, GenericAttributesSetTheConventionalCurrentValues) {
     EXPECT_TRUE(fake_core::TakeErrors().empty());
 }
 
+// Every attribute register as a program reads it: o[TEX0] = v[n], one point per case.
+class Attributes : public Host {
+protected:
+    std::string ReadRegister(int n) {
+        return "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], v[" + std::to_string(n) + "];\nEND";
+    }
+
+    void Show(int n, int x, int y) {
+        Load(program_, ReadRegister(n));
+        Point(x, y);
+    }
+
+    void Expect(int x, int y, const float expected[4], const std::string& what) {
+        float got[4];
+        ReadPixel(x, y, got);
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[k], expected[k]) << what << " [" << k << "]";
+    }
+
+    void ExpectCurrent(int n, const float expected[4], const std::string& what) {
+        float current[4];
+        nv_.GetVertexAttribfv(static_cast<GLuint>(n), GL_CURRENT_ATTRIB_NV, current);
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(current[k], expected[k]) << what << " current [" << k << "]";
+    }
+};
+
+TEST_F(Attributes, ImmediateCommandsOfEverySizeAndTypeFillTheWholeRegister) {
+    struct Set {
+        std::string what;
+        float expected[4];
+        std::function<void(GLuint)> call;
+    };
+    const std::vector<Set> sets = {
+        {"1s", {-3, 0, 0, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB1SNVPROC>("glVertexAttrib1sNV")(i, -3); }},
+        {"2s", {4, -5, 0, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB2SNVPROC>("glVertexAttrib2sNV")(i, 4, -5); }},
+        {"3s", {6, 7, -8, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB3SNVPROC>("glVertexAttrib3sNV")(i, 6, 7, -8); }},
+        {"4s", {1, 2, 3, -4}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB4SNVPROC>("glVertexAttrib4sNV")(i, 1, 2, 3, -4); }},
+        {"1f", {0.5f, 0, 0, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB1FNVPROC>("glVertexAttrib1fNV")(i, 0.5f); }},
+        {"2fv", {0.25f, -2, 0, 1}, [](GLuint i) { const float v[2] = {0.25f, -2}; Proc<PFNGLVERTEXATTRIB2FVNVPROC>("glVertexAttrib2fvNV")(i, v); }},
+        {"3f", {9, 8, 7, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB3FNVPROC>("glVertexAttrib3fNV")(i, 9, 8, 7); }},
+        {"4f", {0.125f, -0.5f, 3, 5.5f}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB4FNVPROC>("glVertexAttrib4fNV")(i, 0.125f, -0.5f, 3, 5.5f); }},
+        {"1d", {-1.5f, 0, 0, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB1DNVPROC>("glVertexAttrib1dNV")(i, -1.5); }},
+        {"3dv", {1, -1, 2, 1}, [](GLuint i) { const double v[3] = {1, -1, 2}; Proc<PFNGLVERTEXATTRIB3DVNVPROC>("glVertexAttrib3dvNV")(i, v); }},
+        {"4d", {2, 4, 6, 0}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB4DNVPROC>("glVertexAttrib4dNV")(i, 2, 4, 6, 0); }},
+        {"4ub", {1, 0, 0.2f, 0.4f}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB4UBNVPROC>("glVertexAttrib4ubNV")(i, 255, 0, 51, 102); }},
+        {"Attribs4fv", {-7, 6, -5, 4}, [](GLuint i) { const float v[4] = {-7, 6, -5, 4}; Proc<PFNGLVERTEXATTRIBS4FVNVPROC>("glVertexAttribs4fvNV")(i, 1, v); }},
+        {"Attribs2sv", {11, 12, 0, 1}, [](GLuint i) { const GLshort v[2] = {11, 12}; Proc<PFNGLVERTEXATTRIBS2SVNVPROC>("glVertexAttribs2svNV")(i, 1, v); }},
+    };
+    int point = 0;
+    struct Drawn {
+        int n, point;
+        const Set* set;
+    };
+    std::vector<Drawn> drawn;
+    for (int n = 1; n < 16; ++n) {
+        for (const Set& set : sets) {
+            set.call(static_cast<GLuint>(n));
+            ExpectCurrent(n, set.expected, "v[" + std::to_string(n) + "] " + set.what);
+            Show(n, point % kSize, point / kSize);
+            drawn.push_back({n, point++, &set});
+        }
+    }
+    for (const Drawn& d : drawn) Expect(d.point % kSize, d.point / kSize, d.set->expected, "v[" + std::to_string(d.n) + "] " + d.set->what);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
+TEST_F(Attributes, ConventionalCommandsFillTheirRegistersAsTheAliasingTableSays) {
+    auto secondary = Proc<PFNGLSECONDARYCOLOR3FEXTPROC>("glSecondaryColor3fEXT");
+    auto secondaryUb = Proc<PFNGLSECONDARYCOLOR3UBVEXTPROC>("glSecondaryColor3ubvEXT");
+    auto fog = Proc<PFNGLFOGCOORDFEXTPROC>("glFogCoordfEXT");
+    auto fogD = Proc<PFNGLFOGCOORDDVEXTPROC>("glFogCoorddvEXT");
+    auto set4 = Proc<PFNGLVERTEXATTRIB4FNVPROC>("glVertexAttrib4fNV");
+    struct Step {
+        const char* what;
+        int n;
+        std::function<void()> call;
+        float expected[4];
+    };
+    const GLubyte ub[3] = {255, 0, 51};
+    const double fogValue = -2.5;
+    const Step steps[] = {
+        // The initial values: the current normal (0, 0, 1).
+        {"initial normal", 2, [] {}, {0, 0, 1, 1}},
+        {"initial secondary colour", 4, [] {}, {0, 0, 0, 1}},
+        {"initial fog coordinate", 5, [] {}, {0, 0, 0, 1}},
+        // Four components through the generic command, all kept...
+        {"normal 4f", 2, [&] { set4(2, 1, 2, 3, 4); }, {1, 2, 3, 4}},
+        {"secondary 4f", 4, [&] { set4(4, 0.5f, 0.25f, 2, -1); }, {0.5f, 0.25f, 2, -1}},
+        {"fog 4f", 5, [&] { set4(5, 7, 8, 9, 10); }, {7, 8, 9, 10}},
+        // ... until the conventional command writes the register as its table row says.
+        {"glNormal3f", 2, [] { glNormal3f(-1, 0.5f, 2); nvgl::vp::Normal(nvgl::vp::Current(), -1, 0.5f, 2); }, {-1, 0.5f, 2, 1}},
+        {"glSecondaryColor3fEXT", 4, [&] { secondary(0.75f, 0.5f, 0.25f); }, {0.75f, 0.5f, 0.25f, 1}},
+        {"glSecondaryColor3ubvEXT", 4, [&] { secondaryUb(ub); }, {1, 0, 0.2f, 1}},
+        {"glFogCoordfEXT", 5, [&] { fog(3.5f); }, {3.5f, 0, 0, 1}},
+        {"glFogCoorddvEXT", 5, [&] { fogD(&fogValue); }, {-2.5f, 0, 0, 1}},
+        {"normal 2f", 2, [] { Proc<PFNGLVERTEXATTRIB2FNVPROC>("glVertexAttrib2fNV")(2, 6, 5); }, {6, 5, 0, 1}},
+    };
+    int x = 0;
+    for (const Step& step : steps) {
+        step.call();
+        ExpectCurrent(step.n, step.expected, step.what);
+        Show(step.n, x, 0);
+        Expect(x, 0, step.expected, step.what);
+        ++x;
+    }
+    // The conventional state follows too, so fixed-function drawing sees the same values.
+    float normal[4], colour[4], coordinate = 0;
+    glGetFloatv(GL_CURRENT_NORMAL, normal);
+    glGetFloatv(GL_CURRENT_SECONDARY_COLOR_EXT, colour);
+    glGetFloatv(GL_CURRENT_FOG_COORDINATE_EXT, &coordinate);
+    EXPECT_EQ(normal[0], 6);
+    EXPECT_EQ(normal[2], 0);
+    EXPECT_FLOAT_EQ(colour[2], 0.2f);
+    EXPECT_EQ(coordinate, -2.5f);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
+TEST_F(Attributes, ArraysOfEverySizeFeedEveryRegister) {
+    // Two points a draw; v[0] from the conventional vertex array.
+    const float pos[2][2] = {{Ndc(0), Ndc(0)}, {Ndc(1), Ndc(0)}};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, pos);
+    const float f[2][4] = {{1.5f, -2, 3, -4}, {5, 6.25f, -7, 8}};
+    const double d[2][4] = {{-1, 2, -3, 0.5}, {0.25, -0.5, 9, 10}};
+    const GLshort sh[2][4] = {{100, -200, 300, -400}, {-1, 2, -3, 4}};
+    const GLubyte ub[2][4] = {{0, 51, 102, 255}, {255, 204, 153, 0}};
+    struct Array {
+        GLenum type;
+        const void* data;
+        int stride;  // bytes between vertices: each keeps all four values, the array reads size
+        float value(int vertex, int k) const {
+            switch (type) {
+                case GL_FLOAT: return static_cast<const float(*)[4]>(data)[vertex][k];
+                case GL_DOUBLE: return static_cast<float>(static_cast<const double(*)[4]>(data)[vertex][k]);
+                case GL_SHORT: return static_cast<const GLshort(*)[4]>(data)[vertex][k];
+                default: return static_cast<const GLubyte(*)[4]>(data)[vertex][k] / 255.0f;
+            }
+        }
+    };
+    const Array arrays[] = {{GL_FLOAT, f, 16}, {GL_DOUBLE, d, 32}, {GL_SHORT, sh, 8}, {GL_UNSIGNED_BYTE, ub, 4}};
+    nvgl::vp::State& s = nvgl::vp::Current();
+    for (int n = 1; n < 16; ++n) {
+        Load(program_, ReadRegister(n));
+        for (const Array& a : arrays) {
+            for (int size = 1; size <= 4; ++size) {
+                if (a.type == GL_UNSIGNED_BYTE && size != 4) continue;
+                nv_.VertexAttribPointer(static_cast<GLuint>(n), size, a.type, a.stride, a.data);
+                nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY0_NV + static_cast<GLenum>(n), true);
+                glClear(GL_COLOR_BUFFER_BIT);
+                ASSERT_TRUE(Prepare());
+                glDrawArrays(GL_POINTS, 0, 2);
+                for (int v = 0; v < 2; ++v) {
+                    float expected[4] = {0, 0, 0, 1};
+                    for (int k = 0; k < size; ++k) expected[k] = a.value(v, k);
+                    Expect(v, 0, expected, "v[" + std::to_string(n) + "] size " + std::to_string(size) + " type " +
+                                               std::to_string(a.type) + " vertex " + std::to_string(v));
+                }
+            }
+        }
+        nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY0_NV + static_cast<GLenum>(n), false);
+    }
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
+TEST_F(Attributes, ConventionalArraysFeedTheNarrowRegistersUnlessTheGenericArrayIsOn) {
+    const float pos[2][2] = {{Ndc(3), Ndc(3)}, {Ndc(4), Ndc(3)}};
+    const float normals[2][3] = {{0.5f, -1, 2}, {3, 0, -4}};
+    const float fogs[2] = {1.5f, -6};
+    const float generic[2][4] = {{9, 8, 7, 6}, {5, 4, 3, 2}};
+    nvgl::vp::State& s = nvgl::vp::Current();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, pos);
+    glNormalPointer(GL_FLOAT, 0, normals);
+    Proc<PFNGLFOGCOORDPOINTEREXTPROC>("glFogCoordPointerEXT")(GL_FLOAT, 0, fogs);
+    auto draw = [&](int n, const float (*expected)[4], const char* what) {
+        Load(program_, ReadRegister(n));
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(Prepare());
+        glDrawArrays(GL_POINTS, 0, 2);
+        for (int v = 0; v < 2; ++v) Expect(3 + v, 3, expected[v], std::string(what) + " vertex " + std::to_string(v));
+    };
+    for (GLenum cap : {GL_NORMAL_ARRAY, GL_FOG_COORDINATE_ARRAY_EXT}) {
+        glEnableClientState(cap);
+        EXPECT_FALSE(nvgl::vp::SetClientEnable(s, cap, true));  // noted, and left to the host
+    }
+    const float conventionalNormals[2][4] = {{0.5f, -1, 2, 1}, {3, 0, -4, 1}};
+    const float conventionalFog[2][4] = {{1.5f, 0, 0, 1}, {-6, 0, 0, 1}};
+    draw(2, conventionalNormals, "normal array");
+    draw(5, conventionalFog, "fog coordinate array");
+    nv_.VertexAttribPointer(2, 4, GL_FLOAT, 0, generic);
+    nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY2_NV, true);
+    draw(2, generic, "generic array over the normal array");
+    nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY2_NV, false);
+    // Both off: the current value, all four components of it.
+    glDisableClientState(GL_NORMAL_ARRAY);
+    nvgl::vp::SetClientEnable(s, GL_NORMAL_ARRAY, false);
+    Proc<PFNGLVERTEXATTRIB4FNVPROC>("glVertexAttrib4fNV")(2, 1, 2, 3, 4);
+    const float current[2][4] = {{1, 2, 3, 4}, {1, 2, 3, 4}};
+    draw(2, current, "current value");
+    // A client attribute pop brings the normal array back, and the port reads that again.
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    nvgl::vp::PushClientAttrib(s, GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    nvgl::vp::SetClientEnable(s, GL_NORMAL_ARRAY, true);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    nvgl::vp::PushClientAttrib(s, GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    nvgl::vp::SetClientEnable(s, GL_NORMAL_ARRAY, false);
+    draw(2, current, "normal array off");
+    glPopClientAttrib();
+    nvgl::vp::PopClientAttrib(s);
+    draw(2, conventionalNormals, "normal array back after the pop");
+    glPopClientAttrib();
+    nvgl::vp::PopClientAttrib(s);
+    draw(2, current, "normal array off after the second pop");
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
+TEST_F(Attributes, DisplayListsAndTheAttributeStackKeepAllFourComponents) {
+    auto set4 = Proc<PFNGLVERTEXATTRIB4FNVPROC>("glVertexAttrib4fNV");
+    GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    set4(2, 1, 2, 3, 4);
+    set4(4, 5, 6, 7, 8);
+    set4(5, 9, 10, 11, 12);
+    glEndList();
+    const float expected[3][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+    const int registers[3] = {2, 4, 5};
+    for (int r = 0; r < 3; ++r) {
+        set4(static_cast<GLuint>(registers[r]), -1, -1, -1, -1);
+        glCallList(list);
+        ExpectCurrent(registers[r], expected[r], "after the list");
+        Show(registers[r], 10 + r, 10);
+        Expect(10 + r, 10, expected[r], "after the list");
+    }
+    // GL_CURRENT_BIT keeps them; a value set inside the push is gone after the pop.
+    glPushAttrib(GL_CURRENT_BIT);
+    set4(2, 0, 0, 0, 0);
+    set4(5, 0, 0, 0, 0);
+    glPopAttrib();
+    ExpectCurrent(2, expected[0], "after the pop");
+    ExpectCurrent(5, expected[2], "after the pop");
+    // Inside glBegin/glEnd, per vertex.
+    Load(program_, ReadRegister(4));
+    ASSERT_TRUE(Prepare());
+    glBegin(GL_POINTS);
+    set4(4, 0.5f, 1.5f, 2.5f, 3.5f);
+    glVertex2f(Ndc(20), Ndc(10));
+    set4(4, -0.5f, -1.5f, -2.5f, -3.5f);
+    glVertex2f(Ndc(21), Ndc(10));
+    glEnd();
+    const float first[4] = {0.5f, 1.5f, 2.5f, 3.5f}, second[4] = {-0.5f, -1.5f, -2.5f, -3.5f};
+    Expect(20, 10, first, "first vertex");
+    Expect(21, 10, second, "second vertex");
+    glDeleteLists(list, 1);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
 TEST_F(Host, ProgramMatricesAndTransformsTrackTheHostMatrices) {
     nvgl::vp::State& state = nvgl::vp::Current();
     ASSERT_TRUE(nvgl::vp::MatrixMode(state, GL_MATRIX2_NV));
@@ -528,6 +797,280 @@ TEST_F(Host, StateProgramsWriteParameters) {
     ReadPixel(7, 7, got);
     EXPECT_FLOAT_EQ(got[0], 0.6f);
     EXPECT_FLOAT_EQ(got[2], 0.8f);
+}
+
+// Programs at the limits: 128 instructions (124 position-invariant) reading all 96
+// parameters, translated within the host's native limits and agreeing with the interpreter.
+std::string LongProgram(const char* header, bool positionInvariant, int instructions) {
+    std::string t = std::string(header) + "\n";
+    int n = 0;
+    if (positionInvariant) {
+        t += "OPTION NV_position_invariant;\n";
+    } else {
+        t += "MOV o[HPOS], v[0];\nARL A0.x, v[1].x;\nMOV R11, c[A0.x + 3];\n";
+        n += 3;
+    }
+    static const char* const kForms[] = {
+        "ADD R%d, R%d, c[%d];", "SLT R%d, R%d, c[%d];", "MAD R%d, R%d, c[%d], R11;", "SGE R%d, c[%d].yzwx, R%d;",
+        "MIN R%d, R%d, c[%d];", "SUB R%d, c[%d], R%d;", "MAX R%d, R%d, c[%d].w;", "DPH R%d, R%d, c[%d];",
+        "MUL R%d, R%d, c[%d].zxyw;", "DP3 R%d, R%d, c[%d];"};
+    for (int i = 0; i < 96; ++i) {
+        char line[64];
+        int k = 1 + i % 10, j = 1 + (i * 7 + 3) % 11;
+        const char* form = kForms[i % 10];
+        // Forms that name the parameter before the temporary.
+        if (i % 10 == 3 || i % 10 == 5) std::snprintf(line, sizeof line, form, k, i, j);
+        else std::snprintf(line, sizeof line, form, k, j, i);
+        t += line;
+        t += '\n';
+        ++n;
+    }
+    const int outputs = 8;
+    for (int i = 0; n < instructions - outputs; ++i, ++n) {
+        char line[64];
+        static const char* const kTail[] = {"SGE R%d, R%d, R%d;", "ABS R%d, -R%d;", "ADD R%d, R%d, R%d;",
+                                            "SLT R%d, R%d, -R%d;", "RCC R%d, R%d.x;", "MIN R%d, R%d, R%d;"};
+        int k = 1 + i % 11, a = 1 + (i + 4) % 11, b = 1 + (i + 9) % 11;
+        std::snprintf(line, sizeof line, kTail[i % 6], k, a, b);
+        t += line;
+        t += '\n';
+    }
+    for (int o = 0; o < outputs; ++o) t += "MOV o[TEX" + std::to_string(o) + "], R" + std::to_string(o + 1) + ";\n";
+    return t + "END\n";
+}
+
+TEST_F(Host, ProgramsAtTheInstructionAndParameterLimitsStayWithinTheHostsLimits) {
+    auto getProgramiv = Proc<PFNGLGETPROGRAMIVARBPROC>("glGetProgramivARB");
+    struct Case {
+        std::string text;
+        float tolerance;
+    };
+    std::string logs = "!!VP1.0\nMOV o[HPOS], v[0];\n";
+    for (int i = 0; i < 119; ++i) {
+        logs += (i % 3 == 0 ? "LOG R" : i % 3 == 1 ? "EXP R" : "LIT R") + std::to_string(1 + i % 8) + ", c[" +
+                std::to_string(i % 96) + (i % 3 == 2 ? "];\n" : "].y;\n");
+    }
+    for (int o = 0; o < 8; ++o) logs += "MOV o[TEX" + std::to_string(o) + "], R" + std::to_string(o + 1) + ";\n";
+    logs += "END\n";
+    const Case cases[] = {
+        {LongProgram("!!VP1.1", false, 128), 1e-6f},
+        {LongProgram("!!VP1.1", true, 124), 1e-6f},
+        {logs, 1.0f / 2048},
+    };
+    float params[96][4];
+    for (int i = 0; i < 96; ++i) {
+        params[i][0] = static_cast<float>(i % 7) - 3;
+        params[i][1] = static_cast<float>(i % 5) * 0.5f;
+        params[i][2] = static_cast<float>(i % 3) - 1.5f;
+        params[i][3] = static_cast<float>(i) * 0.25f - 12;
+    }
+    nv_.ProgramParameters4fv(GL_VERTEX_PROGRAM_NV, 0, 96, &params[0][0]);
+    GLint maxNative = 0, maxNativeParams = 0, maxNativeTemps = 0;
+    getProgramiv(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_NATIVE_INSTRUCTIONS_ARB, &maxNative);
+    getProgramiv(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_NATIVE_PARAMETERS_ARB, &maxNativeParams);
+    getProgramiv(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_NATIVE_TEMPORARIES_ARB, &maxNativeTemps);
+    for (const Case& c : cases) {
+        Load(program_, c.text);
+        ASSERT_TRUE(fake_core::TakeErrors().empty()) << c.text;
+        float attribs[16][4] = {};
+        attribs[1][0] = 2.5f;
+        nv_.VertexAttrib4fv(1, attribs[1]);
+        float expected[15][4];
+        attribs[0][0] = Ndc(50), attribs[0][1] = Ndc(50), attribs[0][3] = 1;
+        Interpret(nv_, c.text, attribs, expected);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        for (int unit = 0; unit < 8; ++unit) {
+            ShowTexCoord(unit);
+            glClear(GL_COLOR_BUFFER_BIT);
+            Point(50, 50);
+            GLint native = 0, under = 0, nativeParams = 0, nativeTemps = 0;
+            getProgramiv(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_NATIVE_INSTRUCTIONS_ARB, &native);
+            getProgramiv(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_UNDER_NATIVE_LIMITS_ARB, &under);
+            getProgramiv(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_NATIVE_PARAMETERS_ARB, &nativeParams);
+            getProgramiv(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_NATIVE_TEMPORARIES_ARB, &nativeTemps);
+            EXPECT_EQ(under, 1);
+            EXPECT_LE(native, maxNative);
+            EXPECT_LE(nativeParams, maxNativeParams);
+            EXPECT_LE(nativeTemps, maxNativeTemps);
+            float got[4];
+            ReadPixel(50, 50, got);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_TRUE(Near(got[k], expected[nvgl::vp::kTEX0 + unit][k], c.tolerance)) << c.text << "TEX" << unit << " [" << k << "]";
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(Host, PositionInvariantProgramsPlaceVerticesAsFixedFunctionDoes) {
+    // The program never writes o[HPOS]; the host transforms v[0] with the current matrices.
+    Load(program_, "!!VP1.1\nOPTION NV_position_invariant;\nMOV o[TEX0], v[0];\nMOV o[TEX1], c[0];\nEND");
+    ASSERT_TRUE(fake_core::TakeErrors().empty());
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 0, 1, 2, 3, 4);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 64, 0, 64, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(10, 20, 0);
+    glScalef(2, 1, 1);
+    const float object[2] = {5.5f, 7.5f};  // lands on pixel (21, 27)
+    for (int unit = 0; unit < 2; ++unit) {
+        ShowTexCoord(unit);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(Prepare());
+        glBegin(GL_POINTS);
+        glVertex2fv(object);
+        glEnd();
+        float got[4];
+        ReadPixel(21, 27, got);
+        const float expected[2][4] = {{5.5f, 7.5f, 0, 1}, {1, 2, 3, 4}};
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], expected[unit][k]) << unit << " [" << k << "]";
+    }
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+TEST_F(Host, StateProgramsRunBetweenDrawsChangeWhatTheNextDrawReads) {
+    // A state program steps c[20] by c[21] and normalises c[22] into c[23]; the draws after
+    // each run read the new values, also when the run is replayed from a display list.
+    GLuint step = 0;
+    nv_.GenPrograms(1, &step);
+    Load(step, "!!VSP1.0\nMOV R1, c[21];\nADD c[20], c[20], R1;\nDP3 R0.x, c[22], c[22];\nRSQ R0.x, R0.x;\n"
+               "MUL c[23].xyz, c[22], R0.x;\nMOV c[23].w, v[0].w;\nEND",
+         GL_VERTEX_STATE_PROGRAM_NV);
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[20];\nMOV o[TEX1], c[23];\nEND");
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 20, 0, 0, 0, 0);
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 21, 1, 0.5f, -1, 2);
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 22, 0, 3, 4, 0);
+    const float v0[4] = {0, 0, 0, 7};
+    for (int run = 1; run <= 4; ++run) {
+        if (run == 4) {
+            fake_core::List& list = fake_core::CurrentList();
+            list.compiling = true;
+            nv_.ExecuteProgram(GL_VERTEX_STATE_PROGRAM_NV, step, v0);
+            list.compiling = false;
+            fake_core::Replay();
+            list.commands.clear();
+        } else {
+            nv_.ExecuteProgram(GL_VERTEX_STATE_PROGRAM_NV, step, v0);
+        }
+        for (int unit = 0; unit < 2; ++unit) {
+            ShowTexCoord(unit);
+            Point(run, 30 + unit);
+        }
+    }
+    for (int run = 1; run <= 4; ++run) {
+        float got[4];
+        ReadPixel(run, 30, got);
+        const float counter[4] = {1.0f * run, 0.5f * run, -1.0f * run, 2.0f * run};
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], counter[k]) << "run " << run;
+        ReadPixel(run, 31, got);
+        const float unit[4] = {0, 0.6f, 0.8f, 7};
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], unit[k], 1e-6) << "run " << run;
+    }
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
+TEST_F(Host, ClientClipPlanesAreOffInProgramModeOnly) {
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[0];\nEND");
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 0, 1, 2, 3, 4);
+    const GLdouble everything[4] = {0, 0, 0, -1};  // clips every point
+    glClipPlane(GL_CLIP_PLANE3, everything);
+    nvgl::vp::State& s = nvgl::vp::Current();
+    auto drawn = [&](int x) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        Point(x, 40);
+        float got[4];
+        ReadPixel(x, 40, got);
+        return got[0] != -7;
+    };
+    auto enabled = [&] {
+        GLboolean on = GL_FALSE;
+        EXPECT_TRUE(nvgl::vp::IsEnabled(s, GL_CLIP_PLANE3, &on));
+        return on == GL_TRUE;
+    };
+    Enable(GL_CLIP_PLANE3, true);
+    EXPECT_TRUE(drawn(1)) << "program mode ignores the plane";
+    EXPECT_TRUE(enabled());
+    Enable(GL_VERTEX_PROGRAM_NV, false);
+    EXPECT_FALSE(drawn(2)) << "conventional mode clips";
+    EXPECT_TRUE(glIsEnabled(GL_CLIP_PLANE3));
+    Enable(GL_VERTEX_PROGRAM_NV, true);
+    EXPECT_TRUE(drawn(3));
+    // The transform bit of the attribute stack keeps the application's enable.
+    glPushAttrib(GL_TRANSFORM_BIT);
+    nvgl::vp::PushAttrib(s, GL_TRANSFORM_BIT);
+    Enable(GL_CLIP_PLANE3, false);
+    EXPECT_FALSE(enabled());
+    glPopAttrib();
+    nvgl::vp::PopAttrib(s);
+    EXPECT_TRUE(enabled());
+    EXPECT_TRUE(drawn(4));
+    Enable(GL_VERTEX_PROGRAM_NV, false);
+    EXPECT_FALSE(drawn(5));
+    Enable(GL_CLIP_PLANE3, false);
+    EXPECT_TRUE(drawn(6));
+    Enable(GL_VERTEX_PROGRAM_NV, true);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
+TEST_F(Host, OnlyVertexAttributesAreAllowedBetweenBeginAndEnd) {
+    GLuint state = 0;
+    nv_.GenPrograms(1, &state);
+    Load(state, nvgl_vp_samples::kStateProgram, GL_VERTEX_STATE_PROGRAM_NV);
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nEND");
+    ASSERT_TRUE(fake_core::TakeErrors().empty());
+    const float v[4] = {1, 2, 3, 4};
+    GLuint id = 0;
+    GLint value = 0;
+    float f[4] = {};
+    const std::string text = "!!VP1.0\nMOV o[HPOS], v[1];\nEND";
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"GenPrograms", [&] { nv_.GenPrograms(1, &id); }},
+        {"DeletePrograms", [&] { nv_.DeletePrograms(1, &program_); }},
+        {"IsProgram", [&] { EXPECT_FALSE(nv_.IsProgram(program_)); }},
+        {"BindProgram", [&] { nv_.BindProgram(GL_VERTEX_PROGRAM_NV, 0); }},
+        {"LoadProgram", [&] { Load(program_, text); }},
+        {"ExecuteProgram", [&] { nv_.ExecuteProgram(GL_VERTEX_STATE_PROGRAM_NV, state, v); }},
+        {"ProgramParameter4fv", [&] { nv_.ProgramParameter4fv(GL_VERTEX_PROGRAM_NV, 3, v); }},
+        {"GetProgramParameterfv", [&] { nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 3, GL_PROGRAM_PARAMETER_NV, f); }},
+        {"TrackMatrix", [&] { nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 0, GL_MODELVIEW, GL_IDENTITY_NV); }},
+        {"GetTrackMatrixiv", [&] { nv_.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 0, GL_TRACK_MATRIX_NV, &value); }},
+        {"GetProgramiv", [&] { nv_.GetProgramiv(program_, GL_PROGRAM_LENGTH_NV, &value); }},
+        {"GetVertexAttribfv", [&] { nv_.GetVertexAttribfv(1, GL_CURRENT_ATTRIB_NV, f); }},
+    };
+    for (const auto& call : calls) {
+        fake_core::InsideBeginEnd() = true;
+        call.second();
+        fake_core::InsideBeginEnd() = false;
+        EXPECT_EQ(fake_core::TakeErrors(), std::vector<GLenum>{GL_INVALID_OPERATION}) << call.first;
+    }
+    // Nothing changed, nothing was written.
+    EXPECT_EQ(id, 0u);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(f[0], 0);
+    EXPECT_TRUE(nv_.IsProgram(program_));
+    float p3[4];
+    nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 3, GL_PROGRAM_PARAMETER_NV, p3);
+    EXPECT_EQ(p3[0], 0);
+    GLint binding = 0, matrix = -1;
+    nvgl::vp::GetIntegerv(nvgl::vp::Current(), GL_VERTEX_PROGRAM_BINDING_NV, &binding);
+    nv_.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 0, GL_TRACK_MATRIX_NV, &matrix);
+    EXPECT_EQ(binding, static_cast<GLint>(program_));
+    EXPECT_EQ(matrix, GL_NONE);
+    EXPECT_TRUE(Prepare());  // the loaded program still stands
+    // Vertex attributes are what Begin and End are for.
+    fake_core::InsideBeginEnd() = true;
+    nv_.VertexAttrib4fv(6, v);
+    fake_core::InsideBeginEnd() = false;
+    nv_.GetVertexAttribfv(6, GL_CURRENT_ATTRIB_NV, f);
+    EXPECT_EQ(f[3], 4);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
 }
 
 TEST_F(Host, BadArgumentsRaiseTheirErrorAndChangeNothing) {

@@ -11,8 +11,11 @@
 namespace nvgl_vp_cases {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();  // +NaN
+const float kNegNaN = -std::numeric_limits<float>::quiet_NaN();
 
 inline const char kPrologue[] = "!!VP1.0\nMOV o[HPOS], v[0];\nMOV R0, c[2];\n";
+inline const char kPrologue11[] = "!!VP1.1\nMOV o[HPOS], v[0];\nMOV R0, c[2];\n";
 
 struct InstructionCase {
     const char* instruction;  // writes o[TEX0]
@@ -32,6 +35,7 @@ inline const InstructionCase kInstructionCases[] = {
     {"MOV o[TEX0].xw, c[0];", {5, 6, 7, 8}, {}, {}, {5, 0, 0, 8}, 0},  // others keep (0,0,0,1)
     {"MOV o[TEX0].y, c[0];", {5, 6, 7, 8}, {}, {}, {0, 6, 0, 1}, 0},
     {"MUL o[TEX0], c[0], v[1];", {1, 2, -3, 0}, {4, 0.5f, 2, 1e30f}, {}, {4, 1, -6, 0}, 0},
+    {"MUL o[TEX0], c[0], v[1];", {1e-39f, -1e-39f, 1e-30f, 3e-39f}, {1e30f, 1e30f, 1e-9f, 1}, {}, {0, 0, 0, 0}, 0},  // denormals are 0
     {"ADD o[TEX0], c[0], -v[1];", {1, 2, 3, 4}, {0.5f, 2, 4, -4}, {}, {0.5f, 0, -1, 8}, 0},
     {"MAD o[TEX0], c[0], v[1], R0;", {1, 2, 3, 4}, {2, 2, 2, 2}, {1, -1, 0, 0.5f}, {3, 3, 6, 8.5f}, 0},
     {"RCP o[TEX0], c[0].x;", {1, 0, 0, 0}, {}, {}, {1, 1, 1, 1}, 0},
@@ -50,6 +54,25 @@ inline const InstructionCase kInstructionCases[] = {
     {"MAX o[TEX0], c[0], v[1];", {1, -2, 3, -5}, {0, 5, 3, -kInf}, {}, {1, 5, 3, -5}, 0},
     {"SLT o[TEX0], c[0], v[1];", {1, 2, 3, -kInf}, {2, 2, 1, 0}, {}, {1, 0, 0, 1}, 0},
     {"SGE o[TEX0], c[0], v[1];", {1, 2, 3, kInf}, {2, 2, 1, kInf}, {}, {0, 1, 1, 1}, 0},
+    {"SLT o[TEX0].xyw, c[0], v[1];", {1, 2, 3, -kInf}, {2, 2, 1, 0}, {}, {1, 0, 0, 1}, 0},
+    // -0 is below +0, and a NaN above +Inf.
+    {"SLT o[TEX0], c[0], v[1];", {-0.0f, 0, -0.0f, 0}, {0, -0.0f, -0.0f, 0}, {}, {1, 0, 0, 0}, 0},
+    {"SGE o[TEX0], c[0], v[1];", {-0.0f, 0, -0.0f, 0}, {0, -0.0f, -0.0f, 0}, {}, {0, 1, 1, 1}, 0},
+    {"SLT o[TEX0], -c[0], c[0];", {0, 0, 1, -1}, {}, {}, {1, 1, 1, 0}, 0},
+    {"SLT o[TEX0], c[0], v[1];", {kNaN, 1, kNaN, -kInf}, {1, kNaN, kNaN, kNaN}, {}, {0, 1, 0, 1}, 0},
+    {"SGE o[TEX0], c[0], v[1];", {kNaN, 1, kNaN, kInf}, {1, kNaN, kNaN, kNaN}, {}, {1, 0, 1, 0}, 0},
+    {"SGE o[TEX0].yz, c[0], v[1];", {kNaN, kInf, kNaN, kInf}, {1, kNaN, 7, kNaN}, {}, {0, 0, 1, 1}, 0},
+    {"SLT o[TEX0], c[0].x, v[1];", {1e-30f, 0, 0, 0}, {1e-30f, 1e30f, 0, -kInf}, {}, {0, 1, 0, 0}, 0},
+    // Zero times anything finite is +0, so these differ from their operands' negations...
+    {"MUL R1, c[0], v[1];\nSLT o[TEX0], R1, -R1;", {-3, 0, -0.0f, 2}, {0, -5, 4, 0}, {}, {0, 0, 0, 0}, 0},
+    {"MUL R1, c[0], v[1];\nSGE o[TEX0], R1, -R1;", {-3, 0, -0.0f, 2}, {0, -5, 4, 0}, {}, {1, 1, 1, 1}, 0},
+    {"DP3 R1, c[0], v[1];\nSLT o[TEX0], R1, -R1;", {-1, -1, -1, 0}, {0, 0, 0, 0}, {}, {0, 0, 0, 0}, 0},
+    {"DP4 R1.xz, c[0], v[1];\nSLT o[TEX0], R1, -R1;", {-1, -1, -1, -1}, {0, 0, 0, 0}, {}, {0, 0, 0, 0}, 0},
+    {"DST R1, c[0], v[1];\nSLT o[TEX0], R1, -R1;", {0, -2, -0.0f, 0}, {0, 0, 0, 1}, {}, {0, 0, 1, 0}, 0},
+    // ... and MAD's product too; the sum of zeros is IEEE's (-0 only from two -0).
+    {"MAD R1, c[0], v[1], -R0;\nSLT o[TEX0], R1, R0;", {-3, 3, 0, -0.0f}, {0, 0, -2, 5}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
+    {"MAD R1, c[0], v[1], R0;\nSGE o[TEX0], R1, -R0;", {-3, 3, 0, -0.0f}, {0, 0, -2, 5}, {0, 0, 0, 0}, {1, 1, 1, 1}, 0},
+    {"ADD R1, -c[0], -R0;\nSLT o[TEX0], R1, R0;", {0, 0, 1, -1}, {}, {0, 0, 0, 0}, {1, 1, 1, 0}, 0},
     {"EXP o[TEX0], c[0].x;", {2.5f, 0, 0, 0}, {}, {}, {4, 0.5f, 5.656854f, 1}, kApprox},
     {"EXP o[TEX0], c[0].x;", {-1.25f, 0, 0, 0}, {}, {}, {0.25f, 0.75f, 0.4204482f, 1}, kApprox},
     {"EXP o[TEX0], c[0].x;", {kInf, 0, 0, 0}, {}, {}, {kInf, 0, kInf, 1}, 0},
@@ -72,6 +95,48 @@ inline const InstructionCase kInstructionCases[] = {
     {"LIT o[TEX0], c[0];", {1, 2, 9, 200}, {}, {}, {1, 1, std::exp2(127.99609375f), 1}, kApprox},  // w clamps
     {"LIT o[TEX0], c[0];", {1, 0.5f, 9, -200}, {}, {}, {1, 1, std::exp2(127.99609375f), 1}, kApprox},
     {"LIT o[TEX0], -c[0];", {-1, -0.5f, 9, -1}, {}, {}, {1, 1, 0.5f, 1}, kApprox},
+};
+
+// Version 1.1 instructions, after kPrologue11; the sources are as above.
+inline const InstructionCase kVersion11Cases[] = {
+    {"DPH o[TEX0], c[0], v[1];", {1, 2, 3, 100}, {4, 5, 6, 7}, {}, {39, 39, 39, 39}, 0},
+    {"DPH o[TEX0].zw, -c[0].zyxw, +v[1];", {1, 2, 3, 100}, {4, 5, 6, -7}, {}, {0, 0, -35, -35}, 0},
+    {"SUB o[TEX0], c[0], v[1];", {1, 2, 3, 4}, {0.5f, 2, 4, -4}, {}, {0.5f, 0, -1, 8}, 0},
+    {"SUB o[TEX0], -c[0], -v[1].x;", {1, 2, 3, 4}, {0.5f, 2, 4, -4}, {}, {-0.5f, -1.5f, -2.5f, -3.5f}, 0},
+    {"ABS o[TEX0], c[0];", {-1, 2, -0.5f, -kInf}, {}, {}, {1, 2, 0.5f, kInf}, 0},
+    {"ABS o[TEX0], -v[1].wzyx;", {}, {3, -2, 0.25f, 1e30f}, {}, {1e30f, 0.25f, 2, 3}, 0},
+    {"ADD o[TEX0], +c[0], +v[1];", {1, 2, 3, 4}, {1, 1, 1, -1}, {}, {2, 3, 4, 3}, 0},
+    {"RCC o[TEX0], c[0].x;", {1, 0, 0, 0}, {}, {}, {1, 1, 1, 1}, 0},
+    {"RCC o[TEX0], c[0].y;", {1, 4, 0, 0}, {}, {}, {0.25f, 0.25f, 0.25f, 0.25f}, kRecip},
+    {"RCC o[TEX0], -c[0].w;", {1, 4, 0, 2}, {}, {}, {-0.5f, -0.5f, -0.5f, -0.5f}, kRecip},
+    {"RCC o[TEX0], c[0].z;", {1, 4, 0, 0}, {}, {}, {1.8446744e19f, 1.8446744e19f, 1.8446744e19f, 1.8446744e19f}, 0},
+    {"RCC o[TEX0], -c[0].z;", {1, 4, 0, 0}, {}, {}, {-1.8446744e19f, -1.8446744e19f, -1.8446744e19f, -1.8446744e19f}, 0},
+    {"RCC o[TEX0], c[0].x;", {kInf, 0, 0, 0}, {}, {}, {5.421011e-20f, 5.421011e-20f, 5.421011e-20f, 5.421011e-20f}, 0},
+    {"RCC o[TEX0], -c[0].x;", {kInf, 0, 0, 0}, {}, {}, {-5.421011e-20f, -5.421011e-20f, -5.421011e-20f, -5.421011e-20f}, 0},
+    {"RCC o[TEX0], c[0].x;", {1e-30f, 0, 0, 0}, {}, {}, {1.8446744e19f, 1.8446744e19f, 1.8446744e19f, 1.8446744e19f}, 0},
+    {"RCC o[TEX0], c[0].x;", {-1e30f, 0, 0, 0}, {}, {}, {-5.421011e-20f, -5.421011e-20f, -5.421011e-20f, -5.421011e-20f}, 0},
+    {"RCC o[TEX0], c[0].x;", {kNaN, 0, 0, 0}, {}, {}, {kNaN, kNaN, kNaN, kNaN}, 0},
+    // ABS keeps a -0 (t >= 0 ? t : -t), which a comparison then tells from +0.
+    {"ABS R1, -c[0];\nSLT o[TEX0], R1, c[0];", {0, 0, 1, -1}, {}, {}, {1, 1, 0, 0}, 0},
+    {"DPH R1, c[0], v[1];\nSLT o[TEX0], R1, -R1;", {-1, -1, -1, 0}, {0, 0, 0, 0}, {}, {0, 0, 0, 0}, 0},
+    {"SUB R1, c[0], c[0];\nSGE o[TEX0], R1, -R1;", {-1, 0, 5, kInf}, {}, {}, {1, 1, 1, 1}, 0},
+};
+
+// Comparisons of a NaN's sign: the extension orders -NaN below -Inf; the host's arithmetic
+// cannot see the sign of a NaN, so the translation takes every NaN as +NaN.
+struct NaNSignCase {
+    const char* instruction;
+    float c0[4], c1[4];
+    float extension[4];  // the interpreter
+    float host[4];
+};
+
+inline const NaNSignCase kNaNSignCases[] = {
+    {"SLT o[TEX0], c[0], v[1];", {kNegNaN, -kInf, kNegNaN, 1}, {-kInf, kNegNaN, kNegNaN, kNegNaN},
+     {1, 0, 0, 0}, {0, 1, 0, 1}},
+    {"SGE o[TEX0], c[0], v[1];", {kNegNaN, -kInf, kNaN, 1}, {-kInf, kNegNaN, kNegNaN, kNaN},
+     {0, 1, 1, 0}, {1, 0, 1, 0}},
+    {"SLT o[TEX0], -c[0], c[0];", {kNaN, 0, 0, 0}, {}, {1, 1, 1, 1}, {0, 1, 1, 1}},
 };
 
 }  // namespace nvgl_vp_cases

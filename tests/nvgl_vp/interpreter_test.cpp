@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace nvgl::vp {
@@ -34,20 +35,55 @@ Program Parse(const std::string& text, ProgramKind kind = ProgramKind::Vertex) {
     return ::testing::AssertionFailure() << actual << " vs " << expected;
 }
 
+void RunCase(const std::string& prologue, const char* instruction, const float c0[4], const float c1[4],
+         const float c2[4], float result[4]) {
+    Program p = Parse(prologue + instruction + "\nEND");
+    float attribs[kAttribCount][4] = {};
+    float params[kParamCount][4] = {};
+    std::memcpy(params[0], c0, sizeof params[0]);
+    std::memcpy(attribs[1], c1, sizeof attribs[1]);
+    std::memcpy(params[2], c2, sizeof params[2]);
+    float out[kOutputCount][4];
+    Execute(p, attribs, params, out);
+    std::memcpy(result, out[kTEX0], sizeof out[kTEX0]);
+}
+
 TEST(Interpreter, ComputesEveryInstructionAsDefined) {
-    for (const nvgl_vp_cases::InstructionCase& c : nvgl_vp_cases::kInstructionCases) {
-        Program p = Parse(std::string(nvgl_vp_cases::kPrologue) + c.instruction + "\nEND");
-        float attribs[kAttribCount][4] = {};
-        float params[kParamCount][4] = {};
-        std::memcpy(params[0], c.c0, sizeof c.c0);
-        std::memcpy(attribs[1], c.c1, sizeof c.c1);
-        std::memcpy(params[2], c.c2, sizeof c.c2);
-        float out[kOutputCount][4];
-        Execute(p, attribs, params, out);
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_TRUE(Near(out[kTEX0][i], c.expected[i], c.tolerance)) << c.instruction << " [" << i << "]";
+    struct Table {
+        const char* prologue;
+        const nvgl_vp_cases::InstructionCase* begin;
+        const nvgl_vp_cases::InstructionCase* end;
+    } const tables[] = {
+        {nvgl_vp_cases::kPrologue, std::begin(nvgl_vp_cases::kInstructionCases), std::end(nvgl_vp_cases::kInstructionCases)},
+        {nvgl_vp_cases::kPrologue11, std::begin(nvgl_vp_cases::kVersion11Cases), std::end(nvgl_vp_cases::kVersion11Cases)},
+    };
+    for (const Table& t : tables) {
+        for (const nvgl_vp_cases::InstructionCase* c = t.begin; c != t.end; ++c) {
+            float r[4];
+            RunCase(t.prologue, c->instruction, c->c0, c->c1, c->c2, r);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_TRUE(Near(r[i], c->expected[i], c->tolerance)) << c->instruction << " [" << i << "]";
+            }
         }
     }
+    for (const nvgl_vp_cases::NaNSignCase& c : nvgl_vp_cases::kNaNSignCases) {
+        const float zero[4] = {};
+        float r[4];
+        RunCase(nvgl_vp_cases::kPrologue, c.instruction, c.c0, c.c1, zero, r);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(r[i], c.extension[i]) << c.instruction << " [" << i << "]";
+    }
+}
+
+TEST(Interpreter, NaNsMadeByComputationsArePositive) {
+    // 0 x Inf and Inf - Inf make NaNs; as +NaN they compare above +Inf and above -NaN.
+    const float c0[4] = {0, nvgl_vp_cases::kInf, 0, 0}, c1[4] = {nvgl_vp_cases::kInf, 0, 0, 0}, zero[4] = {};
+    float r[4];
+    RunCase(nvgl_vp_cases::kPrologue, "MUL R1, c[0].xyxy, v[1].xxyy;\nSGE o[TEX0], R1, -R1.yyxx;", c0, c1, zero, r);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(r[i], 1.0f) << i;
+    const float inf[4] = {nvgl_vp_cases::kInf, 0, 0, 0};
+    RunCase(nvgl_vp_cases::kPrologue, "ADD R1, c[0].x, -c[0].x;\nSLT o[TEX0], c[0].x, R1;", inf, zero, zero, r);
+    EXPECT_EQ(r[0], 1.0f);
+    EXPECT_FALSE(std::signbit(r[0]));
 }
 
 TEST(Interpreter, StartsFromTheDefinedRegisters) {

@@ -103,14 +103,14 @@ Context* CreateContext(GLXContext glx) {
     c->extensions = host != nullptr ? host : "";
     while (!c->extensions.empty() && c->extensions.back() == ' ') c->extensions.pop_back();
     if (c->emulateRC) c->extensions += " GL_NV_register_combiners";
-    if (c->emulateVP) c->extensions += " GL_NV_vertex_program";
+    if (c->emulateVP) c->extensions += " GL_NV_vertex_program GL_NV_vertex_program1_1";
     TraceEmulation("GL_NV_register_combiners", c->emulateRC, carry, host);
     TraceEmulation("GL_NV_vertex_program", c->emulateVP, carry, host);
     GLint units = 0;
     Host().GetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     c->textureUnits = units < 0 ? 0 : units > rc::kMaxTextureRegisters ? rc::kMaxTextureRegisters
                                                                           : units;
-    c->vp = vp::CreateState();
+    c->vp = vp::CreateState(c->emulateVP);
     return c;
 }
 
@@ -176,6 +176,11 @@ bool EmulatingRegisterCombiners() {
     return c != nullptr && c->emulateRC;
 }
 
+bool InsideBeginEnd() {
+    Context* c = CurrentContext();
+    return c != nullptr && c->inBeginEnd;
+}
+
 bool CompilingList() {
     Context* c = CurrentContext();
     return c != nullptr && c->Recording();
@@ -222,6 +227,6 @@ nvgl::vp::State& nvgl::vp::Current() {
     nvgl::Context* c = nvgl::CurrentContext();
     if (c != nullptr && c->vp != nullptr) return *c->vp;
     // No context: a state of its own, so callers never see null.
-    static State* const none = CreateState();
+    static State* const none = CreateState(false);
     return *none;
 }

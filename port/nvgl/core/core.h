@@ -67,6 +67,9 @@ bool EmulatingRegisterCombiners();
 // outside any compile, so it validates and raises its errors then.
 bool RecordInList(std::function<void()> replay);
 
+// True between glBegin and glEnd, where only vertex attribute commands are allowed.
+bool InsideBeginEnd();
+
 // True while RecordInList would record: a list is being compiled. Lets a caller on a hot path
 // skip building the replay when there is nothing to record it into.
 bool CompilingList();

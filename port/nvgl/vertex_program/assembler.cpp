@@ -10,6 +10,7 @@ struct OpInfo {
     const char* name;
     Opcode op;
     enum Form { Arl, Vector, Scalar, Binary, Ternary } form;
+    bool version11 = false;  // only in "!!VP1.1" programs
 };
 
 const OpInfo kOps[] = {
@@ -21,7 +22,9 @@ const OpInfo kOps[] = {
     {"DP4", Opcode::DP4, OpInfo::Binary},  {"DST", Opcode::DST, OpInfo::Binary},
     {"MIN", Opcode::MIN, OpInfo::Binary},  {"MAX", Opcode::MAX, OpInfo::Binary},
     {"SLT", Opcode::SLT, OpInfo::Binary},  {"SGE", Opcode::SGE, OpInfo::Binary},
-    {"MAD", Opcode::MAD, OpInfo::Ternary},
+    {"MAD", Opcode::MAD, OpInfo::Ternary}, {"DPH", Opcode::DPH, OpInfo::Binary, true},
+    {"RCC", Opcode::RCC, OpInfo::Scalar, true}, {"SUB", Opcode::SUB, OpInfo::Binary, true},
+    {"ABS", Opcode::ABS, OpInfo::Vector, true},
 };
 
 const char* const kOutputNames[kOutputCount] = {"HPOS", "COL0", "COL1", "BFC0", "BFC1",
@@ -182,7 +185,8 @@ private:
             if (!Expect('[')) return false;
             Word name = ReadWord();
             int found = -1;
-            for (int i = 0; i < kOutputCount; ++i) {
+            // A position-invariant program has no HPOS to write.
+            for (int i = program_->positionInvariant ? 1 : 0; i < kOutputCount; ++i) {
                 if (Is(name, kOutputNames[i])) found = i;
             }
             if (found < 0) return Fail(name.start);
@@ -204,8 +208,11 @@ private:
 
     // <optionalSign> <srcReg>; *at receives where the register starts.
     bool ParseRegister(Source* src, size_t* at) {
-        if (Peek() == '-') {
+        int sign = Peek();
+        if (sign == '-') {
             src->negate = true;
+            ++pos_;
+        } else if (sign == '+' && program_->version11) {
             ++pos_;
         }
         Word w = ReadWord();
@@ -249,6 +256,8 @@ private:
                 src->index = static_cast<uint8_t>(n);
                 return Expect(']');
             }
+            // Position-invariant programs cannot address parameters relatively.
+            if (program_->positionInvariant) return Fail(pos_);
             if (!ParseAddressRegister()) return false;
             src->relative = true;
             int c = Peek();
@@ -350,16 +359,41 @@ bool Parser::Run(int* errorPosition) {
     *program_ = Program();
     program_->kind = kind_;
     program_->code.reserve(16);
-    const char* header = kind_ == ProgramKind::Vertex ? "!!VP1.0" : "!!VSP1.0";
-    size_t headerLength = std::strlen(header);
-    bool ok = true;
-    if (length_ < headerLength || std::memcmp(text_, header, headerLength) != 0) {
-        // The first byte that differs from the header.
+    const char* const headers[2] = {kind_ == ProgramKind::Vertex ? "!!VP1.0" : "!!VSP1.0",
+                                    kind_ == ProgramKind::Vertex ? "!!VP1.1" : nullptr};
+    size_t headerLength = std::strlen(headers[0]);
+    bool ok = false;
+    size_t matched = 0;  // the longest prefix of a header, for the error position
+    for (const char* header : headers) {
+        if (!header) continue;
         size_t at = 0;
         while (at < length_ && at < headerLength && text_[at] == header[at]) ++at;
-        ok = Fail(at);
+        if (at == headerLength) {
+            ok = true;
+            program_->version11 = header[6] == '1';
+        }
+        if (at > matched) matched = at;
     }
+    if (!ok) Fail(matched);
     pos_ = headerLength;
+    // Version 1.1 options come before the first instruction.
+    while (ok && program_->version11) {
+        size_t before = pos_;
+        Word w = ReadWord();
+        if (!Is(w, "OPTION")) {
+            pos_ = before;
+            break;
+        }
+        Word name = ReadWord();
+        if (!Is(name, "NV_position_invariant")) {
+            ok = Fail(name.start);
+            break;
+        }
+        program_->positionInvariant = true;
+        if (!Expect(';')) ok = false;
+    }
+    const size_t maxInstructions = static_cast<size_t>(
+        program_->positionInvariant ? kMaxPositionInvariantInstructions : kMaxInstructions);
     while (ok) {
         Word w = ReadWord();
         if (w.length == 0) {
@@ -376,7 +410,8 @@ bool Parser::Run(int* errorPosition) {
                 ok = Fail(pos_);
                 break;
             }
-            if (kind_ == ProgramKind::Vertex && !(program_->outputsWritten & (1u << kHPOS)))
+            if (kind_ == ProgramKind::Vertex && !program_->positionInvariant &&
+                !(program_->outputsWritten & (1u << kHPOS)))
                 ok = Fail(length_);
             else if (kind_ == ProgramKind::State && program_->paramsWritten.none())
                 ok = Fail(length_);
@@ -384,9 +419,9 @@ bool Parser::Run(int* errorPosition) {
         }
         const OpInfo* info = nullptr;
         for (const OpInfo& o : kOps) {
-            if (Is(w, o.name)) info = &o;
+            if (Is(w, o.name) && (!o.version11 || program_->version11)) info = &o;
         }
-        if (!info || program_->code.size() >= static_cast<size_t>(kMaxInstructions)) {
+        if (!info || program_->code.size() >= maxInstructions) {
             ok = Fail(w.start);
             break;
         }

@@ -1,4 +1,5 @@
-// The assembler for "!!VP1.0" vertex programs and "!!VSP1.0" vertex state programs.
+// The assembler for "!!VP1.0" and "!!VP1.1" vertex programs and "!!VSP1.0" vertex state
+// programs.
 // Pure: no GL calls, so the fuzzer and the unit tests run without a context.
 #ifndef LUMIVANE_NVGL_VERTEX_PROGRAM_ASSEMBLER_H
 #define LUMIVANE_NVGL_VERTEX_PROGRAM_ASSEMBLER_H

@@ -8,6 +8,8 @@
 #include "nvgl/vertex_program/state.h"
 
 #include <cstring>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace nvgl::vp {
@@ -18,6 +20,13 @@ bool Error(GLenum e) {
     return false;
 }
 
+// Between glBegin and glEnd only the vertex attribute commands are allowed.
+bool BeginEndRefuses() {
+    if (!InsideBeginEnd()) return false;
+    RaiseError(GL_INVALID_OPERATION);
+    return true;
+}
+
 ProgramObject* Find(State& s, GLuint id) {
     auto it = s.programs.find(id);
     return it == s.programs.end() ? nullptr : &it->second;
@@ -26,6 +35,7 @@ ProgramObject* Find(State& s, GLuint id) {
 // ---- Program objects -------------------------------------------------------------------
 
 void APIENTRY GenPrograms(GLsizei n, GLuint* ids) {
+    if (BeginEndRefuses()) return;
     if (n < 0 || (n > 0 && !ids)) return void(Error(GL_INVALID_VALUE));
     State& s = Current();
     GLuint next = 1;
@@ -37,6 +47,7 @@ void APIENTRY GenPrograms(GLsizei n, GLuint* ids) {
 }
 
 void APIENTRY DeletePrograms(GLsizei n, const GLuint* ids) {
+    if (BeginEndRefuses()) return;
     if (n < 0 || (n > 0 && !ids)) return void(Error(GL_INVALID_VALUE));
     State& s = Current();
     for (GLsizei i = 0; i < n; ++i) {
@@ -54,12 +65,14 @@ void APIENTRY DeletePrograms(GLsizei n, const GLuint* ids) {
 }
 
 GLboolean APIENTRY IsProgram(GLuint id) {
+    if (BeginEndRefuses()) return GL_FALSE;
     State& s = Current();
     return id != 0 && Find(s, id) ? GL_TRUE : GL_FALSE;
 }
 
 void APIENTRY BindProgram(GLenum target, GLuint id) {
     if (RecordInList([=] { BindProgram(target, id); })) return;
+    if (BeginEndRefuses()) return;
     if (target != GL_VERTEX_PROGRAM_NV) return void(Error(GL_INVALID_ENUM));
     State& s = Current();
     ProgramObject* p = Find(s, id);
@@ -70,6 +83,7 @@ void APIENTRY BindProgram(GLenum target, GLuint id) {
 }
 
 GLboolean APIENTRY AreProgramsResident(GLsizei n, const GLuint* ids, GLboolean* residences) {
+    if (BeginEndRefuses()) return GL_FALSE;
     if (n < 0 || (n > 0 && !ids)) {
         Error(GL_INVALID_VALUE);
         return GL_FALSE;
@@ -87,6 +101,7 @@ GLboolean APIENTRY AreProgramsResident(GLsizei n, const GLuint* ids, GLboolean* 
 
 void APIENTRY RequestResidentPrograms(GLsizei n, const GLuint* ids) {
     if (RecordInList([=] { RequestResidentPrograms(n, n >= 0 && ids ? ids : nullptr); })) return;
+    if (BeginEndRefuses()) return;
     if (n < 0 || (n > 0 && !ids)) return void(Error(GL_INVALID_VALUE));
     // Every program is always resident.
 }
@@ -98,6 +113,7 @@ void APIENTRY LoadProgram(GLenum target, GLuint id, GLsizei len, const GLubyte* 
         bool ok = len <= 0 || program;
         if (RecordInList([=] { LoadProgram(target, id, len, ok ? copy.data() : nullptr); })) return;
     }
+    if (BeginEndRefuses()) return;
     if (target != GL_VERTEX_PROGRAM_NV && target != GL_VERTEX_STATE_PROGRAM_NV)
         return void(Error(GL_INVALID_ENUM));
     if (id == 0 || len < 0 || (len > 0 && !program)) return void(Error(GL_INVALID_VALUE));
@@ -133,6 +149,7 @@ void APIENTRY ExecuteProgram(GLenum target, GLuint id, const GLfloat* params) {
         if (params) copy.assign(params, params + 4);
         if (RecordInList([=] { ExecuteProgram(target, id, copy.empty() ? nullptr : copy.data()); })) return;
     }
+    if (BeginEndRefuses()) return;
     if (target != GL_VERTEX_PROGRAM_NV && target != GL_VERTEX_STATE_PROGRAM_NV)
         return void(Error(GL_INVALID_ENUM));
     if (!params) return void(Error(GL_INVALID_VALUE));
@@ -159,6 +176,7 @@ void APIENTRY ExecuteProgram(GLenum target, GLuint id, const GLfloat* params) {
 // ---- Parameters and tracking ----------------------------------------------------------
 
 bool SetParams(GLenum target, GLuint index, GLsizei count, const double* values) {
+    if (BeginEndRefuses()) return false;
     if (target != GL_VERTEX_PROGRAM_NV) return Error(GL_INVALID_ENUM);
     if (count < 0 || index >= kParamCount || static_cast<uint64_t>(index) + static_cast<uint64_t>(count) > kParamCount ||
         (count > 0 && !values))
@@ -210,6 +228,7 @@ void APIENTRY ProgramParameters4dv(GLenum target, GLuint index, GLsizei n, const
 
 template <class T>
 void GetParameter(GLenum target, GLuint index, GLenum pname, T* out) {
+    if (BeginEndRefuses()) return;
     if (target != GL_VERTEX_PROGRAM_NV || pname != GL_PROGRAM_PARAMETER_NV) return void(Error(GL_INVALID_ENUM));
     if (index >= kParamCount || !out) return void(Error(GL_INVALID_VALUE));
     State& s = Current();
@@ -234,6 +253,7 @@ GLint TextureUnits() {
 
 void APIENTRY TrackMatrix(GLenum target, GLuint address, GLenum matrix, GLenum transform) {
     if (RecordInList([=] { TrackMatrix(target, address, matrix, transform); })) return;
+    if (BeginEndRefuses()) return;
     if (target != GL_VERTEX_PROGRAM_NV) return void(Error(GL_INVALID_ENUM));
     if (address % 4 != 0 || address >= kParamCount) return void(Error(GL_INVALID_VALUE));
     GLenum resolved = matrix;
@@ -266,6 +286,7 @@ void APIENTRY TrackMatrix(GLenum target, GLuint address, GLenum matrix, GLenum t
 }
 
 void APIENTRY GetTrackMatrixiv(GLenum target, GLuint address, GLenum pname, GLint* params) {
+    if (BeginEndRefuses()) return;
     if (target != GL_VERTEX_PROGRAM_NV) return void(Error(GL_INVALID_ENUM));
     if (address % 4 != 0 || address >= kParamCount) return void(Error(GL_INVALID_VALUE));
     if (pname != GL_TRACK_MATRIX_NV && pname != GL_TRACK_MATRIX_TRANSFORM_NV) return void(Error(GL_INVALID_ENUM));
@@ -277,6 +298,7 @@ void APIENTRY GetTrackMatrixiv(GLenum target, GLuint address, GLenum pname, GLin
 // ---- Program queries ------------------------------------------------------------------
 
 void APIENTRY GetProgramiv(GLuint id, GLenum pname, GLint* params) {
+    if (BeginEndRefuses()) return;
     if (pname != GL_PROGRAM_TARGET_NV && pname != GL_PROGRAM_LENGTH_NV && pname != GL_PROGRAM_RESIDENT_NV)
         return void(Error(GL_INVALID_ENUM));
     ProgramObject* p = Find(Current(), id);
@@ -288,6 +310,7 @@ void APIENTRY GetProgramiv(GLuint id, GLenum pname, GLint* params) {
 }
 
 void APIENTRY GetProgramString(GLuint id, GLenum pname, GLubyte* program) {
+    if (BeginEndRefuses()) return;
     if (pname != GL_PROGRAM_STRING_NV) return void(Error(GL_INVALID_ENUM));
     ProgramObject* p = Find(Current(), id);
     if (!p) return void(Error(GL_INVALID_OPERATION));
@@ -300,23 +323,14 @@ void APIENTRY GetProgramString(GLuint id, GLenum pname, GLubyte* program) {
 
 // ---- Vertex attributes ----------------------------------------------------------------
 
-// The current value of v[index] (index 1..15) as the aliasing table defines it.
+// The current value of v[index] (index 1..15). Normal, secondary colour and fog coordinate
+// are read from their generic attributes, which hold all four components.
 void CurrentAttrib(GLuint index, float out[4]) {
     const HostGL& h = Host();
     out[0] = out[1] = out[2] = 0.0f;
     out[3] = 1.0f;
-    if (index == 2) {
-        h.GetFloatv(GL_CURRENT_NORMAL, out);
-        out[3] = 1.0f;
-    } else if (index == 3) {
+    if (index == 3) {
         h.GetFloatv(GL_CURRENT_COLOR, out);
-    } else if (index == 4) {
-        h.GetFloatv(GL_CURRENT_SECONDARY_COLOR_EXT, out);
-        out[3] = 1.0f;
-    } else if (index == 5) {
-        h.GetFloatv(GL_CURRENT_FOG_COORDINATE_EXT, out);
-        out[1] = out[2] = 0.0f;
-        out[3] = 1.0f;
     } else if (index >= 8) {
         GLint active = GL_TEXTURE0_ARB;
         h.GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
@@ -330,6 +344,7 @@ void CurrentAttrib(GLuint index, float out[4]) {
 
 template <class T>
 void GetAttrib(GLuint index, GLenum pname, T* params) {
+    if (BeginEndRefuses()) return;
     if (index >= kAttribCount) return void(Error(GL_INVALID_VALUE));
     if (pname != GL_ATTRIB_ARRAY_SIZE_NV && pname != GL_ATTRIB_ARRAY_STRIDE_NV && pname != GL_ATTRIB_ARRAY_TYPE_NV &&
         pname != GL_CURRENT_ATTRIB_NV)
@@ -350,6 +365,7 @@ void APIENTRY GetVertexAttribfv(GLuint i, GLenum p, GLfloat* o) { GetAttrib(i, p
 void APIENTRY GetVertexAttribiv(GLuint i, GLenum p, GLint* o) { GetAttrib(i, p, o); }
 
 void APIENTRY GetVertexAttribPointerv(GLuint index, GLenum pname, GLvoid** pointer) {
+    if (BeginEndRefuses()) return;
     if (index >= kAttribCount) return void(Error(GL_INVALID_VALUE));
     if (pname != GL_ATTRIB_ARRAY_POINTER_NV) return void(Error(GL_INVALID_ENUM));
     if (!pointer) return void(Error(GL_INVALID_VALUE));
@@ -371,16 +387,27 @@ void APIENTRY VertexAttribPointer(GLuint index, GLint size, GLenum type, GLsizei
 }
 
 // One attribute set, already converted. The aliased ones set the conventional current
-// values, so that the host records them in display lists like any other vertex call.
+// values, so that the host records them in display lists like any other vertex call; the
+// three whose conventional value is narrower keep all four components in their generic
+// attribute as well.
 void SetAttrib(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     if (index >= kAttribCount) return void(Error(GL_INVALID_VALUE));
     const HostArb& arb = Arb();
     switch (index) {
         case 0: glVertex4f(x, y, z, w); break;  // provokes the vertex
-        case 2: glNormal3f(x, y, z); break;
+        case 2:
+            glNormal3f(x, y, z);  // the port's own sets the register's w to 1 first
+            arb.VertexAttrib4f(2, x, y, z, w);
+            break;
         case 3: glColor4f(x, y, z, w); break;
-        case 4: arb.SecondaryColor3f(x, y, z); break;
-        case 5: arb.FogCoordf(x); break;
+        case 4:
+            arb.SecondaryColor3f(x, y, z);
+            arb.VertexAttrib4f(4, x, y, z, w);
+            break;
+        case 5:
+            arb.FogCoordf(x);
+            arb.VertexAttrib4f(5, x, y, z, w);
+            break;
         default:
             if (index >= 8) arb.MultiTexCoord4f(GL_TEXTURE0_ARB + (index - 8), x, y, z, w);
             else arb.VertexAttrib4f(index, x, y, z, w);
@@ -441,6 +468,52 @@ void APIENTRY Attrib4ub(GLuint i, GLubyte x, GLubyte y, GLubyte z, GLubyte w) {
 }
 void APIENTRY Attrib4ubv(GLuint i, const GLubyte* v) { AttribUb(i, v); }
 
+// ---- Conventional commands of the narrow aliases -----------------------------------------
+// They fill the whole register as the aliasing table says: (x, y, z, 1), (r, g, b, 1),
+// (f, 0, 0, 1). Integer forms convert as the GL does for colours and normals.
+
+template <class T>
+float Signed(T c) {
+    return (2.0f * static_cast<float>(c) + 1.0f) / static_cast<float>(std::numeric_limits<typename std::make_unsigned<T>::type>::max());
+}
+template <class T>
+float Unsigned(T c) {
+    return static_cast<float>(c) / static_cast<float>(std::numeric_limits<T>::max());
+}
+inline float Signed(GLint c) {
+    return static_cast<float>((2.0 * c + 1.0) / 4294967295.0);
+}
+inline float Unsigned(GLuint c) { return static_cast<float>(c / 4294967295.0); }
+
+void SecondaryColor(GLfloat r, GLfloat g, GLfloat b) {
+    Arb().SecondaryColor3f(r, g, b);
+    Arb().VertexAttrib4f(4, r, g, b, 1);
+}
+void FogCoord(GLfloat f) {
+    Arb().FogCoordf(f);
+    Arb().VertexAttrib4f(5, f, 0, 0, 1);
+}
+
+#define NVGL_SECONDARY(suffix, T, conv)                                                         \
+    void APIENTRY SecondaryColor3##suffix(T r, T g, T b) { SecondaryColor(conv(r), conv(g), conv(b)); } \
+    void APIENTRY SecondaryColor3##suffix##v(const T* v) { SecondaryColor(conv(v[0]), conv(v[1]), conv(v[2])); }
+inline float Same(GLfloat v) { return v; }
+inline float Narrow(GLdouble v) { return static_cast<float>(v); }
+NVGL_SECONDARY(b, GLbyte, Signed)
+NVGL_SECONDARY(s, GLshort, Signed)
+NVGL_SECONDARY(i, GLint, Signed)
+NVGL_SECONDARY(ub, GLubyte, Unsigned)
+NVGL_SECONDARY(us, GLushort, Unsigned)
+NVGL_SECONDARY(ui, GLuint, Unsigned)
+NVGL_SECONDARY(f, GLfloat, Same)
+NVGL_SECONDARY(d, GLdouble, Narrow)
+#undef NVGL_SECONDARY
+
+void APIENTRY FogCoordfFn(GLfloat f) { FogCoord(f); }
+void APIENTRY FogCoordfvFn(const GLfloat* f) { FogCoord(f[0]); }
+void APIENTRY FogCoorddFn(GLdouble f) { FogCoord(static_cast<float>(f)); }
+void APIENTRY FogCoorddvFn(const GLdouble* f) { FogCoord(static_cast<float>(f[0])); }
+
 struct Entry {
     const char* name;
     void* proc;
@@ -487,9 +560,24 @@ const Entry kEntries[] = {
     NVGL_ENTRY("glVertexAttrib4ubNV", Attrib4ub),
     NVGL_ENTRY("glVertexAttrib4ubvNV", Attrib4ubv),
     NVGL_ENTRY("glVertexAttribs4ubvNV", AttribsUbv),
+#define NVGL_SECONDARY_ENTRIES(suffix)                                                          \
+    NVGL_ENTRY("glSecondaryColor3" #suffix "EXT", SecondaryColor3##suffix),                     \
+    NVGL_ENTRY("glSecondaryColor3" #suffix "vEXT", SecondaryColor3##suffix##v),                 \
+    NVGL_ENTRY("glSecondaryColor3" #suffix, SecondaryColor3##suffix),                           \
+    NVGL_ENTRY("glSecondaryColor3" #suffix "v", SecondaryColor3##suffix##v)
+    NVGL_SECONDARY_ENTRIES(b), NVGL_SECONDARY_ENTRIES(s), NVGL_SECONDARY_ENTRIES(i),
+    NVGL_SECONDARY_ENTRIES(ub), NVGL_SECONDARY_ENTRIES(us), NVGL_SECONDARY_ENTRIES(ui),
+    NVGL_SECONDARY_ENTRIES(f), NVGL_SECONDARY_ENTRIES(d),
+#undef NVGL_SECONDARY_ENTRIES
+    NVGL_ENTRY("glFogCoordfEXT", FogCoordfFn), NVGL_ENTRY("glFogCoordfvEXT", FogCoordfvFn),
+    NVGL_ENTRY("glFogCoorddEXT", FogCoorddFn), NVGL_ENTRY("glFogCoorddvEXT", FogCoorddvFn),
+    NVGL_ENTRY("glFogCoordf", FogCoordfFn), NVGL_ENTRY("glFogCoordfv", FogCoordfvFn),
+    NVGL_ENTRY("glFogCoordd", FogCoorddFn), NVGL_ENTRY("glFogCoorddv", FogCoorddvFn),
 };
 
 }  // namespace
+
+void Normal(State&, GLfloat x, GLfloat y, GLfloat z) { Arb().VertexAttrib4f(2, x, y, z, 1); }
 
 void* GetProcAddress(const char* name) {
     if (!name) return nullptr;

@@ -12,7 +12,12 @@ namespace nvgl::vp {
 
 struct State;  // everything GL_NV_vertex_program keeps per context
 
-State* CreateState();  // when the core first meets a context
+constexpr int kClipPlanes = 8;  // GL_CLIP_PLANE0 .. 7
+
+// When the core first meets a context. With `emulating` (the context runs the emulation) the
+// host's generic attributes behind v[NRML], v[COL1], v[FOGC] take the conventional values and
+// the clip plane enables are read; otherwise the host is left alone.
+State* CreateState(bool emulating);
 void DestroyState(State* state);
 
 // The current context's state. The core implements this: it keeps one State per context,
@@ -20,13 +25,21 @@ void DestroyState(State* state);
 State& Current();
 
 // glEnable / glDisable / glIsEnabled: GL_VERTEX_PROGRAM_NV, GL_VERTEX_PROGRAM_POINT_SIZE_NV,
-// GL_VERTEX_PROGRAM_TWO_SIDE_NV, GL_MAP1_VERTEX_ATTRIBi_4_NV, GL_MAP2_VERTEX_ATTRIBi_4_NV.
+// GL_VERTEX_PROGRAM_TWO_SIDE_NV, GL_MAP1_VERTEX_ATTRIBi_4_NV, GL_MAP2_VERTEX_ATTRIBi_4_NV, and
+// GL_CLIP_PLANEi, which program mode holds off on the host.
 // True when cap is the vertex program's (then the core does nothing more).
 bool SetEnable(State& state, GLenum cap, bool on);
 bool IsEnabled(State& state, GLenum cap, GLboolean* result);
 
-// glEnableClientState / glDisableClientState with GL_VERTEX_ATTRIB_ARRAYi_NV.
+// glEnableClientState / glDisableClientState with GL_VERTEX_ATTRIB_ARRAYi_NV (true), or with
+// a conventional array the program may read in its place (noted; false, the host gets it).
 bool SetClientEnable(State& state, GLenum cap, bool on);
+
+// glInterleavedArrays: the conventional arrays it enables or disables are read again.
+void ConventionalArraysChanged(State& state);
+
+// glNormal3*, after the host's normal was set to (x, y, z): v[NRML] becomes (x, y, z, 1).
+void Normal(State& state, GLfloat x, GLfloat y, GLfloat z);
 
 // glGet*: true when pname is the vertex program's, with the values written.
 bool GetBooleanv(State& state, GLenum pname, GLboolean* values);

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -11,6 +12,9 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kLitPowerLimit = 128.0f - 1.0f / 256.0f;
+
+// Denormals count as zero, in and out.
+float FlushDenormal(float v) { return std::fpclassify(v) == FP_SUBNORMAL ? std::copysign(0.0f, v) : v; }
 
 struct Machine {
     const float (*attribs)[4];
@@ -36,7 +40,7 @@ struct Machine {
             default: reg = kZero; break;
         }
         for (int i = 0; i < 4; ++i) {
-            float v = reg[s.swizzle[i]];
+            float v = FlushDenormal(reg[s.swizzle[i]]);
             out[i] = s.negate ? -v : v;
         }
     }
@@ -57,6 +61,39 @@ struct Machine {
 };
 
 void Replicate(float s, float out[4]) { out[0] = out[1] = out[2] = out[3] = s; }
+
+// Zero times anything finite is +0, whatever the signs.
+float Mul(float a, float b) {
+    float p = a * b;
+    return p == 0.0f ? 0.0f : p;
+}
+
+// The product as MUL makes it, then an IEEE sum: +0 + -0 is +0.
+float Mad(float a, float b, float c) { return Mul(a, b) + c; }
+
+// The comparisons' order: -NaN < -Inf < ... < -0 < +0 < ... < +Inf < +NaN, every NaN of a
+// sign equal to every other.
+int64_t OrderKey(float x) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    int64_t magnitude = std::isnan(x) ? 0x7FC00000 : (bits & 0x7FFFFFFFu);
+    return (bits >> 31) ? -magnitude - 1 : magnitude;
+}
+
+bool Less(float a, float b) { return OrderKey(a) < OrderKey(b); }
+
+float Reciprocal(float t) { return t == 1.0f ? 1.0f : 1.0f / t; }
+
+float ClampedReciprocal(float t) {
+    const float kHuge = 1.84467440737e19f;  // 2^64
+    const float kTiny = 5.42101086243e-20f;  // 2^-64
+    float u = Reciprocal(t);
+    if (std::isnan(u)) return u;
+    float magnitude = std::fabs(u);
+    if (magnitude > kHuge) magnitude = kHuge;
+    else if (magnitude < kTiny) magnitude = kTiny;
+    return std::signbit(u) ? -magnitude : magnitude;
+}
 
 }  // namespace
 
@@ -140,25 +177,36 @@ void Execute(const Program& program, const float (*attribs)[4], float (*params)[
                 continue;
             }
             case Opcode::MOV: std::memcpy(r, a, sizeof r); break;
-            case Opcode::MUL: for (int i = 0; i < 4; ++i) r[i] = a[i] * b[i]; break;
+            case Opcode::MUL: for (int i = 0; i < 4; ++i) r[i] = Mul(a[i], b[i]); break;
             case Opcode::ADD: for (int i = 0; i < 4; ++i) r[i] = a[i] + b[i]; break;
-            case Opcode::MAD: for (int i = 0; i < 4; ++i) r[i] = a[i] * b[i] + c[i]; break;
-            case Opcode::RCP: Replicate(a[0] == 1.0f ? 1.0f : 1.0f / a[0], r); break;
+            case Opcode::SUB: for (int i = 0; i < 4; ++i) r[i] = a[i] - b[i]; break;
+            case Opcode::MAD: for (int i = 0; i < 4; ++i) r[i] = Mad(a[i], b[i], c[i]); break;
+            case Opcode::RCP: Replicate(Reciprocal(a[0]), r); break;
+            case Opcode::RCC: Replicate(ClampedReciprocal(a[0]), r); break;
             case Opcode::RSQ: Replicate(1.0f / std::sqrt(std::fabs(a[0])), r); break;
-            case Opcode::DP3: Replicate(a[0] * b[0] + a[1] * b[1] + a[2] * b[2], r); break;
+            case Opcode::DP3: Replicate(Mul(a[0], b[0]) + Mul(a[1], b[1]) + Mul(a[2], b[2]), r); break;
             case Opcode::DP4:
-                Replicate(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3], r);
+                Replicate(Mul(a[0], b[0]) + Mul(a[1], b[1]) + Mul(a[2], b[2]) + Mul(a[3], b[3]), r);
+                break;
+            case Opcode::DPH:
+                Replicate(Mul(a[0], b[0]) + Mul(a[1], b[1]) + Mul(a[2], b[2]) + b[3], r);
                 break;
             case Opcode::DST:
-                r[0] = 1.0f, r[1] = a[1] * b[1], r[2] = a[2], r[3] = b[3];
+                r[0] = 1.0f, r[1] = Mul(a[1], b[1]), r[2] = a[2], r[3] = b[3];
                 break;
             case Opcode::MIN: for (int i = 0; i < 4; ++i) r[i] = a[i] < b[i] ? a[i] : b[i]; break;
             case Opcode::MAX: for (int i = 0; i < 4; ++i) r[i] = a[i] >= b[i] ? a[i] : b[i]; break;
-            case Opcode::SLT: for (int i = 0; i < 4; ++i) r[i] = a[i] < b[i] ? 1.0f : 0.0f; break;
-            case Opcode::SGE: for (int i = 0; i < 4; ++i) r[i] = a[i] >= b[i] ? 1.0f : 0.0f; break;
+            case Opcode::SLT: for (int i = 0; i < 4; ++i) r[i] = Less(a[i], b[i]) ? 1.0f : 0.0f; break;
+            case Opcode::SGE: for (int i = 0; i < 4; ++i) r[i] = Less(a[i], b[i]) ? 0.0f : 1.0f; break;
+            case Opcode::ABS: for (int i = 0; i < 4; ++i) r[i] = a[i] >= 0.0f ? a[i] : -a[i]; break;
             case Opcode::EXP: ExpOf(a[0], r); break;
             case Opcode::LOG: LogOf(a[0], r); break;
             case Opcode::LIT: LitOf(a, r); break;
+        }
+        // Computations that make a NaN make +NaN.
+        for (float& v : r) {
+            if (std::isnan(v)) v = kNaN;
+            v = FlushDenormal(v);
         }
         m.Store(ins.dst, r);
     }

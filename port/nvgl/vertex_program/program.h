@@ -12,7 +12,8 @@ namespace nvgl::vp {
 enum class ProgramKind : uint8_t { Vertex, State };
 
 enum class Opcode : uint8_t {
-    ARL, MOV, MUL, ADD, MAD, RCP, RSQ, DP3, DP4, DST, MIN, MAX, SLT, SGE, EXP, LOG, LIT
+    ARL, MOV, MUL, ADD, MAD, RCP, RSQ, DP3, DP4, DST, MIN, MAX, SLT, SGE, EXP, LOG, LIT,
+    DPH, RCC, SUB, ABS  // version 1.1
 };
 
 enum class RegFile : uint8_t { Attrib, Param, Temp, Output, Address };
@@ -26,6 +27,7 @@ constexpr int kParamCount = 96;
 constexpr int kAttribCount = 16;
 constexpr int kTempCount = 12;
 constexpr int kMaxInstructions = 128;
+constexpr int kMaxPositionInvariantInstructions = 124;
 
 struct Source {
     RegFile file = RegFile::Temp;
@@ -51,6 +53,8 @@ struct Instruction {
 
 struct Program {
     ProgramKind kind = ProgramKind::Vertex;
+    bool version11 = false;          // "!!VP1.1"
+    bool positionInvariant = false;  // OPTION NV_position_invariant: HPOS as fixed function
     std::vector<Instruction> code;
     uint16_t outputsWritten = 0;   // bit per Output
     uint16_t attribsRead = 0;      // bit per v[] register

@@ -97,7 +97,18 @@ void SetHostEnable(GLenum cap, bool on) {
     else Host().Disable(cap);
 }
 
+// Client-defined clip planes are treated as disabled in program mode.
+void SetHostClipPlanes(State& s, bool programMode) {
+    if (s.hostStateKnown && s.hostClipOff == programMode) return;
+    for (int i = 0; i < kClipPlanes; ++i) {
+        bool on = !programMode && (s.enables.clipPlanes >> i & 1);
+        if (on || (s.enables.clipPlanes >> i & 1) || !s.hostStateKnown) SetHostEnable(GL_CLIP_PLANE0 + static_cast<GLenum>(i), on);
+    }
+    s.hostClipOff = programMode;
+}
+
 void ReleaseHost(State& s) {
+    SetHostClipPlanes(s, false);
     if (!s.hostStateKnown || s.hostActive) Host().Disable(GL_VERTEX_PROGRAM_ARB);
     for (int i = 0; i < kAttribCount; ++i) {
         if (!s.hostStateKnown || (s.hostGenericArrays >> i & 1)) Arb().DisableVertexAttribArray(i);
@@ -208,7 +219,25 @@ void ForgetVariants(ProgramObject& p) {
     p.variants.clear();
 }
 
-State* CreateState() { return new State; }
+State* CreateState(bool emulating) {
+    State* s = new State;
+    // The generic attributes behind v[NRML], v[COL1] and v[FOGC] start as the conventional
+    // values do: the normal (0, 0, 1) becomes (0, 0, 1, 1).
+    const HostArb& arb = Arb();
+    if (emulating && glXGetCurrentContext() && arb.VertexAttrib4f) {
+        float n[4] = {0, 0, 1, 1}, c[4] = {0, 0, 0, 1}, f[4] = {0, 0, 0, 1};
+        Host().GetFloatv(GL_CURRENT_NORMAL, n);
+        Host().GetFloatv(GL_CURRENT_SECONDARY_COLOR_EXT, c);
+        Host().GetFloatv(GL_CURRENT_FOG_COORDINATE_EXT, f);
+        arb.VertexAttrib4f(2, n[0], n[1], n[2], 1);
+        arb.VertexAttrib4f(4, c[0], c[1], c[2], 1);
+        arb.VertexAttrib4f(5, f[0], 0, 0, 1);
+        for (int i = 0; i < kClipPlanes; ++i) {
+            if (Host().IsEnabled(GL_CLIP_PLANE0 + static_cast<GLenum>(i))) s->enables.clipPlanes |= static_cast<uint8_t>(1u << i);
+        }
+    }
+    return s;
+}
 
 void DestroyState(State* state) {
     if (!state) return;
@@ -233,6 +262,11 @@ bool SetEnable(State& s, GLenum cap, bool on) {
     } else if (InRange(cap, GL_MAP2_VERTEX_ATTRIB0_4_NV, 16)) {
         uint16_t bit = static_cast<uint16_t>(1u << (cap - GL_MAP2_VERTEX_ATTRIB0_4_NV));
         s.enables.map2 = on ? (s.enables.map2 | bit) : (s.enables.map2 & ~bit);
+    } else if (InRange(cap, GL_CLIP_PLANE0, kClipPlanes)) {
+        uint8_t bit = static_cast<uint8_t>(1u << (cap - GL_CLIP_PLANE0));
+        s.enables.clipPlanes = static_cast<uint8_t>(on ? (s.enables.clipPlanes | bit) : (s.enables.clipPlanes & ~bit));
+        // The host gets it now unless program mode holds the planes off.
+        if (!(s.hostStateKnown && s.hostClipOff)) SetHostEnable(cap, on);
     } else {
         return false;
     }
@@ -247,12 +281,33 @@ bool IsEnabled(State& s, GLenum cap, GLboolean* result) {
     else if (InRange(cap, GL_MAP1_VERTEX_ATTRIB0_4_NV, 16)) v = s.enables.map1 >> (cap - GL_MAP1_VERTEX_ATTRIB0_4_NV) & 1;
     else if (InRange(cap, GL_MAP2_VERTEX_ATTRIB0_4_NV, 16)) v = s.enables.map2 >> (cap - GL_MAP2_VERTEX_ATTRIB0_4_NV) & 1;
     else if (InRange(cap, GL_VERTEX_ATTRIB_ARRAY0_NV, 16)) v = s.arrays[cap - GL_VERTEX_ATTRIB_ARRAY0_NV].enabled;
+    else if (InRange(cap, GL_CLIP_PLANE0, kClipPlanes)) v = s.enables.clipPlanes >> (cap - GL_CLIP_PLANE0) & 1;
     else return false;
     if (result) *result = v ? GL_TRUE : GL_FALSE;
     return true;
 }
 
+uint16_t ConventionalArrayBit(GLenum cap) {
+    switch (cap) {
+        case GL_NORMAL_ARRAY: return 1u << 2;
+        case GL_SECONDARY_COLOR_ARRAY_EXT: return 1u << 4;
+        case GL_FOG_COORDINATE_ARRAY_EXT: return 1u << 5;
+        default: return 0;
+    }
+}
+
+void ConventionalArraysChanged(State& s) {
+    s.conventionalKnown = false;
+    s.drawDirty = true;
+}
+
 bool SetClientEnable(State& s, GLenum cap, bool on) {
+    if (uint16_t bit = ConventionalArrayBit(cap)) {
+        // Noted, and left to the host: these arrays decide where the program reads from.
+        s.conventionalArrays = static_cast<uint16_t>(on ? (s.conventionalArrays | bit) : (s.conventionalArrays & ~bit));
+        s.drawDirty = true;
+        return false;
+    }
     if (!InRange(cap, GL_VERTEX_ATTRIB_ARRAY0_NV, 16)) return false;
     s.arrays[cap - GL_VERTEX_ATTRIB_ARRAY0_NV].enabled = on;
     s.drawDirty = true;
@@ -340,6 +395,7 @@ void PopAttrib(State& s) {
         s.enables.map1 = top.second.map1;
         s.enables.map2 = top.second.map2;
     }
+    if (top.first & (GL_ENABLE_BIT | GL_TRANSFORM_BIT)) s.enables.clipPlanes = top.second.clipPlanes;
     // The host restored its own copy of the ARB enable: send ours again at the next draw.
     s.hostStateKnown = false;
     s.drawDirty = true;
@@ -356,6 +412,7 @@ void PopClientAttrib(State& s) {
     if (top.first & GL_CLIENT_VERTEX_ARRAY_BIT) {
         for (int i = 0; i < kAttribCount; ++i) s.arrays[i] = top.second[static_cast<size_t>(i)];
     }
+    s.conventionalKnown = false;
     s.hostStateKnown = false;
     s.drawDirty = true;
 }
@@ -470,7 +527,17 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
     for (int i = 0; i < kAttribCount; ++i) {
         if (s.arrays[i].enabled) generic |= static_cast<uint16_t>(1u << i);
     }
-    key.genericArrays = generic & p.program.attribsRead;
+    if (!s.conventionalKnown) {
+        s.conventionalArrays = 0;
+        for (GLenum cap : {GL_NORMAL_ARRAY, GL_SECONDARY_COLOR_ARRAY_EXT, GL_FOG_COORDINATE_ARRAY_EXT}) {
+            if (Host().IsEnabled(cap)) s.conventionalArrays |= ConventionalArrayBit(cap);
+        }
+        s.conventionalKnown = true;
+    }
+    // Normal, secondary colour and fog coordinate come from their generic attributes, which
+    // hold all four components, unless only their conventional array is enabled.
+    uint16_t narrow = kNarrowAliases & ~(s.conventionalArrays & ~generic);
+    key.genericArrays = (generic | narrow) & p.program.attribsRead;
     key.initialised = ResultsRead(s, fragmentReads) & ~ResultComponentsWritten(p.program);
     ProgramObject::Variant* v = VariantFor(s, p, key);
     if (!v->ok) {
@@ -483,6 +550,7 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
         s.hostBound = v->arb;
     }
     if (!s.hostStateKnown || !s.hostActive) Host().Enable(GL_VERTEX_PROGRAM_ARB);
+    SetHostClipPlanes(s, true);
     if (v->paramVersion != s.paramVersion) UploadAll(s, v);
     ParamsUploaded(s);
     for (int slot = 0; slot < kTrackSlots; ++slot) {

@@ -71,6 +71,7 @@ struct EnableBits {
     bool twoSide = false;
     uint16_t map1 = 0;
     uint16_t map2 = 0;
+    uint8_t clipPlanes = 0;  // as the application set them; off on the host in program mode
 };
 
 struct State {
@@ -82,6 +83,10 @@ struct State {
     Tracking tracking[kTrackSlots];
     GLint errorPosition = -1;
     AttribArray arrays[kAttribCount];
+    // The conventional normal, secondary colour and fog coordinate arrays (bits 2, 4, 5, as
+    // the registers they feed); read from the host again when not known.
+    uint16_t conventionalArrays = 0;
+    bool conventionalKnown = false;
 
     std::vector<std::pair<GLbitfield, EnableBits>> attribStack;
     std::vector<std::pair<GLbitfield, std::vector<AttribArray>>> clientStack;
@@ -98,6 +103,7 @@ struct State {
     bool hostStateKnown = false;     // false after a pop: re-send everything
     GLuint hostBound = 0;
     uint16_t hostGenericArrays = 0;  // generic arrays we enabled on the host
+    bool hostClipOff = false;        // the application's clip planes are off on the host
     uint64_t fragmentReads = ~uint64_t(0);  // what the current host program was made for
     uint64_t unwritten = 0;                 // Unwritten(), valid while drawDirty is false
 };
@@ -111,6 +117,11 @@ void TrackedValue(const State& s, int slot, float out[4][4]);
 void CurrentParams(const State& s, float out[kParamCount][4]);
 void ParamsChanged(State& s, int first, int count);
 void ForgetVariants(ProgramObject& p);
+
+// The registers whose conventional command keeps fewer than four components (normal,
+// secondary colour, fog coordinate). Their values live in the host's generic attributes,
+// which the port writes along with the conventional value.
+constexpr uint16_t kNarrowAliases = (1u << 2) | (1u << 4) | (1u << 5);
 
 }  // namespace nvgl::vp
 

@@ -76,7 +76,11 @@ const char kComp[4] = {'x', 'y', 'z', 'w'};
 
 class Writer {
 public:
-    Writer(const Program& p, const TranslationKey& k) : program_(p), key_(k) {}
+    Writer(const Program& p, const TranslationKey& k) : program_(p), key_(k) {
+        for (const nvgl::vp::Instruction& ins : p.code) {
+            if (ins.op == Opcode::SLT || ins.op == Opcode::SGE || ins.op == Opcode::RCC) signedZeros_ = true;
+        }
+    }
 
     std::string Run(uint32_t* uploadedSlots);
 
@@ -118,10 +122,15 @@ private:
     void Declarations(uint32_t* uploadedSlots);
     void InitialResults();
     void Instruction(const nvgl::vp::Instruction& ins);
+    void Compare(const char* dst, const nvgl::vp::Instruction& ins, bool less);
+    void PositiveZeroProduct(const Destination& d, uint8_t mask);
 
     const Program& program_;
     const TranslationKey& key_;
     std::string out_;
+    // The program can tell -0 from +0 (it compares or clamps a reciprocal): products are
+    // made +0 and ABS keeps a -0, as the extension defines them.
+    bool signedZeros_ = false;
 };
 
 void Writer::Line(const char* fmt, ...) {
@@ -184,6 +193,12 @@ void Writer::Declarations(uint32_t* uploadedSlots) {
         if (program_.tempsUsed & (1u << t)) Line("TEMP R%d;", t);
     }
     Line("TEMP S, T, U;");
+    if (signedZeros_) {
+        Line("TEMP P, Q;");
+        // Never written, so zero; a constant zero would be folded away with the addition
+        // that turns a -0 into +0.
+        Line("PARAM Z = program.local[%d];", kParamCount);
+    }
     if (program_.usesRelative) {
         Line("TEMP AS;");
         Line("ADDRESS A0;");
@@ -195,6 +210,7 @@ void Writer::Declarations(uint32_t* uploadedSlots) {
 void Writer::InitialResults() {
     const uint64_t written = ResultComponentsWritten(program_);
     for (int o = 0; o < kOutputCount; ++o) {
+        if (o == kHPOS && program_.positionInvariant) continue;  // the host computes it
         const uint64_t read = o == kHPOS ? 0xF : (key_.initialised >> (4 * o)) & 0xF;
         const unsigned writes = unsigned((written >> (4 * o)) & 0xF);
         const unsigned mask = unsigned(read & ~writes & 0xF);
@@ -211,6 +227,58 @@ void Writer::InitialResults() {
         d.index = uint8_t(o);
         d.mask = uint8_t(mask);
         Line("MOV %s, {0, 0, 0, 1};", Dst(d).c_str());
+    }
+}
+
+std::string MaskSuffix(uint8_t mask) {
+    std::string s;
+    if (mask == 0xF) return s;
+    s += '.';
+    for (int i = 0; i < 4; ++i) {
+        if (mask & (1u << i)) s += kComp[i];
+    }
+    return s;
+}
+
+void Writer::PositiveZeroProduct(const Destination& d, uint8_t mask) {
+    // Only temporaries are read again; a -0 plus +0 is +0.
+    if (!signedZeros_ || d.file != RegFile::Temp) return;
+    uint8_t m = d.mask & mask;
+    if (m == 0) return;
+    std::string r = "R" + std::to_string(d.index);
+    Line("ADD %s%s, %s, Z;", r.c_str(), MaskSuffix(m).c_str(), r.c_str());
+}
+
+// SLT and SGE in the extension's order: -0 < +0 and NaN above +Inf (a NaN's sign cannot be
+// seen in the host's arithmetic). Equal operands that are zeros differ in their reciprocals.
+void Writer::Compare(const char* dst, const nvgl::vp::Instruction& ins, bool less) {
+    const std::string mask = MaskSuffix(ins.dst.mask);
+    const char* m = mask.c_str();
+    Line("MOV S, %s;", Src(ins.src[0], false).c_str());
+    Line("MOV T, %s;", Src(ins.src[1], false).c_str());
+    for (int i = 0; i < 4; ++i) {
+        if (!(ins.dst.mask & (1u << i))) continue;
+        Line("RCP P.%c, S.%c;", kComp[i], kComp[i]);
+        Line("RCP Q.%c, T.%c;", kComp[i], kComp[i]);
+    }
+    Line("SLT P%s, P, Q;", m);
+    Line("SGE Q%s, S, T;", m);
+    Line("SGE U%s, T, S;", m);
+    Line("MUL Q%s, Q, U;", m);
+    Line("MUL P%s, P, Q;", m);
+    Line("SLT U%s, S, T;", m);
+    Line("MAX U%s, U, P;", m);
+    // A NaN first is never less; a NaN second is above any number.
+    Line("SGE P%s, S, S;", m);
+    Line("SGE Q%s, T, T;", m);
+    Line("ADD U%s, {1, 1, 1, 1}, -U;", m);
+    Line("MUL U%s, Q, U;", m);
+    Line("ADD U%s, {1, 1, 1, 1}, -U;", m);
+    if (less) {
+        Line("MUL %s, P, U;", dst);
+    } else {
+        Line("MUL U%s, P, U;", m);
+        Line("ADD %s, {1, 1, 1, 1}, -U;", dst);
     }
 }
 
@@ -236,20 +304,73 @@ void Writer::Instruction(const nvgl::vp::Instruction& ins) {
             if (program_.usesRelative) Line("FLR AS.x, %s;", a(true).c_str());
             break;
         case Opcode::MOV: Line("MOV %s, %s;", dc, a(false).c_str()); break;
-        case Opcode::MUL: Line("MUL %s, %s, %s;", dc, a(false).c_str(), b().c_str()); break;
+        case Opcode::MUL:
+            Line("MUL %s, %s, %s;", dc, a(false).c_str(), b().c_str());
+            PositiveZeroProduct(ins.dst, 0xF);
+            break;
         case Opcode::ADD: Line("ADD %s, %s, %s;", dc, a(false).c_str(), b().c_str()); break;
+        case Opcode::SUB: Line("SUB %s, %s, %s;", dc, a(false).c_str(), b().c_str()); break;
         case Opcode::MAD:
-            Line("MAD %s, %s, %s, %s;", dc, a(false).c_str(), b().c_str(), c().c_str());
+            if (signedZeros_) {
+                Line("MUL S, %s, %s;", a(false).c_str(), b().c_str());
+                Line("ADD S, S, Z;");
+                Line("ADD %s, S, %s;", dc, c().c_str());
+            } else {
+                Line("MAD %s, %s, %s, %s;", dc, a(false).c_str(), b().c_str(), c().c_str());
+            }
             break;
         case Opcode::RCP: Line("RCP %s, %s;", dc, a(true).c_str()); break;
+        case Opcode::RCC:
+            // Clamp the magnitude into [2^-64, 2^64]; the sign is the reciprocal's, which
+            // for -Inf is -0: either it or the source is negative.
+            Line("RCP S.x, %s;", a(true).c_str());
+            Line("MOV T.x, %s;", a(true).c_str());
+            Line("SLT U.x, S.x, {0, 0, 0, 0}.x;");
+            Line("SLT U.y, T.x, {0, 0, 0, 0}.x;");
+            Line("MAX U.x, U.x, U.y;");
+            Line("ABS S.y, S.x;");
+            Line("MAX S.y, S.y, {5.42101086e-20, 0, 0, 0}.x;");
+            Line("MIN S.y, S.y, {1.84467441e19, 0, 0, 0}.x;");
+            Line("MAD U.x, U.x, {-2, 0, 0, 0}.x, {1, 0, 0, 0}.x;");
+            // A NaN stays NaN through the clamps: the sign becomes (1/0) * 0 for it.
+            Line("SGE U.y, T.x, T.x;");
+            Line("RCP U.z, U.y;");
+            Line("MUL U.y, U.z, U.y;");
+            Line("MUL U.x, U.x, U.y;");
+            Line("MUL %s, S.y, U.x;", dc);
+            break;
         case Opcode::RSQ: Line("RSQ %s, %s;", dc, a(true).c_str()); break;
-        case Opcode::DP3: Line("DP3 %s, %s, %s;", dc, a(false).c_str(), b().c_str()); break;
-        case Opcode::DP4: Line("DP4 %s, %s, %s;", dc, a(false).c_str(), b().c_str()); break;
-        case Opcode::DST: Line("DST %s, %s, %s;", dc, a(false).c_str(), b().c_str()); break;
+        case Opcode::DP3:
+            Line("DP3 %s, %s, %s;", dc, a(false).c_str(), b().c_str());
+            PositiveZeroProduct(ins.dst, 0xF);
+            break;
+        case Opcode::DP4:
+            Line("DP4 %s, %s, %s;", dc, a(false).c_str(), b().c_str());
+            PositiveZeroProduct(ins.dst, 0xF);
+            break;
+        case Opcode::DPH:
+            Line("DPH %s, %s, %s;", dc, a(false).c_str(), b().c_str());
+            PositiveZeroProduct(ins.dst, 0xF);
+            break;
+        case Opcode::DST:
+            Line("DST %s, %s, %s;", dc, a(false).c_str(), b().c_str());
+            PositiveZeroProduct(ins.dst, 0x2);
+            break;
         case Opcode::MIN: Line("MIN %s, %s, %s;", dc, a(false).c_str(), b().c_str()); break;
         case Opcode::MAX: Line("MAX %s, %s, %s;", dc, a(false).c_str(), b().c_str()); break;
-        case Opcode::SLT: Line("SLT %s, %s, %s;", dc, a(false).c_str(), b().c_str()); break;
-        case Opcode::SGE: Line("SGE %s, %s, %s;", dc, a(false).c_str(), b().c_str()); break;
+        case Opcode::SLT: Compare(dc, ins, true); break;
+        case Opcode::SGE: Compare(dc, ins, false); break;
+        case Opcode::ABS:
+            if (signedZeros_) {
+                // t >= 0 ? t : -t keeps a -0; the host's ABS would clear its sign.
+                Line("MOV S, %s;", a(false).c_str());
+                Line("SGE T, S, {0, 0, 0, 0};");
+                Line("MAD T, T, {2, 2, 2, 2}, {-1, -1, -1, -1};");
+                Line("MUL %s, S, T;", dc);
+            } else {
+                Line("ABS %s, %s;", dc, a(false).c_str());
+            }
+            break;
         case Opcode::EXP:
             // The host's EXP leaves infinities and out-of-range exponents to chance: build
             // x = 2^floor(t), y = t - floor(t), z = x * 2^y with overflow and underflow flags.
@@ -332,6 +453,7 @@ void Writer::Instruction(const nvgl::vp::Instruction& ins) {
 std::string Writer::Run(uint32_t* uploadedSlots) {
     out_.reserve(4096);
     out_ = "!!ARBvp1.0\n";
+    if (program_.positionInvariant) out_ += "OPTION ARB_position_invariant;\n";
     Declarations(uploadedSlots);
     // Registers start as the extension says: temporaries 0, results (0,0,0,1).
     for (int t = 0; t < kTempCount; ++t) {

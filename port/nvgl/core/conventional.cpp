@@ -1,0 +1,136 @@
+// Conventional commands the vertex program emulation must see. glNormal3* fills v[NRML] as
+// (x, y, z, 1), which the host's normal alone cannot hold; glInterleavedArrays enables and
+// disables the conventional arrays without glEnableClientState; glRasterPos* runs the vertex
+// program like a vertex, so the host's must be current (and a draw that would be refused
+// sets no raster position).
+#include "nvgl/core/context.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace nvgl {
+namespace {
+
+template <class F> F HostFunction(const char* name, F ours) {
+    static void* const library = [] {
+        void* h = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+        return h ? h : dlopen("libOpenGL.so.0", RTLD_LAZY | RTLD_LOCAL);
+    }();
+    void* p = library ? dlsym(library, name) : nullptr;
+    if (p == nullptr)
+        p = dlsym(RTLD_NEXT, name);
+    if (p == nullptr || p == reinterpret_cast<void*>(ours)) {
+        std::fprintf(stderr, "nvgl: the host GL has no usable %s\n", name);
+        std::abort();
+    }
+    return reinterpret_cast<F>(p);
+}
+
+// The GL's conversion of signed integer normal components.
+float Signed(GLbyte c) {
+    return (2.0f * c + 1.0f) / 255.0f;
+}
+float Signed(GLshort c) {
+    return (2.0f * c + 1.0f) / 65535.0f;
+}
+float Signed(GLint c) {
+    return static_cast<float>((2.0 * c + 1.0) / 4294967295.0);
+}
+float Signed(GLfloat c) {
+    return c;
+}
+float Signed(GLdouble c) {
+    return static_cast<float>(c);
+}
+
+vp::State* EmulatedNormal() {
+    Context* c = CurrentContext();
+    return c != nullptr && c->emulateVP ? c->vp : nullptr;
+}
+
+// Brings the host's programs in line before a raster position; false when the vertex
+// program side refused it (its error raised).
+bool RasterPosAllowed() {
+    Context* c = CurrentContext();
+    return c == nullptr || !c->Active() || PrepareDraw(*c);
+}
+
+// The conventional normal as converted here, so that it and v[NRML] hold the same values.
+void EmulatedNormal3f(vp::State& s, GLfloat x, GLfloat y, GLfloat z) {
+    static const auto host = HostFunction("glNormal3f", &glNormal3f);
+    host(x, y, z);
+    vp::Normal(s, x, y, z);
+}
+
+} // namespace
+} // namespace nvgl
+
+extern "C" {
+
+#define NVGL_NORMAL(suffix, T)                                                                     \
+    void GLAPIENTRY glNormal3##suffix(T x, T y, T z) {                                             \
+        static const auto host = nvgl::HostFunction("glNormal3" #suffix, &glNormal3##suffix);      \
+        if (nvgl::vp::State* s = nvgl::EmulatedNormal()) {                                         \
+            nvgl::EmulatedNormal3f(*s, nvgl::Signed(x), nvgl::Signed(y), nvgl::Signed(z));         \
+        } else {                                                                                   \
+            host(x, y, z);                                                                         \
+        }                                                                                          \
+    }                                                                                              \
+    void GLAPIENTRY glNormal3##suffix##v(const T* v) {                                             \
+        static const auto host =                                                                   \
+            nvgl::HostFunction("glNormal3" #suffix "v", &glNormal3##suffix##v);                    \
+        if (nvgl::vp::State* s = nvgl::EmulatedNormal()) {                                         \
+            nvgl::EmulatedNormal3f(*s, nvgl::Signed(v[0]), nvgl::Signed(v[1]),                     \
+                                   nvgl::Signed(v[2]));                                            \
+        } else {                                                                                   \
+            host(v);                                                                               \
+        }                                                                                          \
+    }
+
+NVGL_NORMAL(b, GLbyte)
+NVGL_NORMAL(s, GLshort)
+NVGL_NORMAL(i, GLint)
+NVGL_NORMAL(f, GLfloat)
+NVGL_NORMAL(d, GLdouble)
+#undef NVGL_NORMAL
+
+#define NVGL_RASTER_POS(n, suffix, T, ...)                                                         \
+    void GLAPIENTRY glRasterPos##n##suffix(__VA_ARGS__) {                                          \
+        static const auto host =                                                                   \
+            nvgl::HostFunction("glRasterPos" #n #suffix, &glRasterPos##n##suffix);                 \
+        if (nvgl::RasterPosAllowed())                                                              \
+            host(NVGL_ARGS##n);                                                                    \
+    }                                                                                              \
+    void GLAPIENTRY glRasterPos##n##suffix##v(const T* v) {                                        \
+        static const auto host =                                                                   \
+            nvgl::HostFunction("glRasterPos" #n #suffix "v", &glRasterPos##n##suffix##v);          \
+        if (nvgl::RasterPosAllowed())                                                              \
+            host(v);                                                                               \
+    }
+#define NVGL_ARGS2 x, y
+#define NVGL_ARGS3 x, y, z
+#define NVGL_ARGS4 x, y, z, w
+#define NVGL_RASTER_POS_TYPE(suffix, T)                                                            \
+    NVGL_RASTER_POS(2, suffix, T, T x, T y)                                                        \
+    NVGL_RASTER_POS(3, suffix, T, T x, T y, T z)                                                   \
+    NVGL_RASTER_POS(4, suffix, T, T x, T y, T z, T w)
+NVGL_RASTER_POS_TYPE(s, GLshort)
+NVGL_RASTER_POS_TYPE(i, GLint)
+NVGL_RASTER_POS_TYPE(f, GLfloat)
+NVGL_RASTER_POS_TYPE(d, GLdouble)
+#undef NVGL_RASTER_POS_TYPE
+#undef NVGL_RASTER_POS
+#undef NVGL_ARGS2
+#undef NVGL_ARGS3
+#undef NVGL_ARGS4
+
+void GLAPIENTRY glInterleavedArrays(GLenum format, GLsizei stride, const GLvoid* pointer) {
+    static const auto host = nvgl::HostFunction("glInterleavedArrays", &glInterleavedArrays);
+    host(format, stride, pointer);
+    if (nvgl::vp::State* s = nvgl::EmulatedNormal())
+        nvgl::vp::ConventionalArraysChanged(*s);
+}
+
+} // extern "C"
