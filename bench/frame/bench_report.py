@@ -718,7 +718,7 @@ def main():
     log("== heap allocations")
     results["allocations"] = measure_allocations(exes, run_dir, options.quick)
     log("== heap trimming")
-    results["heap"] = measure_heap(exes, run_dir, runs, options.quick)
+    results["heap"] = measure_heap(exes, run_dir, min(runs, 5), options.quick)
     if not options.quick and not options.no_callgrind:
         log("== instructions per frame (callgrind; a few minutes)")
         results["instructions"] = measure_instructions(exes, run_dir, 10)
