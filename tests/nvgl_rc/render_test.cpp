@@ -665,6 +665,13 @@ TEST_F(CombinerRender, WhatTheVertexProgramLeavesUnwrittenIsItsInitialValue) {
     Draw();
     const GLubyte black[4] = {0, 0, 0, 255};
     pixel(black, "colour never written");
+    // The program sets the raster position, and its colour: black, alpha 1.
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glRasterPos2f(-1.0f, -1.0f);
+    const std::vector<GLubyte> bits(size_t(kSize) * 4, 0xFF);  // rows padded to 4 bytes
+    glBitmap(kSize, kSize, 0, 0, 0, 0, bits.data());
+    pixel(black, "a bitmap at a raster position that program set");
     std::vector<GLubyte> block(size_t(kSize) * kSize * 4);
     for (size_t i = 0; i < block.size(); ++i) block[i] = kPrimary[i % 4];
     glDrawPixels(kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
