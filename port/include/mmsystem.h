@@ -2,9 +2,9 @@
 #ifndef LUMIVANE_PORT_MMSYSTEM_H
 #define LUMIVANE_PORT_MMSYSTEM_H
 
-#include <cstdint>
+#include <windows.h>
 
 // Milliseconds since the system started, wrapping every 2^32 ms.
-extern "C" uint32_t timeGetTime(void);
+extern "C" DWORD WINAPI timeGetTime(void);
 
 #endif

@@ -21,6 +21,8 @@ TEST(ExtensionSearch, MatchesWholeTokensOnly) {
         // A longer token that begins with the name is another extension.
         {"GL_ARB_multitexture GL_NV_vertex_program1_1", "GL_NV_vertex_program", false},
         {"GL_NV_vertex_program1_1 ", "GL_NV_vertex_program", false},
+        {"GL_NV_register_combiners2", "GL_NV_register_combiners", false},
+        {"GL_NV_register_combiners2 GL_NV_register_combiners", "GL_NV_register_combiners", true},
         // A token that is the tail of the name, or the name's own beginning.
         {"vertex_program GL_NV_vertex", "GL_NV_vertex_program", false},
         {"GL_NV_vertex_progra", "GL_NV_vertex_program", false},

@@ -127,11 +127,14 @@ struct Combiners {
     PFNGLGETCOMBINEROUTPUTPARAMETERIVNVPROC GetOutputivNV;
     PFNGLGETFINALCOMBINERINPUTPARAMETERFVNVPROC GetFinalInputfvNV;
     PFNGLGETFINALCOMBINERINPUTPARAMETERIVNVPROC GetFinalInputivNV;
+    // GL_NV_register_combiners2
+    PFNGLCOMBINERSTAGEPARAMETERFVNVPROC StageParameterfvNV;
+    PFNGLGETCOMBINERSTAGEPARAMETERFVNVPROC GetStageParameterfvNV;
 
     // False when any is missing.
     bool Load() {
         auto get = [](const char* name) { return nvgl::GetProcAddress(name); };
-        void* p[13] = {get("glCombinerParameterfvNV"),
+        void* p[15] = {get("glCombinerParameterfvNV"),
                        get("glCombinerParameterivNV"),
                        get("glCombinerParameterfNV"),
                        get("glCombinerParameteriNV"),
@@ -143,7 +146,9 @@ struct Combiners {
                        get("glGetCombinerOutputParameterfvNV"),
                        get("glGetCombinerOutputParameterivNV"),
                        get("glGetFinalCombinerInputParameterfvNV"),
-                       get("glGetFinalCombinerInputParameterivNV")};
+                       get("glGetFinalCombinerInputParameterivNV"),
+                       get("glCombinerStageParameterfvNV"),
+                       get("glGetCombinerStageParameterfvNV")};
         for (void* q : p) {
             if (q == nullptr) return false;
         }
@@ -160,6 +165,8 @@ struct Combiners {
         GetOutputivNV = reinterpret_cast<PFNGLGETCOMBINEROUTPUTPARAMETERIVNVPROC>(p[10]);
         GetFinalInputfvNV = reinterpret_cast<PFNGLGETFINALCOMBINERINPUTPARAMETERFVNVPROC>(p[11]);
         GetFinalInputivNV = reinterpret_cast<PFNGLGETFINALCOMBINERINPUTPARAMETERIVNVPROC>(p[12]);
+        StageParameterfvNV = reinterpret_cast<PFNGLCOMBINERSTAGEPARAMETERFVNVPROC>(p[13]);
+        GetStageParameterfvNV = reinterpret_cast<PFNGLGETCOMBINERSTAGEPARAMETERFVNVPROC>(p[14]);
         return true;
     }
 };

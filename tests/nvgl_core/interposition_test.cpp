@@ -41,10 +41,12 @@ TEST_F(InterpositionGL, ExtensionStringAddsBothNamesOnceAtTheEnd) {
     const GLubyte* first = glGetString(GL_EXTENSIONS);
     ASSERT_NE(first, nullptr);
     const std::string s = reinterpret_cast<const char*>(first);
-    const std::string tail = " GL_NV_register_combiners GL_NV_vertex_program GL_NV_vertex_program1_1";
+    const std::string tail = " GL_NV_register_combiners GL_NV_register_combiners2"
+                             " GL_NV_vertex_program GL_NV_vertex_program1_1";
     ASSERT_GE(s.size(), tail.size());
     EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
-    EXPECT_EQ(s.find("GL_NV_register_combiners"), s.rfind("GL_NV_register_combiners"));
+    EXPECT_EQ(s.find("GL_NV_register_combiners "), s.rfind("GL_NV_register_combiners "));
+    EXPECT_EQ(s.find("GL_NV_register_combiners2"), s.rfind("GL_NV_register_combiners2"));
     EXPECT_EQ(s.find("GL_NV_vertex_program1_1"), s.rfind("GL_NV_vertex_program1_1"));
     EXPECT_TRUE(HasToken(s, "GL_ARB_fragment_program"));
     EXPECT_EQ(s.find("  "), std::string::npos);
@@ -161,6 +163,7 @@ TEST_F(InterpositionGL, EachContextKeepsItsOwnState) {
 struct Override {
     const char* value;
     bool rcOff, vpOff;
+    bool rc2Off;  // GL_NV_register_combiners2 goes with GL_NV_register_combiners
 };
 class OverrideTest : public ::testing::TestWithParam<Override> {};
 
@@ -175,6 +178,13 @@ TEST_P(OverrideTest, NameWithLeadingMinusIsLeftOut) {
         EXPECT_EQ(HasToken(s, "GL_NV_register_combiners"), !rcOff) << s;
         EXPECT_EQ(HasToken(s, "GL_NV_vertex_program"), !vpOff) << s;
         EXPECT_EQ(nvgl::GetProcAddress("glCombinerInputNV") != nullptr, !rcOff);
+        EXPECT_EQ(HasToken(s, "GL_NV_register_combiners2"), !o.rc2Off) << s;
+        EXPECT_EQ(nvgl::GetProcAddress("glCombinerStageParameterfvNV") != nullptr, !o.rc2Off);
+        // Without the extension its enable is no enable at all.
+        glEnable(GL_PER_STAGE_CONSTANTS_NV);
+        EXPECT_EQ(glGetError(), o.rc2Off ? GLenum(GL_INVALID_ENUM) : GLenum(GL_NO_ERROR));
+        EXPECT_EQ(glIsEnabled(GL_PER_STAGE_CONSTANTS_NV), o.rc2Off ? GL_FALSE : GL_TRUE);
+        glGetError();
         EXPECT_EQ(nvgl::EmulatingRegisterCombiners(), !rcOff);
         EXPECT_EQ(nvgl::EmulatingVertexProgram(), !vpOff);
     }
@@ -183,12 +193,13 @@ TEST_P(OverrideTest, NameWithLeadingMinusIsLeftOut) {
 
 INSTANTIATE_TEST_SUITE_P(Overrides, OverrideTest,
                          ::testing::Values(
-                             Override{"-GL_NV_vertex_program", false, true},
-                             Override{"-GL_NV_register_combiners", true, false},
+                             Override{"-GL_NV_vertex_program", false, true, false},
+                             Override{"-GL_NV_register_combiners", true, false, true},
                              Override{"-GL_EXT_fog_coord  -GL_NV_register_combiners "
                                       "-GL_NV_vertex_program",
-                                      true, true},
-                             Override{"-GL_NV_vertex_program1_1", false, false}));
+                                      true, true, true},
+                             Override{"-GL_NV_vertex_program1_1", false, false, false},
+                             Override{"-GL_NV_register_combiners2", false, false, true}));
 
 }  // namespace
 }  // namespace nvgl_test

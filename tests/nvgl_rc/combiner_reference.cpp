@@ -71,8 +71,13 @@ Color EvaluateCombiners(const Combiners& rc, const Scene& scene) {
 
     GLint stages = 0;
     glGetIntegerv(GL_NUM_GENERAL_COMBINERS_NV, &stages);
+    const bool perStage = glIsEnabled(GL_PER_STAGE_CONSTANTS_NV) == GL_TRUE;
     for (int s = 0; s < stages; ++s) {
         const GLenum st = GL_COMBINER0_NV + GLenum(s);
+        if (perStage) {  // this stage's own pair; the final combiner keeps the global one
+            rc.GetStageParameterfvNV(st, GL_CONSTANT_COLOR0_NV, regs[GL_CONSTANT_COLOR0_NV].data());
+            rc.GetStageParameterfvNV(st, GL_CONSTANT_COLOR1_NV, regs[GL_CONSTANT_COLOR1_NV].data());
+        }
         Registers next = regs;
         for (GLenum portion : {GLenum(GL_RGB), GLenum(GL_ALPHA)}) {
             const bool rgb = portion == GL_RGB;
@@ -136,6 +141,8 @@ Color EvaluateCombiners(const Combiners& rc, const Scene& scene) {
         }
         regs = next;
     }
+    regs[GL_CONSTANT_COLOR0_NV] = c0;
+    regs[GL_CONSTANT_COLOR1_NV] = c1;
 
     auto finalVariable = [&](int v) {
         Variable out{};

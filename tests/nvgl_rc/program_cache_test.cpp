@@ -71,5 +71,32 @@ TEST_F(ProgramCacheGL, SecondIdenticalFrameCompilesNothing) {
     EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(ProgramCacheGL, PerStageConstantsChangeNoProgramButTheirEnableDoes) {
+    const uint64_t start = nvgl::rc::ProgramsCompiled();
+    rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 2);
+    rc.InputNV(GL_COMBINER1_NV, GL_RGB, GL_VARIABLE_B_NV, GL_CONSTANT_COLOR0_NV,
+               GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+    auto frame = [&] {
+        glEnable(GL_PER_STAGE_CONSTANTS_NV);
+        for (int light = 0; light < 4; ++light) {
+            const GLfloat color[] = {0.25f * float(light), 0.5f, 0.125f, 0.0f};
+            rc.StageParameterfvNV(GL_COMBINER1_NV, GL_CONSTANT_COLOR0_NV, color);
+            rc.StageParameterfvNV(GL_COMBINER0_NV, GL_CONSTANT_COLOR1_NV, color);
+            Draw();
+        }
+        glDisable(GL_PER_STAGE_CONSTANTS_NV);
+        Draw();
+    };
+    frame();
+    const uint64_t afterFirst = nvgl::rc::ProgramsCompiled();
+    EXPECT_EQ(afterFirst, start + 2) << "one program with per-stage constants, one without";
+    frame();
+    const long before = allocations.load();
+    frame();
+    EXPECT_EQ(allocations.load(), before) << "a repeated frame allocated";
+    EXPECT_EQ(nvgl::rc::ProgramsCompiled(), afterFirst);
+    EXPECT_TRUE(Errors().empty());
+}
+
 }  // namespace
 }  // namespace nvgl_test

@@ -88,6 +88,30 @@ TEST(CombinerProgramText, WorkNobodyReadsGeneratesNothing) {
     EXPECT_EQ(lit.find("texture[3]"), std::string::npos) << lit;
 }
 
+TEST(CombinerProgramText, PerStageConstantsAreReadOnlyByTheStagesThatHaveThem) {
+    // The demo's stages read no constant (its final combiner reads the global one): the text
+    // is the same with per-stage constants on.
+    State s = DemoState();
+    const std::string demo = Program(s);
+    s.perStageConstants = true;
+    EXPECT_EQ(Program(s), demo);
+    // Stage 1 reading constant 1 reads its own; the final combiner still the global 0.
+    s.stage[1].portion[0].in[2] = {kConstant1, kUnsignedIdentity, kUseRGB};
+    s.stage[1].portion[0].in[3] = {kZero, kUnsignedInvert, kUseRGB};
+    s.stage[1].portion[0].sumOutput = kSpare0;
+    const std::string own = Program(s);
+    EXPECT_NE(own.find("program.local[5]"), std::string::npos) << own;
+    EXPECT_NE(own.find("c0"), std::string::npos) << own;
+    for (const char* other : {"program.local[2]", "program.local[3]", "program.local[4]", "c1"}) {
+        EXPECT_EQ(own.find(std::string(other) + ";"), std::string::npos) << other << "\n" << own;
+        EXPECT_EQ(own.find(std::string(other) + ","), std::string::npos) << other << "\n" << own;
+    }
+    s.perStageConstants = false;
+    const std::string global = Program(s);
+    EXPECT_EQ(global.find("program.local[5]"), std::string::npos) << global;
+    EXPECT_NE(global.find("c1"), std::string::npos) << global;
+}
+
 }  // namespace
 }  // namespace nvgl_test
 

@@ -35,7 +35,7 @@ protected:
             glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glSecondaryColor3ubEXT")));
         ASSERT_NE(multiTexCoord_, nullptr);
         ASSERT_NE(secondaryColor_, nullptr);
-        glGenTextures(8, textures_);
+        glGenTextures(kTextures, textures_);
         Texture(0, GL_TEXTURE_2D, textures_[0], kTexture0);
         Texture(1, GL_TEXTURE_1D, textures_[1], kTexture1);
         Texture(2, GL_TEXTURE_2D, textures_[2], kTexture2);
@@ -45,7 +45,7 @@ protected:
         glEnable(GL_REGISTER_COMBINERS_NV);
         scene_.primary = FromBytes(kPrimary);
         scene_.secondary = FromBytes(kSecondary, 3);
-        scene_.secondary[3] = 1.0f;  // undefined for the extension; the host's alpha, passed on
+        scene_.secondary[3] = 1.0f;  // the interpolated secondary alpha, which the host makes 1
         scene_.fogColor = {kFogColor[0], kFogColor[1], kFogColor[2], kFogColor[3]};
         scene_.fogFactor = 1.0f;
         const GLubyte* texels[4] = {kTexture0, kTexture1, kTexture2, kTexture3};
@@ -78,11 +78,16 @@ protected:
     void Draw() const {
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
+        Quad(-1, -1, 1, 1);
+    }
+
+    // A rectangle in clip coordinates, drawn over what is there.
+    void Quad(float x0, float y0, float x1, float y1) const {
         glColor4ubv(kPrimary);
         secondaryColor_(kSecondary[0], kSecondary[1], kSecondary[2]);
-        static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
         glBegin(GL_QUADS);
-        for (const auto& corner : kCorners) {
+        for (const auto& corner : corners) {
             for (int u = 0; u < 4; ++u) {
                 // Any coordinate reads the one texel; the cube map's points at +X.
                 multiTexCoord_(GL_TEXTURE0_ARB + GLenum(u), 1.0f, 0.25f, 0.125f, 1.0f);
@@ -112,13 +117,24 @@ protected:
 
     static float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
+    // The pixel at (x, y) against a colour the formulas gave, within `tolerance` of 255.
+    static void ExpectPixel(int x, int y, const Color& want, float tolerance,
+                            const std::string& what) {
+        const Color got = Read(x, y);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(got[i] * 255.0f, Clamp01(want[i]) * 255.0f, tolerance)
+                << what << ", pixel (" << x << ", " << y << "), channel " << i;
+        }
+    }
+
     void TearDown() override {
-        if (textures_[0] != 0) glDeleteTextures(8, textures_);
+        if (textures_[0] != 0) glDeleteTextures(kTextures, textures_);
         GLTest::TearDown();
     }
 
     Scene scene_{};
-    GLuint textures_[8] = {};
+    static constexpr int kTextures = 9;
+    GLuint textures_[kTextures] = {};
     PFNGLMULTITEXCOORD4FARBPROC multiTexCoord_ = nullptr;
     PFNGLSECONDARYCOLOR3UBEXTPROC secondaryColor_ = nullptr;
 };

@@ -57,6 +57,41 @@ void DemoConfiguration(const Combiners& rc) {
     rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, light);
 }
 
+// Three stages, each adding its constant colour 0 to spare 0 and setting spare 0's alpha to
+// its constant colour 1's; the final combiner shows spare 0 plus (global) constant 1, and the
+// global constant 0's alpha. Stages past the third have constants nobody may read.
+constexpr GLfloat kStageC0[3][4] = {{0.1f, 0.2f, 0.05f, 0}, {0.2f, 0.1f, 0.05f, 0},
+                                    {0.05f, 0.1f, 0.3f, 0}};
+constexpr GLfloat kStageC1[3][4] = {{0, 0, 0, 0.3f}, {0, 0, 0, 0.6f}, {0, 0, 0, 0.9f}};
+constexpr GLfloat kGlobalC0[4] = {0.7f, 0.7f, 0.7f, 0.4f}, kGlobalC1[4] = {0.1f, 0.1f, 0.1f, 0.5f};
+
+void StagesAddTheirConstants(const Combiners& rc) {
+    glEnable(GL_PER_STAGE_CONSTANTS_NV);
+    rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 3);
+    for (GLenum s = 0; s < 3; ++s) {
+        rc.InputNV(kStage0 + s, GL_RGB, kA, s == 0 ? GL_ZERO : GL_SPARE0_NV,
+                   GL_SIGNED_IDENTITY_NV, GL_RGB);
+        rc.InputNV(kStage0 + s, GL_RGB, kB, GL_ZERO, kInv, GL_RGB);
+        rc.InputNV(kStage0 + s, GL_RGB, kC, GL_CONSTANT_COLOR0_NV, kId, GL_RGB);
+        rc.InputNV(kStage0 + s, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);
+        rc.InputNV(kStage0 + s, GL_ALPHA, kA, GL_CONSTANT_COLOR1_NV, kId, GL_ALPHA);
+        rc.InputNV(kStage0 + s, GL_ALPHA, kB, GL_ZERO, kInv, GL_ALPHA);
+        rc.StageParameterfvNV(kStage0 + s, GL_CONSTANT_COLOR0_NV, kStageC0[s]);
+        rc.StageParameterfvNV(kStage0 + s, GL_CONSTANT_COLOR1_NV, kStageC1[s]);
+    }
+    const GLfloat unread[] = {1, 1, 1, 1};
+    for (GLenum s = 3; s < 8; ++s) {
+        rc.StageParameterfvNV(kStage0 + s, GL_CONSTANT_COLOR0_NV, unread);
+    }
+    rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, kGlobalC0);
+    rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, kGlobalC1);
+    rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kC, GL_CONSTANT_COLOR1_NV, kId, GL_RGB);
+    rc.FinalInputNV(kD, GL_SPARE0_NV, kId, GL_RGB);
+    rc.FinalInputNV(kG, GL_CONSTANT_COLOR0_NV, kId, GL_ALPHA);
+}
+
 std::vector<Case> Cases() {
     std::vector<Case> cases = {
         {"defaults", [](const Combiners&, Scene&) {}},
@@ -247,6 +282,45 @@ std::vector<Case> Cases() {
              rc.InputNV(kStage1, GL_ALPHA, kB, GL_ZERO, kInv, GL_ALPHA);
              ShowSpare0(rc);
          }},
+        {"per-stage constants: each stage adds its own, the final combiner reads the global",
+         [](const Combiners& rc, Scene&) { StagesAddTheirConstants(rc); }},
+        {"per-stage constants set but disabled: every stage reads the global ones",
+         [](const Combiners& rc, Scene&) {
+             StagesAddTheirConstants(rc);
+             glDisable(GL_PER_STAGE_CONSTANTS_NV);
+         }},
+        {"per-stage constants on, no stage reads a constant",
+         [](const Combiners& rc, Scene&) {
+             glEnable(GL_PER_STAGE_CONSTANTS_NV);
+             const GLfloat c[] = {0.9f, 0.8f, 0.7f, 0.6f};
+             rc.StageParameterfvNV(kStage0, GL_CONSTANT_COLOR0_NV, c);
+             rc.InputNV(kStage0, GL_RGB, kA, GL_TEXTURE1_ARB, kId, GL_RGB);
+             ShowSpare0(rc);
+             rc.FinalInputNV(kA, GL_CONSTANT_COLOR0_NV, kId, GL_ALPHA);
+             rc.FinalInputNV(kB, GL_CONSTANT_COLOR0_NV, kId, GL_RGB);
+             const GLfloat global[] = {0.3f, 0.4f, 0.5f, 0.5f};
+             rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, global);
+         }},
+        {"per-stage constants read as alpha and blue, in the mux's select",
+         [](const Combiners& rc, Scene&) {
+             glEnable(GL_PER_STAGE_CONSTANTS_NV);
+             rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 2);
+             // Stage 0: spare0 alpha from its constant 1's blue (over 0.5); stage 1 muxes.
+             rc.InputNV(kStage0, GL_ALPHA, kA, GL_CONSTANT_COLOR1_NV, kId, GL_BLUE);
+             rc.InputNV(kStage1, GL_RGB, kA, GL_CONSTANT_COLOR0_NV, kId, GL_ALPHA);
+             rc.InputNV(kStage1, GL_RGB, kB, GL_ZERO, kInv, GL_RGB);
+             rc.InputNV(kStage1, GL_RGB, kC, GL_CONSTANT_COLOR1_NV, GL_EXPAND_NORMAL_NV,
+                        GL_RGB);
+             rc.InputNV(kStage1, GL_RGB, kD, GL_TEXTURE0_ARB, kId, GL_RGB);
+             rc.OutputNV(kStage1, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV, GL_NONE,
+                         GL_NONE, GL_FALSE, GL_FALSE, GL_TRUE);
+             const GLfloat s0c1[] = {0, 0, 0.75f, 0}, s1c0[] = {0, 0, 0, 0.4f},
+                           s1c1[] = {0.9f, 0.6f, 0.55f, 0};
+             rc.StageParameterfvNV(kStage0, GL_CONSTANT_COLOR1_NV, s0c1);
+             rc.StageParameterfvNV(kStage1, GL_CONSTANT_COLOR0_NV, s1c0);
+             rc.StageParameterfvNV(kStage1, GL_CONSTANT_COLOR1_NV, s1c1);
+             ShowSpare0(rc);
+         }},
     };
     // Every input mapping, on signed values that a stage wrote to spare 1.
     const GLenum mappings[] = {GL_UNSIGNED_IDENTITY_NV, GL_UNSIGNED_INVERT_NV,
@@ -373,6 +447,105 @@ TEST_F(CombinerRender, RandomConfigurationsMatchTheFormulas) {
     }
 }
 
+TEST_F(CombinerRender, RandomConfigurationsWithPerStageConstantsMatchTheFormulas) {
+    std::mt19937 random(20002);
+    std::uniform_real_distribution<float> unit(-0.25f, 1.25f);  // some clamp when set
+    for (int i = 0; i < 20; ++i) {
+        glPushAttrib(GL_TEXTURE_BIT);
+        RandomConfiguration(rc, random);
+        glEnable(GL_PER_STAGE_CONSTANTS_NV);
+        for (GLenum s = 0; s < 8; ++s) {
+            for (GLenum cc : {GLenum(GL_CONSTANT_COLOR0_NV), GLenum(GL_CONSTANT_COLOR1_NV)}) {
+                const GLfloat c[] = {unit(random), unit(random), unit(random), unit(random)};
+                rc.StageParameterfvNV(kStage0 + s, cc, c);
+            }
+        }
+        Errors();
+        ExpectMatchesReference("random configuration " + std::to_string(i));
+        glPopAttrib();
+        EXPECT_FALSE(glIsEnabled(GL_PER_STAGE_CONSTANTS_NV));
+        if (HasFailure()) break;
+    }
+}
+
+TEST_F(CombinerRender, PerStageConstantsGiveTheSumTheirStagesSay) {
+    StagesAddTheirConstants(rc);
+    ASSERT_TRUE(Errors().empty());
+    Draw();
+    // By hand: spare 0 = the three stage constants 0; plus global constant 1; alpha global.
+    Color want{};
+    for (int i = 0; i < 3; ++i) {
+        want[i] = kStageC0[0][i] + kStageC0[1][i] + kStageC0[2][i] + kGlobalC1[i];
+    }
+    want[3] = kGlobalC0[3];
+    ExpectPixel(kSize / 2, kSize / 2, want, 1.5f, "per stage");
+    // Off again: every stage adds the global constant 0 (clamped at 1 on the way).
+    glDisable(GL_PER_STAGE_CONSTANTS_NV);
+    Draw();
+    for (int i = 0; i < 3; ++i) want[i] = std::min(1.0f, 3 * kGlobalC0[i]) + kGlobalC1[i];
+    ExpectPixel(kSize / 2, kSize / 2, want, 1.5f, "global");
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CombinerRender, ApplicationsFragmentProgramTakesPrecedenceOverTheCombiners) {
+    auto genPrograms = Proc<PFNGLGENPROGRAMSARBPROC>("glGenProgramsARB");
+    auto bindProgram = Proc<PFNGLBINDPROGRAMARBPROC>("glBindProgramARB");
+    auto programString = Proc<PFNGLPROGRAMSTRINGARBPROC>("glProgramStringARB");
+    if (genPrograms == nullptr) {
+        genPrograms = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glGenProgramsARB")));
+    }
+    ASSERT_NE(bindProgram, nullptr);
+    ASSERT_NE(programString, nullptr);
+    GLuint own = 0;
+    genPrograms(1, &own);
+    bindProgram(GL_FRAGMENT_PROGRAM_ARB, own);
+    const char text[] = "!!ARBfp1.0\nMOV result.color, {0.25, 0.5, 0.75, 1};\nEND\n";
+    programString(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(sizeof(text) - 1),
+                  text);
+    ExpectMatchesReference("combiners alone");
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);  // the combiners stay enabled
+    Draw();
+    ExpectPixel(kSize / 2, kSize / 2, {0.25f, 0.5f, 0.75f, 1.0f}, 1.0f, "both enabled");
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    ExpectMatchesReference("combiners again");
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CombinerRender, SecondaryColourAlphaIsTheInterpolatedOne) {
+    // A vertex program writes the whole secondary colour, alpha included; the register holds
+    // all four components.
+    auto load = Proc<PFNGLLOADPROGRAMNVPROC>("glLoadProgramNV");
+    auto bind = Proc<PFNGLBINDPROGRAMNVPROC>("glBindProgramNV");
+    auto parameter = Proc<PFNGLPROGRAMPARAMETER4FNVPROC>("glProgramParameter4fNV");
+    ASSERT_NE(load, nullptr);
+    ASSERT_NE(bind, nullptr);
+    ASSERT_NE(parameter, nullptr);
+    const char text[] =
+        "!!VP1.0\nMOV o[HPOS], v[OPOS];\nMOV o[COL0], v[COL0];\nMOV o[COL1], c[0];\n"
+        "MOV o[TEX0], v[TEX0];\nEND";
+    load(GL_VERTEX_PROGRAM_NV, 1, GLsizei(sizeof(text) - 1),
+         reinterpret_cast<const GLubyte*>(text));
+    bind(GL_VERTEX_PROGRAM_NV, 1);
+    parameter(GL_VERTEX_PROGRAM_NV, 0, 0.2f, 0.4f, 0.6f, 0.3f);
+    glEnable(GL_VERTEX_PROGRAM_NV);
+    ASSERT_TRUE(Errors().empty());
+    rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kD, GL_SECONDARY_COLOR_NV, kId, GL_RGB);
+    rc.FinalInputNV(kG, GL_SECONDARY_COLOR_NV, kId, GL_ALPHA);
+    Draw();
+    ExpectPixel(kSize / 2, kSize / 2, {0.2f, 0.4f, 0.6f, 0.3f}, 1.0f, "secondary");
+    // Through a general stage as well: alpha of secondary across RGB.
+    rc.InputNV(kStage0, GL_RGB, kA, GL_SECONDARY_COLOR_NV, kId, GL_ALPHA);
+    rc.FinalInputNV(kD, GL_SPARE0_NV, kId, GL_RGB);
+    Draw();
+    ExpectPixel(kSize / 2, kSize / 2, {0.3f, 0.3f, 0.3f, 0.3f}, 1.0f, "secondary alpha in RGB");
+    glDisable(GL_VERTEX_PROGRAM_NV);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(CombinerRender, DemoLightBehindIsBlackAndInFrontIsTheFormula) {
     DemoConfiguration(rc);
     Draw();
@@ -409,12 +582,13 @@ protected:
         Texture(0, GL_TEXTURE_3D, textures_[5], k3D);
         Texture(0, GL_TEXTURE_CUBE_MAP_ARB, textures_[6], kCube);
         Texture(0, GL_TEXTURE_2D, textures_[7], k2D);
+        Texture(0, GL_TEXTURE_RECTANGLE_ARB, textures_[8], kRect);
         SetTargets(0);
     }
     static void SetTargets(int bits) {
         const GLenum targets[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D,
-                                  GL_TEXTURE_CUBE_MAP_ARB};
-        for (int i = 0; i < 4; ++i) {
+                                  GL_TEXTURE_CUBE_MAP_ARB, GL_TEXTURE_RECTANGLE_ARB};
+        for (int i = 0; i < 5; ++i) {
             if (bits & (1 << i)) {
                 glEnable(targets[i]);
             } else {
@@ -445,15 +619,17 @@ protected:
     static constexpr GLubyte k2D[4] = {50, 60, 70, 80};
     static constexpr GLubyte k3D[4] = {90, 100, 110, 120};
     static constexpr GLubyte kCube[4] = {130, 140, 150, 160};
+    static constexpr GLubyte kRect[4] = {170, 180, 190, 200};
 };
 
-TEST_F(TextureTargetGL, CubeOver3DOver2DOver1DAndNoneReadsZero) {
+TEST_F(TextureTargetGL, CubeOverRectangleOver3DOver2DOver1DAndNoneReadsZero) {
     struct Case {
-        int bits;  // 1D, 2D, 3D, cube
+        int bits;  // 1D, 2D, 3D, cube, rectangle
         const GLubyte* shows;
     };
-    const Case cases[] = {{0, nullptr}, {1, k1D},   {3, k2D},   {2, k2D},   {7, k3D},
-                          {5, k3D},     {15, kCube}, {9, kCube}, {8, kCube}, {0, nullptr}};
+    const Case cases[] = {{0, nullptr}, {1, k1D},    {3, k2D},    {2, k2D},   {7, k3D},
+                          {5, k3D},     {15, kCube}, {9, kCube},  {8, kCube}, {0, nullptr},
+                          {16, kRect},  {23, kRect}, {31, kCube}, {24, kCube}, {16, kRect}};
     for (const Case& c : cases) {
         SetTargets(c.bits);
         ExpectShows(c.shows, std::to_string(c.bits).c_str());
@@ -549,6 +725,77 @@ TEST_F(CombinerRender, GluDrawsReachThePort) {
     gluDeleteQuadric(quadric);
     const Color got = Read();
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], second[i], 1.0f / 255) << i;
+}
+
+TEST_F(CombinerRender, DrawsFetchedByNameDrawWithTheCurrentState) {
+    // Engines of the time fetch the EXT draws and the multi-draws through wglGetProcAddress;
+    // each must draw with the state as it is, not as the last linked draw left the host.
+    rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kD, GL_CONSTANT_COLOR0_NV, kId, GL_RGB);
+    rc.FinalInputNV(kG, GL_CONSTANT_COLOR0_NV, kId, GL_ALPHA);
+    static const GLfloat kCorners[] = {-1, -1, 1, -1, 1, 1, -1, 1};
+    static const GLushort kIndices[] = {0, 1, 2, 3};
+    glVertexPointer(2, GL_FLOAT, 0, kCorners);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    const GLint first[] = {0};
+    const GLsizei count[] = {4};
+    const void* const indices[] = {kIndices};
+    struct DrawCase {
+        const char* name;
+        void (*draw)(void* function, const GLint* first, const GLsizei* count,
+                     const void* const* indices);
+    };
+    const DrawCase cases[] = {
+        {"glDrawArraysEXT",
+         [](void* f, const GLint*, const GLsizei*, const void* const*) {
+             reinterpret_cast<PFNGLDRAWARRAYSEXTPROC>(f)(GL_QUADS, 0, 4);
+         }},
+        {"glDrawRangeElementsEXT",
+         [](void* f, const GLint*, const GLsizei*, const void* const* i) {
+             reinterpret_cast<PFNGLDRAWRANGEELEMENTSEXTPROC>(f)(GL_QUADS, 0, 3, 4,
+                                                                GL_UNSIGNED_SHORT, i[0]);
+         }},
+        {"glMultiDrawArrays",
+         [](void* f, const GLint* fi, const GLsizei* c, const void* const*) {
+             reinterpret_cast<PFNGLMULTIDRAWARRAYSPROC>(f)(GL_QUADS, fi, c, 1);
+         }},
+        {"glMultiDrawArraysEXT",
+         [](void* f, const GLint* fi, const GLsizei* c, const void* const*) {
+             reinterpret_cast<PFNGLMULTIDRAWARRAYSEXTPROC>(f)(GL_QUADS, fi, c, 1);
+         }},
+        {"glMultiDrawElements",
+         [](void* f, const GLint*, const GLsizei* c, const void* const* i) {
+             reinterpret_cast<PFNGLMULTIDRAWELEMENTSPROC>(f)(GL_QUADS, c, GL_UNSIGNED_SHORT, i, 1);
+         }},
+        {"glMultiDrawElementsEXT",
+         [](void* f, const GLint*, const GLsizei* c, const void* const* i) {
+             reinterpret_cast<PFNGLMULTIDRAWELEMENTSEXTPROC>(f)(GL_QUADS, c, GL_UNSIGNED_SHORT, i,
+                                                                1);
+         }},
+    };
+    float shade = 0.1f;
+    for (const DrawCase& d : cases) {
+        SCOPED_TRACE(d.name);
+        // As wglGetProcAddress answers: the emulation's entry point, else the host's.
+        void* function = nvgl::GetProcAddress(d.name);
+        if (function == nullptr) {
+            function = reinterpret_cast<void*>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(d.name)));
+        }
+        ASSERT_NE(function, nullptr);
+        Draw();  // a linked draw: the host holds the colour before
+        shade += 0.1f;
+        const GLfloat colour[] = {shade, 1.0f - shade, 0.5f, shade};
+        rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, colour);
+        glClear(GL_COLOR_BUFFER_BIT);
+        d.draw(function, first, count, indices);
+        ExpectPixel(kSize / 2, kSize / 2, {colour[0], colour[1], colour[2], colour[3]}, 1.0f,
+                    d.name);
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(CombinerRender, ApplicationsOwnFragmentProgramStaysItsOwn) {

@@ -2,6 +2,8 @@
 // and the errors they raise instead.
 #include "nvgl_core/gl_context.h"
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 namespace nvgl_test {
@@ -273,6 +275,31 @@ const BadCall kBadCalls[] = {
          GLint v = 0;
          rc.GetFinalInputivNV(GL_ZERO, GL_COMBINER_INPUT_NV, &v);
      }},
+    {"stage constant of a stage past the last", GL_INVALID_ENUM,
+     [](const Combiners& rc) {
+         const GLfloat c[4] = {1, 1, 1, 1};
+         rc.StageParameterfvNV(GL_COMBINER0_NV + 8, GL_CONSTANT_COLOR0_NV, c);
+     }},
+    {"stage constant of the final combiner", GL_INVALID_ENUM,
+     [](const Combiners& rc) {
+         const GLfloat c[4] = {1, 1, 1, 1};
+         rc.StageParameterfvNV(GL_VARIABLE_A_NV, GL_CONSTANT_COLOR1_NV, c);
+     }},
+    {"stage parameter other than a constant colour", GL_INVALID_ENUM,
+     [](const Combiners& rc) {
+         const GLfloat c[4] = {2, 2, 2, 2};
+         rc.StageParameterfvNV(GL_COMBINER1_NV, GL_NUM_GENERAL_COMBINERS_NV, c);
+     }},
+    {"stage constant query pname", GL_INVALID_ENUM,
+     [](const Combiners& rc) {
+         GLfloat c[4] = {};
+         rc.GetStageParameterfvNV(GL_COMBINER0_NV, GL_COLOR_SUM_CLAMP_NV, c);
+     }},
+    {"stage constant query stage", GL_INVALID_ENUM,
+     [](const Combiners& rc) {
+         GLfloat c[4] = {};
+         rc.GetStageParameterfvNV(GL_COMBINER0_NV - 1, GL_CONSTANT_COLOR0_NV, c);
+     }},
 };
 
 // Every piece of state, as the queries report it, to see that a refused call changed nothing.
@@ -296,6 +323,14 @@ std::vector<GLint> Snapshot(const Combiners& rc) {
     glGetIntegerv(GL_NUM_GENERAL_COMBINERS_NV, n);
     glGetIntegerv(GL_CONSTANT_COLOR0_NV, n + 1);
     out.insert(out.end(), n, n + 5);
+    out.push_back(glIsEnabled(GL_PER_STAGE_CONSTANTS_NV));
+    for (GLenum stage = GL_COMBINER0_NV; stage <= GL_COMBINER7_NV; ++stage) {
+        for (GLenum cc : {GLenum(GL_CONSTANT_COLOR0_NV), GLenum(GL_CONSTANT_COLOR1_NV)}) {
+            GLfloat c[4] = {};
+            rc.GetStageParameterfvNV(stage, cc, c);
+            for (GLfloat v : c) out.push_back(GLint(v * 1000.0f));
+        }
+    }
     return out;
 }
 
@@ -307,6 +342,147 @@ TEST_F(CombinerState, EveryRefusedCallRaisesItsErrorAndChangesNothing) {
         EXPECT_THAT(Errors(), ElementsAre(c.error));
         EXPECT_EQ(Snapshot(rc), before);
     }
+}
+
+TEST_F(CombinerState, IntegerColourQueriesInvertTheIntegerConversion) {
+    // Set as floats, read as integers: the GL's signed-integer conversion backwards.
+    const struct {
+        GLfloat set;
+        GLint get;
+    } cases[] = {{0.0f, 0}, {1.0f, 0x7FFFFFFF}, {0.5f, 0x3FFFFFFF}, {0.25f, 0x1FFFFFFF}};
+    for (const auto& c : cases) {
+        const GLfloat color[] = {c.set, c.set, c.set, c.set};
+        rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, color);
+        GLint got[4] = {};
+        glGetIntegerv(GL_CONSTANT_COLOR1_NV, got);
+        EXPECT_EQ(got[0], c.get) << c.set;
+    }
+    // Set as integers, read as integers: the same values, to a float's precision.
+    const GLint ints[] = {0x7FFFFFFF, 0x3FFFFFFF, 0, 123456789};
+    rc.ParameterivNV(GL_CONSTANT_COLOR0_NV, ints);
+    GLint got[4] = {};
+    glGetIntegerv(GL_CONSTANT_COLOR0_NV, got);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(double(got[i]), double(ints[i]), 128.0) << i;
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CombinerState, PerStageConstantsStartOffAtZeroAndClampWhenSet) {
+    EXPECT_FALSE(glIsEnabled(GL_PER_STAGE_CONSTANTS_NV));
+    GLboolean b = GL_TRUE;
+    glGetBooleanv(GL_PER_STAGE_CONSTANTS_NV, &b);
+    EXPECT_FALSE(b);
+    for (GLenum stage = GL_COMBINER0_NV; stage <= GL_COMBINER7_NV; ++stage) {
+        for (GLenum cc : {GLenum(GL_CONSTANT_COLOR0_NV), GLenum(GL_CONSTANT_COLOR1_NV)}) {
+            GLfloat c[4] = {1, 1, 1, 1};
+            rc.GetStageParameterfvNV(stage, cc, c);
+            EXPECT_THAT(c, ElementsAre(0.0f, 0.0f, 0.0f, 0.0f)) << stage << " " << cc;
+        }
+    }
+    const GLfloat set[] = {0.5f, 1.5f, -0.25f, std::nanf("")};
+    rc.StageParameterfvNV(GL_COMBINER5_NV, GL_CONSTANT_COLOR1_NV, set);
+    GLfloat got[4] = {};
+    rc.GetStageParameterfvNV(GL_COMBINER5_NV, GL_CONSTANT_COLOR1_NV, got);
+    EXPECT_THAT(got, ElementsAre(0.5f, 1.0f, 0.0f, 0.0f));
+    // The neighbours and the global colours are apart from it.
+    rc.GetStageParameterfvNV(GL_COMBINER5_NV, GL_CONSTANT_COLOR0_NV, got);
+    EXPECT_THAT(got, ElementsAre(0.0f, 0.0f, 0.0f, 0.0f));
+    rc.GetStageParameterfvNV(GL_COMBINER4_NV, GL_CONSTANT_COLOR1_NV, got);
+    EXPECT_THAT(got, ElementsAre(0.0f, 0.0f, 0.0f, 0.0f));
+    glGetFloatv(GL_CONSTANT_COLOR1_NV, got);
+    EXPECT_THAT(got, ElementsAre(0.0f, 0.0f, 0.0f, 0.0f));
+    const GLfloat global[] = {0.25f, 0.25f, 0.25f, 0.25f};
+    rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, global);
+    rc.GetStageParameterfvNV(GL_COMBINER5_NV, GL_CONSTANT_COLOR1_NV, got);
+    EXPECT_THAT(got, ElementsAre(0.5f, 1.0f, 0.0f, 0.0f));
+
+    glEnable(GL_PER_STAGE_CONSTANTS_NV);
+    EXPECT_TRUE(glIsEnabled(GL_PER_STAGE_CONSTANTS_NV));
+    GLint i = 0;
+    GLfloat f = 0;
+    GLdouble d = 0;
+    glGetIntegerv(GL_PER_STAGE_CONSTANTS_NV, &i);
+    glGetFloatv(GL_PER_STAGE_CONSTANTS_NV, &f);
+    glGetDoublev(GL_PER_STAGE_CONSTANTS_NV, &d);
+    EXPECT_EQ(i, 1);
+    EXPECT_EQ(f, 1.0f);
+    EXPECT_EQ(d, 1.0);
+    glDisable(GL_PER_STAGE_CONSTANTS_NV);
+    EXPECT_FALSE(glIsEnabled(GL_PER_STAGE_CONSTANTS_NV));
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CombinerState, PerStageEnableIsInBothGroupsAndItsColoursInTheTextureGroup) {
+    const GLfloat red[] = {1, 0, 0, 1}, blue[] = {0, 0, 1, 1};
+    auto stage2 = [this] {
+        GLfloat c[4] = {};
+        rc.GetStageParameterfvNV(GL_COMBINER2_NV, GL_CONSTANT_COLOR0_NV, c);
+        return std::vector<GLfloat>(c, c + 4);
+    };
+    rc.StageParameterfvNV(GL_COMBINER2_NV, GL_CONSTANT_COLOR0_NV, red);
+    struct Case {
+        GLbitfield mask;
+        bool enableBack, colourBack;
+    };
+    const Case cases[] = {{GL_ENABLE_BIT, true, false},
+                          {GL_TEXTURE_BIT, true, true},
+                          {GL_TEXTURE_BIT | GL_ENABLE_BIT, true, true},
+                          {GL_CURRENT_BIT, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        glPushAttrib(c.mask);
+        glEnable(GL_PER_STAGE_CONSTANTS_NV);
+        rc.StageParameterfvNV(GL_COMBINER2_NV, GL_CONSTANT_COLOR0_NV, blue);
+        glPopAttrib();
+        EXPECT_EQ(glIsEnabled(GL_PER_STAGE_CONSTANTS_NV), c.enableBack ? GL_FALSE : GL_TRUE);
+        const GLfloat* want = c.colourBack ? red : blue;
+        EXPECT_EQ(stage2(), std::vector<GLfloat>(want, want + 4));
+        glDisable(GL_PER_STAGE_CONSTANTS_NV);
+        rc.StageParameterfvNV(GL_COMBINER2_NV, GL_CONSTANT_COLOR0_NV, red);
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CombinerState, PerStageCallsBetweenBeginAndEndAreRefused) {
+    const auto before = Snapshot(rc);
+    const GLfloat c[4] = {1, 1, 1, 1};
+    GLfloat out[4] = {7, 7, 7, 7};
+    const std::function<void()> calls[] = {
+        [&] { rc.StageParameterfvNV(GL_COMBINER0_NV, GL_CONSTANT_COLOR0_NV, c); },
+        [&] { rc.GetStageParameterfvNV(GL_COMBINER0_NV, GL_CONSTANT_COLOR0_NV, out); },
+        [] { glEnable(GL_PER_STAGE_CONSTANTS_NV); },
+        [] { glIsEnabled(GL_PER_STAGE_CONSTANTS_NV); },
+    };
+    for (const auto& call : calls) {
+        glBegin(GL_TRIANGLES);
+        call();
+        glEnd();
+        EXPECT_THAT(Errors(), ElementsAre(GLenum(GL_INVALID_OPERATION)));
+    }
+    EXPECT_THAT(out, ElementsAre(7.0f, 7.0f, 7.0f, 7.0f));
+    EXPECT_EQ(Snapshot(rc), before);
+}
+
+TEST_F(CombinerState, NullColourPointersChangeNothingAtOnceOrFromAList) {
+    const GLfloat set[] = {0.5f, 0.5f, 0.5f, 0.5f};
+    rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, set);
+    rc.StageParameterfvNV(GL_COMBINER3_NV, GL_CONSTANT_COLOR1_NV, set);
+    const auto before = Snapshot(rc);
+    const std::function<void()> calls[] = {
+        [&] { rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, nullptr); },
+        [&] { rc.ParameterivNV(GL_CONSTANT_COLOR0_NV, nullptr); },
+        [&] { rc.StageParameterfvNV(GL_COMBINER3_NV, GL_CONSTANT_COLOR1_NV, nullptr); },
+    };
+    const GLuint list = glGenLists(1);
+    for (const auto& call : calls) {
+        call();
+        glNewList(list, GL_COMPILE);
+        call();
+        glEndList();
+        glCallList(list);
+        EXPECT_EQ(Snapshot(rc), before);
+    }
+    glDeleteLists(list, 1);
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(CombinerState, BoundaryValuesAreAccepted) {

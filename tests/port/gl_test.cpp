@@ -156,6 +156,9 @@ TEST_F(PortGL, EntryPointsOnlyForWhatTheContextOffers) {
         {"glActiveTextureARB", true},        // GL_ARB_multitexture
         {"glLockArraysEXT", true},           // GL_EXT_compiled_vertex_array
         {"glGenFramebuffers", true},         // OpenGL 3.0
+        {"glCombinerInputNV", true},         // GL_NV_register_combiners, emulated
+        {"glCombinerStageParameterfvNV", true},     // GL_NV_register_combiners2, emulated
+        {"glGetCombinerStageParameterfvNV", true},
         {"glClear", false},                  // OpenGL 1.1: opengl32 exports it instead
         {"glGenFencesNV", false},            // GL_NV_fence, which this driver lacks
         {"glBeginConditionalRenderNVX", false},

@@ -4,9 +4,16 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
+// A step before the refusal that did not work: said, so that a failing test shows which.
+bool Failed(const char* step) {
+    std::fprintf(stderr, "refusal program: %s failed\n", step);
+    return false;
+}
+
 LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(window, message, wParam, lParam);
 }
@@ -49,13 +56,17 @@ bool AtomClassName() {
 
 bool ColourIndexFormat() {
     HWND window = TopLevelWindow();
+    if (window == nullptr)
+        return Failed("CreateWindowEx");
     const PIXELFORMATDESCRIPTOR request = Request(PFD_TYPE_COLORINDEX);
-    return window != nullptr && ChoosePixelFormat(GetDC(window), &request) == 0;
+    return ChoosePixelFormat(GetDC(window), &request) == 0;
 }
 
 bool ContextWithoutFormat() {
     HWND window = TopLevelWindow();
-    return window != nullptr && wglCreateContext(GetDC(window)) == nullptr;
+    if (window == nullptr)
+        return Failed("CreateWindowEx");
+    return wglCreateContext(GetDC(window)) == nullptr;
 }
 
 // glBindProgramNV with a target that is not the vertex program's.

@@ -1,5 +1,5 @@
-// The thirteen entry points of GL_NV_register_combiners, and the combiners' part of the
-// interposed enables and queries.
+// The thirteen entry points of GL_NV_register_combiners, the two of GL_NV_register_combiners2,
+// and the combiners' part of the interposed enables and queries.
 #include "nvgl/core/context.h"
 
 #include <array>
@@ -9,9 +9,9 @@ namespace nvgl {
 namespace {
 
 // The context for a combiner command, or null after raising the error that applies.
-Context* CommandContext() {
+Context* CommandContext(bool second = false) {
     Context* c = CurrentContext();
-    if (c == nullptr || !c->emulateRC) return nullptr;
+    if (c == nullptr || !c->emulateRC || (second && !c->emulateRC2)) return nullptr;
     if (c->inBeginEnd) {
         RaiseError(GL_INVALID_OPERATION);
         return nullptr;
@@ -39,18 +39,30 @@ bool IsConstant(GLenum pname) {
 // How many values a parameter takes, so a compiled list keeps exactly those.
 int ParameterCount(GLenum pname) { return IsConstant(pname) ? 4 : 1; }
 
+// The values a compiled list keeps; a null pointer stays null, so the list does what the
+// call would have done at once.
 template <class T>
-std::array<T, 4> CopyParameters(GLenum pname, const T* params) {
+struct Parameters {
     std::array<T, 4> v{};
-    if (params != nullptr) std::memcpy(v.data(), params, sizeof(T) * size_t(ParameterCount(pname)));
-    return v;
+    bool given = false;
+    const T* get() const { return given ? v.data() : nullptr; }
+};
+
+template <class T>
+Parameters<T> CopyParameters(int count, const T* params) {
+    Parameters<T> p;
+    if (params != nullptr) {
+        std::memcpy(p.v.data(), params, sizeof(T) * size_t(count));
+        p.given = true;
+    }
+    return p;
 }
 
 void GLAPIENTRY CombinerParameterfvNV(GLenum pname, const GLfloat* params) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
-        const auto v = CopyParameters(pname, params);
-        RecordCommand(*c, [pname, v] { CombinerParameterfvNV(pname, v.data()); });
+        const auto v = CopyParameters(ParameterCount(pname), params);
+        RecordCommand(*c, [pname, v] { CombinerParameterfvNV(pname, v.get()); });
         return;
     }
     if ((c = CommandContext()) == nullptr || params == nullptr) return;
@@ -60,8 +72,8 @@ void GLAPIENTRY CombinerParameterfvNV(GLenum pname, const GLfloat* params) {
 void GLAPIENTRY CombinerParameterivNV(GLenum pname, const GLint* params) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
-        const auto v = CopyParameters(pname, params);
-        RecordCommand(*c, [pname, v] { CombinerParameterivNV(pname, v.data()); });
+        const auto v = CopyParameters(ParameterCount(pname), params);
+        RecordCommand(*c, [pname, v] { CombinerParameterivNV(pname, v.get()); });
         return;
     }
     if ((c = CommandContext()) == nullptr || params == nullptr) return;
@@ -134,6 +146,18 @@ void GLAPIENTRY FinalCombinerInputNV(GLenum variable, GLenum input, GLenum mappi
             false);
 }
 
+void GLAPIENTRY CombinerStageParameterfvNV(GLenum stage, GLenum pname, const GLfloat* params) {
+    Context* c = CurrentContext();
+    if (c != nullptr && c->emulateRC2 && c->Recording()) {
+        // Only the two colours take values; anything else is refused when the list runs.
+        const auto v = CopyParameters(IsConstant(pname) ? 4 : 0, params);
+        RecordCommand(*c, [stage, pname, v] { CombinerStageParameterfvNV(stage, pname, v.get()); });
+        return;
+    }
+    if ((c = CommandContext(true)) == nullptr || params == nullptr) return;
+    Changed(*c, rc::SetStageParameter(c->rc, stage, pname, params), true);
+}
+
 // Queries run at once, even while a list is compiled.
 template <class T>
 void Answer(GLenum error, GLint value, T* params) {
@@ -198,12 +222,25 @@ void GLAPIENTRY GetFinalCombinerInputParameterivNV(GLenum variable, GLenum pname
     Answer(error, v, params);
 }
 
+void GLAPIENTRY GetCombinerStageParameterfvNV(GLenum stage, GLenum pname, GLfloat* params) {
+    Context* c = CommandContext(true);
+    if (c == nullptr) return;
+    GLfloat v[4];
+    const GLenum error = rc::GetStageParameter(c->rc, stage, pname, v);
+    if (error != GL_NO_ERROR) {
+        RaiseError(error);
+    } else if (params != nullptr) {
+        std::memcpy(params, v, sizeof(v));
+    }
+}
+
 uint8_t TargetBit(GLenum cap) {
     switch (cap) {
         case GL_TEXTURE_1D: return 1;
         case GL_TEXTURE_2D: return 2;
         case GL_TEXTURE_3D: return 4;
         case GL_TEXTURE_CUBE_MAP_ARB: return 8;
+        case GL_TEXTURE_RECTANGLE_ARB: return 16;
         default: return 0;
     }
 }
@@ -219,6 +256,17 @@ bool CombinerSetEnable(Context& c, GLenum cap, bool on) {
         bool& flag = cap == GL_REGISTER_COMBINERS_NV ? c.rc.enabled : c.appFragmentProgram;
         if (flag != on) {
             flag = on;
+            c.syncNeeded = true;
+        }
+        return true;
+    }
+    if (cap == GL_PER_STAGE_CONSTANTS_NV && c.emulateRC2) {
+        if (c.inBeginEnd) {
+            RaiseError(GL_INVALID_OPERATION);
+        } else if (c.rc.perStageConstants != on) {
+            c.rc.perStageConstants = on;  // which locals the program reads: a new key
+            c.keyDirty = true;
+            c.constantsDirty = true;
             c.syncNeeded = true;
         }
         return true;
@@ -262,13 +310,18 @@ bool CombinerSetEnable(Context& c, GLenum cap, bool on) {
 }
 
 bool CombinerIsEnabled(Context& c, GLenum cap, GLboolean* result) {
-    if (cap != GL_REGISTER_COMBINERS_NV && cap != GL_FRAGMENT_PROGRAM_ARB) return false;
+    const bool perStage = cap == GL_PER_STAGE_CONSTANTS_NV && c.emulateRC2;
+    if (cap != GL_REGISTER_COMBINERS_NV && cap != GL_FRAGMENT_PROGRAM_ARB && !perStage) {
+        return false;
+    }
     if (c.inBeginEnd) {
         RaiseError(GL_INVALID_OPERATION);
         *result = GL_FALSE;
         return true;
     }
-    const bool on = cap == GL_REGISTER_COMBINERS_NV ? c.rc.enabled : c.appFragmentProgram;
+    const bool on = perStage                          ? c.rc.perStageConstants
+                    : cap == GL_REGISTER_COMBINERS_NV ? c.rc.enabled
+                                                      : c.appFragmentProgram;
     *result = on ? GL_TRUE : GL_FALSE;
     return true;
 }
@@ -282,6 +335,9 @@ bool CombinerGet(Context& c, GLenum pname, rc::GetType type, void* values) {
         case GL_CONSTANT_COLOR0_NV:
         case GL_CONSTANT_COLOR1_NV:
         case GL_FRAGMENT_PROGRAM_ARB: break;
+        case GL_PER_STAGE_CONSTANTS_NV:
+            if (!c.emulateRC2) return false;
+            break;
         default: return false;
     }
     if (c.inBeginEnd) {
@@ -327,6 +383,13 @@ void* CombinerProcAddress(const char* name) {
     };
     for (const Entry& e : kEntries) {
         if (std::strcmp(e.name, name) == 0) return e.function;
+    }
+    if (CurrentContext() == nullptr || !CurrentContext()->emulateRC2) return nullptr;
+    if (std::strcmp(name, "glCombinerStageParameterfvNV") == 0) {
+        return reinterpret_cast<void*>(&CombinerStageParameterfvNV);
+    }
+    if (std::strcmp(name, "glGetCombinerStageParameterfvNV") == 0) {
+        return reinterpret_cast<void*>(&GetCombinerStageParameterfvNV);
     }
     return nullptr;
 }

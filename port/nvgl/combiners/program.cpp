@@ -526,6 +526,7 @@ void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFac
     key->numGeneral = uint8_t(s.numGeneral);
     key->colorSumClamp = s.colorSumClamp ? 1 : 0;
     key->fog = ReadsFogAlpha(s) ? uint8_t(fog) : uint8_t(kFogOne);
+    key->perStageConstants = s.perStageConstants ? 1 : 0;
     const uint32_t units = TextureUnitsRead(s);
     for (int i = 0; i < kMaxTextureRegisters; ++i) {
         key->texture[i] = (units >> i) & 1 ? targets[i] : uint8_t(kNoTexture);
@@ -539,12 +540,19 @@ void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFac
     std::memcpy(key->final, s.final, sizeof(key->final));
 }
 
+// Named inline where a stage reads them, so a program mentions only the locals it reads.
+const char* const kStageConstants[2 * kMaxGeneralCombiners] = {
+    "program.local[2]",  "program.local[3]",  "program.local[4]",  "program.local[5]",
+    "program.local[6]",  "program.local[7]",  "program.local[8]",  "program.local[9]",
+    "program.local[10]", "program.local[11]", "program.local[12]", "program.local[13]",
+    "program.local[14]", "program.local[15]", "program.local[16]", "program.local[17]"};
+
 std::string GenerateProgram(const ProgramKey& key) {
     static const char* const kTexCoords[] = {
         "fragment.texcoord[0]", "fragment.texcoord[1]", "fragment.texcoord[2]",
         "fragment.texcoord[3]", "fragment.texcoord[4]", "fragment.texcoord[5]",
         "fragment.texcoord[6]", "fragment.texcoord[7]"};
-    static const char* const kTargets[] = {"", "1D", "2D", "3D", "CUBE"};
+    static const char* const kTargets[] = {"", "1D", "2D", "3D", "CUBE", "RECT"};
     Builder b;
     b.nodes.reserve(256);
     Registers regs;
@@ -584,7 +592,19 @@ std::string GenerateProgram(const ProgramKey& key) {
         regs.rgb[kTexture0 + u] = regs.alpha[kTexture0 + u] = t;
     }
     regs.alpha[kSpare0] = regs.alpha[kTexture0];  // texture 0's alpha, or zero without it
-    for (int i = 0; i < key.numGeneral; ++i) BuildStage(b, regs, key.stage[i]);
+    for (int i = 0; i < key.numGeneral; ++i) {
+        // Per-stage constants: each general stage reads its own pair; the final combiner
+        // keeps the global one.
+        if (key.perStageConstants) {
+            for (int k = 0; k < 2; ++k) {
+                regs.rgb[kConstant0 + k] = regs.alpha[kConstant0 + k] =
+                    Operand(kStageConstants[StageConstantLocal(i, k) - 2]);
+            }
+        }
+        BuildStage(b, regs, key.stage[i]);
+    }
+    regs.rgb[kConstant0] = regs.alpha[kConstant0] = Operand("c0");
+    regs.rgb[kConstant1] = regs.alpha[kConstant1] = Operand("c1");
 
     const Input* f = key.final;
     auto read = [&](const Input& in, const Val& ef, const Val& sps) {
@@ -658,13 +678,12 @@ uint64_t VertexResultsRead(const std::string& text) {
 }
 
 size_t ProgramKeyHash::operator()(const ProgramKey& k) const {
-    // Eight bytes at a time: the key is hashed on every change of state.
-    static_assert(sizeof(ProgramKey) % 8 == 0, "the key hashes in whole words");
+    // Eight bytes at a time (the key is hashed on every change of state), then the rest.
     const auto* p = reinterpret_cast<const unsigned char*>(&k);
     uint64_t h = 0x9E3779B97F4A7C15ull;
     for (size_t i = 0; i < sizeof(k); i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
+        uint64_t w = 0;
+        std::memcpy(&w, p + i, std::min<size_t>(8, sizeof(k) - i));
         h = (h ^ w) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 29;
     }

@@ -1,6 +1,7 @@
 // The ARB fragment program that computes what the register combiners compute: its key (every
 // piece of state the program text depends on, as bytes), its text, and the cache of compiled
-// programs by key. The constant colours are program locals 0 and 1, so they are not in the key.
+// programs by key. The constant colours are program locals 0 and 1 (and, with per-stage
+// constants, 2 + 2 * stage + k for stage's colour k), so they are not in the key.
 #ifndef LUMIVANE_NVGL_COMBINERS_PROGRAM_H
 #define LUMIVANE_NVGL_COMBINERS_PROGRAM_H
 
@@ -16,7 +17,7 @@
 namespace nvgl::rc {
 
 // What a texture register holds: the unit's enabled target, by the GL's precedence.
-enum TextureTarget : uint8_t { kNoTexture, kTex1D, kTex2D, kTex3D, kTexCube };
+enum TextureTarget : uint8_t { kNoTexture, kTex1D, kTex2D, kTex3D, kTexCube, kTexRect };
 // What the fog register's alpha holds, when the program reads it.
 enum FogFactor : uint8_t { kFogOne, kFogLinear, kFogExp, kFogExp2 };
 
@@ -35,15 +36,19 @@ struct ProgramKey {  // bytes only, so memcmp and hashing see every field and no
     uint8_t numGeneral;
     uint8_t colorSumClamp;
     uint8_t fog;
+    uint8_t perStageConstants;
     uint8_t texture[kMaxTextureRegisters];
     Stage stage[kMaxGeneralCombiners];  // stages past numGeneral are zero
     Input final[7];
     uint8_t colours;      // the colour bits of the VertexDelivery
     uint8_t texCoordQOne; // bit per unit read: its q is 1, so no division
-    uint8_t unused[6];    // zero: the key hashes in whole words
+    uint8_t unused[5];    // zero: the key hashes in whole words
 };
-static_assert(sizeof(ProgramKey) == 3 + kMaxTextureRegisters + kMaxGeneralCombiners * 40 + 21 + 8,
+static_assert(sizeof(ProgramKey) == 4 + kMaxTextureRegisters + kMaxGeneralCombiners * 40 + 21 + 7,
               "the key must have no padding");
+
+// The program local holding general stage `stage`'s constant colour k under per-stage constants.
+constexpr int StageConstantLocal(int stage, int k) { return 2 + 2 * stage + k; }
 
 // targets[i]: unit i's texture target (only units the state reads matter); delivered: what
 // the vertex stage promises (a VertexDelivery mask).

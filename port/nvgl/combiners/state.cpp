@@ -73,7 +73,12 @@ int ParseVariable(GLenum e, int count) {
     return -1;
 }
 
-float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
+// NaN is taken as 0, so a bad colour cannot reach the program.
+float Clamp01(float v) { return !(v > 0.0f) ? 0.0f : v > 1.0f ? 1.0f : v; }
+
+bool IsConstantName(GLenum pname) {
+    return pname == GL_CONSTANT_COLOR0_NV || pname == GL_CONSTANT_COLOR1_NV;
+}
 
 GLenum InputQuery(const Input& in, GLenum pname, GLint* value) {
     switch (pname) {
@@ -123,6 +128,7 @@ State DefaultState() {
     State s{};
     s.enabled = false;
     s.colorSumClamp = true;
+    s.perStageConstants = false;
     s.numGeneral = 1;
     for (Stage& st : s.stage) {
         for (int p = 0; p < 2; ++p) {
@@ -270,6 +276,14 @@ GLenum SetFinalInput(State& s, int textureUnits, GLenum variable, GLenum input, 
     return GL_NO_ERROR;
 }
 
+GLenum SetStageParameter(State& s, GLenum stage, GLenum pname, const GLfloat* params) {
+    const int st = ParseStage(stage);
+    if (st < 0 || !IsConstantName(pname)) return GL_INVALID_ENUM;
+    float* c = s.stageConstant[st][pname - GL_CONSTANT_COLOR0_NV];
+    for (int i = 0; i < 4; ++i) c[i] = Clamp01(params[i]);
+    return GL_NO_ERROR;
+}
+
 GLenum GetInput(const State& s, GLenum stage, GLenum portion, GLenum variable, GLenum pname,
                 GLint* value) {
     const int st = ParseStage(stage), por = ParsePortion(portion);
@@ -304,12 +318,20 @@ GLenum GetFinalInput(const State& s, GLenum variable, GLenum pname, GLint* value
     return InputQuery(s.final[var], pname, value);
 }
 
+GLenum GetStageParameter(const State& s, GLenum stage, GLenum pname, GLfloat* values) {
+    const int st = ParseStage(stage);
+    if (st < 0 || !IsConstantName(pname)) return GL_INVALID_ENUM;
+    for (int i = 0; i < 4; ++i) values[i] = s.stageConstant[st][pname - GL_CONSTANT_COLOR0_NV][i];
+    return GL_NO_ERROR;
+}
+
 bool GetState(const State& s, GLenum pname, GetType type, void* values) {
     double v[4] = {0, 0, 0, 0};
     int count = 1;
     bool color = false;
     switch (pname) {
         case GL_REGISTER_COMBINERS_NV: v[0] = s.enabled; break;
+        case GL_PER_STAGE_CONSTANTS_NV: v[0] = s.perStageConstants; break;
         case GL_NUM_GENERAL_COMBINERS_NV: v[0] = s.numGeneral; break;
         case GL_MAX_GENERAL_COMBINERS_NV: v[0] = kMaxGeneralCombiners; break;
         case GL_COLOR_SUM_CLAMP_NV: v[0] = s.colorSumClamp; break;
@@ -327,9 +349,10 @@ bool GetState(const State& s, GLenum pname, GetType type, void* values) {
                 static_cast<GLboolean*>(values)[i] = v[i] != 0.0 ? GL_TRUE : GL_FALSE;
                 break;
             case GetType::Integer:
-                // Colours map [0, 1] onto [0, the largest integer], as the GL's queries do.
+                // Colours go back through the signed-integer conversion the setter used,
+                // (2i + 1) / (2^32 - 1): 1 is the largest integer, 0 is 0 (-1/2, to even).
                 static_cast<GLint*>(values)[i] =
-                    color ? GLint(std::lround(v[i] * 2147483647.0)) : GLint(v[i]);
+                    color ? GLint(std::nearbyint((4294967295.0 * v[i] - 1.0) / 2.0)) : GLint(v[i]);
                 break;
             case GetType::Float: static_cast<GLfloat*>(values)[i] = GLfloat(v[i]); break;
             case GetType::Double: static_cast<GLdouble*>(values)[i] = v[i]; break;

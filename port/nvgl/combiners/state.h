@@ -1,5 +1,6 @@
-// GL_NV_register_combiners as plain data: the whole state with its defaults, the checks and
-// stores of its setters, and its queries. Nothing here talks to the host GL.
+// GL_NV_register_combiners and GL_NV_register_combiners2 as plain data: the whole state with
+// its defaults, the checks and stores of its setters, and its queries. Nothing here talks to
+// the host GL.
 #ifndef LUMIVANE_NVGL_COMBINERS_STATE_H
 #define LUMIVANE_NVGL_COMBINERS_STATE_H
 
@@ -62,8 +63,10 @@ struct Stage {
 struct State {
     bool enabled;
     bool colorSumClamp;
+    bool perStageConstants;  // general stages read stageConstant instead of constant
     int numGeneral;
     float constant[2][4];
+    float stageConstant[kMaxGeneralCombiners][2][4];
     Stage stage[kMaxGeneralCombiners];
     Input final[7];  // A .. G
 };
@@ -88,12 +91,14 @@ GLenum SetOutput(State& s, int textureUnits, GLenum stage, GLenum portion, GLenu
                  GLboolean abDotProduct, GLboolean cdDotProduct, GLboolean muxSum);
 GLenum SetFinalInput(State& s, int textureUnits, GLenum variable, GLenum input, GLenum mapping,
                      GLenum componentUsage);
+GLenum SetStageParameter(State& s, GLenum stage, GLenum pname, const GLfloat* params);
 
 // The queries: the value as an integer (enums and booleans) or GL_INVALID_ENUM.
 GLenum GetInput(const State& s, GLenum stage, GLenum portion, GLenum variable, GLenum pname,
                 GLint* value);
 GLenum GetOutput(const State& s, GLenum stage, GLenum portion, GLenum pname, GLint* value);
 GLenum GetFinalInput(const State& s, GLenum variable, GLenum pname, GLint* value);
+GLenum GetStageParameter(const State& s, GLenum stage, GLenum pname, GLfloat* values);
 
 // glGet* of the extension's own pnames. Returns false for other pnames.
 enum class GetType { Boolean, Integer, Float, Double };

@@ -12,6 +12,7 @@ constexpr size_t kMaxCachedPrograms = 512;
 
 uint8_t ResolveTarget(uint8_t bits) {
     if (bits & 8) return rc::kTexCube;
+    if (bits & 16) return rc::kTexRect;
     if (bits & 4) return rc::kTex3D;
     if (bits & 2) return rc::kTex2D;
     if (bits & 1) return rc::kTex1D;
@@ -28,10 +29,11 @@ void RefreshTextures(Context& c, uint32_t units) {
     for (int u = 0; u < c.textureUnits; ++u) {
         if (!((missing >> u) & 1)) continue;
         x.ActiveTexture(GL_TEXTURE0 + GLenum(u));
+        const bool rect = c.hostRectangle && h.IsEnabled(GL_TEXTURE_RECTANGLE_ARB);
         c.texTargets[u] = uint8_t((h.IsEnabled(GL_TEXTURE_1D) ? 1 : 0) |
                                   (h.IsEnabled(GL_TEXTURE_2D) ? 2 : 0) |
                                   (h.IsEnabled(GL_TEXTURE_3D) ? 4 : 0) |
-                                  (h.IsEnabled(GL_TEXTURE_CUBE_MAP_ARB) ? 8 : 0));
+                                  (h.IsEnabled(GL_TEXTURE_CUBE_MAP_ARB) ? 8 : 0) | (rect ? 16 : 0));
     }
     x.ActiveTexture(GLenum(active));
     c.activeUnit = active - GL_TEXTURE0;
@@ -128,7 +130,9 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
 void SyncCombiners(Context& c) {
     if (!c.syncNeeded) return;
     c.syncNeeded = false;
-    if (!c.rc.enabled) {
+    // An application's own fragment program takes precedence over the combiners, as on the
+    // drivers that offer both.
+    if (!c.rc.enabled || c.appFragmentProgram) {
         if (c.oursBound) {
             Extra().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c.appProgram));
             c.oursBound = false;
@@ -159,6 +163,15 @@ void SyncCombiners(Context& c) {
     if (c.constantsDirty || c.constantsFor != c.currentProgram) {
         Extra().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 0, c.rc.constant[0]);
         Extra().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 1, c.rc.constant[1]);
+        if (c.rc.perStageConstants) {
+            for (int i = 0; i < c.rc.numGeneral; ++i) {
+                for (int k = 0; k < 2; ++k) {
+                    Extra().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB,
+                                                        GLuint(rc::StageConstantLocal(i, k)),
+                                                        c.rc.stageConstant[i][k]);
+                }
+            }
+        }
         c.constantsFor = c.currentProgram;
         c.constantsDirty = false;
     }

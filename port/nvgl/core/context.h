@@ -58,10 +58,12 @@ struct ListEntry {
 struct Context {
     GLXContext glx = nullptr;
     bool emulateRC = false;
+    bool emulateRC2 = false;  // GL_NV_register_combiners2 on top of emulateRC
     bool emulateVP = false;
     std::string extensions;
     vp::State* vp = nullptr;
     int textureUnits = 0;  // TEXTUREi_ARB registers offered
+    bool hostRectangle = false;  // the host has rectangle textures (a fifth texture target)
 
     // Errors raised by the port, in order, ahead of the host's pending ones.
     GLenum errors[8] = {};
@@ -91,7 +93,7 @@ struct Context {
     std::vector<Saved> attribStack;
 
     // Shadow of host state the program depends on; bits are valid where `known` says so.
-    uint8_t texTargets[rc::kMaxTextureRegisters] = {};  // bit 0 1D, 1 2D, 2 3D, 3 cube
+    uint8_t texTargets[rc::kMaxTextureRegisters] = {};  // bit 0 1D, 1 2D, 2 3D, 3 cube, 4 rect
     uint32_t texKnown = 0;
     bool activeKnown = false;
     int activeUnit = 0;
@@ -149,6 +151,7 @@ bool CombinerIsEnabled(Context& c, GLenum cap, GLboolean* result);
 bool CombinerGet(Context& c, GLenum pname, rc::GetType type, void* values);
 void* CombinerProcAddress(const char* name);
 void* InterposedProcAddress(const char* name);
+void* ExtensionDrawProcAddress(const Context& c, const char* name);  // extension_draws.cpp
 void* FragmentProgramProcAddress(const char* name);  // fragment_program_calls.cpp
 
 // Lists (display_lists.cpp).

@@ -3,11 +3,11 @@
 // disables the conventional arrays without glEnableClientState; glRasterPos* runs the vertex
 // program like a vertex, so the host's must be current (and a draw that would be refused
 // sets no raster position).
+#include "common/trace.h"
 #include "nvgl/core/context.h"
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace nvgl {
@@ -22,7 +22,7 @@ template <class F> F HostFunction(const char* name, F ours) {
     if (p == nullptr)
         p = dlsym(RTLD_NEXT, name);
     if (p == nullptr || p == reinterpret_cast<void*>(ours)) {
-        std::fprintf(stderr, "nvgl: the host GL has no usable %s\n", name);
+        port::Report(port::Layer::nvgl, "the host GL has no usable %s", name);
         std::abort();
     }
     return reinterpret_cast<F>(p);

@@ -98,11 +98,16 @@ Context* CreateContext(GLXContext glx) {
                        HasToken(host, "GL_ARB_vertex_program");
     c->emulateRC = carry && !HasToken(host, "GL_NV_register_combiners") &&
                    !OverriddenOff("GL_NV_register_combiners");
+    c->emulateRC2 = c->emulateRC && !OverriddenOff("GL_NV_register_combiners2");
     c->emulateVP = carry && !HasToken(host, "GL_NV_vertex_program") &&
                    !OverriddenOff("GL_NV_vertex_program");
+    c->hostRectangle = HasToken(host, "GL_ARB_texture_rectangle") ||
+                       HasToken(host, "GL_NV_texture_rectangle") ||
+                       HasToken(host, "GL_EXT_texture_rectangle");
     c->extensions = host != nullptr ? host : "";
     while (!c->extensions.empty() && c->extensions.back() == ' ') c->extensions.pop_back();
     if (c->emulateRC) c->extensions += " GL_NV_register_combiners";
+    if (c->emulateRC2) c->extensions += " GL_NV_register_combiners2";
     if (c->emulateVP) c->extensions += " GL_NV_vertex_program GL_NV_vertex_program1_1";
     TraceEmulation("GL_NV_register_combiners", c->emulateRC, carry, host);
     TraceEmulation("GL_NV_vertex_program", c->emulateVP, carry, host);
@@ -203,7 +208,9 @@ void* GetProcAddress(const char* name) {
     if (c->emulateVP) {
         if (void* p = vp::GetProcAddress(name)) return p;
     }
-    if (c->Active()) return InterposedProcAddress(name);
+    if (!c->Active()) return nullptr;
+    if (void* p = ExtensionDrawProcAddress(*c, name)) return p;
+    return InterposedProcAddress(name);
     return nullptr;
 }
 

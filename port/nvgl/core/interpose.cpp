@@ -17,13 +17,14 @@ bool IsVertexProgramCap(GLenum cap) {
 
 bool IsTextureTarget(GLenum cap) {
     return cap == GL_TEXTURE_1D || cap == GL_TEXTURE_2D || cap == GL_TEXTURE_3D ||
-           cap == GL_TEXTURE_CUBE_MAP_ARB;
+           cap == GL_TEXTURE_CUBE_MAP_ARB || cap == GL_TEXTURE_RECTANGLE_ARB;
 }
 
 // Caps whose enable a compiled list must keep as a port command: the emulation's own, and
 // the ones the generated program depends on.
 bool IsPortCap(const Context& c, GLenum cap) {
     if (c.emulateVP && IsVertexProgramCap(cap)) return true;
+    if (c.emulateRC2 && cap == GL_PER_STAGE_CONSTANTS_NV) return true;
     return c.emulateRC && (cap == GL_REGISTER_COMBINERS_NV || cap == GL_FRAGMENT_PROGRAM_ARB ||
                            IsTextureTarget(cap));
 }
@@ -250,12 +251,17 @@ void GLAPIENTRY glPopAttrib(void) {
     while (GLint(c->attribStack.size()) > depth) {
         const Context::Saved& saved = c->attribStack.back();
         if (saved.mask & GL_TEXTURE_BIT) {
-            const bool enabled = c->rc.enabled;
+            const bool enabled = c->rc.enabled, perStage = c->rc.perStageConstants;
             c->rc = saved.rc;
             c->rc.enabled = enabled;
+            c->rc.perStageConstants = perStage;
             c->constantsDirty = true;
         }
-        if (saved.mask & (GL_TEXTURE_BIT | GL_ENABLE_BIT)) c->rc.enabled = saved.rc.enabled;
+        // Both enables belong to the texture and the enable groups.
+        if (saved.mask & (GL_TEXTURE_BIT | GL_ENABLE_BIT)) {
+            c->rc.enabled = saved.rc.enabled;
+            c->rc.perStageConstants = saved.rc.perStageConstants;
+        }
         if (saved.mask & GL_ENABLE_BIT) c->appFragmentProgram = saved.appFragmentProgram;
         c->attribStack.pop_back();
         if (c->emulateVP) nvgl::vp::PopAttrib(*c->vp);
