@@ -218,13 +218,27 @@ void RenderWindow::Destroy() {
 }
 
 bool RenderWindow::PumpMessages() {
+    if (pendingKeyUp >= 0) {
+        keys[pendingKeyUp] = false;
+        pendingKeyUp = -1;
+    }
+    bool pressedInThisPump[256] = {};
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) return false;
         // Codes of 256 and more never come from the keyboard; they have no flag to set.
+        bool keyUpHeldOver = false;
         if (msg.message == WM_KEYDOWN && msg.wParam < 256) {
             keys[msg.wParam] = true;
+            pressedInThisPump[msg.wParam] = true;
         } else if (msg.message == WM_KEYUP && msg.wParam < 256) {
-            keys[msg.wParam] = false;
+            // No frame has seen this press yet: the frame sees it now, and the rest of the
+            // queue (perhaps the next tap of the same key) waits for the next pump.
+            if (pressedInThisPump[msg.wParam]) {
+                pendingKeyUp = int(msg.wParam);
+                keyUpHeldOver = true;
+            } else {
+                keys[msg.wParam] = false;
+            }
         } else if (msg.message == WM_LBUTTONDOWN) {
             leftButton = true;
         } else if (msg.message == WM_RBUTTONDOWN) {
@@ -232,6 +246,7 @@ bool RenderWindow::PumpMessages() {
         }
         TranslateMessage(&msg);
         DispatchMessage(&msg);
+        if (keyUpHeldOver) return true;
     }
     return true;
 }

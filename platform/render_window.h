@@ -51,6 +51,9 @@ public:
     int mouseY = 0;
     bool leftButton = false;
     bool rightButton = false;
+    // A key released in the same pump as its press: its flag stays set for one frame and is
+    // cleared at the next pump, so that a quick tap acts once like a longer press.
+    int pendingKeyUp = -1;
 };
 
 // The window procedure of the "OpenGL" window class.

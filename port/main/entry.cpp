@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include "win32/end_request.h"
+
 #include <malloc.h>
 
 #include <string>
@@ -37,6 +39,7 @@ void TuneAllocator() {
 // the exit code.
 int main(int argc, char** argv) {
     TuneAllocator();
+    port::CatchEndRequests();
     std::string commandLine = CommandLine(argc, argv);
     return WinMain(GetModuleHandle(nullptr), nullptr, &commandLine[0], SW_SHOWDEFAULT);
 }

@@ -130,6 +130,11 @@ BOOL WINAPI SwapBuffers(HDC handle) {
     if (dc->glxWindow == 0) {
         return port::Refuse(port::Layer::wgl, "SwapBuffers: the device context has no pixel format yet");
     }
+    // A window another client destroyed has nothing left to present to.
+    const HWND__* window = port::FindWindowRecord(dc->window);
+    if (window == nullptr || window->gone) {
+        return port::Refuse(port::Layer::wgl, "SwapBuffers: another client destroyed the window");
+    }
     glXSwapBuffers(display, dc->glxWindow);
     if (port::DisplayLost()) return port::Refuse(port::Layer::wgl, "SwapBuffers: the X server went away");
     return TRUE;

@@ -278,7 +278,7 @@ BOOL WINAPI SetPixelFormat(HDC handle, int format, const PIXELFORMATDESCRIPTOR* 
     attributes.border_pixel = 0;
     attributes.event_mask = NoEventMask;
     const Window child = XCreateWindow(
-        display, window->xWindow, 0, 0, unsigned(window->clientWidth),
+        display, window->xWindow, window->clientX, window->clientY, unsigned(window->clientWidth),
         unsigned(window->clientHeight), 0, visual->depth, InputOutput, visual->visual,
         CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
     XFree(visual);

@@ -5,6 +5,8 @@
 
 #include <X11/cursorfont.h>
 
+#include <cstdint>
+
 struct HICON__ {
     int id;
 };
@@ -37,7 +39,79 @@ int ResourceId(LPCSTR name) {
     return uintptr_t(name) <= 0xFFFF ? int(uintptr_t(name)) : -1;
 }
 
+// The stock icons are drawn here, as shapes in a unit square: a colour where the point is
+// covered, or no colour (zero alpha).
+struct Colour {
+    double a, r, g, b;
+};
+
+bool Inside(double u, double v, double left, double top, double right, double bottom) {
+    return u >= left && u < right && v >= top && v < bottom;
+}
+
+// An application: a window with a blue title bar and a white client area.
+Colour ApplicationIconAt(double u, double v) {
+    if (!Inside(u, v, 0.06, 0.12, 0.94, 0.88)) return {0, 0, 0, 0};
+    if (!Inside(u, v, 0.1, 0.16, 0.9, 0.84)) return {1, 0.2, 0.2, 0.25};        // outline
+    if (v < 0.3) return {1, 0.1, 0.3, 0.75};                                    // title bar
+    return {1, 0.97, 0.97, 0.97};
+}
+
+// The system's logo: four coloured panes.
+Colour LogoIconAt(double u, double v) {
+    const double gap = 0.06, edge = 0.08;
+    const bool left = u < 0.5, top = v < 0.5;
+    const double inU = left ? u - edge : u - 0.5 - gap / 2;
+    const double inV = top ? v - edge : v - 0.5 - gap / 2;
+    const double size = 0.5 - edge - gap / 2;
+    if (inU < 0 || inV < 0 || inU >= size || inV >= size) return {0, 0, 0, 0};
+    if (top && left) return {1, 0.9, 0.25, 0.15};
+    if (top) return {1, 0.3, 0.7, 0.2};
+    if (left) return {1, 0.15, 0.45, 0.9};
+    return {1, 0.98, 0.75, 0.1};
+}
+
+// One square picture of the icon, sampled 4 x 4 times a pixel for smooth edges, as
+// non-premultiplied ARGB.
+void AppendIcon(std::vector<unsigned long>& out, Colour (*shape)(double, double), int size) {
+    out.push_back(static_cast<unsigned long>(size));
+    out.push_back(static_cast<unsigned long>(size));
+    const int samples = 4;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            Colour sum{0, 0, 0, 0};
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    const Colour c = shape((x + (sx + 0.5) / samples) / size,
+                                           (y + (sy + 0.5) / samples) / size);
+                    sum.a += c.a;
+                    sum.r += c.r * c.a;
+                    sum.g += c.g * c.a;
+                    sum.b += c.b * c.a;
+                }
+            }
+            uint32_t pixel = 0;
+            if (sum.a > 0) {
+                auto byte = [](double value) { return uint32_t(value * 255.0 + 0.5) & 0xFF; };
+                pixel = byte(sum.a / (samples * samples)) << 24 | byte(sum.r / sum.a) << 16 |
+                        byte(sum.g / sum.a) << 8 | byte(sum.b / sum.a);
+            }
+            out.push_back(pixel);
+        }
+    }
+}
+
 }  // namespace
+
+std::vector<unsigned long> IconProperty(HICON icon) {
+    Colour (*shape)(double, double) = nullptr;
+    if (icon == &applicationIcon) shape = ApplicationIconAt;
+    if (icon == &windowsLogoIcon) shape = LogoIconAt;
+    std::vector<unsigned long> property;
+    if (shape == nullptr) return property;
+    for (int size : {16, 32, 48}) AppendIcon(property, shape, size);
+    return property;
+}
 
 void ApplyCursor(Window xWindow, HCURSOR cursor) {
     Display* display = XDisplay();

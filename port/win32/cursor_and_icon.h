@@ -6,11 +6,17 @@
 
 #include <X11/Xlib.h>
 
+#include <vector>
+
 namespace port {
 
 // Shows over an X window the cursor it should show now: none while the show count is
 // negative, else the class's cursor.
 void ApplyCursor(Window xWindow, HCURSOR cursor);
+
+// The stock icon as the _NET_WM_ICON property holds it (width, height and ARGB pixels, for
+// each of a few sizes); empty for no icon.
+std::vector<unsigned long> IconProperty(HICON icon);
 
 // Changes the show count by one, as ShowCursor does; returns the new count.
 int ChangeCursorShowCount(bool show);

@@ -1,5 +1,6 @@
 // MessageBox as a small modal X11 dialog: the text, an icon, a row of buttons.
 #include "common/trace.h"
+#include "win32/end_request.h"
 #include "win32/message_box_layout.h"
 #include "win32/window.h"
 #include "win32/x_events.h"
@@ -282,6 +283,12 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
             }
         }
         if (result != 0 || port::DisplayLost()) break;
+        // Asked to end: the box goes as if closed, and the request waits for the message
+        // loop, which asks the windows to close.
+        if (port::EndRequested()) {
+            result = EscapeResult(dialog.buttons);
+            break;
+        }
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
         poll(&connection, 1, 100);
     }

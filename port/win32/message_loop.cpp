@@ -1,5 +1,6 @@
 // The message loop's calls: reading the queue, the quit message, and calling window procedures.
 #include "common/trace.h"
+#include "win32/end_request.h"
 #include "win32/message_queue.h"
 #include "win32/window.h"
 #include "win32/x11_display.h"
@@ -30,11 +31,22 @@ BOOL WINAPI PeekMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, 
     if (msg == nullptr)
         return port::Refuse(port::Layer::win32, "PeekMessage: no message to fill");
     port::ReceiveXEvents();
-    // A lost display ends the program the way closing its window does.
-    if (port::DisplayLost() && !port::lossReported) {
-        port::lossReported = true;
+    // A lost display, or a window another client destroyed, ends the program the way closing
+    // its window does.
+    const bool windowLost = port::TakeWindowLoss();
+    if ((port::DisplayLost() && !port::lossReported) || windowLost) {
+        port::lossReported = port::lossReported || port::DisplayLost();
         port::quitPending = true;
         port::quitCode = 0;
+    }
+    // Asked to end from outside: the windows are asked to close; with none, the program
+    // is asked to quit.
+    if (port::TakeEndRequest()) {
+        port::Trace(port::Layer::win32, "asked to end by a signal: the windows are asked to close");
+        if (!port::CloseEveryWindow()) {
+            port::quitPending = true;
+            port::quitCode = 0;
+        }
     }
     if (port::TakeQueuedMessage(*msg, window, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0)) {
         return TRUE;

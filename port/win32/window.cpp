@@ -9,6 +9,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ namespace port {
 namespace {
 std::vector<std::unique_ptr<HWND__>> windows;
 HWND focusWindow = nullptr;
+bool windowLost = false;
 
 // Window-manager decoration hints (_MOTIF_WM_HINTS), as window managers read them.
 struct MotifHints {
@@ -48,6 +50,30 @@ std::string Utf8FromLatin1(const char* text) {
         }
     }
     return out;
+}
+
+// Who owns the window, so that a window manager can name the process (and end it when asked
+// to kill the window), and the class's icon.
+void SetOwnerHints(Display* display, HWND__& window, HICON icon) {
+    const XAtoms& atoms = Atoms();
+    char host[256] = {};
+    if (gethostname(host, sizeof(host) - 1) == 0 && host[0] != 0) {
+        char* names[] = {host};
+        XTextProperty text{};
+        if (XStringListToTextProperty(names, 1, &text)) {
+            XSetWMClientMachine(display, window.xWindow, &text);
+            XFree(text.value);
+        }
+    }
+    const long pid = long(getpid());
+    XChangeProperty(display, window.xWindow, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    const std::vector<unsigned long> pixels = IconProperty(icon);
+    if (!pixels.empty()) {
+        XChangeProperty(display, window.xWindow, atoms.netWmIcon, XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(pixels.data()),
+                        int(pixels.size()));
+    }
 }
 
 void SetWindowManagerHints(Display* display, HWND__& window, int x, int y, const char* caption) {
@@ -161,6 +187,55 @@ bool IsSelectedInAnyDC(HFONT font) {
     return false;
 }
 
+void KeepClientArea(HWND handle, int width, int height) {
+    HWND__* window = FindWindowRecord(handle);
+    if (window == nullptr) return;
+    const int x = width > window->clientWidth ? (width - window->clientWidth) / 2 : 0;
+    const int y = height > window->clientHeight ? (height - window->clientHeight) / 2 : 0;
+    if (x == window->clientX && y == window->clientY) return;
+    window->clientX = x;
+    window->clientY = y;
+    Display* display = XDisplay();
+    if (display != nullptr && window->dc.glWindow != 0 && !window->gone) {
+        XMoveWindow(display, window->dc.glWindow, x, y);
+    }
+}
+
+void MarkWindowGone(HWND handle) {
+    HWND__* window = FindWindowRecord(handle);
+    if (window == nullptr || window->gone) return;
+    Trace(Layer::win32, "another client destroyed window %p: the program is asked to quit",
+          static_cast<void*>(handle));
+    window->gone = true;
+    window->visible = false;
+    windowLost = true;
+}
+
+bool TakeWindowLoss() {
+    for (const auto& record : windows) {
+        if (!record->gone &&
+            (ReportedGone(record->xWindow) || ReportedGone(record->dc.glWindow) ||
+             ReportedGone(record->dc.glxWindow))) {
+            MarkWindowGone(record.get());
+        }
+    }
+    const bool lost = windowLost;
+    windowLost = false;
+    return lost;
+}
+
+bool CloseEveryWindow() {
+    bool any = false;
+    for (const auto& record : windows) {
+        MSG msg{};
+        msg.hwnd = record.get();
+        msg.message = WM_CLOSE;
+        PostToQueue(msg);
+        any = true;
+    }
+    return any;
+}
+
 // The frame of a classic Windows window: fixed dialog frame 3, sizing frame 4, caption 19,
 // client edge 2 pixels.
 RECT FrameInsets(DWORD style, DWORD exStyle) {
@@ -219,19 +294,24 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
     window->dc.window = window.get();
 
     XSetWindowAttributes attributes{};
-    attributes.background_pixmap = None;  // the class has no background brush
+    // The class has no background brush, so Windows would leave the client area as it is; but
+    // the X window may be made larger than the client area, and what lies outside it must not
+    // show stale screen contents.
+    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
     attributes.border_pixel = 0;
     attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | FocusChangeMask | StructureNotifyMask;
+                            PointerMotionMask | EnterWindowMask | LeaveWindowMask |
+                            FocusChangeMask | StructureNotifyMask;
     port::XErrorTrap trap(display);
     window->xWindow = XCreateWindow(display, DefaultRootWindow(display), x, y,
                                     unsigned(clientWidth), unsigned(clientHeight), 0,
                                     CopyFromParent, InputOutput, CopyFromParent,
-                                    CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
+                                    CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     if (trap.Failed() || window->xWindow == 0) {
         return port::Refuse(port::Layer::win32, "CreateWindowEx: no X window: %s", trap.Reason().c_str());
     }
     port::SetWindowManagerHints(display, *window, x, y, windowName);
+    port::SetOwnerHints(display, *window, windowClass->icon);
     port::ApplyCursor(window->xWindow, window->cursor);
     if (style & WS_VISIBLE) port::Map(display, *window);
     XFlush(display);
@@ -253,7 +333,8 @@ BOOL WINAPI DestroyWindow(HWND handle) {
     if (window->dc.releaseDrawable != nullptr) window->dc.releaseDrawable(&window->dc);
     if (Display* display = port::XDisplay()) {
         port::XErrorTrap trap(display);
-        XDestroyWindow(display, window->xWindow);
+        // and the GL child with it; another client may have done that already
+        if (!window->gone) XDestroyWindow(display, window->xWindow);
         XFlush(display);
     }
     if (port::WindowClass* windowClass =
@@ -280,6 +361,7 @@ BOOL WINAPI ShowWindow(HWND handle, int command) {
         port::Trace(port::Layer::win32, "ShowWindow: no X display");
         return wasVisible;
     }
+    if (window->gone) return wasVisible;
     if (command == SW_HIDE) {
         XUnmapWindow(display, window->xWindow);
         window->visible = false;
@@ -297,6 +379,7 @@ BOOL WINAPI SetForegroundWindow(HWND handle) {
         return port::Refuse(port::Layer::win32, "SetForegroundWindow: %p is no window", static_cast<void*>(handle));
     }
     if (display == nullptr) return port::Refuse(port::Layer::win32, "SetForegroundWindow: no X display");
+    if (window->gone) return port::Refuse(port::Layer::win32, "SetForegroundWindow: another client destroyed the window");
     port::XErrorTrap trap(display);
     XRaiseWindow(display, window->xWindow);
     if (window->visible) XSetInputFocus(display, window->xWindow, RevertToParent, CurrentTime);
@@ -314,6 +397,7 @@ HWND WINAPI SetFocus(HWND handle) {
     Display* display = port::XDisplay();
     if (window == nullptr) return port::Refuse(port::Layer::win32, "SetFocus: %p is no window", static_cast<void*>(handle));
     if (display == nullptr) return port::Refuse(port::Layer::win32, "SetFocus: no X display");
+    if (window->gone) return port::Refuse(port::Layer::win32, "SetFocus: another client destroyed the window");
     port::XErrorTrap trap(display);
     XSetInputFocus(display, window->xWindow, RevertToParent, CurrentTime);
     if (trap.Failed()) return port::Refuse(port::Layer::win32, "SetFocus: %s", trap.Reason().c_str());

@@ -30,10 +30,16 @@ struct HWND__ {
     DWORD style = 0;
     DWORD exStyle = 0;
     HCURSOR cursor = nullptr;
-    Window xWindow = 0;  // the client area
+    Window xWindow = 0;  // the client area, unless a window manager made it larger
     int clientWidth = 0;
     int clientHeight = 0;
+    // Where the client area lies in the X window: in its middle once a window manager
+    // enlarged it (the rest shows the window's black background).
+    int clientX = 0;
+    int clientY = 0;
     bool visible = false;
+    // The X window was destroyed by another client: the port no longer touches it.
+    bool gone = false;
     HDC__ dc;
 };
 
@@ -45,6 +51,17 @@ HWND__* FindWindowRecord(HWND window);
 HWND FindWindowByXWindow(Window xWindow);
 // The live device context behind a handle, or null.
 HDC__* FindDC(HDC dc);
+
+// Keeps the client area at the size the program asked for when the X window is given
+// another size (a window manager that maximises or goes full screen despite the fixed size).
+void KeepClientArea(HWND window, int width, int height);
+// Another client destroyed the window's X window.
+void MarkWindowGone(HWND window);
+// True once after windows were lost (destroyed, or reported gone by an X error).
+bool TakeWindowLoss();
+// Posts WM_CLOSE to every window, as the system asks them when the session ends; false when
+// there is no window to ask.
+bool CloseEveryWindow();
 
 // The frame Windows adds around a client area for these styles, in pixels per side.
 RECT FrameInsets(DWORD style, DWORD exStyle);

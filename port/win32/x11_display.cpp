@@ -1,6 +1,9 @@
 #include "win32/x11_display.h"
 
 #include "common/trace.h"
+#include "win32/virtual_keys.h"
+
+#include <windows.h>
 
 #include <X11/XKBlib.h>
 
@@ -15,6 +18,39 @@ bool lost = false;
 bool detectableAutoRepeat = false;
 XAtoms atoms{};
 XErrorTrap* activeTrap = nullptr;
+ModifierMasks modifiers{Mod1Mask, ControlMask, ShiftMask};
+// The latest resources the server said are gone; a few suffice, as the port has a few
+// windows, each checked as soon as the events are read.
+const int goneCapacity = 16;
+XID goneResources[goneCapacity] = {};
+int goneNext = 0;
+
+void NoteGone(XID resource) {
+    for (XID gone : goneResources) {
+        if (gone == resource) return;
+    }
+    goneResources[goneNext] = resource;
+    goneNext = (goneNext + 1) % goneCapacity;
+}
+
+void ReadModifierMapping(Display* d) {
+    XModifierKeymap* map = XGetModifierMapping(d);
+    if (map == nullptr) return;
+    ModifierMasks found{0, 0, 0};
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        for (int i = 0; i < map->max_keypermod; ++i) {
+            const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i];
+            if (code == 0) continue;
+            const int virtualKey = VirtualKeyFromKeysym(XkbKeycodeToKeysym(d, code, 0, 0));
+            const unsigned int bit = 1u << modifier;
+            if (virtualKey == VK_MENU) found.alt |= bit;
+            if (virtualKey == VK_CONTROL) found.control |= bit;
+            if (virtualKey == VK_SHIFT) found.shift |= bit;
+        }
+    }
+    XFreeModifiermap(map);
+    modifiers = found;
+}
 
 void Lose() {
     if (!lost) Trace(Layer::win32, "the X server went away: every window call fails from now on");
@@ -39,11 +75,16 @@ void Intern(Display* d) {
     atoms.netWmStateFullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
     atoms.netWmWindowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
     atoms.netWmWindowTypeDialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    atoms.netWmPid = XInternAtom(d, "_NET_WM_PID", False);
+    atoms.netWmIcon = XInternAtom(d, "_NET_WM_ICON", False);
 }
 }  // namespace
 
 // An X error must never end the process: a trap records it, anything else is dropped.
 int HandleXError(Display*, XErrorEvent* event) {
+    if (event->error_code == BadWindow || event->error_code == BadDrawable) {
+        NoteGone(event->resourceid);
+    }
     if (activeTrap != nullptr && activeTrap->errorCode == 0) {
         activeTrap->errorCode = event->error_code;
     }
@@ -78,6 +119,7 @@ Display* XDisplay() {
     }
     XSetIOErrorExitHandler(opened, ReturnFromIOError, nullptr);
     Intern(opened);
+    ReadModifierMapping(opened);
     // A held key then repeats as presses alone, as Windows repeats WM_KEYDOWN.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(opened, True, &supported);
@@ -93,6 +135,23 @@ bool DisplayLost() {
 bool DetectableAutoRepeat() { return detectableAutoRepeat; }
 
 const XAtoms& Atoms() { return atoms; }
+
+const ModifierMasks& Modifiers() { return modifiers; }
+
+void RefreshModifiers(XMappingEvent& event) {
+    XRefreshKeyboardMapping(&event);
+    if (event.request == MappingModifier || event.request == MappingKeyboard) {
+        if (Display* d = XDisplay()) ReadModifierMapping(d);
+    }
+}
+
+bool ReportedGone(XID resource) {
+    if (resource == 0) return false;
+    for (XID gone : goneResources) {
+        if (gone == resource) return true;
+    }
+    return false;
+}
 
 XErrorTrap::XErrorTrap(Display* d) : display(d), outer(activeTrap) {
     if (display != nullptr) XSync(display, False);

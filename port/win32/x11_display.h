@@ -29,8 +29,25 @@ struct XAtoms {
     Atom netWmStateFullscreen;
     Atom netWmWindowType;
     Atom netWmWindowTypeDialog;
+    Atom netWmPid;
+    Atom netWmIcon;
 };
 const XAtoms& Atoms();
+
+// The modifier bits of the X key and pointer events that stand for Alt, Ctrl and Shift in the
+// server's current modifier mapping.
+struct ModifierMasks {
+    unsigned int alt;
+    unsigned int control;
+    unsigned int shift;
+};
+const ModifierMasks& Modifiers();
+// Reads the mapping again after the server announced a change.
+void RefreshModifiers(XMappingEvent& event);
+
+// True when an X error said that this window or drawable no longer exists (another client
+// destroyed it).
+bool ReportedGone(XID resource);
 
 // Catches the X errors of the requests made while it lives, instead of letting them pass
 // unseen; Failed() waits for the server's answer.

@@ -7,15 +7,57 @@
 
 #include <mmsystem.h>
 
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 namespace port {
 namespace {
-// Down state of every virtual key as the messages so far report it: the "previous state"
-// bit of key messages and the Alt context come from here.
+// Down state of every virtual key as the X events so far report it: the "previous state"
+// bit of key messages, the Alt context and the asynchronous key state come from here. The
+// modifiers follow the state carried by every event, and the whole table is read again when
+// the window gets the focus, as Windows brings the keyboard state in step on activation: a
+// key released while another window (or the window manager's grab) had the keyboard is not
+// left down.
 bool keyDown[256] = {};
 bool pressedSinceQuery[256] = {};
-POINT lastCursor = {};
+
+// The pointer as its events report it, in screen coordinates, so that asking for it costs
+// no trip to the server. Only the first question, before any event, asks the server.
+bool pointerKnown = false;
+POINT pointer = {};
+unsigned int buttonsDown = 0;  // Button1Mask, Button2Mask, Button3Mask
+
+void NotePointer(int rootX, int rootY, unsigned int state) {
+    pointerKnown = true;
+    pointer.x = rootX;
+    pointer.y = rootY;
+    buttonsDown = state & (Button1Mask | Button2Mask | Button3Mask);
+}
+
+// Alt, Ctrl and Shift as the event says they were just before it; `own` is the key of the
+// event itself, whose own message decides its state.
+void FollowModifiers(unsigned int state, int own) {
+    const ModifierMasks& masks = Modifiers();
+    if (own != VK_MENU) keyDown[VK_MENU] = (state & masks.alt) != 0;
+    if (own != VK_CONTROL) keyDown[VK_CONTROL] = (state & masks.control) != 0;
+    if (own != VK_SHIFT) keyDown[VK_SHIFT] = (state & masks.shift) != 0;
+}
+
+void ReadKeyboardState(Display* display) {
+    char keymap[32] = {};
+    XQueryKeymap(display, keymap);
+    if (DisplayLost()) return;
+    bool down[256] = {};
+    for (int code = 8; code < 256; ++code) {
+        if (!((keymap[code / 8] >> (code % 8)) & 1)) continue;
+        const int virtualKey =
+            VirtualKeyFromKeysym(XkbKeycodeToKeysym(display, KeyCode(code), 0, 0));
+        if (virtualKey != 0) down[virtualKey] = true;
+    }
+    for (int key = 0; key < 256; ++key) {
+        if (key != VK_LBUTTON && key != VK_RBUTTON && key != VK_MBUTTON) keyDown[key] = down[key];
+    }
+}
 
 LPARAM PointParam(int x, int y) {
     return LPARAM(uint32_t(uint16_t(int16_t(x))) | (uint32_t(uint16_t(int16_t(y))) << 16));
@@ -31,17 +73,27 @@ WPARAM MouseKeyFlags(unsigned int state) {
     return flags;
 }
 
-void Queue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int rootX, int rootY) {
-    lastCursor.x = rootX;
-    lastCursor.y = rootY;
+void Queue(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG msg{};
     msg.hwnd = window;
     msg.message = message;
     msg.wParam = wParam;
     msg.lParam = lParam;
     msg.time = timeGetTime();
-    msg.pt = lastCursor;
+    msg.pt = pointer;
     PostToQueue(msg);
+}
+
+// Where a point of the X window lies in the client area (which a window manager that
+// enlarged the window has moved into its middle); false outside the client area, where
+// Windows would send non-client messages instead.
+bool ClientPoint(HWND window, int x, int y, LPARAM& where) {
+    const HWND__* record = FindWindowRecord(window);
+    if (record == nullptr) return false;
+    x -= record->clientX;
+    y -= record->clientY;
+    where = PointParam(x, y);
+    return x >= 0 && y >= 0 && x < record->clientWidth && y < record->clientHeight;
 }
 
 bool IsKeypad(KeySym keysym) { return keysym >= XK_KP_Space && keysym <= XK_KP_9; }
@@ -65,6 +117,8 @@ void QueueKey(Display* display, HWND window, XKeyEvent& key) {
         if (withNumLock != NoSymbol) keysym = withNumLock;
     }
     const int virtualKey = VirtualKeyFromKeysym(keysym);
+    NotePointer(key.x_root, key.y_root, key.state);
+    FollowModifiers(key.state, virtualKey);
     if (virtualKey == 0) return;
     const bool wasDown = keyDown[virtualKey];
     keyDown[virtualKey] = press;
@@ -80,12 +134,14 @@ void QueueKey(Display* display, HWND window, XKeyEvent& key) {
     if (system && altHeld) bits |= 1u << 29;
     if (press ? wasDown : true) bits |= 1u << 30;
     if (!press) bits |= 1u << 31;
-    Queue(window, message, WPARAM(virtualKey), LPARAM(int32_t(bits)), key.x_root, key.y_root);
+    Queue(window, message, WPARAM(virtualKey), LPARAM(int32_t(bits)));
 }
 
 void QueueButton(HWND window, XButtonEvent& button) {
     const bool press = button.type == ButtonPress;
-    const LPARAM where = PointParam(button.x, button.y);
+    LPARAM where = 0;
+    const bool inClient = ClientPoint(window, button.x, button.y, where);
+    FollowModifiers(button.state, 0);
     unsigned int state = button.state;
     UINT message = 0;
     switch (button.button) {
@@ -107,15 +163,19 @@ void QueueButton(HWND window, XButtonEvent& button) {
     case Button4:
     case Button5:
         // The wheel: one notch per press, in screen coordinates as WM_MOUSEWHEEL has them.
+        NotePointer(button.x_root, button.y_root, button.state);
         if (!press) return;
         Queue(window, WM_MOUSEWHEEL,
               MouseKeyFlags(state) | (WPARAM(uint16_t(button.button == Button4 ? 120 : -120)) << 16),
-              PointParam(button.x_root, button.y_root), button.x_root, button.y_root);
+              PointParam(button.x_root, button.y_root));
         return;
     default:
+        NotePointer(button.x_root, button.y_root, button.state);
         return;
     }
-    Queue(window, message, MouseKeyFlags(state), where, button.x_root, button.y_root);
+    // The state after the event: the button's own bit flipped.
+    NotePointer(button.x_root, button.y_root, state);
+    if (inClient) Queue(window, message, MouseKeyFlags(state), where);
 }
 }  // namespace
 
@@ -130,7 +190,43 @@ bool TakePressedSinceQuery(int virtualKey) {
     return pressed;
 }
 
+bool PointerPosition(POINT& position) {
+    if (!pointerKnown) {
+        Display* display = XDisplay();
+        if (display == nullptr) return false;
+        Window root, child;
+        int rootX = 0, rootY = 0, x, y;
+        unsigned int mask = 0;
+        if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY,
+                           &x, &y, &mask) ||
+            DisplayLost()) {
+            return false;
+        }
+        NotePointer(rootX, rootY, mask);
+    }
+    position = pointer;
+    return true;
+}
+
+bool AsyncKeyDown(int virtualKey) {
+    if (virtualKey < 0 || virtualKey >= 256) return false;
+    switch (virtualKey) {
+    case VK_LBUTTON:
+        return (buttonsDown & Button1Mask) != 0;
+    case VK_MBUTTON:
+        return (buttonsDown & Button2Mask) != 0;
+    case VK_RBUTTON:
+        return (buttonsDown & Button3Mask) != 0;
+    default:
+        return keyDown[virtualKey];
+    }
+}
+
 void QueueXEvent(Display* display, XEvent& event) {
+    if (event.type == MappingNotify) {
+        RefreshModifiers(event.xmapping);
+        return;
+    }
     HWND window = FindWindowByXWindow(event.xany.window);
     if (window == nullptr) return;
     switch (event.type) {
@@ -142,17 +238,36 @@ void QueueXEvent(Display* display, XEvent& event) {
     case ButtonRelease:
         QueueButton(window, event.xbutton);
         break;
-    case MotionNotify:
-        Queue(window, WM_MOUSEMOVE, MouseKeyFlags(event.xmotion.state),
-              PointParam(event.xmotion.x, event.xmotion.y), event.xmotion.x_root,
-              event.xmotion.y_root);
+    case MotionNotify: {
+        NotePointer(event.xmotion.x_root, event.xmotion.y_root, event.xmotion.state);
+        FollowModifiers(event.xmotion.state, 0);
+        LPARAM where = 0;
+        if (ClientPoint(window, event.xmotion.x, event.xmotion.y, where)) {
+            Queue(window, WM_MOUSEMOVE, MouseKeyFlags(event.xmotion.state), where);
+        }
+        break;
+    }
+    case EnterNotify:
+    case LeaveNotify:
+        NotePointer(event.xcrossing.x_root, event.xcrossing.y_root, event.xcrossing.state);
+        break;
+    case FocusIn:
+        // Focus that only follows the pointer into the window says nothing of the keyboard.
+        if (event.xfocus.detail != NotifyPointer) ReadKeyboardState(display);
+        break;
+    case ConfigureNotify:
+        KeepClientArea(window, event.xconfigure.width, event.xconfigure.height);
+        break;
+    case DestroyNotify:
+        // Our own DestroyWindow forgets the window first, so this is another client's doing.
+        if (event.xdestroywindow.window == event.xdestroywindow.event) MarkWindowGone(window);
         break;
     case ClientMessage:
         // The close box: Windows sends it as the system command, which DefWindowProc
         // turns into WM_CLOSE.
         if (event.xclient.message_type == Atoms().wmProtocols && event.xclient.format == 32 &&
             Atom(event.xclient.data.l[0]) == Atoms().wmDeleteWindow) {
-            Queue(window, WM_SYSCOMMAND, SC_CLOSE, 0, lastCursor.x, lastCursor.y);
+            Queue(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         break;
     default:

@@ -6,6 +6,7 @@
 
 #include "port/test_support.h"
 #include "port/win32/message_queue.h"
+#include "port/win32/x11_display.h"
 
 #include <GL/gl.h>
 #include <X11/Xutil.h>
@@ -182,6 +183,69 @@ TEST(RenderWindow, HeldKeyKeepsSettingItsFlag) {
     window.Destroy();
 }
 
+namespace {
+int releasesOf = 0;
+int releasesQueued = 0;
+// Counts the queued releases of one key code without taking any event.
+Bool CountRelease(Display*, XEvent* event, XPointer) {
+    if (event->type == KeyRelease && int(event->xkey.keycode) == releasesOf) ++releasesQueued;
+    return False;
+}
+
+// Waits until the port's connection holds `count` releases of the key, unread.
+bool WaitForQueuedReleases(KeySym key, int count) {
+    Display* display = port::XDisplay();
+    releasesOf = XKeysymToKeycode(display, key);
+    for (int i = 0; i < 200; ++i) {
+        releasesQueued = 0;
+        XEvent unused;
+        XCheckIfEvent(display, &unused, CountRelease, nullptr);
+        if (releasesQueued >= count) return true;
+        testing_support::Pause(10);
+    }
+    return false;
+}
+}  // namespace
+
+// Taps whose press and release both come between two frames, as tools and remote desktops
+// send them: each press is seen by exactly one frame, whether the frame clears the flag (F1)
+// or leaves it set (Escape).
+TEST(RenderWindow, EveryTapBetweenTwoFramesActsOnce) {
+    ScratchDirectory scratch;
+    TestInput input;
+    ASSERT_TRUE(input.Ready());
+    RenderWindow window;
+    ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
+    input.Focus(input.FindWindow(title));
+    for (int i = 0; i < 10; ++i) {
+        window.PumpMessages();
+        testing_support::Pause(10);
+    }
+    const struct {
+        int taps;
+        bool frameClearsTheFlag;
+    } cases[] = {{1, true}, {3, true}, {1, false}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.taps << " taps, cleared " << c.frameClearsTheFlag);
+        for (int i = 0; i < c.taps; ++i) {
+            input.Key(XK_F1, true);
+            input.Key(XK_F1, false);
+        }
+        ASSERT_TRUE(WaitForQueuedReleases(XK_F1, c.taps));
+        int framesSeeingIt = 0;
+        for (int frame = 0; frame < 2 * c.taps + 3; ++frame) {
+            window.PumpMessages();
+            if (window.keys[VK_F1]) {
+                ++framesSeeingIt;
+                if (c.frameClearsTheFlag) window.keys[VK_F1] = false;
+            }
+        }
+        EXPECT_EQ(framesSeeingIt, c.taps);
+        EXPECT_FALSE(window.keys[VK_F1]);
+    }
+    window.Destroy();
+}
+
 TEST(RenderWindow, CloseBoxAndAltF4EndTheLoopWithExitCodeZero) {
     for (const bool useAltF4 : {false, true}) {
         SCOPED_TRACE(useAltF4 ? "Alt+F4" : "close box");
@@ -220,13 +284,20 @@ TEST(RenderWindow, MouseButtonStaysSetUntilPolledUp) {
     ASSERT_TRUE(input.Ready());
     RenderWindow window;
     ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
+    // The port knows the cursor from its events, as they come in.
+    const auto cursorAt = [](int x, int y) {
+        POINT cursor{};
+        return GetCursorPos(&cursor) && cursor.x == x && cursor.y == y;
+    };
     input.MoveTo(100, 120);
+    EXPECT_TRUE(PumpUntil(window, [&] { return cursorAt(100, 120); }));
     window.PollMouse();
     EXPECT_EQ(window.prevMouseX, 0);
     EXPECT_EQ(window.prevMouseY, 0);
     EXPECT_EQ(window.mouseX, 100);
     EXPECT_EQ(window.mouseY, 120);
     input.MoveTo(110, 130);
+    EXPECT_TRUE(PumpUntil(window, [&] { return cursorAt(110, 130); }));
     window.PollMouse();
     EXPECT_EQ(window.prevMouseX, 100);
     EXPECT_EQ(window.mouseX, 110);
@@ -242,12 +313,41 @@ TEST(RenderWindow, MouseButtonStaysSetUntilPolledUp) {
         window.PollMouse();
         EXPECT_TRUE(flag);  // still held
         input.Button(button, false);
-        window.PumpMessages();
-        window.PollMouse();
-        window.PollMouse();
+        EXPECT_TRUE(PumpUntil(window, [&] {
+            window.PollMouse();
+            return !flag;
+        }));
         EXPECT_FALSE(flag);
     }
     window.Destroy();
+}
+
+// Another client destroys the window the picture is drawn into, not the top-level window:
+// only the X errors of drawing tell, and they end the loop as the window's loss does.
+TEST(RenderWindow, LosingThePictureWindowEndsTheLoop) {
+    ScratchDirectory scratch;
+    TestInput input;
+    ASSERT_TRUE(input.Ready());
+    RenderWindow window;
+    ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_TRUE(XQueryTree(input.XDisplay(), input.FindWindow(title), &root, &parent, &children, &count));
+    ASSERT_EQ(count, 1u);
+    XDestroyWindow(input.XDisplay(), children[0]);
+    XFree(children);
+    XSync(input.XDisplay(), False);
+    int frames = 0;
+    while (frames < 100 && window.PumpMessages()) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        window.Present();
+        ++frames;
+        testing_support::Pause(10);
+    }
+    EXPECT_LT(frames, 100);
+    EXPECT_EQ(window.msg.message, UINT(WM_QUIT));
+    window.Destroy();
+    EXPECT_EQ(ReadLines("Error Log.txt").back(), "<-> Class unregistered.");
 }
 
 TEST(RenderWindow, KeyCodesBeyondTheTableAreIgnored) {

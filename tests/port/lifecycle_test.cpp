@@ -7,8 +7,10 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -199,4 +201,22 @@ TEST(Lifecycle, FullScreenQuestionsDecideTheWindow) {
         }
         EXPECT_EQ(ExitCode(child, 10), 0);
     }
+}
+
+// Asked to end while the start-up question is up: the question goes as if closed, and the
+// run then ends through its normal shutdown.
+TEST(Lifecycle, AnEndSignalDuringTheStartQuestionEndsTheRunNormally) {
+    XServer server;
+    ASSERT_TRUE(server.Running());
+    ScratchDirectory scratch;
+    ChildProcess child = Spawn(Program(), {"mode=2"}, server.DisplayName(), true, scratch.Path());
+    TestInput input(server.DisplayName().c_str());
+    ASSERT_TRUE(input.Ready());
+    ASSERT_NE(input.FindWindow("Start FullScreen", 10), 0u);
+    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+    EXPECT_EQ(ExitCode(child, 20), 0);
+    const std::vector<std::string> log = Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "<-> Exiting...");
+    EXPECT_NE(std::find(log.begin(), log.end(), "<-> Full screen: no"), log.end());
 }

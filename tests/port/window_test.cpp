@@ -5,10 +5,13 @@
 
 #include "port/test_support.h"
 #include "port/win32/message_box_layout.h"
+#include "port/win32/x11_display.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -345,4 +348,149 @@ TEST_F(PortWindow, MessageBoxAnswersFromKeysAndButtons) {
     }
     EXPECT_TRUE(closeQueued);
     window = nullptr;  // DefWindowProc closed it
+}
+
+TEST_F(PortWindow, PerFrameCallsSendTheServerNoRequest) {
+    input.MoveTo(originX + 20, originY + 20);
+    Drain();
+    Display* display = port::XDisplay();
+    ASSERT_NE(display, nullptr);
+    // A request is what a round trip needs: none at all means none was made.
+    const unsigned long before = NextRequest(display);
+    for (int frame = 0; frame < 50; ++frame) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        for (int key : {VK_LBUTTON, VK_RBUTTON, VK_ESCAPE, VK_F1, int('A')}) GetAsyncKeyState(key);
+        POINT cursor{};
+        EXPECT_TRUE(GetCursorPos(&cursor));
+    }
+    EXPECT_EQ(NextRequest(display), before);
+}
+
+// A window manager that makes the window larger: the client area keeps its size in the
+// middle, and its mouse coordinates stay its own.
+TEST_F(PortWindow, EnlargedWindowKeepsTheClientAreaAndItsCoordinates) {
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(input.XDisplay(), xWindow, &attributes));
+    XResizeWindow(input.XDisplay(), xWindow, unsigned(attributes.width + 100), unsigned(attributes.height + 60));
+    XSync(input.XDisplay(), False);
+    Drain();
+    const struct {
+        int x, y;  // in the X window
+        bool message;
+        int clientX, clientY;
+    } moves[] = {{50 + 20, 30 + 10, true, 20, 10}, {10, 10, false, 0, 0}, {49, 30, false, 0, 0}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(testing::Message() << move.x << ", " << move.y);
+        input.MoveTo(originX + move.x, originY + move.y);
+        const std::vector<MSG> moved = Only(Drain(), {WM_MOUSEMOVE});
+        ASSERT_EQ(moved.size(), move.message ? 1u : 0u);
+        if (move.message) {
+            EXPECT_EQ(LOWORD(moved[0].lParam), move.clientX);
+            EXPECT_EQ(HIWORD(moved[0].lParam), move.clientY);
+        }
+        POINT cursor{};
+        ASSERT_TRUE(GetCursorPos(&cursor));
+        EXPECT_EQ(cursor.x, originX + move.x);
+        EXPECT_EQ(cursor.y, originY + move.y);
+    }
+}
+
+// Alt goes down in the window and comes up in another one: once the window has the focus
+// back, keys are keys again, and F4 alone closes nothing.
+TEST_F(PortWindow, ModifiersReleasedElsewhereAreUpOnFocusIn) {
+    Display* helper = input.XDisplay();
+    const Window other = XCreateSimpleWindow(helper, DefaultRootWindow(helper), 0, 0, 50, 50, 0, 0, 0);
+    XMapWindow(helper, other);
+    XSync(helper, False);
+    input.Key(XK_Alt_L, true);
+    EXPECT_EQ(Only(Drain(), {WM_SYSKEYDOWN}).size(), 1u);
+    input.Focus(other);
+    input.Key(XK_Alt_L, false);
+    Drain();
+    input.Focus(xWindow);
+    Drain();
+    EXPECT_EQ(GetAsyncKeyState(VK_MENU) & 0x8000, 0);
+    input.Tap(XK_a);
+    input.Tap(XK_F4);
+    seen.clear();
+    const std::vector<MSG> keys = Only(Drain(), {WM_KEYDOWN, WM_SYSKEYDOWN});
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].message, UINT(WM_KEYDOWN));
+    EXPECT_EQ(keys[0].wParam, WPARAM('A'));
+    EXPECT_EQ(keys[1].message, UINT(WM_KEYDOWN));
+    EXPECT_EQ(keys[1].wParam, WPARAM(VK_F4));
+    for (const Seen& s : seen) EXPECT_NE(s.message, UINT(WM_CLOSE));
+    XDestroyWindow(helper, other);
+    XSync(helper, False);
+}
+
+TEST_F(PortWindow, AWindowDestroyedByAnotherClientEndsTheLoop) {
+    XDestroyWindow(input.XDisplay(), xWindow);
+    XSync(input.XDisplay(), False);
+    const std::vector<MSG> messages = Drain(2000);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().message, UINT(WM_QUIT));
+    EXPECT_EQ(messages.back().wParam, 0u);
+    // The handle stays until the program lets it go, which then succeeds as usual.
+    seen.clear();
+    EXPECT_TRUE(DestroyWindow(window));
+    window = nullptr;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, UINT(WM_DESTROY));
+}
+
+TEST_F(PortWindow, WindowsNameTheirProcessHostAndClassIcon) {
+    const auto cardinals = [&](Window w, const char* name) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> values;
+        XGetWindowProperty(input.XDisplay(), w, XInternAtom(input.XDisplay(), name, False), 0, 1 << 16, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data);
+        if (data != nullptr && format == 32) {
+            const unsigned long* items = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count; ++i) values.push_back(items[i] & 0xFFFFFFFFul);
+        }
+        if (data != nullptr) XFree(data);
+        return values;
+    };
+    const struct {
+        const char* className;
+        LPCSTR icon;
+    } cases[] = {{"NoIcon", nullptr}, {"ApplicationIcon", IDI_APPLICATION}, {"LogoIcon", IDI_WINLOGO}};
+    std::vector<std::vector<unsigned long>> icons;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        WNDCLASS windowClass{};
+        windowClass.lpfnWndProc = RecordingProc;
+        windowClass.hInstance = GetModuleHandle(nullptr);
+        windowClass.hIcon = c.icon != nullptr ? LoadIcon(nullptr, c.icon) : nullptr;
+        windowClass.lpszClassName = c.className;
+        ASSERT_NE(RegisterClass(&windowClass), 0);
+        HWND owned = CreateWindowEx(0, c.className, "Owned", WS_CAPTION | WS_VISIBLE, originX, originY, 100, 100,
+                                    nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+        ASSERT_NE(owned, nullptr);
+        const Window x = input.FindWindow("Owned");
+        EXPECT_EQ(cardinals(x, "_NET_WM_PID"), std::vector<unsigned long>{static_cast<unsigned long>(getpid())});
+        XTextProperty machine{};
+        char host[256] = {};
+        ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+        ASSERT_TRUE(XGetWMClientMachine(input.XDisplay(), x, &machine));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(machine.value), machine.nitems), host);
+        XFree(machine.value);
+        icons.push_back(cardinals(x, "_NET_WM_ICON"));
+        EXPECT_EQ(icons.back().empty(), c.icon == nullptr);
+        EXPECT_TRUE(DestroyWindow(owned));
+        EXPECT_TRUE(UnregisterClass(c.className, GetModuleHandle(nullptr)));
+    }
+    // 16, 32 and 48 pixels square, each a picture of its own.
+    ASSERT_EQ(icons[1].size(), 3 + 16 * 16 + 3 + 32 * 32 + 3 + 48 * 48 - 3u);
+    EXPECT_EQ(icons[1][0], 16u);
+    EXPECT_EQ(icons[1][2 + 16 * 16], 32u);
+    EXPECT_NE(icons[1], icons[2]);
 }

@@ -8,7 +8,7 @@ DemoRun::DemoRun() : executable(ProgramUnderTest()), run(executable) {}
 void DemoRun::SetUp() {
     ASSERT_FALSE(executable.empty()) << "LUMIVANE_EXECUTABLE names no program";
     ASSERT_TRUE(run.Ready()) << "could not copy the run directory beside " << executable;
-    ASSERT_TRUE(server.Start()) << "could not start Xvfb";
+    ASSERT_TRUE(server.Start(ServerArguments())) << "could not start Xvfb";
 }
 
 void DemoRun::TearDown() {
@@ -23,6 +23,7 @@ bool DemoRun::Launch(long long fileSizeLimit, bool readOnlyDirectory) {
     ChildOptions options;
     options.arguments = {executable};
     options.directory = run.path.string();
+    options.environment = environment;
     options.environment["DISPLAY"] = server.Name();
     options.fileSizeLimit = fileSizeLimit;
     options.readOnlyDirectory = readOnlyDirectory;

@@ -4,6 +4,7 @@
 #define LUMIVANE_TESTS_RELIABILITY_DEMO_RUN_H
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ protected:
     // Generous: under the sanitizers and on a loaded machine llvmpipe starts slowly.
     static constexpr std::chrono::seconds startTimeout{60};
     static constexpr std::chrono::seconds endTimeout{30};
+
+    // More options for the private X server, and more environment for the program.
+    virtual std::vector<std::string> ServerArguments() const { return {}; }
+    std::map<std::string, std::string> environment;
 
     std::string executable;
     RunDirectory run;

@@ -1,5 +1,6 @@
 #include "reliability/x_display.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -25,10 +26,16 @@ void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 
 }  // namespace
 
-bool PrivateXServer::Start() {
+bool PrivateXServer::Start(const std::vector<std::string>& extraArguments) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return false;
     const std::string fd = std::to_string(ends[1]);
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                          "+extension", "GLX"};
+    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
@@ -41,8 +48,7 @@ bool PrivateXServer::Start() {
             dup2(quiet, STDERR_FILENO);
         }
         setpgid(0, 0);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               "+extension", "GLX", static_cast<char*>(nullptr));
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(ends[1]);
@@ -153,3 +159,143 @@ bool XSession::PressKey(unsigned long window, const char* keysymName, std::chron
     XSync(display, False);
     return true;
 }
+
+bool XSession::Key(const char* keysymName, bool press) {
+    if (display == nullptr) return false;
+    KeySym symbol = XStringToKeysym(keysymName);
+    KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    if (code == 0) return false;
+    XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+bool XSession::Tap(const char* keysymName) {
+    if (display == nullptr) return false;
+    KeySym symbol = XStringToKeysym(keysymName);
+    KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    if (code == 0) return false;
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+unsigned long XSession::ActiveWindow() {
+    const std::vector<unsigned long> active = Cardinals(DefaultRootWindow(display), "_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active[0];
+}
+
+bool XSession::WaitUntilActive(unsigned long window, std::chrono::milliseconds timeout) {
+    if (display == nullptr) return false;
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (ActiveWindow() == window) return true;
+        Pause(20);
+    } while (!Expired(until));
+    return false;
+}
+
+unsigned long XSession::OpenWindow(const char* title) {
+    if (display == nullptr) return 0;
+    const int screen = DefaultScreen(display);
+    Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 700, 100, 200, 150, 0,
+                                   BlackPixel(display, screen), WhitePixel(display, screen));
+    XStoreName(display, w, title);
+    XMapWindow(display, w);
+    XSync(display, False);
+    return w;
+}
+
+bool XSession::Size(unsigned long window, int& width, int& height) {
+    XWindowAttributes attributes;
+    if (display == nullptr || !XGetWindowAttributes(display, window, &attributes)) return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+bool XSession::OnlyChild(unsigned long window, int& x, int& y, int& width, int& height) {
+    if (display == nullptr) return false;
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return false;
+    const Window child = count == 1 ? children[0] : 0;
+    if (children != nullptr) XFree(children);
+    XWindowAttributes attributes;
+    if (child == 0 || !XGetWindowAttributes(display, child, &attributes)) return false;
+    x = attributes.x;
+    y = attributes.y;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+void XSession::Resize(unsigned long window, int width, int height) {
+    if (display == nullptr) return;
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display, False);
+}
+
+long XSession::NonBlackOutside(unsigned long window, int x, int y, int width, int height) {
+    int windowWidth = 0, windowHeight = 0;
+    if (!Size(window, windowWidth, windowHeight)) return -1;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(windowWidth),
+                              static_cast<unsigned>(windowHeight), AllPlanes, ZPixmap);
+    if (image == nullptr) return -1;
+    long count = 0;
+    for (int row = 0; row < image->height; ++row) {
+        for (int column = 0; column < image->width; ++column) {
+            const bool inside = column >= x && column < x + width && row >= y && row < y + height;
+            if (!inside && XGetPixel(image, column, row) != 0) ++count;
+        }
+    }
+    XDestroyImage(image);
+    return count;
+}
+
+std::vector<unsigned long> XSession::Cardinals(unsigned long window, const char* property) {
+    std::vector<unsigned long> values;
+    if (display == nullptr) return values;
+    Atom name = XInternAtom(display, property, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, name, 0, 1 << 20, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 32) {
+        // Xlib hands out 32-bit items as longs.
+        const unsigned long* items = reinterpret_cast<const unsigned long*>(data);
+        values.assign(items, items + count);
+    }
+    if (data != nullptr) XFree(data);
+    return values;
+}
+
+std::string XSession::Text(unsigned long window, const char* property) {
+    std::string text;
+    if (display == nullptr) return text;
+    Atom name = XInternAtom(display, property, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 8) {
+        text.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data != nullptr) XFree(data);
+    return text;
+}
+
+bool XSession::KeyboardGrabbed() {
+    if (display == nullptr) return false;
+    const int result =
+        XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (result == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    XSync(display, False);
+    return result == AlreadyGrabbed;
+}
+

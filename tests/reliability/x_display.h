@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -19,7 +20,8 @@ public:
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
 
-    bool Start();
+    // extraArguments: more server options, for example "-wr" for a white root window.
+    bool Start(const std::vector<std::string>& extraArguments = {});
     // ":N"
     const std::string& Name() const { return name; }
     void Kill();
@@ -46,6 +48,28 @@ public:
     // keysym name ("Escape", "F1", "1", "space"), holding it long enough for a frame to see it.
     bool PressKey(unsigned long window, const char* keysymName,
                   std::chrono::milliseconds hold = std::chrono::milliseconds(150));
+    // One key event through XTest, to whichever window has the focus; nothing waits between
+    // a Tap's press and release.
+    bool Key(const char* keysymName, bool press);
+    bool Tap(const char* keysymName);
+    // The window the window manager reports active (_NET_ACTIVE_WINDOW), or 0.
+    unsigned long ActiveWindow();
+    bool WaitUntilActive(unsigned long window, std::chrono::milliseconds timeout);
+    // A plain top-level window of the test's own with this name, mapped; 0 on failure.
+    unsigned long OpenWindow(const char* title);
+    // Size of a window, and where its only child lies in it; false when it cannot be read.
+    bool Size(unsigned long window, int& width, int& height);
+    bool OnlyChild(unsigned long window, int& x, int& y, int& width, int& height);
+    // Resizes a top-level window as a window manager would, ignoring its size hints.
+    void Resize(unsigned long window, int width, int height);
+    // The pixels of the window outside the rectangle that are not black; -1 when it cannot be
+    // read.
+    long NonBlackOutside(unsigned long window, int x, int y, int width, int height);
+    // A window property of 32-bit items, and one of text.
+    std::vector<unsigned long> Cardinals(unsigned long window, const char* property);
+    std::string Text(unsigned long window, const char* property);
+    // True while another client holds the keyboard (a window manager's menu).
+    bool KeyboardGrabbed();
     // The server's connection closed under us; the session is then unusable.
     void Abandon();
 
