@@ -2,7 +2,7 @@
 #ifndef LUMIVANE_NVGL_NVGL_H
 #define LUMIVANE_NVGL_NVGL_H
 
-#include <GL/glx.h>
+#include "nvgl/host/host.h"
 
 namespace nvgl {
 
@@ -11,7 +11,7 @@ namespace nvgl {
 void* GetProcAddress(const char* name);
 
 // Forgets everything the emulation keeps for a context; called before it is destroyed.
-void ForgetContext(GLXContext context);
+void ForgetContext(HostContext context);
 
 }  // namespace nvgl
 

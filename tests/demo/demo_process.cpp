@@ -97,6 +97,17 @@ DemoProcess::DemoProcess() {
     }
 }
 
+DemoProcess::DemoProcess(const std::filesystem::path& from) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumivane-run-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    directory = pattern;
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        if (entry.is_regular_file()) {
+            std::filesystem::copy_file(entry.path(), directory / entry.path().filename());
+        }
+    }
+}
+
 DemoProcess::~DemoProcess() {
     if (pid > 0) {
         kill(pid, SIGKILL);
@@ -109,9 +120,9 @@ DemoProcess::~DemoProcess() {
 }
 
 bool DemoProcess::Start(const std::vector<std::pair<std::string, std::string>>& environment,
-                        const std::vector<std::string>& prefix) {
+                        const std::vector<std::string>& prefix, const std::string& program) {
     std::vector<std::string> arguments = prefix;
-    arguments.push_back("./lumivane");
+    arguments.push_back(program);
     pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {

@@ -14,16 +14,19 @@ class DemoProcess {
 public:
     // A fresh directory holding the executable, the pictures and the vertex program text.
     DemoProcess();
+    // A fresh directory holding a copy of every file in `from`.
+    explicit DemoProcess(const std::filesystem::path& from);
     // Starts the test program's own X server (once) and points DISPLAY at it.
     static bool HaveDisplay();
     ~DemoProcess();
     DemoProcess(const DemoProcess&) = delete;
     DemoProcess& operator=(const DemoProcess&) = delete;
 
-    // Starts ./lumivane there, standard output and error into "stdout.txt"; prefix is put
-    // before it on the command line (for example faketime and its options).
+    // Starts the program (./lumivane) there, standard output and error into "stdout.txt";
+    // prefix is put before it on the command line (for example faketime and its options).
     bool Start(const std::vector<std::pair<std::string, std::string>>& environment = {},
-               const std::vector<std::string>& prefix = {});
+               const std::vector<std::string>& prefix = {},
+               const std::string& program = "./lumivane");
     // The exit code, or -1 when the program had to be killed after the timeout.
     int WaitForExit(double seconds = 20);
 

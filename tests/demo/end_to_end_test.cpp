@@ -1,6 +1,8 @@
 // The demonstration as a user runs it: the real executable on the X display, keys through
 // XTest, the log and the screenshots it leaves behind.
 #include "demo_process.h"
+#include "normal_run_log.h"
+#include "screenshot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,34 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const int screenWidth = 640;
-const int screenHeight = 480;
-const std::uintmax_t screenshotBytes = 18 + 640 * 480 * 4;
-
-struct Pixel {
-    int r = 0, g = 0, b = 0;
-};
-
-// A saved screenshot: 32-bit TGA, blue, green, red, alpha, bottom row first.
-struct Screenshot {
-    std::string bytes;
-
-    bool Load(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return bytes.size() == screenshotBytes;
-    }
-    // x from the left, y from the top, as on the screen.
-    Pixel At(int x, int y) const {
-        const std::size_t row = std::size_t(screenHeight - 1 - y);
-        const std::size_t at = 18 + (row * screenWidth + std::size_t(x)) * 4;
-        auto byte = [&](std::size_t i) { return int(static_cast<unsigned char>(bytes[i])); };
-        return {byte(at + 2), byte(at + 1), byte(at)};
-    }
-};
-
-bool InFrameRateText(int x, int y) { return x < 160 && y < 36; }
 
 class EndToEnd : public ::testing::Test {
 protected:
@@ -77,50 +51,10 @@ TEST_F(EndToEnd, NormalRunLogsEveryStepAndEscapeEndsIt) {
     demo.Press("Escape");
     EXPECT_EQ(demo.WaitForExit(), 0);
 
-    const char* const expected[] = {
-        "<-> Window Class Registered",
-        "<-> Window Created\\.",
-        "<-> DC Created",
-        "<-> Pixel Format Found\\.",
-        "<-> Pixel Format set\\.",
-        "<-> GL Rendering Context Created\\.",
-        "<-> GL Rendering Context Activated\\.",
-        "",
-        "<-> Window Size: \\(640, 480\\)",
-        "<-> Color Buffer Bits \\(R, G, B, A\\): \\(\\d+, \\d+, \\d+, \\d+\\)",
-        "<-> Depth Buffer Bits: \\d+",
-        "<-> Stencil Buffer Bits: \\d+",
-        "",
-        "<-> Window Created!",
-        "",
-        "<-> Font created successfully\\.",
-        "<-> ARB_multitexture supported!",
-        "<-> EXT_compiled_vertex_array supported!",
-        "<-> EXT_texture_edge_clamp supported!",
-        "<-> NV_register_combiners supported!",
-        "<-> NV_vertex_program supported!",
-        "<-> Loading atten2d\\.tga in LoadUncompressedTGA\\(\\)",
-        "<-> Loaded atten2d\\.tga correctly\\.",
-        "<-> Loading atten1d\\.tga in LoadUncompressedTGA\\(\\)",
-        "<-> Loaded atten1d\\.tga correctly\\.",
-        "<-> Loading normal map\\.bmp in Load24bitBMP\\(\\)",
-        "<-> Loaded normal map\\.bmp correctly\\.",
-        "<-> Loading light\\.tga in LoadUncompressedTGA\\(\\)",
-        "<-> Loaded light\\.tga correctly\\.",
-        "<-> Demo Initiation Successful",
-        "<-> OpenGL Initiation Successful",
-        "",
-        "<-> DC and RC released\\.",
-        "<-> Rendering Context Released\\.",
-        "<-> Device Context Released\\.",
-        "<-> hWnd released\\.",
-        "<-> Class unregistered\\.",
-        "<-> Exiting\\.\\.\\.",
-    };
     const std::vector<std::string> lines = demo.LogLines();
-    ASSERT_EQ(lines.size(), std::size(expected)) << demo.Log();
+    ASSERT_EQ(lines.size(), std::size(normalRunLog)) << demo.Log();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_TRUE(std::regex_match(lines[i], std::regex(expected[i])))
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(normalRunLog[i])))
             << "line " << i + 1 << ": \"" << lines[i] << "\"";
     }
 }
@@ -369,23 +303,6 @@ LightingCheck CheckTorusLighting(const Screenshot& shot, const bool on[4], const
     }
     return check;
 }
-
-int Count(const Screenshot& shot, bool (*wanted)(Pixel)) {
-    int n = 0;
-    for (int y = 0; y < screenHeight; ++y) {
-        for (int x = 0; x < screenWidth; ++x) {
-            if (!InFrameRateText(x, y) && wanted(shot.At(x, y))) ++n;
-        }
-    }
-    return n;
-}
-
-bool PureGreen(Pixel p) { return p.g > 0 && p.r == 0 && p.b == 0; }
-bool AnyBlue(Pixel p) { return p.b > 0; }
-bool AnyGreen(Pixel p) { return p.g > 0; }
-bool AnyRed(Pixel p) { return p.r > 0; }
-// Red and green together away from the right edge, where the red sprite lies over lines.
-bool Yellowish(Pixel p) { return p.r > 0 && p.g > 0; }
 
 // The glow of light.tga at a distance from the sprite's middle, in world units (side 1).
 double Glow(double distance) {

@@ -11,20 +11,39 @@
 namespace nvgl_test {
 namespace {
 
-TEST(Interposition, HostEntryPointsAreNotThePortsOwn) {
-    // Were any of these the port's definition, the port would call itself for ever.
-    const nvgl::HostGL& h = nvgl::Host();
-    EXPECT_NE(reinterpret_cast<void*>(h.Enable), reinterpret_cast<void*>(&::glEnable));
-    EXPECT_NE(reinterpret_cast<void*>(h.GetError), reinterpret_cast<void*>(&::glGetError));
-    EXPECT_NE(reinterpret_cast<void*>(h.GetString), reinterpret_cast<void*>(&::glGetString));
-    EXPECT_NE(reinterpret_cast<void*>(h.PushAttrib), reinterpret_cast<void*>(&::glPushAttrib));
-    EXPECT_NE(reinterpret_cast<void*>(h.CallList), reinterpret_cast<void*>(&::glCallList));
-    EXPECT_NE(reinterpret_cast<void*>(h.DrawElements),
-              reinterpret_cast<void*>(&::glDrawElements));
-    EXPECT_NE(reinterpret_cast<void*>(h.Begin), reinterpret_cast<void*>(&::glBegin));
-}
-
 using InterpositionGL = GLTest;
+
+TEST_F(InterpositionGL, HostEntryPointsAreNotThePortsOwn) {
+    // Were any of these the port's definition, the port would call itself for ever. The
+    // port's own is what it offers under the same name.
+    const nvgl::HostGL& h = nvgl::Host();
+    const nvgl::HostArb& a = nvgl::Arb();
+    struct Row {
+        const char* name;
+        void* host;
+        bool interposed;  // the port offers its own under this name
+        bool required;
+    };
+    const Row rows[] = {
+#define NVGL_ROW_sym(name) {"gl" #name, reinterpret_cast<void*>(h.name), true, true},
+#define NVGL_ROW_proc(name) {"gl" #name, reinterpret_cast<void*>(a.name), true, true},
+#define NVGL_ROW(where, port, ret, name, params) NVGL_ROW_##where(name)
+        NVGL_INTERPOSED_CALLS(NVGL_ROW)
+#undef NVGL_ROW
+#define NVGL_ROW(need, type, name) \
+    {"gl" #name, reinterpret_cast<void*>(a.name), false, std::strcmp(#need, "required") == 0},
+        NVGL_ARB_CALLS(NVGL_ROW)
+#undef NVGL_ROW
+#undef NVGL_ROW_proc
+#undef NVGL_ROW_sym
+    };
+    for (const Row& row : rows) {
+        void* ours = nvgl::GetProcAddress(row.name);
+        EXPECT_TRUE(!row.interposed || ours != nullptr) << row.name;
+        EXPECT_TRUE(!row.required || row.host != nullptr) << row.name;
+        EXPECT_TRUE(row.host == nullptr || row.host != ours) << row.name;
+    }
+}
 
 bool HasToken(const std::string& list, const std::string& name) {
     size_t at = 0;

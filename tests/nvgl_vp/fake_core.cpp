@@ -39,6 +39,7 @@ bool& InsideBeginEnd() {
 
 namespace nvgl {
 namespace {
+// Without the port in this program, the host's dispatcher has every function.
 template <class F>
 void Resolve(F& slot, const char* name) {
     slot = reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
@@ -48,38 +49,30 @@ void Resolve(F& slot, const char* name) {
 const HostGL& Host() {
     static const HostGL host = [] {
         HostGL h{};
-        Resolve(h.Enable, "glEnable");
-        Resolve(h.Disable, "glDisable");
-        Resolve(h.IsEnabled, "glIsEnabled");
-        Resolve(h.EnableClientState, "glEnableClientState");
-        Resolve(h.DisableClientState, "glDisableClientState");
-        Resolve(h.GetBooleanv, "glGetBooleanv");
-        Resolve(h.GetIntegerv, "glGetIntegerv");
-        Resolve(h.GetFloatv, "glGetFloatv");
-        Resolve(h.GetDoublev, "glGetDoublev");
-        Resolve(h.GetError, "glGetError");
-        Resolve(h.GetString, "glGetString");
-        Resolve(h.PushAttrib, "glPushAttrib");
-        Resolve(h.PopAttrib, "glPopAttrib");
-        Resolve(h.PushClientAttrib, "glPushClientAttrib");
-        Resolve(h.PopClientAttrib, "glPopClientAttrib");
-        Resolve(h.MatrixMode, "glMatrixMode");
-        Resolve(h.NewList, "glNewList");
-        Resolve(h.EndList, "glEndList");
-        Resolve(h.CallList, "glCallList");
-        Resolve(h.CallLists, "glCallLists");
-        Resolve(h.DeleteLists, "glDeleteLists");
-        Resolve(h.Begin, "glBegin");
-        Resolve(h.End, "glEnd");
-        Resolve(h.DrawArrays, "glDrawArrays");
-        Resolve(h.DrawElements, "glDrawElements");
-        Resolve(h.DrawRangeElements, "glDrawRangeElements");
-        Resolve(h.Bitmap, "glBitmap");
-        Resolve(h.DrawPixels, "glDrawPixels");
+#define NVGL_LOOK_UP(where, port, ret, name, params) NVGL_IF_##where(Resolve(h.name, "gl" #name);)
+        NVGL_INTERPOSED_CALLS(NVGL_LOOK_UP)
+#undef NVGL_LOOK_UP
         return h;
     }();
     return host;
 }
+
+const HostArb& Arb() {
+    static const HostArb arb = [] {
+        HostArb a{};
+#define NVGL_LOOK_UP(where, port, ret, name, params) \
+    NVGL_IF_NOT_##where(Resolve(a.name, "gl" #name);)
+        NVGL_INTERPOSED_CALLS(NVGL_LOOK_UP)
+#undef NVGL_LOOK_UP
+#define NVGL_LOOK_UP(need, type, name) Resolve(a.name, "gl" #name);
+        NVGL_ARB_CALLS(NVGL_LOOK_UP)
+#undef NVGL_LOOK_UP
+        return a;
+    }();
+    return arb;
+}
+
+HostContext CurrentHostContext() { return glXGetCurrentContext(); }
 
 void RaiseError(GLenum error) { fake_core::Errors().push_back(error); }
 bool EmulatingVertexProgram() { return true; }

@@ -58,7 +58,7 @@ Parameters<T> CopyParameters(int count, const T* params) {
     return p;
 }
 
-void GLAPIENTRY CombinerParameterfvNV(GLenum pname, const GLfloat* params) {
+void APIENTRY CombinerParameterfvNV(GLenum pname, const GLfloat* params) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
         const auto v = CopyParameters(ParameterCount(pname), params);
@@ -69,7 +69,7 @@ void GLAPIENTRY CombinerParameterfvNV(GLenum pname, const GLfloat* params) {
     Changed(*c, rc::SetParameterf(c->rc, pname, params, true), IsConstant(pname));
 }
 
-void GLAPIENTRY CombinerParameterivNV(GLenum pname, const GLint* params) {
+void APIENTRY CombinerParameterivNV(GLenum pname, const GLint* params) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
         const auto v = CopyParameters(ParameterCount(pname), params);
@@ -80,7 +80,7 @@ void GLAPIENTRY CombinerParameterivNV(GLenum pname, const GLint* params) {
     Changed(*c, rc::SetParameteri(c->rc, pname, params, true), IsConstant(pname));
 }
 
-void GLAPIENTRY CombinerParameterfNV(GLenum pname, GLfloat param) {
+void APIENTRY CombinerParameterfNV(GLenum pname, GLfloat param) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
         RecordCommand(*c, [pname, param] { CombinerParameterfNV(pname, param); });
@@ -90,7 +90,7 @@ void GLAPIENTRY CombinerParameterfNV(GLenum pname, GLfloat param) {
     Changed(*c, rc::SetParameterf(c->rc, pname, &param, false), false);
 }
 
-void GLAPIENTRY CombinerParameteriNV(GLenum pname, GLint param) {
+void APIENTRY CombinerParameteriNV(GLenum pname, GLint param) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
         RecordCommand(*c, [pname, param] { CombinerParameteriNV(pname, param); });
@@ -100,7 +100,7 @@ void GLAPIENTRY CombinerParameteriNV(GLenum pname, GLint param) {
     Changed(*c, rc::SetParameteri(c->rc, pname, &param, false), false);
 }
 
-void GLAPIENTRY CombinerInputNV(GLenum stage, GLenum portion, GLenum variable, GLenum input,
+void APIENTRY CombinerInputNV(GLenum stage, GLenum portion, GLenum variable, GLenum input,
                                 GLenum mapping, GLenum componentUsage) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
@@ -115,7 +115,7 @@ void GLAPIENTRY CombinerInputNV(GLenum stage, GLenum portion, GLenum variable, G
             false);
 }
 
-void GLAPIENTRY CombinerOutputNV(GLenum stage, GLenum portion, GLenum abOutput, GLenum cdOutput,
+void APIENTRY CombinerOutputNV(GLenum stage, GLenum portion, GLenum abOutput, GLenum cdOutput,
                                  GLenum sumOutput, GLenum scale, GLenum bias,
                                  GLboolean abDotProduct, GLboolean cdDotProduct,
                                  GLboolean muxSum) {
@@ -133,7 +133,7 @@ void GLAPIENTRY CombinerOutputNV(GLenum stage, GLenum portion, GLenum abOutput, 
             false);
 }
 
-void GLAPIENTRY FinalCombinerInputNV(GLenum variable, GLenum input, GLenum mapping,
+void APIENTRY FinalCombinerInputNV(GLenum variable, GLenum input, GLenum mapping,
                                      GLenum componentUsage) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
@@ -146,7 +146,7 @@ void GLAPIENTRY FinalCombinerInputNV(GLenum variable, GLenum input, GLenum mappi
             false);
 }
 
-void GLAPIENTRY CombinerStageParameterfvNV(GLenum stage, GLenum pname, const GLfloat* params) {
+void APIENTRY CombinerStageParameterfvNV(GLenum stage, GLenum pname, const GLfloat* params) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC2 && c->Recording()) {
         // Only the two colours take values; anything else is refused when the list runs.
@@ -168,7 +168,7 @@ void Answer(GLenum error, GLint value, T* params) {
     }
 }
 
-void GLAPIENTRY GetCombinerInputParameterfvNV(GLenum stage, GLenum portion, GLenum variable,
+void APIENTRY GetCombinerInputParameterfvNV(GLenum stage, GLenum portion, GLenum variable,
                                               GLenum pname, GLfloat* params) {
     Context* c = CommandContext();
     if (c == nullptr) return;
@@ -177,7 +177,7 @@ void GLAPIENTRY GetCombinerInputParameterfvNV(GLenum stage, GLenum portion, GLen
     Answer(error, v, params);
 }
 
-void GLAPIENTRY GetCombinerInputParameterivNV(GLenum stage, GLenum portion, GLenum variable,
+void APIENTRY GetCombinerInputParameterivNV(GLenum stage, GLenum portion, GLenum variable,
                                               GLenum pname, GLint* params) {
     Context* c = CommandContext();
     if (c == nullptr) return;
@@ -186,7 +186,7 @@ void GLAPIENTRY GetCombinerInputParameterivNV(GLenum stage, GLenum portion, GLen
     Answer(error, v, params);
 }
 
-void GLAPIENTRY GetCombinerOutputParameterfvNV(GLenum stage, GLenum portion, GLenum pname,
+void APIENTRY GetCombinerOutputParameterfvNV(GLenum stage, GLenum portion, GLenum pname,
                                                GLfloat* params) {
     Context* c = CommandContext();
     if (c == nullptr) return;
@@ -195,7 +195,7 @@ void GLAPIENTRY GetCombinerOutputParameterfvNV(GLenum stage, GLenum portion, GLe
     Answer(error, v, params);
 }
 
-void GLAPIENTRY GetCombinerOutputParameterivNV(GLenum stage, GLenum portion, GLenum pname,
+void APIENTRY GetCombinerOutputParameterivNV(GLenum stage, GLenum portion, GLenum pname,
                                                GLint* params) {
     Context* c = CommandContext();
     if (c == nullptr) return;
@@ -204,7 +204,7 @@ void GLAPIENTRY GetCombinerOutputParameterivNV(GLenum stage, GLenum portion, GLe
     Answer(error, v, params);
 }
 
-void GLAPIENTRY GetFinalCombinerInputParameterfvNV(GLenum variable, GLenum pname,
+void APIENTRY GetFinalCombinerInputParameterfvNV(GLenum variable, GLenum pname,
                                                    GLfloat* params) {
     Context* c = CommandContext();
     if (c == nullptr) return;
@@ -213,7 +213,7 @@ void GLAPIENTRY GetFinalCombinerInputParameterfvNV(GLenum variable, GLenum pname
     Answer(error, v, params);
 }
 
-void GLAPIENTRY GetFinalCombinerInputParameterivNV(GLenum variable, GLenum pname,
+void APIENTRY GetFinalCombinerInputParameterivNV(GLenum variable, GLenum pname,
                                                    GLint* params) {
     Context* c = CommandContext();
     if (c == nullptr) return;
@@ -222,7 +222,7 @@ void GLAPIENTRY GetFinalCombinerInputParameterivNV(GLenum variable, GLenum pname
     Answer(error, v, params);
 }
 
-void GLAPIENTRY GetCombinerStageParameterfvNV(GLenum stage, GLenum pname, GLfloat* params) {
+void APIENTRY GetCombinerStageParameterfvNV(GLenum stage, GLenum pname, GLfloat* params) {
     Context* c = CommandContext(true);
     if (c == nullptr) return;
     GLfloat v[4];

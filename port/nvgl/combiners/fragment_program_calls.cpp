@@ -9,92 +9,66 @@
 namespace nvgl {
 namespace {
 
-void* HostProc(const char* name) {
-    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}
-
 void GiveBackBinding(GLenum target) {
     Context* c = CurrentContext();
     if (c == nullptr || !c->emulateRC || target != GL_FRAGMENT_PROGRAM_ARB || !c->oursBound) return;
     if (c->inBeginEnd || c->Recording()) return;  // the host refuses or records these itself
-    Extra().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c->appProgram));
+    Arb().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c->appProgram));
     c->oursBound = false;
     c->boundOurs = 0;
     c->syncNeeded = true;
 }
 
-template <class F>
-F HostFunction(const char* name) {
-    static_assert(sizeof(F) == sizeof(void*), "a function pointer");
-    return reinterpret_cast<F>(HostProc(name));
-}
-
-void GLAPIENTRY BindProgramARB(GLenum target, GLuint program) {
+void APIENTRY BindProgramARB(GLenum target, GLuint program) {
     GiveBackBinding(target);
-    static const auto host = HostFunction<PFNGLBINDPROGRAMARBPROC>("glBindProgramARB");
-    host(target, program);
+    Arb().BindProgramARB(target, program);
 }
 
-void GLAPIENTRY ProgramStringARB(GLenum target, GLenum format, GLsizei len, const void* text) {
+void APIENTRY ProgramStringARB(GLenum target, GLenum format, GLsizei len, const void* text) {
     GiveBackBinding(target);
-    static const auto host = HostFunction<PFNGLPROGRAMSTRINGARBPROC>("glProgramStringARB");
-    host(target, format, len, text);
+    Arb().ProgramStringARB(target, format, len, text);
 }
 
-void GLAPIENTRY ProgramLocalParameter4fARB(GLenum target, GLuint index, GLfloat x, GLfloat y,
+void APIENTRY ProgramLocalParameter4fARB(GLenum target, GLuint index, GLfloat x, GLfloat y,
                                            GLfloat z, GLfloat w) {
     GiveBackBinding(target);
-    static const auto host =
-        HostFunction<PFNGLPROGRAMLOCALPARAMETER4FARBPROC>("glProgramLocalParameter4fARB");
-    host(target, index, x, y, z, w);
+    Arb().ProgramLocalParameter4fARB(target, index, x, y, z, w);
 }
 
-void GLAPIENTRY ProgramLocalParameter4fvARB(GLenum target, GLuint index, const GLfloat* v) {
+void APIENTRY ProgramLocalParameter4fvARB(GLenum target, GLuint index, const GLfloat* v) {
     GiveBackBinding(target);
-    static const auto host =
-        HostFunction<PFNGLPROGRAMLOCALPARAMETER4FVARBPROC>("glProgramLocalParameter4fvARB");
-    host(target, index, v);
+    Arb().ProgramLocalParameter4fvARB(target, index, v);
 }
 
-void GLAPIENTRY ProgramLocalParameter4dARB(GLenum target, GLuint index, GLdouble x, GLdouble y,
+void APIENTRY ProgramLocalParameter4dARB(GLenum target, GLuint index, GLdouble x, GLdouble y,
                                            GLdouble z, GLdouble w) {
     GiveBackBinding(target);
-    static const auto host =
-        HostFunction<PFNGLPROGRAMLOCALPARAMETER4DARBPROC>("glProgramLocalParameter4dARB");
-    host(target, index, x, y, z, w);
+    Arb().ProgramLocalParameter4dARB(target, index, x, y, z, w);
 }
 
-void GLAPIENTRY ProgramLocalParameter4dvARB(GLenum target, GLuint index, const GLdouble* v) {
+void APIENTRY ProgramLocalParameter4dvARB(GLenum target, GLuint index, const GLdouble* v) {
     GiveBackBinding(target);
-    static const auto host =
-        HostFunction<PFNGLPROGRAMLOCALPARAMETER4DVARBPROC>("glProgramLocalParameter4dvARB");
-    host(target, index, v);
+    Arb().ProgramLocalParameter4dvARB(target, index, v);
 }
 
-void GLAPIENTRY GetProgramivARB(GLenum target, GLenum pname, GLint* params) {
+void APIENTRY GetProgramivARB(GLenum target, GLenum pname, GLint* params) {
     GiveBackBinding(target);
-    static const auto host = HostFunction<PFNGLGETPROGRAMIVARBPROC>("glGetProgramivARB");
-    host(target, pname, params);
+    Arb().GetProgramivARB(target, pname, params);
 }
 
-void GLAPIENTRY GetProgramStringARB(GLenum target, GLenum pname, void* text) {
+void APIENTRY GetProgramStringARB(GLenum target, GLenum pname, void* text) {
     GiveBackBinding(target);
-    static const auto host = HostFunction<PFNGLGETPROGRAMSTRINGARBPROC>("glGetProgramStringARB");
-    host(target, pname, text);
+    Arb().GetProgramStringARB(target, pname, text);
 }
 
-void GLAPIENTRY GetProgramLocalParameterfvARB(GLenum target, GLuint index, GLfloat* params) {
+void APIENTRY GetProgramLocalParameterfvARB(GLenum target, GLuint index, GLfloat* params) {
     GiveBackBinding(target);
-    static const auto host =
-        HostFunction<PFNGLGETPROGRAMLOCALPARAMETERFVARBPROC>("glGetProgramLocalParameterfvARB");
-    host(target, index, params);
+    Arb().GetProgramLocalParameterfvARB(target, index, params);
 }
 
-void GLAPIENTRY GetProgramLocalParameterdvARB(GLenum target, GLuint index, GLdouble* params) {
+void APIENTRY GetProgramLocalParameterdvARB(GLenum target, GLuint index, GLdouble* params) {
     GiveBackBinding(target);
-    static const auto host =
-        HostFunction<PFNGLGETPROGRAMLOCALPARAMETERDVARBPROC>("glGetProgramLocalParameterdvARB");
-    host(target, index, params);
+    Arb().GetProgramLocalParameterdvARB(target, index, params);
 }
 
 }  // namespace

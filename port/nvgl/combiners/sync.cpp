@@ -23,7 +23,7 @@ void RefreshTextures(Context& c, uint32_t units) {
     const uint32_t missing = units & ~c.texKnown;
     if (missing == 0) return;
     const HostGL& h = Host();
-    const HostExtra& x = Extra();
+    const HostArb& x = Arb();
     GLint active = GL_TEXTURE0;
     h.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
     for (int u = 0; u < c.textureUnits; ++u) {
@@ -67,7 +67,7 @@ void SetHostFragmentProgram(Context& c, bool on) {
 }
 
 void BindOurs(Context& c, GLuint program) {
-    const HostExtra& x = Extra();
+    const HostArb& x = Arb();
     if (!c.oursBound) {
         x.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &c.appProgram);
         c.oursBound = true;
@@ -92,7 +92,7 @@ uint64_t ResultsToDeliver(const rc::ProgramKey& key, const std::string& text) {
 }
 
 GLuint Compile(Context& c, const rc::ProgramKey& key) {
-    const HostExtra& x = Extra();
+    const HostArb& x = Arb();
     if (c.programs.Size() >= kMaxCachedPrograms) {
         c.programs.Clear([&x](GLuint p) { x.DeleteProgramsARB(1, &p); });
         c.programReads.clear();
@@ -134,7 +134,7 @@ void SyncCombiners(Context& c) {
     // drivers that offer both.
     if (!c.rc.enabled || c.appFragmentProgram) {
         if (c.oursBound) {
-            Extra().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c.appProgram));
+            Arb().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c.appProgram));
             c.oursBound = false;
             c.boundOurs = 0;
         }
@@ -161,12 +161,12 @@ void SyncCombiners(Context& c) {
     if (!c.oursBound || c.boundOurs != c.currentProgram) BindOurs(c, c.currentProgram);
     SetHostFragmentProgram(c, true);
     if (c.constantsDirty || c.constantsFor != c.currentProgram) {
-        Extra().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 0, c.rc.constant[0]);
-        Extra().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 1, c.rc.constant[1]);
+        Arb().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 0, c.rc.constant[0]);
+        Arb().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 1, c.rc.constant[1]);
         if (c.rc.perStageConstants) {
             for (int i = 0; i < c.rc.numGeneral; ++i) {
                 for (int k = 0; k < 2; ++k) {
-                    Extra().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB,
+                    Arb().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB,
                                                         GLuint(rc::StageConstantLocal(i, k)),
                                                         c.rc.stageConstant[i][k]);
                 }

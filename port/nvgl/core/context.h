@@ -8,7 +8,6 @@
 #include "nvgl/vertex_program/hooks.h"
 
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <cstdint>
 #include <functional>
@@ -18,33 +17,6 @@
 #include <vector>
 
 namespace nvgl {
-
-// Host entry points beyond HostGL: the other core functions the port interposes, and the
-// ARB program functions the register combiners run on.
-struct HostExtra {
-    void (*ActiveTexture)(GLenum);
-    void (*ActiveTextureARB)(GLenum);
-    void (*Rectd)(GLdouble, GLdouble, GLdouble, GLdouble);
-    void (*Rectf)(GLfloat, GLfloat, GLfloat, GLfloat);
-    void (*Recti)(GLint, GLint, GLint, GLint);
-    void (*Rects)(GLshort, GLshort, GLshort, GLshort);
-    void (*Rectdv)(const GLdouble*, const GLdouble*);
-    void (*Rectfv)(const GLfloat*, const GLfloat*);
-    void (*Rectiv)(const GLint*, const GLint*);
-    void (*Rectsv)(const GLshort*, const GLshort*);
-    void (*CopyPixels)(GLint, GLint, GLsizei, GLsizei, GLenum);
-    void (*Fogf)(GLenum, GLfloat);
-    void (*Fogi)(GLenum, GLint);
-    void (*Fogfv)(GLenum, const GLfloat*);
-    void (*Fogiv)(GLenum, const GLint*);
-    PFNGLGENPROGRAMSARBPROC GenProgramsARB;
-    PFNGLDELETEPROGRAMSARBPROC DeleteProgramsARB;
-    PFNGLBINDPROGRAMARBPROC BindProgramARB;
-    PFNGLPROGRAMSTRINGARBPROC ProgramStringARB;
-    PFNGLPROGRAMLOCALPARAMETER4FVARBPROC ProgramLocalParameter4fvARB;
-    PFNGLGETPROGRAMIVARBPROC GetProgramivARB;
-};
-const HostExtra& Extra();
 
 // Every component of every vertex result: what an unknown fragment stage may read.
 constexpr uint64_t kAllVertexResults = ~uint64_t(0);
@@ -56,7 +28,8 @@ struct ListEntry {
 };
 
 struct Context {
-    GLXContext glx = nullptr;
+    HostContext host = nullptr;
+    HostArb arb{};  // the host's entry points for this context
     bool emulateRC = false;
     bool emulateRC2 = false;  // GL_NV_register_combiners2 on top of emulateRC
     bool emulateVP = false;
@@ -125,8 +98,8 @@ struct Context {
 
 // The current context's state; null when no context is current.
 Context* CurrentContext();
-// The current GLX context, followed through the port's glXMakeCurrent (current_context.cpp).
-GLXContext CurrentGLXContext();
+// Fills the table through the host's GetProcAddress, for the current context.
+void LookUpArb(HostArb& arb);
 
 // Moves the host's pending errors into the port's queue, keeping their order.
 void DrainHostErrors(Context& c);

@@ -6,27 +6,8 @@
 #include "common/trace.h"
 #include "nvgl/core/context.h"
 
-#include <dlfcn.h>
-
-#include <cstdlib>
-
 namespace nvgl {
 namespace {
-
-template <class F> F HostFunction(const char* name, F ours) {
-    static void* const library = [] {
-        void* h = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
-        return h ? h : dlopen("libOpenGL.so.0", RTLD_LAZY | RTLD_LOCAL);
-    }();
-    void* p = library ? dlsym(library, name) : nullptr;
-    if (p == nullptr)
-        p = dlsym(RTLD_NEXT, name);
-    if (p == nullptr || p == reinterpret_cast<void*>(ours)) {
-        port::Report(port::Layer::nvgl, "the host GL has no usable %s", name);
-        std::abort();
-    }
-    return reinterpret_cast<F>(p);
-}
 
 // The GL's conversion of signed integer normal components.
 float Signed(GLbyte c) {
@@ -59,8 +40,7 @@ bool RasterPosAllowed() {
 
 // The conventional normal as converted here, so that it and v[NRML] hold the same values.
 void EmulatedNormal3f(vp::State& s, GLfloat x, GLfloat y, GLfloat z) {
-    static const auto host = HostFunction("glNormal3f", &glNormal3f);
-    host(x, y, z);
+    Host().Normal3f(x, y, z);
     vp::Normal(s, x, y, z);
 }
 
@@ -70,22 +50,19 @@ void EmulatedNormal3f(vp::State& s, GLfloat x, GLfloat y, GLfloat z) {
 extern "C" {
 
 #define NVGL_NORMAL(suffix, T)                                                                     \
-    void GLAPIENTRY glNormal3##suffix(T x, T y, T z) {                                             \
-        static const auto host = nvgl::HostFunction("glNormal3" #suffix, &glNormal3##suffix);      \
+    void APIENTRY glNormal3##suffix(T x, T y, T z) {                                             \
         if (nvgl::vp::State* s = nvgl::EmulatedNormal()) {                                         \
             nvgl::EmulatedNormal3f(*s, nvgl::Signed(x), nvgl::Signed(y), nvgl::Signed(z));         \
         } else {                                                                                   \
-            host(x, y, z);                                                                         \
+            nvgl::Host().Normal3##suffix(x, y, z);                                                 \
         }                                                                                          \
     }                                                                                              \
-    void GLAPIENTRY glNormal3##suffix##v(const T* v) {                                             \
-        static const auto host =                                                                   \
-            nvgl::HostFunction("glNormal3" #suffix "v", &glNormal3##suffix##v);                    \
+    void APIENTRY glNormal3##suffix##v(const T* v) {                                             \
         if (nvgl::vp::State* s = nvgl::EmulatedNormal()) {                                         \
             nvgl::EmulatedNormal3f(*s, nvgl::Signed(v[0]), nvgl::Signed(v[1]),                     \
                                    nvgl::Signed(v[2]));                                            \
         } else {                                                                                   \
-            host(v);                                                                               \
+            nvgl::Host().Normal3##suffix##v(v);                                                    \
         }                                                                                          \
     }
 
@@ -97,17 +74,13 @@ NVGL_NORMAL(d, GLdouble)
 #undef NVGL_NORMAL
 
 #define NVGL_RASTER_POS(n, suffix, T, ...)                                                         \
-    void GLAPIENTRY glRasterPos##n##suffix(__VA_ARGS__) {                                          \
-        static const auto host =                                                                   \
-            nvgl::HostFunction("glRasterPos" #n #suffix, &glRasterPos##n##suffix);                 \
+    void APIENTRY glRasterPos##n##suffix(__VA_ARGS__) {                                          \
         if (nvgl::RasterPosAllowed())                                                              \
-            host(NVGL_ARGS##n);                                                                    \
+            nvgl::Host().RasterPos##n##suffix(NVGL_ARGS##n);                                       \
     }                                                                                              \
-    void GLAPIENTRY glRasterPos##n##suffix##v(const T* v) {                                        \
-        static const auto host =                                                                   \
-            nvgl::HostFunction("glRasterPos" #n #suffix "v", &glRasterPos##n##suffix##v);          \
+    void APIENTRY glRasterPos##n##suffix##v(const T* v) {                                        \
         if (nvgl::RasterPosAllowed())                                                              \
-            host(v);                                                                               \
+            nvgl::Host().RasterPos##n##suffix##v(v);                                               \
     }
 #define NVGL_ARGS2 x, y
 #define NVGL_ARGS3 x, y, z
@@ -126,9 +99,8 @@ NVGL_RASTER_POS_TYPE(d, GLdouble)
 #undef NVGL_ARGS3
 #undef NVGL_ARGS4
 
-void GLAPIENTRY glInterleavedArrays(GLenum format, GLsizei stride, const GLvoid* pointer) {
-    static const auto host = nvgl::HostFunction("glInterleavedArrays", &glInterleavedArrays);
-    host(format, stride, pointer);
+void APIENTRY glInterleavedArrays(GLenum format, GLsizei stride, const GLvoid* pointer) {
+    nvgl::Host().InterleavedArrays(format, stride, pointer);
     if (nvgl::vp::State* s = nvgl::EmulatedNormal())
         nvgl::vp::ConventionalArraysChanged(*s);
 }

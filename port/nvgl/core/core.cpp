@@ -13,14 +13,14 @@
 namespace nvgl {
 namespace {
 
-std::mutex contextsMutex;
-std::unordered_map<GLXContext, Context*>& Contexts() {
-    static auto* contexts = new std::unordered_map<GLXContext, Context*>;
+Mutex contextsMutex;
+std::unordered_map<HostContext, Context*>& Contexts() {
+    static auto* contexts = new std::unordered_map<HostContext, Context*>;
     return *contexts;
 }
 
 // The last lookup of this thread: most calls cost one compare.
-thread_local GLXContext cachedGlx = nullptr;
+thread_local HostContext cachedHost = nullptr;
 thread_local Context* cachedContext = nullptr;
 
 bool HasToken(const char* list, const char* name) {
@@ -86,37 +86,34 @@ const char* ErrorName(GLenum error) {
     }
 }
 
-Context* CreateContext(GLXContext glx) {
-    Context* c = new (std::nothrow) Context;
-    if (c == nullptr) {
-        return port::Refuse(port::Layer::nvgl, "no memory for the state of context %p: the context goes "
-                            "without the emulation", static_cast<void*>(glx));
-    }
-    c->glx = glx;
-    const char* host = reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS));
-    const bool carry = HasToken(host, "GL_ARB_fragment_program") &&
-                       HasToken(host, "GL_ARB_vertex_program");
-    c->emulateRC = carry && !HasToken(host, "GL_NV_register_combiners") &&
+// Fills in a context's state as the emulation first meets it. The context is already this
+// thread's current one, so what runs here (the vertex program side's start among it) finds it.
+void InitContext(Context* c, HostContext host) {
+    c->host = host;
+    LookUpArb(c->arb);
+    const char* names = reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS));
+    const bool carry = HasToken(names, "GL_ARB_fragment_program") &&
+                       HasToken(names, "GL_ARB_vertex_program");
+    c->emulateRC = carry && !HasToken(names, "GL_NV_register_combiners") &&
                    !OverriddenOff("GL_NV_register_combiners");
     c->emulateRC2 = c->emulateRC && !OverriddenOff("GL_NV_register_combiners2");
-    c->emulateVP = carry && !HasToken(host, "GL_NV_vertex_program") &&
+    c->emulateVP = carry && !HasToken(names, "GL_NV_vertex_program") &&
                    !OverriddenOff("GL_NV_vertex_program");
-    c->hostRectangle = HasToken(host, "GL_ARB_texture_rectangle") ||
-                       HasToken(host, "GL_NV_texture_rectangle") ||
-                       HasToken(host, "GL_EXT_texture_rectangle");
-    c->extensions = host != nullptr ? host : "";
+    c->hostRectangle = HasToken(names, "GL_ARB_texture_rectangle") ||
+                       HasToken(names, "GL_NV_texture_rectangle") ||
+                       HasToken(names, "GL_EXT_texture_rectangle");
+    c->extensions = names != nullptr ? names : "";
     while (!c->extensions.empty() && c->extensions.back() == ' ') c->extensions.pop_back();
     if (c->emulateRC) c->extensions += " GL_NV_register_combiners";
     if (c->emulateRC2) c->extensions += " GL_NV_register_combiners2";
     if (c->emulateVP) c->extensions += " GL_NV_vertex_program GL_NV_vertex_program1_1";
-    TraceEmulation("GL_NV_register_combiners", c->emulateRC, carry, host);
-    TraceEmulation("GL_NV_vertex_program", c->emulateVP, carry, host);
+    TraceEmulation("GL_NV_register_combiners", c->emulateRC, carry, names);
+    TraceEmulation("GL_NV_vertex_program", c->emulateVP, carry, names);
     GLint units = 0;
     Host().GetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     c->textureUnits = units < 0 ? 0 : units > rc::kMaxTextureRegisters ? rc::kMaxTextureRegisters
                                                                           : units;
     c->vp = vp::CreateState(c->emulateVP);
-    return c;
 }
 
 void Enqueue(Context& c, GLenum error) {
@@ -130,18 +127,28 @@ void Enqueue(Context& c, GLenum error) {
 }  // namespace
 
 Context* CurrentContext() {
-    GLXContext glx = CurrentGLXContext();
-    if (glx == cachedGlx) return cachedContext;
+    HostContext host = CurrentHostContext();
+    if (host == cachedHost) return cachedContext;
     Context* c = nullptr;
-    if (glx != nullptr) {
-        std::lock_guard<std::mutex> lock(contextsMutex);
-        Context*& slot = Contexts()[glx];
-        if (slot == nullptr) slot = CreateContext(glx);
+    bool fresh = false;
+    if (host != nullptr) {
+        std::lock_guard<Mutex> lock(contextsMutex);
+        Context*& slot = Contexts()[host];
+        if (slot == nullptr) {
+            slot = new (std::nothrow) Context;
+            fresh = slot != nullptr;
+        }
         c = slot;
-        if (c == nullptr) Contexts().erase(glx);
+        if (c == nullptr) Contexts().erase(host);
     }
-    cachedGlx = glx;
+    cachedHost = host;
     cachedContext = c;
+    if (fresh) {
+        InitContext(c, host);
+    } else if (c == nullptr && host != nullptr) {
+        port::Refuse(port::Layer::nvgl, "no memory for the state of context %p: the context goes "
+                     "without the emulation", static_cast<void*>(host));
+    }
     return c;
 }
 
@@ -169,6 +176,16 @@ GLenum TakeError(Context& c) {
     std::memmove(c.errors, c.errors + 1, sizeof(GLenum) * size_t(c.errorCount - 1));
     --c.errorCount;
     return e;
+}
+
+const HostArb& Arb() {
+    if (Context* c = CurrentContext()) return c->arb;
+    static const HostArb none = [] {
+        HostArb a{};
+        LookUpArb(a);
+        return a;
+    }();
+    return none;
 }
 
 bool EmulatingVertexProgram() {
@@ -214,16 +231,16 @@ void* GetProcAddress(const char* name) {
     return nullptr;
 }
 
-void ForgetContext(GLXContext context) {
-    std::lock_guard<std::mutex> lock(contextsMutex);
+void ForgetContext(HostContext context) {
+    std::lock_guard<Mutex> lock(contextsMutex);
     auto it = Contexts().find(context);
     if (it == Contexts().end()) return;
     // Host objects (programs, hidden lists) go with the context itself.
     if (it->second->vp != nullptr) vp::DestroyState(it->second->vp);
     delete it->second;
     Contexts().erase(it);
-    if (cachedGlx == context) {
-        cachedGlx = nullptr;
+    if (cachedHost == context) {
+        cachedHost = nullptr;
         cachedContext = nullptr;
     }
 }

@@ -5,49 +5,37 @@
 #ifndef LUMIVANE_NVGL_CORE_CORE_H
 #define LUMIVANE_NVGL_CORE_CORE_H
 
+#include "nvgl/core/calls.h"
+#include "nvgl/host/host.h"
+
 #include <GL/gl.h>
-#include <GL/glx.h>
+#include <GL/glext.h>
 
 #include <functional>
 
 namespace nvgl {
 
-// The host's implementations of the core GL entry points that the port exports itself.
-// Anything not listed here is not interposed: call it directly or fetch it from the host
-// with glXGetProcAddressARB.
+// The host's implementations of the GL 1.1 entry points that the port defines itself (the
+// `sym` rows of NVGL_INTERPOSED_CALLS). Anything not listed there is not interposed: call it
+// directly.
 struct HostGL {
-    void (*Enable)(GLenum);
-    void (*Disable)(GLenum);
-    GLboolean (*IsEnabled)(GLenum);
-    void (*EnableClientState)(GLenum);
-    void (*DisableClientState)(GLenum);
-    void (*GetBooleanv)(GLenum, GLboolean*);
-    void (*GetIntegerv)(GLenum, GLint*);
-    void (*GetFloatv)(GLenum, GLfloat*);
-    void (*GetDoublev)(GLenum, GLdouble*);
-    GLenum (*GetError)();
-    const GLubyte* (*GetString)(GLenum);
-    void (*PushAttrib)(GLbitfield);
-    void (*PopAttrib)();
-    void (*PushClientAttrib)(GLbitfield);
-    void (*PopClientAttrib)();
-    void (*MatrixMode)(GLenum);
-    void (*NewList)(GLuint, GLenum);
-    void (*EndList)();
-    void (*CallList)(GLuint);
-    void (*CallLists)(GLsizei, GLenum, const GLvoid*);
-    void (*DeleteLists)(GLuint, GLsizei);
-    void (*Begin)(GLenum);
-    void (*End)();
-    void (*DrawArrays)(GLenum, GLint, GLsizei);
-    void (*DrawElements)(GLenum, GLsizei, GLenum, const GLvoid*);
-    void (*DrawRangeElements)(GLenum, GLuint, GLuint, GLsizei, GLenum, const GLvoid*);
-    void (*Bitmap)(GLsizei, GLsizei, GLfloat, GLfloat, GLfloat, GLfloat, const GLubyte*);
-    void (*DrawPixels)(GLsizei, GLsizei, GLenum, GLenum, const GLvoid*);
+    NVGL_INTERPOSED_CALLS(NVGL_SYM_FIELD)
 };
 
 // Resolved on first use; valid in any context.
 const HostGL& Host();
+
+// What the host offers only through its GetProcAddress: the interposed entry points beyond
+// GL 1.1 (the `proc` rows) and the ARB and EXT functions the emulation runs on. Looked up once
+// per context, as the context is first met (a Windows driver's pointers may differ between
+// pixel formats).
+struct HostArb {
+    NVGL_INTERPOSED_CALLS(NVGL_PROC_FIELD)
+    NVGL_ARB_CALLS(NVGL_ARB_FIELD)
+};
+
+// The current context's table (a table looked up without one when none is current).
+const HostArb& Arb();
 
 // Raises a GL error the way the driver would: glGetError returns it after any error the host
 // had already raised, and before any it raises later.

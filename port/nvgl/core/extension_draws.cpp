@@ -10,56 +10,45 @@
 namespace nvgl {
 namespace {
 
-template <class F> F HostFunction(const char* name) {
-    static_assert(sizeof(F) == sizeof(void*), "a function pointer");
-    return reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}
-
 // False when the draw must not reach the host (a refused program).
 bool Ready() {
     Context* c = CurrentContext();
     return c == nullptr || !c->Active() || PrepareDraw(*c);
 }
 
-void GLAPIENTRY DrawArraysEXT(GLenum mode, GLint first, GLsizei count) {
-    static const auto host = HostFunction<PFNGLDRAWARRAYSEXTPROC>("glDrawArraysEXT");
+void APIENTRY DrawArraysEXT(GLenum mode, GLint first, GLsizei count) {
     if (Ready())
-        host(mode, first, count);
+        Arb().DrawArraysEXT(mode, first, count);
 }
 
-void GLAPIENTRY DrawRangeElementsEXT(GLenum mode, GLuint start, GLuint end, GLsizei count,
+void APIENTRY DrawRangeElementsEXT(GLenum mode, GLuint start, GLuint end, GLsizei count,
                                      GLenum type, const void* indices) {
-    static const auto host = HostFunction<PFNGLDRAWRANGEELEMENTSEXTPROC>("glDrawRangeElementsEXT");
     if (Ready())
-        host(mode, start, end, count, type, indices);
+        Arb().DrawRangeElementsEXT(mode, start, end, count, type, indices);
 }
 
-void GLAPIENTRY MultiDrawArrays(GLenum mode, const GLint* first, const GLsizei* count,
+void APIENTRY MultiDrawArrays(GLenum mode, const GLint* first, const GLsizei* count,
                                 GLsizei drawcount) {
-    static const auto host = HostFunction<PFNGLMULTIDRAWARRAYSPROC>("glMultiDrawArrays");
     if (Ready())
-        host(mode, first, count, drawcount);
+        Arb().MultiDrawArrays(mode, first, count, drawcount);
 }
 
-void GLAPIENTRY MultiDrawArraysEXT(GLenum mode, const GLint* first, const GLsizei* count,
+void APIENTRY MultiDrawArraysEXT(GLenum mode, const GLint* first, const GLsizei* count,
                                    GLsizei primcount) {
-    static const auto host = HostFunction<PFNGLMULTIDRAWARRAYSEXTPROC>("glMultiDrawArraysEXT");
     if (Ready())
-        host(mode, first, count, primcount);
+        Arb().MultiDrawArraysEXT(mode, first, count, primcount);
 }
 
-void GLAPIENTRY MultiDrawElements(GLenum mode, const GLsizei* count, GLenum type,
+void APIENTRY MultiDrawElements(GLenum mode, const GLsizei* count, GLenum type,
                                   const void* const* indices, GLsizei drawcount) {
-    static const auto host = HostFunction<PFNGLMULTIDRAWELEMENTSPROC>("glMultiDrawElements");
     if (Ready())
-        host(mode, count, type, indices, drawcount);
+        Arb().MultiDrawElements(mode, count, type, indices, drawcount);
 }
 
-void GLAPIENTRY MultiDrawElementsEXT(GLenum mode, const GLsizei* count, GLenum type,
+void APIENTRY MultiDrawElementsEXT(GLenum mode, const GLsizei* count, GLenum type,
                                      const void* const* indices, GLsizei primcount) {
-    static const auto host = HostFunction<PFNGLMULTIDRAWELEMENTSEXTPROC>("glMultiDrawElementsEXT");
     if (Ready())
-        host(mode, count, type, indices, primcount);
+        Arb().MultiDrawElementsEXT(mode, count, type, indices, primcount);
 }
 
 bool HasToken(const std::string& list, const char* name) {

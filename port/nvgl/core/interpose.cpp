@@ -117,7 +117,7 @@ void FogChanged(GLenum pname) {
 
 template <class T>
 void Get(GLenum pname, T* values, rc::GetType type,
-         bool (*vpGet)(vp::State&, GLenum, T*), void (*host)(GLenum, T*)) {
+         bool (*vpGet)(vp::State&, GLenum, T*), void(APIENTRY* host)(GLenum, T*)) {
     Context* c = CurrentContext();
     if (c != nullptr && c->Active()) {
         if (c->emulateVP && vpGet(*c->vp, pname, values)) return;
@@ -154,10 +154,10 @@ using nvgl::Host;
 
 extern "C" {
 
-void GLAPIENTRY glEnable(GLenum cap) { nvgl::SetCap(cap, true); }
-void GLAPIENTRY glDisable(GLenum cap) { nvgl::SetCap(cap, false); }
+void APIENTRY glEnable(GLenum cap) { nvgl::SetCap(cap, true); }
+void APIENTRY glDisable(GLenum cap) { nvgl::SetCap(cap, false); }
 
-GLboolean GLAPIENTRY glIsEnabled(GLenum cap) {
+GLboolean APIENTRY glIsEnabled(GLenum cap) {
     Context* c = CurrentContext();
     if (c != nullptr && c->Active()) {
         GLboolean result = GL_FALSE;
@@ -167,41 +167,41 @@ GLboolean GLAPIENTRY glIsEnabled(GLenum cap) {
     return Host().IsEnabled(cap);
 }
 
-void GLAPIENTRY glEnableClientState(GLenum array) {
+void APIENTRY glEnableClientState(GLenum array) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateVP && nvgl::vp::SetClientEnable(*c->vp, array, true)) return;
     Host().EnableClientState(array);
 }
 
-void GLAPIENTRY glDisableClientState(GLenum array) {
+void APIENTRY glDisableClientState(GLenum array) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateVP && nvgl::vp::SetClientEnable(*c->vp, array, false)) return;
     Host().DisableClientState(array);
 }
 
-void GLAPIENTRY glGetBooleanv(GLenum pname, GLboolean* params) {
+void APIENTRY glGetBooleanv(GLenum pname, GLboolean* params) {
     nvgl::Get(pname, params, nvgl::rc::GetType::Boolean, &nvgl::vp::GetBooleanv,
               Host().GetBooleanv);
 }
-void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
+void APIENTRY glGetIntegerv(GLenum pname, GLint* params) {
     nvgl::Get(pname, params, nvgl::rc::GetType::Integer, &nvgl::vp::GetIntegerv,
               Host().GetIntegerv);
 }
-void GLAPIENTRY glGetFloatv(GLenum pname, GLfloat* params) {
+void APIENTRY glGetFloatv(GLenum pname, GLfloat* params) {
     nvgl::Get(pname, params, nvgl::rc::GetType::Float, &nvgl::vp::GetFloatv, Host().GetFloatv);
 }
-void GLAPIENTRY glGetDoublev(GLenum pname, GLdouble* params) {
+void APIENTRY glGetDoublev(GLenum pname, GLdouble* params) {
     nvgl::Get(pname, params, nvgl::rc::GetType::Double, &nvgl::vp::GetDoublev,
               Host().GetDoublev);
 }
 
-GLenum GLAPIENTRY glGetError(void) {
+GLenum APIENTRY glGetError(void) {
     Context* c = CurrentContext();
     if (c != nullptr && c->Active()) return nvgl::TakeError(*c);
     return Host().GetError();
 }
 
-const GLubyte* GLAPIENTRY glGetString(GLenum name) {
+const GLubyte* APIENTRY glGetString(GLenum name) {
     Context* c = CurrentContext();
     if (c != nullptr && c->Active() && name == GL_EXTENSIONS && !c->inBeginEnd) {
         return reinterpret_cast<const GLubyte*>(c->extensions.c_str());
@@ -209,7 +209,7 @@ const GLubyte* GLAPIENTRY glGetString(GLenum name) {
     return Host().GetString(name);
 }
 
-void GLAPIENTRY glPushAttrib(GLbitfield mask) {
+void APIENTRY glPushAttrib(GLbitfield mask) {
     Context* c = CurrentContext();
     const nvgl::HostGL& h = Host();
     if (c == nullptr || !c->Active()) {
@@ -231,7 +231,7 @@ void GLAPIENTRY glPushAttrib(GLbitfield mask) {
     }
 }
 
-void GLAPIENTRY glPopAttrib(void) {
+void APIENTRY glPopAttrib(void) {
     Context* c = CurrentContext();
     const nvgl::HostGL& h = Host();
     if (c == nullptr || !c->Active()) {
@@ -271,7 +271,7 @@ void GLAPIENTRY glPopAttrib(void) {
     c->hostFPEnabled = -1;
 }
 
-void GLAPIENTRY glPushClientAttrib(GLbitfield mask) {
+void APIENTRY glPushClientAttrib(GLbitfield mask) {
     Context* c = CurrentContext();
     const nvgl::HostGL& h = Host();
     h.PushClientAttrib(mask);
@@ -281,7 +281,7 @@ void GLAPIENTRY glPushClientAttrib(GLbitfield mask) {
     for (; c->clientDepth < depth; ++c->clientDepth) nvgl::vp::PushClientAttrib(*c->vp, mask);
 }
 
-void GLAPIENTRY glPopClientAttrib(void) {
+void APIENTRY glPopClientAttrib(void) {
     Context* c = CurrentContext();
     const nvgl::HostGL& h = Host();
     h.PopClientAttrib();
@@ -293,7 +293,7 @@ void GLAPIENTRY glPopClientAttrib(void) {
     }
 }
 
-void GLAPIENTRY glMatrixMode(GLenum mode) {
+void APIENTRY glMatrixMode(GLenum mode) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateVP) {
         const bool nvMatrix = mode >= GL_MATRIX0_NV && mode <= GL_MATRIX7_NV;
@@ -306,7 +306,7 @@ void GLAPIENTRY glMatrixMode(GLenum mode) {
     Host().MatrixMode(mode);
 }
 
-void GLAPIENTRY glNewList(GLuint list, GLenum mode) {
+void APIENTRY glNewList(GLuint list, GLenum mode) {
     Context* c = CurrentContext();
     const bool valid = list != 0 && (mode == GL_COMPILE || mode == GL_COMPILE_AND_EXECUTE);
     if (c == nullptr || !c->Active() || c->compiling || c->inBeginEnd || !valid) {
@@ -316,7 +316,7 @@ void GLAPIENTRY glNewList(GLuint list, GLenum mode) {
     nvgl::BeginCompile(*c, list, mode);
 }
 
-void GLAPIENTRY glEndList(void) {
+void APIENTRY glEndList(void) {
     Context* c = CurrentContext();
     if (c == nullptr || !c->Active() || !c->compiling || c->executing != 0) {
         Host().EndList();
@@ -325,7 +325,7 @@ void GLAPIENTRY glEndList(void) {
     nvgl::EndCompile(*c);
 }
 
-void GLAPIENTRY glCallList(GLuint list) {
+void APIENTRY glCallList(GLuint list) {
     Context* c = CurrentContext();
     if (c == nullptr || !c->Active()) {
         Host().CallList(list);
@@ -339,7 +339,7 @@ void GLAPIENTRY glCallList(GLuint list) {
     nvgl::ExecuteList(*c, list);
 }
 
-void GLAPIENTRY glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
+void APIENTRY glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
     Context* c = CurrentContext();
     if (c == nullptr || !c->Active()) {
         Host().CallLists(n, type, lists);
@@ -359,13 +359,13 @@ void GLAPIENTRY glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
     nvgl::ExecuteLists(*c, n, type, lists);
 }
 
-void GLAPIENTRY glDeleteLists(GLuint list, GLsizei range) {
+void APIENTRY glDeleteLists(GLuint list, GLsizei range) {
     Context* c = CurrentContext();
     if (c != nullptr && c->Active() && !c->inBeginEnd) nvgl::DeleteListRecords(*c, list, range);
     Host().DeleteLists(list, range);
 }
 
-void GLAPIENTRY glBegin(GLenum mode) {
+void APIENTRY glBegin(GLenum mode) {
     Context* c = nvgl::DrawContext();
     if (c == nullptr) {
         // Refused: its glEnd must not reach the host either (that would be a second error).
@@ -376,7 +376,7 @@ void GLAPIENTRY glBegin(GLenum mode) {
     if (c->Active() && !c->CompileOnly() && mode <= GL_POLYGON) c->inBeginEnd = true;
 }
 
-void GLAPIENTRY glEnd(void) {
+void APIENTRY glEnd(void) {
     Context* c = CurrentContext();
     if (c != nullptr && c->beginRefused && !c->CompileOnly()) {
         c->beginRefused = false;
@@ -386,81 +386,86 @@ void GLAPIENTRY glEnd(void) {
     if (c != nullptr && !c->CompileOnly()) c->inBeginEnd = false;
 }
 
-void GLAPIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+void APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     if (nvgl::DrawContext() != nullptr) Host().DrawArrays(mode, first, count);
 }
 
-void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+void APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
     if (nvgl::DrawContext() != nullptr) Host().DrawElements(mode, count, type, indices);
 }
 
-void GLAPIENTRY glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count,
+void APIENTRY glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count,
                                     GLenum type, const GLvoid* indices) {
-    if (nvgl::DrawContext() != nullptr) {
-        Host().DrawRangeElements(mode, start, end, count, type, indices);
+    // Those that only a context offers are missing while none is current, and the GL
+    // ignores calls then.
+    const auto host = nvgl::Arb().DrawRangeElements;
+    if (host != nullptr && nvgl::DrawContext() != nullptr) {
+        host(mode, start, end, count, type, indices);
     }
 }
 
-void GLAPIENTRY glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
+void APIENTRY glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
                          GLfloat xmove, GLfloat ymove, const GLubyte* bitmap) {
     if (nvgl::DrawContext(false) != nullptr) {
         Host().Bitmap(width, height, xorig, yorig, xmove, ymove, bitmap);
     }
 }
 
-void GLAPIENTRY glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type,
+void APIENTRY glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type,
                              const GLvoid* pixels) {
     if (nvgl::DrawContext(false) != nullptr) Host().DrawPixels(width, height, format, type, pixels);
 }
 
-void GLAPIENTRY glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) {
-    if (nvgl::DrawContext(false) != nullptr) nvgl::Extra().CopyPixels(x, y, width, height, type);
+void APIENTRY glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) {
+    if (nvgl::DrawContext(false) != nullptr) Host().CopyPixels(x, y, width, height, type);
 }
 
-void GLAPIENTRY glRectd(GLdouble x1, GLdouble y1, GLdouble x2, GLdouble y2) {
-    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Rectd(x1, y1, x2, y2);
+void APIENTRY glRectd(GLdouble x1, GLdouble y1, GLdouble x2, GLdouble y2) {
+    if (nvgl::DrawContext() != nullptr) Host().Rectd(x1, y1, x2, y2);
 }
-void GLAPIENTRY glRectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2) {
-    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Rectf(x1, y1, x2, y2);
+void APIENTRY glRectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2) {
+    if (nvgl::DrawContext() != nullptr) Host().Rectf(x1, y1, x2, y2);
 }
-void GLAPIENTRY glRecti(GLint x1, GLint y1, GLint x2, GLint y2) {
-    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Recti(x1, y1, x2, y2);
+void APIENTRY glRecti(GLint x1, GLint y1, GLint x2, GLint y2) {
+    if (nvgl::DrawContext() != nullptr) Host().Recti(x1, y1, x2, y2);
 }
-void GLAPIENTRY glRects(GLshort x1, GLshort y1, GLshort x2, GLshort y2) {
-    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Rects(x1, y1, x2, y2);
+void APIENTRY glRects(GLshort x1, GLshort y1, GLshort x2, GLshort y2) {
+    if (nvgl::DrawContext() != nullptr) Host().Rects(x1, y1, x2, y2);
 }
-void GLAPIENTRY glRectdv(const GLdouble* v1, const GLdouble* v2) {
-    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Rectdv(v1, v2);
+void APIENTRY glRectdv(const GLdouble* v1, const GLdouble* v2) {
+    if (nvgl::DrawContext() != nullptr) Host().Rectdv(v1, v2);
 }
-void GLAPIENTRY glRectfv(const GLfloat* v1, const GLfloat* v2) {
-    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Rectfv(v1, v2);
+void APIENTRY glRectfv(const GLfloat* v1, const GLfloat* v2) {
+    if (nvgl::DrawContext() != nullptr) Host().Rectfv(v1, v2);
 }
-void GLAPIENTRY glRectiv(const GLint* v1, const GLint* v2) {
-    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Rectiv(v1, v2);
+void APIENTRY glRectiv(const GLint* v1, const GLint* v2) {
+    if (nvgl::DrawContext() != nullptr) Host().Rectiv(v1, v2);
 }
-void GLAPIENTRY glRectsv(const GLshort* v1, const GLshort* v2) {
-    if (nvgl::DrawContext() != nullptr) nvgl::Extra().Rectsv(v1, v2);
+void APIENTRY glRectsv(const GLshort* v1, const GLshort* v2) {
+    if (nvgl::DrawContext() != nullptr) Host().Rectsv(v1, v2);
 }
 
-void GLAPIENTRY glActiveTexture(GLenum texture) {
-    nvgl::Extra().ActiveTexture(texture);
+void APIENTRY glActiveTexture(GLenum texture) {
+    const auto host = nvgl::Arb().ActiveTexture;
+    if (host == nullptr) return;
+    host(texture);
     nvgl::UnitChanged(texture);
 }
 
-void GLAPIENTRY glFogf(GLenum pname, GLfloat param) {
-    nvgl::Extra().Fogf(pname, param);
+void APIENTRY glFogf(GLenum pname, GLfloat param) {
+    Host().Fogf(pname, param);
     nvgl::FogChanged(pname);
 }
-void GLAPIENTRY glFogi(GLenum pname, GLint param) {
-    nvgl::Extra().Fogi(pname, param);
+void APIENTRY glFogi(GLenum pname, GLint param) {
+    Host().Fogi(pname, param);
     nvgl::FogChanged(pname);
 }
-void GLAPIENTRY glFogfv(GLenum pname, const GLfloat* params) {
-    nvgl::Extra().Fogfv(pname, params);
+void APIENTRY glFogfv(GLenum pname, const GLfloat* params) {
+    Host().Fogfv(pname, params);
     nvgl::FogChanged(pname);
 }
-void GLAPIENTRY glFogiv(GLenum pname, const GLint* params) {
-    nvgl::Extra().Fogiv(pname, params);
+void APIENTRY glFogiv(GLenum pname, const GLint* params) {
+    Host().Fogiv(pname, params);
     nvgl::FogChanged(pname);
 }
 
@@ -469,8 +474,10 @@ void GLAPIENTRY glFogiv(GLenum pname, const GLint* params) {
 namespace {
 // Reached only through GetProcAddress: the program names its own pointer glActiveTextureARB, as
 // it does every extension entry point, so the port must not export that symbol.
-void GLAPIENTRY ActiveTextureARB(GLenum texture) {
-    nvgl::Extra().ActiveTextureARB(texture);
+void APIENTRY ActiveTextureARB(GLenum texture) {
+    const auto host = nvgl::Arb().ActiveTextureARB;
+    if (host == nullptr) return;
+    host(texture);
     nvgl::UnitChanged(texture);
 }
 }  // namespace
@@ -480,51 +487,14 @@ void* nvgl::InterposedProcAddress(const char* name) {
         const char* name;
         void* function;
     };
-    static const Entry kEntries[] = {
-        {"glEnable", reinterpret_cast<void*>(&glEnable)},
-        {"glDisable", reinterpret_cast<void*>(&glDisable)},
-        {"glIsEnabled", reinterpret_cast<void*>(&glIsEnabled)},
-        {"glEnableClientState", reinterpret_cast<void*>(&glEnableClientState)},
-        {"glDisableClientState", reinterpret_cast<void*>(&glDisableClientState)},
-        {"glGetBooleanv", reinterpret_cast<void*>(&glGetBooleanv)},
-        {"glGetIntegerv", reinterpret_cast<void*>(&glGetIntegerv)},
-        {"glGetFloatv", reinterpret_cast<void*>(&glGetFloatv)},
-        {"glGetDoublev", reinterpret_cast<void*>(&glGetDoublev)},
-        {"glGetError", reinterpret_cast<void*>(&glGetError)},
-        {"glGetString", reinterpret_cast<void*>(&glGetString)},
-        {"glPushAttrib", reinterpret_cast<void*>(&glPushAttrib)},
-        {"glPopAttrib", reinterpret_cast<void*>(&glPopAttrib)},
-        {"glPushClientAttrib", reinterpret_cast<void*>(&glPushClientAttrib)},
-        {"glPopClientAttrib", reinterpret_cast<void*>(&glPopClientAttrib)},
-        {"glMatrixMode", reinterpret_cast<void*>(&glMatrixMode)},
-        {"glNewList", reinterpret_cast<void*>(&glNewList)},
-        {"glEndList", reinterpret_cast<void*>(&glEndList)},
-        {"glCallList", reinterpret_cast<void*>(&glCallList)},
-        {"glCallLists", reinterpret_cast<void*>(&glCallLists)},
-        {"glDeleteLists", reinterpret_cast<void*>(&glDeleteLists)},
-        {"glBegin", reinterpret_cast<void*>(&glBegin)},
-        {"glEnd", reinterpret_cast<void*>(&glEnd)},
-        {"glDrawArrays", reinterpret_cast<void*>(&glDrawArrays)},
-        {"glDrawElements", reinterpret_cast<void*>(&glDrawElements)},
-        {"glDrawRangeElements", reinterpret_cast<void*>(&glDrawRangeElements)},
-        {"glBitmap", reinterpret_cast<void*>(&glBitmap)},
-        {"glDrawPixels", reinterpret_cast<void*>(&glDrawPixels)},
-        {"glCopyPixels", reinterpret_cast<void*>(&glCopyPixels)},
-        {"glRectd", reinterpret_cast<void*>(&glRectd)},
-        {"glRectf", reinterpret_cast<void*>(&glRectf)},
-        {"glRecti", reinterpret_cast<void*>(&glRecti)},
-        {"glRects", reinterpret_cast<void*>(&glRects)},
-        {"glRectdv", reinterpret_cast<void*>(&glRectdv)},
-        {"glRectfv", reinterpret_cast<void*>(&glRectfv)},
-        {"glRectiv", reinterpret_cast<void*>(&glRectiv)},
-        {"glRectsv", reinterpret_cast<void*>(&glRectsv)},
-        {"glActiveTexture", reinterpret_cast<void*>(&glActiveTexture)},
-        {"glActiveTextureARB", reinterpret_cast<void*>(&ActiveTextureARB)},
-        {"glFogf", reinterpret_cast<void*>(&glFogf)},
-        {"glFogi", reinterpret_cast<void*>(&glFogi)},
-        {"glFogfv", reinterpret_cast<void*>(&glFogfv)},
-        {"glFogiv", reinterpret_cast<void*>(&glFogiv)},
-    };
+#define NVGL_PORT_gl(name) &::gl##name
+#define NVGL_PORT_local(name) &::name
+#define NVGL_ENTRY(where, port, ret, name, params) \
+    {"gl" #name, reinterpret_cast<void*>(NVGL_PORT_##port(name))},
+    static const Entry kEntries[] = {NVGL_INTERPOSED_CALLS(NVGL_ENTRY)};
+#undef NVGL_ENTRY
+#undef NVGL_PORT_local
+#undef NVGL_PORT_gl
     for (const Entry& e : kEntries) {
         if (std::strcmp(e.name, name) == 0) return e.function;
     }

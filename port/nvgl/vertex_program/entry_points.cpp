@@ -334,11 +334,11 @@ void CurrentAttrib(GLuint index, float out[4]) {
     } else if (index >= 8) {
         GLint active = GL_TEXTURE0_ARB;
         h.GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-        Arb().ActiveTexture(GL_TEXTURE0_ARB + (index - 8));
+        Arb().ActiveTextureARB(GL_TEXTURE0_ARB + (index - 8));
         h.GetFloatv(GL_CURRENT_TEXTURE_COORDS, out);
-        Arb().ActiveTexture(static_cast<GLenum>(active));
+        Arb().ActiveTextureARB(static_cast<GLenum>(active));
     } else {
-        Arb().GetVertexAttribfv(index, GL_CURRENT_VERTEX_ATTRIB_ARB, out);
+        Arb().GetVertexAttribfvARB(index, GL_CURRENT_VERTEX_ATTRIB_ARB, out);
     }
 }
 
@@ -397,20 +397,20 @@ void SetAttrib(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
         case 0: glVertex4f(x, y, z, w); break;  // provokes the vertex
         case 2:
             glNormal3f(x, y, z);  // the port's own sets the register's w to 1 first
-            arb.VertexAttrib4f(2, x, y, z, w);
+            arb.VertexAttrib4fARB(2, x, y, z, w);
             break;
         case 3: glColor4f(x, y, z, w); break;
         case 4:
-            arb.SecondaryColor3f(x, y, z);
-            arb.VertexAttrib4f(4, x, y, z, w);
+            arb.SecondaryColor3fEXT(x, y, z);
+            arb.VertexAttrib4fARB(4, x, y, z, w);
             break;
         case 5:
-            arb.FogCoordf(x);
-            arb.VertexAttrib4f(5, x, y, z, w);
+            arb.FogCoordfEXT(x);
+            arb.VertexAttrib4fARB(5, x, y, z, w);
             break;
         default:
-            if (index >= 8) arb.MultiTexCoord4f(GL_TEXTURE0_ARB + (index - 8), x, y, z, w);
-            else arb.VertexAttrib4f(index, x, y, z, w);
+            if (index >= 8) arb.MultiTexCoord4fARB(GL_TEXTURE0_ARB + (index - 8), x, y, z, w);
+            else arb.VertexAttrib4fARB(index, x, y, z, w);
             break;
     }
 }
@@ -486,12 +486,12 @@ inline float Signed(GLint c) {
 inline float Unsigned(GLuint c) { return static_cast<float>(c / 4294967295.0); }
 
 void SecondaryColor(GLfloat r, GLfloat g, GLfloat b) {
-    Arb().SecondaryColor3f(r, g, b);
-    Arb().VertexAttrib4f(4, r, g, b, 1);
+    Arb().SecondaryColor3fEXT(r, g, b);
+    Arb().VertexAttrib4fARB(4, r, g, b, 1);
 }
 void FogCoord(GLfloat f) {
-    Arb().FogCoordf(f);
-    Arb().VertexAttrib4f(5, f, 0, 0, 1);
+    Arb().FogCoordfEXT(f);
+    Arb().VertexAttrib4fARB(5, f, 0, 0, 1);
 }
 
 #define NVGL_SECONDARY(suffix, T, conv)                                                         \
@@ -577,7 +577,7 @@ const Entry kEntries[] = {
 
 }  // namespace
 
-void Normal(State&, GLfloat x, GLfloat y, GLfloat z) { Arb().VertexAttrib4f(2, x, y, z, 1); }
+void Normal(State&, GLfloat x, GLfloat y, GLfloat z) { Arb().VertexAttrib4fARB(2, x, y, z, 1); }
 
 void* GetProcAddress(const char* name) {
     if (!name) return nullptr;

@@ -5,17 +5,10 @@
 #include "common/trace.h"
 #include "nvgl/core/core.h"
 
-#include <GL/glx.h>
-
 #include <cstring>
 
 namespace nvgl::vp {
 namespace {
-
-template <class F>
-void Resolve(F& slot, const char* name) {
-    slot = reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}
 
 constexpr GLenum kMatrix0Arb = 0x88C0;  // GL_MATRIX0_ARB
 constexpr int kTrackMatrices = 8;
@@ -45,9 +38,9 @@ void HostMatrix(GLenum matrix, double m[16]) {
     } else if (InRange(matrix, GL_TEXTURE0_ARB, 8)) {
         GLint active = GL_TEXTURE0_ARB;
         h.GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-        Arb().ActiveTexture(matrix);
+        Arb().ActiveTextureARB(matrix);
         h.GetFloatv(GL_TEXTURE_MATRIX, f);
-        Arb().ActiveTexture(static_cast<GLenum>(active));
+        Arb().ActiveTextureARB(static_cast<GLenum>(active));
     } else {
         GLint mode = GL_MODELVIEW;
         h.GetIntegerv(GL_MATRIX_MODE, &mode);
@@ -111,7 +104,7 @@ void ReleaseHost(State& s) {
     SetHostClipPlanes(s, false);
     if (!s.hostStateKnown || s.hostActive) Host().Disable(GL_VERTEX_PROGRAM_ARB);
     for (int i = 0; i < kAttribCount; ++i) {
-        if (!s.hostStateKnown || (s.hostGenericArrays >> i & 1)) Arb().DisableVertexAttribArray(i);
+        if (!s.hostStateKnown || (s.hostGenericArrays >> i & 1)) Arb().DisableVertexAttribArrayARB(i);
     }
     s.hostGenericArrays = 0;
     s.hostActive = false;
@@ -132,9 +125,9 @@ ProgramObject::Variant* VariantFor(State& s, ProgramObject& p, const Translation
     v.key = key;
     std::string text = Translate(p.program, key, &v.uploadedSlots);
     const HostArb& arb = Arb();
-    arb.GenPrograms(1, &v.arb);
-    arb.BindProgram(GL_VERTEX_PROGRAM_ARB, v.arb);
-    arb.ProgramString(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+    arb.GenProgramsARB(1, &v.arb);
+    arb.BindProgramARB(GL_VERTEX_PROGRAM_ARB, v.arb);
+    arb.ProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
                       static_cast<GLsizei>(text.size()), text.data());
     GLint position = -1;
     Host().GetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
@@ -152,29 +145,6 @@ ProgramObject::Variant* VariantFor(State& s, ProgramObject& p, const Translation
 }
 
 }  // namespace
-
-const HostArb& Arb() {
-    static const HostArb arb = [] {
-        HostArb a{};
-        Resolve(a.GenPrograms, "glGenProgramsARB");
-        Resolve(a.DeletePrograms, "glDeleteProgramsARB");
-        Resolve(a.BindProgram, "glBindProgramARB");
-        Resolve(a.ProgramString, "glProgramStringARB");
-        Resolve(a.ProgramLocalParameter4fv, "glProgramLocalParameter4fvARB");
-        Resolve(a.ProgramLocalParameters4fv, "glProgramLocalParameters4fvEXT");
-        Resolve(a.VertexAttrib4f, "glVertexAttrib4fARB");
-        Resolve(a.VertexAttribPointer, "glVertexAttribPointerARB");
-        Resolve(a.EnableVertexAttribArray, "glEnableVertexAttribArrayARB");
-        Resolve(a.DisableVertexAttribArray, "glDisableVertexAttribArrayARB");
-        Resolve(a.GetVertexAttribfv, "glGetVertexAttribfvARB");
-        Resolve(a.MultiTexCoord4f, "glMultiTexCoord4fARB");
-        Resolve(a.ActiveTexture, "glActiveTextureARB");
-        Resolve(a.SecondaryColor3f, "glSecondaryColor3fEXT");
-        Resolve(a.FogCoordf, "glFogCoordfEXT");
-        return a;
-    }();
-    return arb;
-}
 
 int TrackSlotOf(int index) { return index / 4; }
 
@@ -214,7 +184,7 @@ void ParamsChanged(State& s, int first, int count) {
 
 void ForgetVariants(ProgramObject& p) {
     for (ProgramObject::Variant& v : p.variants) {
-        if (v.arb) Arb().DeletePrograms(1, &v.arb);
+        if (v.arb) Arb().DeleteProgramsARB(1, &v.arb);
     }
     p.variants.clear();
 }
@@ -224,14 +194,14 @@ State* CreateState(bool emulating) {
     // The generic attributes behind v[NRML], v[COL1] and v[FOGC] start as the conventional
     // values do: the normal (0, 0, 1) becomes (0, 0, 1, 1).
     const HostArb& arb = Arb();
-    if (emulating && glXGetCurrentContext() && arb.VertexAttrib4f) {
+    if (emulating && CurrentHostContext() && arb.VertexAttrib4fARB) {
         float n[4] = {0, 0, 1, 1}, c[4] = {0, 0, 0, 1}, f[4] = {0, 0, 0, 1};
         Host().GetFloatv(GL_CURRENT_NORMAL, n);
         Host().GetFloatv(GL_CURRENT_SECONDARY_COLOR_EXT, c);
         Host().GetFloatv(GL_CURRENT_FOG_COORDINATE_EXT, f);
-        arb.VertexAttrib4f(2, n[0], n[1], n[2], 1);
-        arb.VertexAttrib4f(4, c[0], c[1], c[2], 1);
-        arb.VertexAttrib4f(5, f[0], 0, 0, 1);
+        arb.VertexAttrib4fARB(2, n[0], n[1], n[2], 1);
+        arb.VertexAttrib4fARB(4, c[0], c[1], c[2], 1);
+        arb.VertexAttrib4fARB(5, f[0], 0, 0, 1);
         for (int i = 0; i < kClipPlanes; ++i) {
             if (Host().IsEnabled(GL_CLIP_PLANE0 + static_cast<GLenum>(i))) s->enables.clipPlanes |= static_cast<uint8_t>(1u << i);
         }
@@ -421,10 +391,10 @@ namespace {
 
 void UploadAll(State& s, ProgramObject::Variant* v) {
     const HostArb& arb = Arb();
-    if (arb.ProgramLocalParameters4fv) {
-        arb.ProgramLocalParameters4fv(GL_VERTEX_PROGRAM_ARB, 0, kParamCount, &s.params[0][0]);
+    if (arb.ProgramLocalParameters4fvEXT) {
+        arb.ProgramLocalParameters4fvEXT(GL_VERTEX_PROGRAM_ARB, 0, kParamCount, &s.params[0][0]);
     } else {
-        for (int i = 0; i < kParamCount; ++i) arb.ProgramLocalParameter4fv(GL_VERTEX_PROGRAM_ARB, i, s.params[i]);
+        for (int i = 0; i < kParamCount; ++i) arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, i, s.params[i]);
     }
     v->paramVersion = s.paramVersion;
 }
@@ -486,12 +456,12 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
         if (!s.paramsDirty || !s.current) return true;
         // Only values changed: send the changed range to the program in use.
         const HostArb& arb = Arb();
-        if (arb.ProgramLocalParameters4fv) {
-            arb.ProgramLocalParameters4fv(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(s.dirtyLow),
+        if (arb.ProgramLocalParameters4fvEXT) {
+            arb.ProgramLocalParameters4fvEXT(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(s.dirtyLow),
                                           s.dirtyHigh - s.dirtyLow + 1, &s.params[s.dirtyLow][0]);
         } else {
             for (int i = s.dirtyLow; i <= s.dirtyHigh; ++i)
-                arb.ProgramLocalParameter4fv(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(i), s.params[i]);
+                arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(i), s.params[i]);
         }
         s.current->paramVersion = s.paramVersion;
         ParamsUploaded(s);
@@ -546,7 +516,7 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
     }
     const HostArb& arb = Arb();
     if (!s.hostStateKnown || s.hostBound != v->arb) {
-        arb.BindProgram(GL_VERTEX_PROGRAM_ARB, v->arb);
+        arb.BindProgramARB(GL_VERTEX_PROGRAM_ARB, v->arb);
         s.hostBound = v->arb;
     }
     if (!s.hostStateKnown || !s.hostActive) Host().Enable(GL_VERTEX_PROGRAM_ARB);
@@ -557,19 +527,19 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
         if (!(v->uploadedSlots >> slot & 1)) continue;
         float rows[4][4];
         TrackedValue(s, slot, rows);
-        for (int r = 0; r < 4; ++r) arb.ProgramLocalParameter4fv(GL_VERTEX_PROGRAM_ARB, slot * 4 + r, rows[r]);
+        for (int r = 0; r < 4; ++r) arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, slot * 4 + r, rows[r]);
     }
     // Generic arrays take the place of the conventional ones they alias.
     for (int i = 0; i < kAttribCount; ++i) {
         bool want = s.arrays[i].enabled;
         if (want) {
             const AttribArray& a = s.arrays[i];
-            arb.VertexAttribPointer(i, a.size, a.type, a.type == GL_UNSIGNED_BYTE ? GL_TRUE : GL_FALSE,
+            arb.VertexAttribPointerARB(i, a.size, a.type, a.type == GL_UNSIGNED_BYTE ? GL_TRUE : GL_FALSE,
                                     a.stride, a.pointer);
         }
         bool have = s.hostGenericArrays >> i & 1;
-        if (want && (!have || !s.hostStateKnown)) arb.EnableVertexAttribArray(i);
-        if (!want && (have || !s.hostStateKnown)) arb.DisableVertexAttribArray(i);
+        if (want && (!have || !s.hostStateKnown)) arb.EnableVertexAttribArrayARB(i);
+        if (!want && (have || !s.hostStateKnown)) arb.DisableVertexAttribArrayARB(i);
     }
     s.hostGenericArrays = generic;
     s.hostActive = true;

@@ -2,6 +2,7 @@
 #ifndef LUMIVANE_NVGL_VERTEX_PROGRAM_STATE_H
 #define LUMIVANE_NVGL_VERTEX_PROGRAM_STATE_H
 
+#include "nvgl/core/core.h"
 #include "nvgl/vertex_program/hooks.h"
 #include "nvgl/vertex_program/program.h"
 #include "nvgl/vertex_program/translator.h"
@@ -16,26 +17,6 @@
 #include <vector>
 
 namespace nvgl::vp {
-
-// The host's ARB program and generic attribute entry points (not interposed by the port).
-struct HostArb {
-    PFNGLGENPROGRAMSARBPROC GenPrograms;
-    PFNGLDELETEPROGRAMSARBPROC DeletePrograms;
-    PFNGLBINDPROGRAMARBPROC BindProgram;
-    PFNGLPROGRAMSTRINGARBPROC ProgramString;
-    PFNGLPROGRAMLOCALPARAMETER4FVARBPROC ProgramLocalParameter4fv;
-    PFNGLPROGRAMLOCALPARAMETERS4FVEXTPROC ProgramLocalParameters4fv;  // may be null
-    PFNGLVERTEXATTRIB4FARBPROC VertexAttrib4f;
-    PFNGLVERTEXATTRIBPOINTERARBPROC VertexAttribPointer;
-    PFNGLENABLEVERTEXATTRIBARRAYARBPROC EnableVertexAttribArray;
-    PFNGLDISABLEVERTEXATTRIBARRAYARBPROC DisableVertexAttribArray;
-    PFNGLGETVERTEXATTRIBFVARBPROC GetVertexAttribfv;
-    PFNGLMULTITEXCOORD4FARBPROC MultiTexCoord4f;
-    PFNGLACTIVETEXTUREARBPROC ActiveTexture;
-    PFNGLSECONDARYCOLOR3FEXTPROC SecondaryColor3f;
-    PFNGLFOGCOORDFEXTPROC FogCoordf;
-};
-const HostArb& Arb();
 
 struct ProgramObject {
     GLenum target = 0;

@@ -2,10 +2,8 @@
 // call on this host (the dispatcher checks for a fork on every call), far too much for every
 // GL call the port interposes, so the port follows glXMakeCurrent itself.
 #include "common/trace.h"
-#include "nvgl/core/context.h"
+#include "nvgl/host/host.h"
 #include "nvgl/nvgl.h"
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 
@@ -20,13 +18,7 @@ struct HostGLX {
 
 template <class F>
 void Resolve(F& slot, const char* name, F ours) {
-    static void* const library = [] {
-        void* h = dlopen("libGLX.so.0", RTLD_LAZY | RTLD_LOCAL);
-        if (h == nullptr) h = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
-        return h;
-    }();
-    void* p = library != nullptr ? dlsym(library, name) : nullptr;
-    if (p == nullptr) p = dlsym(RTLD_NEXT, name);
+    void* p = HostSymbol(name);
     if (p == nullptr || p == reinterpret_cast<void*>(ours)) {
         port::Report(port::Layer::nvgl, "the host has no usable %s", name);
         std::abort();
@@ -51,7 +43,7 @@ thread_local GLXContext followedContext = nullptr;
 
 }  // namespace
 
-GLXContext CurrentGLXContext() { return followed ? followedContext : glXGetCurrentContext(); }
+HostContext CurrentHostContext() { return followed ? followedContext : glXGetCurrentContext(); }
 
 }  // namespace nvgl
 

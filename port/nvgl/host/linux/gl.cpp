@@ -1,0 +1,41 @@
+// The host's own entry points on Linux. Those the port defines itself come from the host's
+// libraries by name: glXGetProcAddress could hand back the port's own definitions, and dlsym
+// on a library's handle cannot (it searches that library and what it depends on).
+#include "nvgl/host/host.h"
+
+#include <dlfcn.h>
+
+namespace nvgl {
+namespace {
+
+// libGL carries GL and GLX; where only the split libraries exist, they do.
+constexpr const char* kLibraries[] = {"libGL.so.1", "libOpenGL.so.0", "libGLX.so.0"};
+constexpr int kLibraryCount = int(sizeof(kLibraries) / sizeof(kLibraries[0]));
+
+void* Library(int i) {
+    static void* const handles[kLibraryCount] = {
+        dlopen(kLibraries[0], RTLD_LAZY | RTLD_LOCAL),
+        dlopen(kLibraries[1], RTLD_LAZY | RTLD_LOCAL),
+        dlopen(kLibraries[2], RTLD_LAZY | RTLD_LOCAL),
+    };
+    return handles[i];
+}
+
+} // namespace
+
+void* HostSymbol(const char* name) {
+    for (int i = 0; i < kLibraryCount; ++i) {
+        if (void* lib = Library(i)) {
+            if (void* p = dlsym(lib, name))
+                return p;
+        }
+    }
+    return dlsym(RTLD_NEXT, name);
+}
+
+// The host's dispatcher answers from its own tables, never with the port's definitions.
+void* HostProcAddress(const char* name) {
+    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+} // namespace nvgl

@@ -1,0 +1,80 @@
+// The current context as the port sees it, and the wgl calls the emulation extends. The port
+// follows wglMakeCurrent itself, as on Linux, so that every interposed call does not cost a
+// call into the system's DLL.
+#include "common/trace.h"
+#include "nvgl/host/windows/system_gl.h"
+#include "nvgl/nvgl.h"
+
+#include <cstdlib>
+
+namespace nvgl {
+namespace {
+
+struct SystemWGL {
+    BOOL(WINAPI* MakeCurrent)(HDC, HGLRC);
+    BOOL(WINAPI* DeleteContext)(HGLRC);
+    HGLRC(WINAPI* GetCurrentContext)();
+    PROC(WINAPI* GetProcAddress)(LPCSTR);
+};
+
+template <class F> void Resolve(F& slot, const char* name) {
+    void* p = SystemSymbol(name);
+    if (p == nullptr) {
+        port::Report(port::Layer::nvgl, "the system's opengl32.dll has no %s", name);
+        std::abort();
+    }
+    slot = reinterpret_cast<F>(p);
+}
+
+const SystemWGL& Wgl() {
+    static const SystemWGL wgl = [] {
+        SystemWGL w{};
+        Resolve(w.MakeCurrent, "wglMakeCurrent");
+        Resolve(w.DeleteContext, "wglDeleteContext");
+        Resolve(w.GetCurrentContext, "wglGetCurrentContext");
+        Resolve(w.GetProcAddress, "wglGetProcAddress");
+        return w;
+    }();
+    return wgl;
+}
+
+// Until this thread makes a context current through the port, ask the system.
+thread_local bool followed = false;
+thread_local HGLRC followedContext = nullptr;
+
+} // namespace
+
+HostContext CurrentHostContext() {
+    return followed ? followedContext : Wgl().GetCurrentContext();
+}
+
+} // namespace nvgl
+
+extern "C" {
+
+BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context) {
+    const BOOL ok = nvgl::Wgl().MakeCurrent(dc, context);
+    if (ok) {
+        nvgl::followed = true;
+        nvgl::followedContext = context;
+    }
+    return ok;
+}
+
+BOOL WINAPI wglDeleteContext(HGLRC context) {
+    nvgl::ForgetContext(context);
+    const BOOL ok = nvgl::Wgl().DeleteContext(context);
+    // Deleting the current context leaves none current.
+    if (ok && nvgl::followed && nvgl::followedContext == context)
+        nvgl::followedContext = nullptr;
+    return ok;
+}
+
+// The emulation's NV entry points where the context runs it; otherwise the driver's.
+PROC WINAPI wglGetProcAddress(LPCSTR name) {
+    if (void* emulated = nvgl::GetProcAddress(name))
+        return reinterpret_cast<PROC>(emulated);
+    return nvgl::Wgl().GetProcAddress(name);
+}
+
+} // extern "C"
