@@ -506,7 +506,7 @@ private:
 }  // namespace
 
 void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFactor fog,
-             ProgramKey* key) {
+             ProgramKey* key, const uint8_t* kinds) {
     std::memset(key, 0, sizeof(*key));
     key->numGeneral = uint8_t(s.numGeneral);
     key->colorSumClamp = s.colorSumClamp ? 1 : 0;
@@ -515,6 +515,7 @@ void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFac
     const uint32_t units = TextureUnitsRead(s);
     for (int i = 0; i < kMaxTextureRegisters; ++i) {
         key->texture[i] = (units >> i) & 1 ? targets[i] : uint8_t(kNoTexture);
+        if (kinds != nullptr && key->texture[i] != kNoTexture) key->textureKind[i] = kinds[i];
     }
     std::memcpy(key->stage, s.stage, sizeof(Stage) * size_t(s.numGeneral));
     std::memcpy(key->final, s.final, sizeof(key->final));
@@ -564,13 +565,24 @@ std::string GenerateProgram(const ProgramKey& key) {
         }
         default: regs.alpha[kFog] = Const(1); break;
     }
+    bool shadow = false;
     for (int u = 0; u < kMaxTextureRegisters; ++u) {
         if (key.texture[u] == kNoTexture) continue;  // reads zero
         // The fixed pipeline divides by q; a cube map looks up a direction, q does not matter.
         const Val t = b.Op(key.texture[u] == kTexCube ? "TEX" : "TXP", kAll, 0, 1,
                            {Operand(kTexCoords[u])});
-        b.nodes.back().tail = ", texture[" + std::to_string(u) + "], " + kTargets[key.texture[u]];
+        const uint8_t kind = key.textureKind[u];
+        b.nodes.back().tail = ", texture[" + std::to_string(u) + "], " +
+                              (kind & kShadowTarget ? "SHADOW" : "") + kTargets[key.texture[u]];
+        shadow = shadow || (kind & kShadowTarget) != 0;
         regs.rgb[kTexture0 + u] = regs.alpha[kTexture0 + u] = t;
+        if (kind & kDepth) {
+            // A depth texture's register is (0, 0, 0, D), or (r, r, r, r) compared, whatever
+            // the host's depth texture mode made of the sample.
+            const Val d = Replicate(t, kind & kDepthInAlpha ? 'w' : 'x');
+            regs.alpha[kTexture0 + u] = d;
+            regs.rgb[kTexture0 + u] = kind & kCompared ? d : Const(0);
+        }
     }
     regs.alpha[kSpare0] = regs.alpha[kTexture0];  // texture 0's alpha, or zero without it
     for (int i = 0; i < key.numGeneral; ++i) {
@@ -621,7 +633,9 @@ std::string GenerateProgram(const ProgramKey& key) {
     const Val g = b.Map(ReadAlpha(regs, f[6]), f[6].mapping, kAlphaMask);
     b.Op("MOV", kAlphaMask, 0, 1, {g});
     b.nodes.back().dst = "result.color";
-    return Writer(b.nodes).Write();
+    std::string text = Writer(b.nodes).Write();
+    if (shadow) text.insert(text.find('\n') + 1, "OPTION ARB_fragment_program_shadow;\n");
+    return text;
 }
 
 size_t ProgramKeyHash::operator()(const ProgramKey& k) const {

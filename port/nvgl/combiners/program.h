@@ -18,6 +18,16 @@ namespace nvgl::rc {
 
 // What a texture register holds: the unit's enabled target, by the GL's precedence.
 enum TextureTarget : uint8_t { kNoTexture, kTex1D, kTex2D, kTex3D, kTexCube, kTexRect };
+// How a unit's texel becomes the register's value. Bits: a depth texture; compared (r, r, r, r)
+// instead of (0, 0, 0, D); the host's sample holds the value in w, not x (its depth texture
+// mode is ALPHA); sampled through the host's SHADOW target. Zero: a colour texture, as sampled.
+enum TextureKind : uint8_t {
+    kColour = 0,
+    kDepth = 1,
+    kCompared = 2,
+    kDepthInAlpha = 4,
+    kShadowTarget = 8,
+};
 // What the fog register's alpha holds, when the program reads it.
 enum FogFactor : uint8_t { kFogOne, kFogLinear, kFogExp, kFogExp2 };
 
@@ -27,18 +37,20 @@ struct ProgramKey {  // bytes only, so memcmp and hashing see every field and no
     uint8_t fog;
     uint8_t perStageConstants;
     uint8_t texture[kMaxTextureRegisters];
+    uint8_t textureKind[kMaxTextureRegisters];  // TextureKind bits
     Stage stage[kMaxGeneralCombiners];  // stages past numGeneral are zero
     Input final[7];
 };
-static_assert(sizeof(ProgramKey) == 4 + kMaxTextureRegisters + kMaxGeneralCombiners * 40 + 21,
+static_assert(sizeof(ProgramKey) == 4 + 2 * kMaxTextureRegisters + kMaxGeneralCombiners * 40 + 21,
               "the key must have no padding");
 
 // The program local holding general stage `stage`'s constant colour k under per-stage constants.
 constexpr int StageConstantLocal(int stage, int k) { return 2 + 2 * stage + k; }
 
-// targets[i]: unit i's texture target (only units the state reads matter).
+// targets[i]: unit i's texture target, kinds[i] its TextureKind (null: every one a colour
+// texture); only units the state reads matter.
 void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFactor fog,
-             ProgramKey* key);
+             ProgramKey* key, const uint8_t* kinds = nullptr);
 
 // The program text for a key ("!!ARBfp1.0" ... "END"): only what the final combiner reads,
 // with constants folded and clamps that cannot change a value left out.

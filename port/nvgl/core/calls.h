@@ -51,6 +51,21 @@
     X(sym, gl, void, Rectsv, (const GLshort*, const GLshort*))                                     \
     X(proc, gl, void, ActiveTexture, (GLenum))                                                     \
     X(proc, local, void, ActiveTextureARB, (GLenum))                                               \
+    X(sym, gl, void, BindTexture, (GLenum, GLuint))                                                \
+    X(sym, gl, void, DeleteTextures, (GLsizei, const GLuint*))                                     \
+    X(sym, gl, void, TexImage1D,                                                                   \
+      (GLenum, GLint, GLint, GLsizei, GLint, GLenum, GLenum, const GLvoid*))                       \
+    X(sym, gl, void, TexImage2D,                                                                   \
+      (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const GLvoid*))              \
+    X(proc, gl, void, TexImage3D,                                                                  \
+      (GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const GLvoid*))     \
+    X(sym, gl, void, CopyTexImage1D, (GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLint))        \
+    X(sym, gl, void, CopyTexImage2D,                                                               \
+      (GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLsizei, GLint))                              \
+    X(sym, gl, void, TexParameterf, (GLenum, GLenum, GLfloat))                                     \
+    X(sym, gl, void, TexParameteri, (GLenum, GLenum, GLint))                                       \
+    X(sym, gl, void, TexParameterfv, (GLenum, GLenum, const GLfloat*))                             \
+    X(sym, gl, void, TexParameteriv, (GLenum, GLenum, const GLint*))                               \
     X(sym, gl, void, Fogf, (GLenum, GLfloat))                                                      \
     X(sym, gl, void, Fogi, (GLenum, GLint))                                                        \
     X(sym, gl, void, Fogfv, (GLenum, const GLfloat*))                                              \
