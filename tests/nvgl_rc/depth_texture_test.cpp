@@ -12,10 +12,11 @@ constexpr GLenum kId = GL_UNSIGNED_IDENTITY_NV;
 constexpr GLfloat kDepth = 0.6f;
 
 class DepthTextureGL : public RenderGL {
-protected:
+  protected:
     void SetUp() override {
         RenderGL::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         // The final combiner shows texture 0's register as it is.
         rc.FinalInputNV(GL_VARIABLE_A_NV, GL_ZERO, kId, GL_RGB);
         rc.FinalInputNV(GL_VARIABLE_B_NV, GL_ZERO, kId, GL_RGB);
@@ -23,8 +24,8 @@ protected:
         rc.FinalInputNV(GL_VARIABLE_D_NV, GL_TEXTURE0_ARB, kId, GL_RGB);
         rc.FinalInputNV(GL_VARIABLE_G_NV, GL_TEXTURE0_ARB, kId, GL_ALPHA);
         const char* names = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-        shadowPrograms_ = names != nullptr &&
-                          std::strstr(names, "GL_ARB_fragment_program_shadow") != nullptr;
+        shadowPrograms_ =
+            names != nullptr && std::strstr(names, "GL_ARB_fragment_program_shadow") != nullptr;
         glGenTextures(1, &depth_);
         glActiveTexture(GL_TEXTURE0_ARB);
         glBindTexture(GL_TEXTURE_2D, depth_);
@@ -35,7 +36,8 @@ protected:
         glBindTexture(GL_TEXTURE_2D, textures_[0]);
     }
     void TearDown() override {
-        if (depth_ != 0) glDeleteTextures(1, &depth_);
+        if (depth_ != 0)
+            glDeleteTextures(1, &depth_);
         RenderGL::TearDown();
     }
 
@@ -44,7 +46,8 @@ protected:
         glBindTexture(GL_TEXTURE_2D, depth_);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE_ARB,
                         func == 0 ? GL_NONE : GL_COMPARE_R_TO_TEXTURE_ARB);
-        if (func != 0) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC_ARB, GLint(func));
+        if (func != 0)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC_ARB, GLint(func));
         glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE_ARB, GLint(mode));
     }
 
@@ -74,18 +77,22 @@ protected:
 
 TEST_F(DepthTextureGL, RegisterHoldsDepthInAlphaOrComparisonEverywhereWhateverTheMode) {
     struct Case {
-        GLenum func;  // 0: no comparison
+        GLenum func; // 0: no comparison
         float r;
-        float compared;  // the comparison's result
+        float compared; // the comparison's result
     };
-    const Case cases[] = {{0, 0.3f, 0},        {GL_LEQUAL, 0.3f, 1}, {GL_LEQUAL, 0.9f, 0},
-                          {GL_GEQUAL, 0.3f, 0}, {GL_GEQUAL, 0.9f, 1}};
+    const Case cases[] = {{0, 0.3f, 0},
+                          {GL_LEQUAL, 0.3f, 1},
+                          {GL_LEQUAL, 0.9f, 0},
+                          {GL_GEQUAL, 0.3f, 0},
+                          {GL_GEQUAL, 0.9f, 1}};
     const GLenum modes[] = {GL_LUMINANCE, GL_INTENSITY, GL_ALPHA};
     const GLuint list = glGenLists(1);
     for (const bool throughList : {false, true}) {
         for (const GLenum mode : modes) {
             for (const Case& c : cases) {
-                if (c.func != 0 && !shadowPrograms_) continue;
+                if (c.func != 0 && !shadowPrograms_)
+                    continue;
                 const std::string what = std::string(throughList ? "list" : "immediate") +
                                          ", mode 0x" + std::to_string(mode) + ", func 0x" +
                                          std::to_string(c.func) + ", r " + std::to_string(c.r);
@@ -94,7 +101,7 @@ TEST_F(DepthTextureGL, RegisterHoldsDepthInAlphaOrComparisonEverywhereWhateverTh
                     glNewList(list, GL_COMPILE);
                     BindDepth(c.func, mode);
                     glEndList();
-                    DrawWithR(c.r);  // compiled only: still the colour texture
+                    DrawWithR(c.r); // compiled only: still the colour texture
                     ExpectPixel(kSize / 2, kSize / 2, FromBytes(kTexture0), 1.0f,
                                 what + ", list not yet run");
                     glCallList(list);
@@ -102,9 +109,9 @@ TEST_F(DepthTextureGL, RegisterHoldsDepthInAlphaOrComparisonEverywhereWhateverTh
                     BindDepth(c.func, mode);
                 }
                 DrawWithR(c.r);
-                const Color want = c.func == 0 ? Color{0, 0, 0, kDepth}
-                                               : Color{c.compared, c.compared, c.compared,
-                                                       c.compared};
+                const Color want = c.func == 0
+                                       ? Color{0, 0, 0, kDepth}
+                                       : Color{c.compared, c.compared, c.compared, c.compared};
                 ExpectPixel(kSize / 2, kSize / 2, want, 1.5f, what);
                 ExpectPixel(0, 0, want, 1.5f, what + ", corner");
             }
@@ -116,7 +123,8 @@ TEST_F(DepthTextureGL, RegisterHoldsDepthInAlphaOrComparisonEverywhereWhateverTh
 }
 
 TEST_F(DepthTextureGL, ComparisonAndModeChangedOnTheBoundTextureAreFollowed) {
-    if (!shadowPrograms_) GTEST_SKIP() << "the host has no GL_ARB_fragment_program_shadow";
+    if (!shadowPrograms_)
+        GTEST_SKIP() << "the host has no GL_ARB_fragment_program_shadow";
     BindDepth(0, GL_LUMINANCE);
     DrawWithR(0.3f);
     ExpectPixel(kSize / 2, kSize / 2, Color{0, 0, 0, kDepth}, 1.5f, "plain");
@@ -132,8 +140,8 @@ TEST_F(DepthTextureGL, ComparisonAndModeChangedOnTheBoundTextureAreFollowed) {
     DrawWithR(0.3f);
     ExpectPixel(kSize / 2, kSize / 2, FromBytes(kTexture0), 1.0f, "redefined as colour");
     BindDepth(GL_LEQUAL, GL_LUMINANCE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24_ARB, 1, 1, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, &kDepth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24_ARB, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 &kDepth);
     DrawWithR(0.3f);
     ExpectPixel(kSize / 2, kSize / 2, Color{1, 1, 1, 1}, 1.5f, "a depth texture again");
     // Deleted while bound: unit 0 falls back to the default texture, an incomplete colour one.
@@ -144,5 +152,5 @@ TEST_F(DepthTextureGL, ComparisonAndModeChangedOnTheBoundTextureAreFollowed) {
     EXPECT_TRUE(Errors().empty());
 }
 
-}  // namespace
-}  // namespace nvgl_test
+} // namespace
+} // namespace nvgl_test
