@@ -122,6 +122,48 @@ TEST_F(DepthTextureGL, RegisterHoldsDepthInAlphaOrComparisonEverywhereWhateverTh
     EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(DepthTextureGL, OneDimensionalAndRectangleDepthTexturesAreComparedToo) {
+    if (!shadowPrograms_)
+        GTEST_SKIP() << "the host has no GL_ARB_fragment_program_shadow";
+    struct Case {
+        GLenum func;
+        Color want;
+    };
+    const Case cases[] = {
+        {0, {0, 0, 0, kDepth}}, {GL_LEQUAL, {1, 1, 1, 1}}, {GL_GEQUAL, {0, 0, 0, 0}}};
+    GLuint names[2] = {};
+    glGenTextures(2, names);
+    const GLenum targets[2] = {GL_TEXTURE_1D, GL_TEXTURE_RECTANGLE_ARB};
+    glDisable(GL_TEXTURE_2D);
+    for (int t = 0; t < 2; ++t) {
+        const GLenum target = targets[t];
+        glBindTexture(target, names[t]);
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (target == GL_TEXTURE_1D) {
+            glTexImage1D(target, 0, GL_DEPTH_COMPONENT24_ARB, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                         &kDepth);
+        } else {
+            glTexImage2D(target, 0, GL_DEPTH_COMPONENT24_ARB, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                         &kDepth);
+        }
+        glEnable(target);
+        for (const Case& c : cases) {
+            glTexParameteri(target, GL_TEXTURE_COMPARE_MODE_ARB,
+                            c.func == 0 ? GL_NONE : GL_COMPARE_R_TO_TEXTURE_ARB);
+            if (c.func != 0)
+                glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC_ARB, GLint(c.func));
+            DrawWithR(0.3f);
+            ExpectPixel(kSize / 2, kSize / 2, c.want, 1.5f,
+                        "target 0x" + std::to_string(target) + ", func 0x" +
+                            std::to_string(c.func));
+        }
+        glDisable(target);
+    }
+    glDeleteTextures(2, names);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(DepthTextureGL, ComparisonAndModeChangedOnTheBoundTextureAreFollowed) {
     if (!shadowPrograms_)
         GTEST_SKIP() << "the host has no GL_ARB_fragment_program_shadow";
