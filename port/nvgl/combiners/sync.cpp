@@ -35,10 +35,16 @@ uint8_t QueryKind(const Context& c, uint8_t target) {
     const GLenum name = TargetEnum(target);
     GLint base = 0;
     if (c.hostVersion12) glGetTexParameteriv(name, GL_TEXTURE_BASE_LEVEL, &base);
-    GLint depthBits = 0;
-    glGetTexLevelParameteriv(target == rc::kTexCube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB : name,
-                             base, GL_TEXTURE_DEPTH_SIZE, &depthBits);
-    if (depthBits <= 0) return rc::kColour;
+    const GLenum level = target == rc::kTexCube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB : name;
+    // The depth size is GL_ARB_depth_texture's query; an SGIX host answers with the format.
+    GLint depth = 0;
+    if (c.hostDepthMode) {
+        glGetTexLevelParameteriv(level, base, GL_TEXTURE_DEPTH_SIZE, &depth);
+    } else {
+        glGetTexLevelParameteriv(level, base, GL_TEXTURE_INTERNAL_FORMAT, &depth);
+        depth = IsDepthFormat(depth) ? 1 : 0;
+    }
+    if (depth <= 0) return rc::kColour;
     uint8_t kind = rc::kDepth;
     GLint value = 0;
     bool comparedARB = false;

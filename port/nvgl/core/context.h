@@ -117,6 +117,7 @@ void ForgetHostShadow(Context& c);
 // Whether any context of the process has met a depth texture or a comparison (textures may be
 // shared between contexts). Until then binding or defining a texture cannot change a key.
 bool DepthTexturesSeen();
+bool IsDepthFormat(GLint internalFormat);
 void NoteDepthTextures();
 
 // Draw-time register combiner work (combiner_sync.cpp).

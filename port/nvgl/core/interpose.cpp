@@ -85,20 +85,6 @@ void FogChanged(GLenum pname) {
 // frame of a program without them pays nothing here.
 std::atomic<bool> depthTexturesSeen{false};
 
-bool IsDepthFormat(GLint format) {
-    switch (format) {
-        case GL_DEPTH_COMPONENT:
-        case GL_DEPTH_COMPONENT16_ARB:
-        case GL_DEPTH_COMPONENT24_ARB:
-        case GL_DEPTH_COMPONENT32_ARB:
-        case GL_DEPTH_COMPONENT32F:
-        case GL_DEPTH_STENCIL:
-        case GL_DEPTH24_STENCIL8:
-        case GL_DEPTH32F_STENCIL8: return true;
-        default: return false;
-    }
-}
-
 bool IsKindParameter(GLenum pname) {
     return pname == GL_TEXTURE_COMPARE_MODE_ARB || pname == GL_TEXTURE_COMPARE_SGIX ||
            pname == GL_DEPTH_TEXTURE_MODE_ARB || pname == GL_TEXTURE_BASE_LEVEL;
@@ -151,6 +137,20 @@ bool PrepareDraw(Context& c) {
         return PrepareDrawWhileCompiling(c, &PrepareDrawNow);
     }
     return PrepareDrawNow(c);
+}
+
+bool IsDepthFormat(GLint format) {
+    switch (format) {
+        case GL_DEPTH_COMPONENT:
+        case GL_DEPTH_COMPONENT16_ARB:
+        case GL_DEPTH_COMPONENT24_ARB:
+        case GL_DEPTH_COMPONENT32_ARB:
+        case GL_DEPTH_COMPONENT32F:
+        case GL_DEPTH_STENCIL:
+        case GL_DEPTH24_STENCIL8:
+        case GL_DEPTH32F_STENCIL8: return true;
+        default: return false;
+    }
 }
 
 bool DepthTexturesSeen() { return depthTexturesSeen.load(std::memory_order_relaxed); }
