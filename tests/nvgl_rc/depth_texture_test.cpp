@@ -186,8 +186,13 @@ TEST_F(DepthTextureGL, ComparisonAndModeChangedOnTheBoundTextureAreFollowed) {
                  &kDepth);
     DrawWithR(0.3f);
     ExpectPixel(kSize / 2, kSize / 2, Color{1, 1, 1, 1}, 1.5f, "a depth texture again");
-    // Deleted while bound: unit 0 falls back to the default texture, an incomplete colour one.
+    // Deleted while bound, as a list is compiled (deletion is never compiled): unit 0 falls
+    // back to the default texture, an incomplete colour one.
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
     glDeleteTextures(1, &depth_);
+    glEndList();
+    glDeleteLists(list, 1);
     depth_ = 0;
     DrawWithR(0.3f);
     ExpectPixel(kSize / 2, kSize / 2, Color{0, 0, 0, 1}, 1.0f, "deleted");

@@ -90,12 +90,15 @@ bool IsKindParameter(GLenum pname) {
            pname == GL_DEPTH_TEXTURE_MODE_ARB || pname == GL_TEXTURE_BASE_LEVEL;
 }
 
-// A texture binding or definition changed: the active unit's only, or any unit's. A list
-// compiled without executing changes nothing now; calling a list forgets every unit anyway.
-void TexturesChanged(bool activeUnitOnly) {
+// A texture binding or definition changed: the active unit's only, or any unit's. A command
+// a list compiles without executing changes nothing now (calling the list forgets every unit
+// anyway); `immediate` ones are never compiled.
+void TexturesChanged(bool activeUnitOnly, bool immediate = false) {
     if (!depthTexturesSeen.load(std::memory_order_relaxed)) return;
     Context* c = CurrentContext();
-    if (c == nullptr || !c->emulateRC || c->CompileOnly() || c->inBeginEnd) return;
+    if (c == nullptr || !c->emulateRC || (c->CompileOnly() && !immediate) || c->inBeginEnd) {
+        return;
+    }
     if (activeUnitOnly && c->activeKnown) {
         c->texKnown &= ~(1u << c->activeUnit);
     } else {
@@ -479,7 +482,7 @@ void APIENTRY glBindTexture(GLenum target, GLuint texture) {
 
 void APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
     Host().DeleteTextures(n, textures);
-    nvgl::TexturesChanged(false);  // bound ones fall back to the default textures
+    nvgl::TexturesChanged(false, true);  // bound ones fall back to the default textures
 }
 
 void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei width,
