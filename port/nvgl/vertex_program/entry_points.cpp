@@ -579,6 +579,10 @@ const Entry kEntries[] = {
 
 void Normal(State&, GLfloat x, GLfloat y, GLfloat z) { Arb().VertexAttrib4fARB(2, x, y, z, 1); }
 
+void SetAttribute(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    SetAttrib(index, x, y, z, w);
+}
+
 void* GetProcAddress(const char* name) {
     if (!name) return nullptr;
     for (const Entry& e : kEntries) {

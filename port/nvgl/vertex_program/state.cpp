@@ -364,6 +364,13 @@ void PopAttrib(State& s) {
         s.enables.map1 = top.second.map1;
         s.enables.map2 = top.second.map2;
     }
+    if (top.first & GL_EVAL_BIT) {
+        // The host restored the grids glEvalPoint reads here.
+        Host().GetIntegerv(GL_MAP1_GRID_SEGMENTS, s.grid[0].n);
+        Host().GetDoublev(GL_MAP1_GRID_DOMAIN, s.grid[0].domain);
+        Host().GetIntegerv(GL_MAP2_GRID_SEGMENTS, s.grid[1].n);
+        Host().GetDoublev(GL_MAP2_GRID_DOMAIN, s.grid[1].domain);
+    }
     if (top.first & (GL_ENABLE_BIT | GL_TRANSFORM_BIT)) s.enables.clipPlanes = top.second.clipPlanes;
     // The host restored its own copy of the ARB enable: send ours again at the next draw.
     s.hostStateKnown = false;

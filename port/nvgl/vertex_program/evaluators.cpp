@@ -1,0 +1,334 @@
+// The vertex attribute evaluator maps, MAP1/MAP2_VERTEX_ATTRIBi_4_NV. The host has no such
+// targets, so the maps live here, are evaluated on the CPU and reach the host as the
+// attribute commands glVertexAttrib4fNV makes. Only in vertex program mode with such a map
+// enabled does an evaluation command come here; otherwise the host does all of it.
+#include "nvgl/core/core.h"
+#include "nvgl/vertex_program/state.h"
+
+#include <cmath>
+#include <type_traits>
+#include <vector>
+
+namespace nvgl::vp {
+namespace {
+
+constexpr int kComponents = 4;
+
+bool Error(GLenum e) {
+    RaiseError(e);
+    return true;
+}
+
+EvalMap* MapOf(State& s, GLenum target, int* dimension) {
+    if (target >= GL_MAP1_VERTEX_ATTRIB0_4_NV &&
+        target < GL_MAP1_VERTEX_ATTRIB0_4_NV + kAttribCount) {
+        *dimension = 1;
+        return &s.map1[target - GL_MAP1_VERTEX_ATTRIB0_4_NV];
+    }
+    if (target >= GL_MAP2_VERTEX_ATTRIB0_4_NV &&
+        target < GL_MAP2_VERTEX_ATTRIB0_4_NV + kAttribCount) {
+        *dimension = 2;
+        return &s.map2[target - GL_MAP2_VERTEX_ATTRIB0_4_NV];
+    }
+    return nullptr;
+}
+
+GLint MaxOrder() {
+    static const GLint max = [] {
+        GLint n = 0;
+        Host().GetIntegerv(GL_MAX_EVAL_ORDER, &n);
+        return n > 0 ? n : 8; // the GL's minimum
+    }();
+    return max;
+}
+
+// glMap1 and glMap2 in one: a 1D map has vorder 1. Every check before anything changes.
+template <class T>
+bool Define(State& s, GLenum target, int wanted, GLdouble u1, GLdouble u2, GLint ustride,
+            GLint uorder, GLdouble v1, GLdouble v2, GLint vstride, GLint vorder, const T* points) {
+    int dimension = 0;
+    EvalMap* m = MapOf(s, target, &dimension);
+    if (m == nullptr || dimension != wanted)
+        return false;
+    if (InsideBeginEnd())
+        return Error(GL_INVALID_OPERATION);
+    const GLint max = MaxOrder();
+    if (uorder < 1 || uorder > max || u1 == u2 || ustride < kComponents)
+        return Error(GL_INVALID_VALUE);
+    if (wanted == 2 && (vorder < 1 || vorder > max || v1 == v2 || vstride < kComponents))
+        return Error(GL_INVALID_VALUE);
+    if (points == nullptr)
+        return Error(GL_INVALID_VALUE);
+    m->order[0] = uorder;
+    m->order[1] = vorder;
+    m->domain[0] = u1;
+    m->domain[1] = u2;
+    m->domain[2] = wanted == 2 ? v1 : 0.0;
+    m->domain[3] = wanted == 2 ? v2 : 1.0;
+    m->points.resize(size_t(uorder) * size_t(vorder) * kComponents);
+    float* out = m->points.data();
+    for (GLint i = 0; i < uorder; ++i) {
+        for (GLint j = 0; j < vorder; ++j) {
+            const T* p = points + size_t(i) * size_t(ustride) + size_t(j) * size_t(vstride);
+            for (int c = 0; c < kComponents; ++c)
+                *out++ = static_cast<float>(p[c]);
+        }
+    }
+    return true;
+}
+
+template <class T> bool Query(State& s, GLenum target, GLenum query, T* values) {
+    int dimension = 0;
+    const EvalMap* m = MapOf(s, target, &dimension);
+    if (m == nullptr)
+        return false;
+    if (InsideBeginEnd())
+        return Error(GL_INVALID_OPERATION);
+    if (query != GL_COEFF && query != GL_ORDER && query != GL_DOMAIN)
+        return Error(GL_INVALID_ENUM);
+    if (values == nullptr)
+        return true;
+    auto put = [&](int k, double x) {
+        if constexpr (std::is_integral_v<T>) {
+            values[k] = static_cast<T>(std::lround(x));
+        } else {
+            values[k] = static_cast<T>(x);
+        }
+    };
+    if (query == GL_ORDER) {
+        for (int k = 0; k < dimension; ++k)
+            put(k, m->order[k]);
+    } else if (query == GL_DOMAIN) {
+        for (int k = 0; k < 2 * dimension; ++k)
+            put(k, m->domain[k]);
+    } else {
+        for (size_t k = 0; k < m->points.size(); ++k)
+            put(int(k), m->points[k]);
+    }
+    return true;
+}
+
+// de Casteljau's construction of the Bernstein form, on `order` points `stride` apart.
+void Blend(const double* in, int order, size_t stride, double t, double out[kComponents]) {
+    std::vector<double> work(size_t(order) * kComponents);
+    for (int i = 0; i < order; ++i) {
+        for (int c = 0; c < kComponents; ++c) {
+            work[size_t(i) * kComponents + size_t(c)] = in[size_t(i) * stride + size_t(c)];
+        }
+    }
+    for (int r = order - 1; r > 0; --r) {
+        for (size_t k = 0; k < size_t(r) * kComponents; ++k) {
+            work[k] = (1.0 - t) * work[k] + t * work[k + kComponents];
+        }
+    }
+    for (int c = 0; c < kComponents; ++c)
+        out[c] = work[size_t(c)];
+}
+
+void EvaluateMap(const EvalMap& m, int dimension, double u, double v, float out[kComponents]) {
+    const double tu = (u - m.domain[0]) / (m.domain[1] - m.domain[0]);
+    std::vector<double> points(m.points.begin(), m.points.end());
+    double p[kComponents];
+    if (dimension == 1) {
+        Blend(points.data(), m.order[0], kComponents, tu, p);
+    } else {
+        // Each u row blended along v first, then the rows along u.
+        const double tv = (v - m.domain[2]) / (m.domain[3] - m.domain[2]);
+        std::vector<double> rows(size_t(m.order[0]) * kComponents);
+        for (int i = 0; i < m.order[0]; ++i) {
+            Blend(points.data() + size_t(i) * size_t(m.order[1]) * kComponents, m.order[1],
+                  kComponents, tv, &rows[size_t(i) * kComponents]);
+        }
+        Blend(rows.data(), m.order[0], kComponents, tu, p);
+    }
+    for (int c = 0; c < kComponents; ++c)
+        out[c] = static_cast<float>(p[c]);
+}
+
+uint16_t EnabledMaps(const State& s, int dimension) {
+    if (!s.enables.program)
+        return 0;
+    return dimension == 1 ? s.enables.map1 : s.enables.map2;
+}
+
+// One evaluated vertex: the attribute maps, then the vertex, which the attribute 0 map
+// provokes when enabled and the host's conventional maps otherwise.
+void Evaluate(State& s, uint16_t maps, int dimension, double u, double v) {
+    const EvalMap* table = dimension == 1 ? s.map1 : s.map2;
+    float value[kComponents];
+    for (int i = 1; i < kAttribCount; ++i) {
+        if (!(maps >> i & 1))
+            continue;
+        EvaluateMap(table[i], dimension, u, v, value);
+        SetAttribute(GLuint(i), value[0], value[1], value[2], value[3]);
+    }
+    if (maps & 1) {
+        EvaluateMap(table[0], dimension, u, v, value);
+        SetAttribute(0, value[0], value[1], value[2], value[3]);
+    } else if (dimension == 1) {
+        Host().EvalCoord1d(u);
+    } else {
+        Host().EvalCoord2d(u, v);
+    }
+}
+
+// Grid point i of n from first to last; the last is exactly `last`.
+double GridAt(GLint i, GLint n, double first, double last) {
+    if (i == n)
+        return last;
+    return first + double(i) * (last - first) / double(n);
+}
+
+void EvaluatePoint(State& s, uint16_t maps, int dimension, GLint i, GLint j) {
+    const EvalGrid& g = s.grid[dimension - 1];
+    const double u = GridAt(i, g.n[0], g.domain[0], g.domain[1]);
+    const double v = GridAt(j, g.n[1], g.domain[2], g.domain[3]);
+    Evaluate(s, maps, dimension, u, v);
+}
+
+// The port's commands again, as a list replays them.
+void EvalCoordCommand(int dimension, double u, double v) {
+    if (EvalCoord(Current(), dimension, u, v))
+        return;
+    if (dimension == 1) {
+        Host().EvalCoord1d(u);
+    } else {
+        Host().EvalCoord2d(u, v);
+    }
+}
+void EvalPointCommand(int dimension, GLint i, GLint j) {
+    if (EvalPoint(Current(), dimension, i, j))
+        return;
+    if (dimension == 1) {
+        Host().EvalPoint1(i);
+    } else {
+        Host().EvalPoint2(i, j);
+    }
+}
+void EvalMeshCommand(int dimension, GLenum mode, GLint i1, GLint i2, GLint j1, GLint j2) {
+    if (EvalMesh(Current(), dimension, mode, i1, i2, j1, j2))
+        return;
+    if (dimension == 1) {
+        Host().EvalMesh1(mode, i1, i2);
+    } else {
+        Host().EvalMesh2(mode, i1, i2, j1, j2);
+    }
+}
+
+} // namespace
+
+bool Map1(State& s, GLenum target, GLdouble u1, GLdouble u2, GLint stride, GLint order,
+          const GLfloat* points) {
+    return Define(s, target, 1, u1, u2, stride, order, 0.0, 1.0, kComponents, 1, points);
+}
+bool Map1(State& s, GLenum target, GLdouble u1, GLdouble u2, GLint stride, GLint order,
+          const GLdouble* points) {
+    return Define(s, target, 1, u1, u2, stride, order, 0.0, 1.0, kComponents, 1, points);
+}
+bool Map2(State& s, GLenum target, GLdouble u1, GLdouble u2, GLint ustride, GLint uorder,
+          GLdouble v1, GLdouble v2, GLint vstride, GLint vorder, const GLfloat* points) {
+    return Define(s, target, 2, u1, u2, ustride, uorder, v1, v2, vstride, vorder, points);
+}
+bool Map2(State& s, GLenum target, GLdouble u1, GLdouble u2, GLint ustride, GLint uorder,
+          GLdouble v1, GLdouble v2, GLint vstride, GLint vorder, const GLdouble* points) {
+    return Define(s, target, 2, u1, u2, ustride, uorder, v1, v2, vstride, vorder, points);
+}
+
+bool GetMap(State& s, GLenum target, GLenum query, GLint* values) {
+    return Query(s, target, query, values);
+}
+bool GetMap(State& s, GLenum target, GLenum query, GLfloat* values) {
+    return Query(s, target, query, values);
+}
+bool GetMap(State& s, GLenum target, GLenum query, GLdouble* values) {
+    return Query(s, target, query, values);
+}
+
+void MapGrid(State& s, int dimension, GLint un, GLdouble u1, GLdouble u2, GLint vn, GLdouble v1,
+             GLdouble v2) {
+    // The host has validated and taken it (or refused it: then its error says so, and the
+    // grid stays).
+    if (un <= 0 || (dimension == 2 && vn <= 0) || InsideBeginEnd())
+        return;
+    EvalGrid& g = s.grid[dimension - 1];
+    g.n[0] = un;
+    g.domain[0] = u1;
+    g.domain[1] = u2;
+    if (dimension == 2) {
+        g.n[1] = vn;
+        g.domain[2] = v1;
+        g.domain[3] = v2;
+    }
+}
+
+bool EvalCoord(State& s, int dimension, GLdouble u, GLdouble v) {
+    if (CompilingList() && RecordInList([=] { EvalCoordCommand(dimension, u, v); }))
+        return true;
+    const uint16_t maps = EnabledMaps(s, dimension);
+    if (maps == 0)
+        return false;
+    Evaluate(s, maps, dimension, u, v);
+    return true;
+}
+
+bool EvalPoint(State& s, int dimension, GLint i, GLint j) {
+    if (CompilingList() && RecordInList([=] { EvalPointCommand(dimension, i, j); }))
+        return true;
+    const uint16_t maps = EnabledMaps(s, dimension);
+    if (maps == 0)
+        return false;
+    EvaluatePoint(s, maps, dimension, i, j);
+    return true;
+}
+
+bool EvalMesh(State& s, int dimension, GLenum mode, GLint i1, GLint i2, GLint j1, GLint j2) {
+    if (CompilingList() && RecordInList([=] { EvalMeshCommand(dimension, mode, i1, i2, j1, j2); }))
+        return true;
+    const uint16_t maps = EnabledMaps(s, dimension);
+    if (maps == 0)
+        return false;
+    if (InsideBeginEnd())
+        return Error(GL_INVALID_OPERATION);
+    if (mode != GL_POINT && mode != GL_LINE && (dimension == 1 || mode != GL_FILL))
+        return Error(GL_INVALID_ENUM);
+    if (dimension == 1) {
+        glBegin(mode == GL_POINT ? GL_POINTS : GL_LINE_STRIP);
+        for (GLint i = i1; i <= i2; ++i)
+            EvaluatePoint(s, maps, 1, i, 0);
+        glEnd();
+        return true;
+    }
+    if (mode == GL_FILL) {
+        for (GLint j = j1; j < j2; ++j) {
+            glBegin(GL_QUAD_STRIP);
+            for (GLint i = i1; i <= i2; ++i) {
+                EvaluatePoint(s, maps, 2, i, j);
+                EvaluatePoint(s, maps, 2, i, j + 1);
+            }
+            glEnd();
+        }
+    } else if (mode == GL_LINE) {
+        for (GLint j = j1; j <= j2; ++j) {
+            glBegin(GL_LINE_STRIP);
+            for (GLint i = i1; i <= i2; ++i)
+                EvaluatePoint(s, maps, 2, i, j);
+            glEnd();
+        }
+        for (GLint i = i1; i <= i2; ++i) {
+            glBegin(GL_LINE_STRIP);
+            for (GLint j = j1; j <= j2; ++j)
+                EvaluatePoint(s, maps, 2, i, j);
+            glEnd();
+        }
+    } else {
+        glBegin(GL_POINTS);
+        for (GLint j = j1; j <= j2; ++j) {
+            for (GLint i = i1; i <= i2; ++i)
+                EvaluatePoint(s, maps, 2, i, j);
+        }
+        glEnd();
+    }
+    return true;
+}
+
+} // namespace nvgl::vp
