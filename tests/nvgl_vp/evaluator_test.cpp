@@ -238,8 +238,13 @@ TEST_F(Evaluators, GridsAndMeshesOfBothDimensions) {
         glClear(GL_COLOR_BUFFER_BIT);
         glMapGrid1f(kSize - 1, 0, kSize - 1);
         nvgl::vp::MapGrid(Current(), 1, kSize - 1, 0, kSize - 1, 1, 0, 1);
+        const float current[4] = {9, 8, 7, 6};
+        nv_.VertexAttrib4fv(6, current);
         ASSERT_TRUE(Prepare());
         ASSERT_TRUE(nvgl::vp::EvalMesh(Current(), 1, mode, 5, 20, 0, 0));
+        float after[4];
+        nv_.GetVertexAttribfv(6, GL_CURRENT_ATTRIB_NV, after);
+        EXPECT_TRUE(Close(after, current, 0)) << "the mesh changed the current value: " << Text(after);
         for (int k = 6; k < 20; ++k) {
             float got[4], want[4];
             Pixel(k, 50, got);

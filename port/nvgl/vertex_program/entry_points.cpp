@@ -583,6 +583,8 @@ void SetAttribute(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     SetAttrib(index, x, y, z, w);
 }
 
+void CurrentAttribute(GLuint index, GLfloat out[4]) { CurrentAttrib(index, out); }
+
 void* GetProcAddress(const char* name) {
     if (!name) return nullptr;
     for (const Entry& e : kEntries) {

@@ -215,6 +215,48 @@ void EvalMeshCommand(int dimension, GLenum mode, GLint i1, GLint i2, GLint j1, G
     }
 }
 
+// The GL's definition of the meshes: strips and points of grid evaluations.
+void Mesh(State& s, uint16_t maps, int dimension, GLenum mode, GLint i1, GLint i2, GLint j1,
+          GLint j2) {
+    if (dimension == 1) {
+        glBegin(mode == GL_POINT ? GL_POINTS : GL_LINE_STRIP);
+        for (GLint i = i1; i <= i2; ++i)
+            EvaluatePoint(s, maps, 1, i, 0);
+        glEnd();
+        return;
+    }
+    if (mode == GL_FILL) {
+        for (GLint j = j1; j < j2; ++j) {
+            glBegin(GL_QUAD_STRIP);
+            for (GLint i = i1; i <= i2; ++i) {
+                EvaluatePoint(s, maps, 2, i, j);
+                EvaluatePoint(s, maps, 2, i, j + 1);
+            }
+            glEnd();
+        }
+    } else if (mode == GL_LINE) {
+        for (GLint j = j1; j <= j2; ++j) {
+            glBegin(GL_LINE_STRIP);
+            for (GLint i = i1; i <= i2; ++i)
+                EvaluatePoint(s, maps, 2, i, j);
+            glEnd();
+        }
+        for (GLint i = i1; i <= i2; ++i) {
+            glBegin(GL_LINE_STRIP);
+            for (GLint j = j1; j <= j2; ++j)
+                EvaluatePoint(s, maps, 2, i, j);
+            glEnd();
+        }
+    } else {
+        glBegin(GL_POINTS);
+        for (GLint j = j1; j <= j2; ++j) {
+            for (GLint i = i1; i <= i2; ++i)
+                EvaluatePoint(s, maps, 2, i, j);
+        }
+        glEnd();
+    }
+}
+
 } // namespace
 
 bool Map1(State& s, GLenum target, GLdouble u1, GLdouble u2, GLint stride, GLint order,
@@ -291,42 +333,17 @@ bool EvalMesh(State& s, int dimension, GLenum mode, GLint i1, GLint i2, GLint j1
         return Error(GL_INVALID_OPERATION);
     if (mode != GL_POINT && mode != GL_LINE && (dimension == 1 || mode != GL_FILL))
         return Error(GL_INVALID_ENUM);
-    if (dimension == 1) {
-        glBegin(mode == GL_POINT ? GL_POINTS : GL_LINE_STRIP);
-        for (GLint i = i1; i <= i2; ++i)
-            EvaluatePoint(s, maps, 1, i, 0);
-        glEnd();
-        return true;
+    // Evaluation leaves the current values as they were: those the maps overwrite are put
+    // back after the mesh (only here is the port outside glBegin/glEnd to read them).
+    float saved[kAttribCount][kComponents];
+    for (int i = 1; i < kAttribCount; ++i) {
+        if (maps >> i & 1)
+            CurrentAttribute(GLuint(i), saved[i]);
     }
-    if (mode == GL_FILL) {
-        for (GLint j = j1; j < j2; ++j) {
-            glBegin(GL_QUAD_STRIP);
-            for (GLint i = i1; i <= i2; ++i) {
-                EvaluatePoint(s, maps, 2, i, j);
-                EvaluatePoint(s, maps, 2, i, j + 1);
-            }
-            glEnd();
-        }
-    } else if (mode == GL_LINE) {
-        for (GLint j = j1; j <= j2; ++j) {
-            glBegin(GL_LINE_STRIP);
-            for (GLint i = i1; i <= i2; ++i)
-                EvaluatePoint(s, maps, 2, i, j);
-            glEnd();
-        }
-        for (GLint i = i1; i <= i2; ++i) {
-            glBegin(GL_LINE_STRIP);
-            for (GLint j = j1; j <= j2; ++j)
-                EvaluatePoint(s, maps, 2, i, j);
-            glEnd();
-        }
-    } else {
-        glBegin(GL_POINTS);
-        for (GLint j = j1; j <= j2; ++j) {
-            for (GLint i = i1; i <= i2; ++i)
-                EvaluatePoint(s, maps, 2, i, j);
-        }
-        glEnd();
+    Mesh(s, maps, dimension, mode, i1, i2, j1, j2);
+    for (int i = 1; i < kAttribCount; ++i) {
+        if (maps >> i & 1)
+            SetAttribute(GLuint(i), saved[i][0], saved[i][1], saved[i][2], saved[i][3]);
     }
     return true;
 }

@@ -119,6 +119,9 @@ void ForgetVariants(ProgramObject& p);
 // which the port writes along with the conventional value.
 // Sets register index as glVertexAttrib4fNV does (0 provokes a vertex).
 void SetAttribute(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w);
+// The current value of register index (1..15), read from the host; not between glBegin and
+// glEnd.
+void CurrentAttribute(GLuint index, GLfloat out[4]);
 
 constexpr uint16_t kNarrowAliases = (1u << 2) | (1u << 4) | (1u << 5);
 
