@@ -260,6 +260,48 @@ TEST_F(Evaluators, GridsAndMeshesOfBothDimensions) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(Evaluators, AutoNormalMakesVertexAttribute2FromTheAttribute0Surface) {
+    // A plane tilted in z along u, as (x, y, z, w) scaled by w: the same q = (x/w, y/w, z/w).
+    // dq/du = (a, 0, c), dq/dv = (0, b, 0): m = (-b c, 0, a b), not normalized, w 1.
+    const double a = (Ndc(kSize - 1) - Ndc(0)) / (kSize - 1.0), b = a, c = 0.25 / (kSize - 1.0);
+    const float normalMap[16] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
+    ASSERT_TRUE(nvgl::vp::Map2(Current(), GL_MAP2_VERTEX_ATTRIB2_4_NV, 0, 1, 8, 2, 0, 1, 4, 2, normalMap));
+    Enable(GL_MAP2_VERTEX_ATTRIB2_4_NV, true);
+    Show(2);
+    struct Case {
+        float w;
+        bool autoNormal;
+    };
+    const Case cases[] = {{1, true}, {2, true}, {0.5f, true}, {1, false}};
+    int row = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "w " << k.w << (k.autoNormal ? " auto" : " map"));
+        const float z1 = 0.25f;
+        const float plane[16] = {Ndc(0) * k.w, Ndc(0) * k.w, 0, k.w, Ndc(0) * k.w, Ndc(kSize - 1) * k.w, 0, k.w,
+                                 Ndc(kSize - 1) * k.w, Ndc(0) * k.w, z1 * k.w, k.w,
+                                 Ndc(kSize - 1) * k.w, Ndc(kSize - 1) * k.w, z1 * k.w, k.w};
+        ASSERT_TRUE(nvgl::vp::Map2(Current(), GL_MAP2_VERTEX_ATTRIB0_4_NV, 0, kSize - 1, 8, 2, 0, kSize - 1, 4, 2,
+                                   plane));
+        Enable(GL_MAP2_VERTEX_ATTRIB0_4_NV, true);
+        Enable(GL_AUTO_NORMAL, k.autoNormal);
+        GLboolean on = GL_FALSE;
+        ASSERT_TRUE(nvgl::vp::IsEnabled(Current(), GL_AUTO_NORMAL, &on));
+        EXPECT_EQ(on, k.autoNormal ? GL_TRUE : GL_FALSE);
+        ASSERT_TRUE(Prepare());
+        glBegin(GL_POINTS);
+        nvgl::vp::EvalCoord(Current(), 2, 10, 20 + row);
+        glEnd();
+        float got[4];
+        Pixel(10, 20 + row, got);
+        const float automatic[4] = {float(-b * c), 0, float(a * b), 1};
+        EXPECT_TRUE(Close(got, k.autoNormal ? automatic : normalMap, 1e-6f)) << Text(got);
+        ++row;
+    }
+    Enable(GL_AUTO_NORMAL, false);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(Evaluators, MapsAnswerTheirQueries) {
     nvgl::vp::State& s = Current();
     // Before any glMap: order 1, domain [0, 1], the point (0, 0, 0, 1).

@@ -108,15 +108,26 @@ template <class T> bool Query(State& s, GLenum target, GLenum query, T* values) 
     return true;
 }
 
-// de Casteljau's construction of the Bernstein form, on `order` points `stride` apart.
-void Blend(const double* in, int order, size_t stride, double t, double out[kComponents]) {
+// de Casteljau's construction of the Bernstein form, on `order` points `stride` apart; with
+// `dt`, its derivative in t as well.
+void Blend(const double* in, int order, size_t stride, double t, double out[kComponents],
+           double* dt = nullptr) {
     std::vector<double> work(size_t(order) * kComponents);
     for (int i = 0; i < order; ++i) {
         for (int c = 0; c < kComponents; ++c) {
             work[size_t(i) * kComponents + size_t(c)] = in[size_t(i) * stride + size_t(c)];
         }
     }
+    if (dt != nullptr) {
+        for (int c = 0; c < kComponents; ++c)
+            dt[c] = 0;
+    }
     for (int r = order - 1; r > 0; --r) {
+        if (r == 1 && dt != nullptr) {
+            for (int c = 0; c < kComponents; ++c) {
+                dt[c] = (order - 1) * (work[size_t(kComponents + c)] - work[size_t(c)]);
+            }
+        }
         for (size_t k = 0; k < size_t(r) * kComponents; ++k) {
             work[k] = (1.0 - t) * work[k] + t * work[k + kComponents];
         }
@@ -125,24 +136,56 @@ void Blend(const double* in, int order, size_t stride, double t, double out[kCom
         out[c] = work[size_t(c)];
 }
 
+double Along(const EvalMap& m, int direction, double x) {
+    return (x - m.domain[2 * direction]) / (m.domain[2 * direction + 1] - m.domain[2 * direction]);
+}
+
+// A 2D map's value and its partial derivatives in u and v: each u row blended along v, then
+// the rows along u.
+void Surface(const EvalMap& m, double u, double v, double p[kComponents], double du[kComponents],
+             double dv[kComponents]) {
+    const std::vector<double> points(m.points.begin(), m.points.end());
+    const size_t rows = size_t(m.order[0]);
+    std::vector<double> value(rows * kComponents), slope(rows * kComponents);
+    const double tv = Along(m, 1, v);
+    for (size_t i = 0; i < rows; ++i) {
+        Blend(points.data() + i * size_t(m.order[1]) * kComponents, m.order[1], kComponents, tv,
+              &value[i * kComponents], &slope[i * kComponents]);
+    }
+    const double tu = Along(m, 0, u);
+    Blend(value.data(), m.order[0], kComponents, tu, p, du);
+    Blend(slope.data(), m.order[0], kComponents, tu, dv);
+    for (int c = 0; c < kComponents; ++c) {
+        du[c] /= m.domain[1] - m.domain[0];
+        dv[c] /= m.domain[3] - m.domain[2];
+    }
+}
+
 void EvaluateMap(const EvalMap& m, int dimension, double u, double v, float out[kComponents]) {
-    const double tu = (u - m.domain[0]) / (m.domain[1] - m.domain[0]);
-    std::vector<double> points(m.points.begin(), m.points.end());
-    double p[kComponents];
+    double p[kComponents], du[kComponents], dv[kComponents];
     if (dimension == 1) {
-        Blend(points.data(), m.order[0], kComponents, tu, p);
+        const std::vector<double> points(m.points.begin(), m.points.end());
+        Blend(points.data(), m.order[0], kComponents, Along(m, 0, u), p);
     } else {
-        // Each u row blended along v first, then the rows along u.
-        const double tv = (v - m.domain[2]) / (m.domain[3] - m.domain[2]);
-        std::vector<double> rows(size_t(m.order[0]) * kComponents);
-        for (int i = 0; i < m.order[0]; ++i) {
-            Blend(points.data() + size_t(i) * size_t(m.order[1]) * kComponents, m.order[1],
-                  kComponents, tv, &rows[size_t(i) * kComponents]);
-        }
-        Blend(rows.data(), m.order[0], kComponents, tu, p);
+        Surface(m, u, v, p, du, dv);
     }
     for (int c = 0; c < kComponents; ++c)
         out[c] = static_cast<float>(p[c]);
+}
+
+// GL_AUTO_NORMAL in program mode: m = dq/du x dq/dv with q = (x/w, y/w, z/w), not normalized.
+void AutoNormal(const double p[kComponents], const double du[kComponents],
+                const double dv[kComponents], float out[kComponents]) {
+    double qu[3], qv[3];
+    const double w2 = p[3] * p[3];
+    for (int c = 0; c < 3; ++c) {
+        qu[c] = (du[c] * p[3] - p[c] * du[3]) / w2;
+        qv[c] = (dv[c] * p[3] - p[c] * dv[3]) / w2;
+    }
+    out[0] = static_cast<float>(qu[1] * qv[2] - qu[2] * qv[1]);
+    out[1] = static_cast<float>(qu[2] * qv[0] - qu[0] * qv[2]);
+    out[2] = static_cast<float>(qu[0] * qv[1] - qu[1] * qv[0]);
+    out[3] = 1;
 }
 
 uint16_t EnabledMaps(const State& s, int dimension) {
@@ -155,14 +198,22 @@ uint16_t EnabledMaps(const State& s, int dimension) {
 // provokes when enabled and the host's conventional maps otherwise.
 void Evaluate(State& s, uint16_t maps, int dimension, double u, double v) {
     const EvalMap* table = dimension == 1 ? s.map1 : s.map2;
+    // With the attribute 0 surface and GL_AUTO_NORMAL, its normal is v[NRML].
+    const bool autoNormal = dimension == 2 && (maps & 1) && s.enables.autoNormal;
     float value[kComponents];
     for (int i = 1; i < kAttribCount; ++i) {
-        if (!(maps >> i & 1))
+        if (!(maps >> i & 1) || (autoNormal && i == 2))
             continue;
         EvaluateMap(table[i], dimension, u, v, value);
         SetAttribute(GLuint(i), value[0], value[1], value[2], value[3]);
     }
-    if (maps & 1) {
+    if (autoNormal) {
+        double p[kComponents], du[kComponents], dv[kComponents];
+        Surface(table[0], u, v, p, du, dv);
+        AutoNormal(p, du, dv, value);
+        SetAttribute(2, value[0], value[1], value[2], value[3]);
+        SetAttribute(0, float(p[0]), float(p[1]), float(p[2]), float(p[3]));
+    } else if (maps & 1) {
         EvaluateMap(table[0], dimension, u, v, value);
         SetAttribute(0, value[0], value[1], value[2], value[3]);
     } else if (dimension == 1) {
@@ -335,14 +386,16 @@ bool EvalMesh(State& s, int dimension, GLenum mode, GLint i1, GLint i2, GLint j1
         return Error(GL_INVALID_ENUM);
     // Evaluation leaves the current values as they were: those the maps overwrite are put
     // back after the mesh (only here is the port outside glBegin/glEnd to read them).
+    uint16_t written = maps & ~1u;
+    if (dimension == 2 && (maps & 1) && s.enables.autoNormal) written |= 1u << 2;
     float saved[kAttribCount][kComponents];
     for (int i = 1; i < kAttribCount; ++i) {
-        if (maps >> i & 1)
+        if (written >> i & 1)
             CurrentAttribute(GLuint(i), saved[i]);
     }
     Mesh(s, maps, dimension, mode, i1, i2, j1, j2);
     for (int i = 1; i < kAttribCount; ++i) {
-        if (maps >> i & 1)
+        if (written >> i & 1)
             SetAttribute(GLuint(i), saved[i][0], saved[i][1], saved[i][2], saved[i][3]);
     }
     return true;

@@ -23,7 +23,8 @@ void DestroyState(State* state);
 State& Current();
 
 // glEnable / glDisable / glIsEnabled: GL_VERTEX_PROGRAM_NV, GL_VERTEX_PROGRAM_POINT_SIZE_NV,
-// GL_VERTEX_PROGRAM_TWO_SIDE_NV, GL_MAP1_VERTEX_ATTRIBi_4_NV, GL_MAP2_VERTEX_ATTRIBi_4_NV, and
+// GL_VERTEX_PROGRAM_TWO_SIDE_NV, GL_MAP1_VERTEX_ATTRIBi_4_NV, GL_MAP2_VERTEX_ATTRIBi_4_NV,
+// GL_AUTO_NORMAL (kept here as well as on the host), and
 // GL_CLIP_PLANEi, which program mode holds off on the host.
 // True when cap is the vertex program's (then the core does nothing more).
 bool SetEnable(State& state, GLenum cap, bool on);

@@ -52,6 +52,7 @@ struct EnableBits {
     bool twoSide = false;
     uint16_t map1 = 0;
     uint16_t map2 = 0;
+    bool autoNormal = false;  // GL_AUTO_NORMAL, the host's too; its normal is v[NRML] in program mode
     uint8_t clipPlanes = 0;  // as the application set them; off on the host in program mode
 };
 
