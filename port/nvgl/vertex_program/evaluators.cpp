@@ -110,9 +110,17 @@ template <class T> bool Query(State& s, GLenum target, GLenum query, T* values) 
 
 // de Casteljau's construction of the Bernstein form, on `order` points `stride` apart; with
 // `dt`, its derivative in t as well.
-void Blend(const double* in, int order, size_t stride, double t, double out[kComponents],
+template <class T>
+void Blend(const T* in, int order, size_t stride, double t, double out[kComponents],
            double* dt = nullptr) {
-    std::vector<double> work(size_t(order) * kComponents);
+    constexpr int kOnStack = 32; // hosts' MAX_EVAL_ORDER is 30 or less; more goes to the heap
+    double stack[kOnStack * kComponents];
+    std::vector<double> heap;
+    double* work = stack;
+    if (order > kOnStack) {
+        heap.resize(size_t(order) * kComponents);
+        work = heap.data();
+    }
     for (int i = 0; i < order; ++i) {
         for (int c = 0; c < kComponents; ++c) {
             work[size_t(i) * kComponents + size_t(c)] = in[size_t(i) * stride + size_t(c)];
@@ -124,16 +132,15 @@ void Blend(const double* in, int order, size_t stride, double t, double out[kCom
     }
     for (int r = order - 1; r > 0; --r) {
         if (r == 1 && dt != nullptr) {
-            for (int c = 0; c < kComponents; ++c) {
-                dt[c] = (order - 1) * (work[size_t(kComponents + c)] - work[size_t(c)]);
-            }
+            for (int c = 0; c < kComponents; ++c)
+                dt[c] = (order - 1) * (work[kComponents + c] - work[c]);
         }
         for (size_t k = 0; k < size_t(r) * kComponents; ++k) {
             work[k] = (1.0 - t) * work[k] + t * work[k + kComponents];
         }
     }
     for (int c = 0; c < kComponents; ++c)
-        out[c] = work[size_t(c)];
+        out[c] = work[c];
 }
 
 double Along(const EvalMap& m, int direction, double x) {
@@ -144,17 +151,26 @@ double Along(const EvalMap& m, int direction, double x) {
 // the rows along u.
 void Surface(const EvalMap& m, double u, double v, double p[kComponents], double du[kComponents],
              double dv[kComponents]) {
-    const std::vector<double> points(m.points.begin(), m.points.end());
+    const float* points = m.points.data();
     const size_t rows = size_t(m.order[0]);
-    std::vector<double> value(rows * kComponents), slope(rows * kComponents);
+    double valueStack[32 * kComponents], slopeStack[32 * kComponents];
+    std::vector<double> valueHeap, slopeHeap;
+    double* value = valueStack;
+    double* slope = slopeStack;
+    if (rows > 32) {
+        valueHeap.resize(rows * kComponents);
+        slopeHeap.resize(rows * kComponents);
+        value = valueHeap.data();
+        slope = slopeHeap.data();
+    }
     const double tv = Along(m, 1, v);
     for (size_t i = 0; i < rows; ++i) {
-        Blend(points.data() + i * size_t(m.order[1]) * kComponents, m.order[1], kComponents, tv,
+        Blend(points + i * size_t(m.order[1]) * kComponents, m.order[1], kComponents, tv,
               &value[i * kComponents], &slope[i * kComponents]);
     }
     const double tu = Along(m, 0, u);
-    Blend(value.data(), m.order[0], kComponents, tu, p, du);
-    Blend(slope.data(), m.order[0], kComponents, tu, dv);
+    Blend(value, m.order[0], kComponents, tu, p, du);
+    Blend(slope, m.order[0], kComponents, tu, dv);
     for (int c = 0; c < kComponents; ++c) {
         du[c] /= m.domain[1] - m.domain[0];
         dv[c] /= m.domain[3] - m.domain[2];
@@ -164,8 +180,7 @@ void Surface(const EvalMap& m, double u, double v, double p[kComponents], double
 void EvaluateMap(const EvalMap& m, int dimension, double u, double v, float out[kComponents]) {
     double p[kComponents], du[kComponents], dv[kComponents];
     if (dimension == 1) {
-        const std::vector<double> points(m.points.begin(), m.points.end());
-        Blend(points.data(), m.order[0], kComponents, Along(m, 0, u), p);
+        Blend(m.points.data(), m.order[0], kComponents, Along(m, 0, u), p);
     } else {
         Surface(m, u, v, p, du, dv);
     }
@@ -387,7 +402,8 @@ bool EvalMesh(State& s, int dimension, GLenum mode, GLint i1, GLint i2, GLint j1
     // Evaluation leaves the current values as they were: those the maps overwrite are put
     // back after the mesh (only here is the port outside glBegin/glEnd to read them).
     uint16_t written = maps & ~1u;
-    if (dimension == 2 && (maps & 1) && s.enables.autoNormal) written |= 1u << 2;
+    if (dimension == 2 && (maps & 1) && s.enables.autoNormal)
+        written |= 1u << 2;
     float saved[kAttribCount][kComponents];
     for (int i = 1; i < kAttribCount; ++i) {
         if (written >> i & 1)
