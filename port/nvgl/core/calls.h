@@ -104,6 +104,32 @@
     X(sym, gl, void, RasterPos3dv, (const GLdouble*))                                              \
     X(sym, gl, void, RasterPos4d, (GLdouble, GLdouble, GLdouble, GLdouble))                        \
     X(sym, gl, void, RasterPos4dv, (const GLdouble*))                                              \
+    X(sym, gl, void, Map1f, (GLenum, GLfloat, GLfloat, GLint, GLint, const GLfloat*))          \
+    X(sym, gl, void, Map1d, (GLenum, GLdouble, GLdouble, GLint, GLint, const GLdouble*))       \
+    X(sym, gl, void, Map2f,                                                                        \
+      (GLenum, GLfloat, GLfloat, GLint, GLint, GLfloat, GLfloat, GLint, GLint, const GLfloat*))  \
+    X(sym, gl, void, Map2d,                                                                        \
+      (GLenum, GLdouble, GLdouble, GLint, GLint, GLdouble, GLdouble, GLint, GLint,             \
+       const GLdouble*))                                                                       \
+    X(sym, gl, void, GetMapiv, (GLenum, GLenum, GLint*))                                           \
+    X(sym, gl, void, GetMapfv, (GLenum, GLenum, GLfloat*))                                         \
+    X(sym, gl, void, GetMapdv, (GLenum, GLenum, GLdouble*))                                        \
+    X(sym, gl, void, MapGrid1f, (GLint, GLfloat, GLfloat))                                         \
+    X(sym, gl, void, MapGrid1d, (GLint, GLdouble, GLdouble))                                       \
+    X(sym, gl, void, MapGrid2f, (GLint, GLfloat, GLfloat, GLint, GLfloat, GLfloat))                \
+    X(sym, gl, void, MapGrid2d, (GLint, GLdouble, GLdouble, GLint, GLdouble, GLdouble))            \
+    X(sym, gl, void, EvalCoord1f, (GLfloat))                                                       \
+    X(sym, gl, void, EvalCoord1fv, (const GLfloat*))                                               \
+    X(sym, gl, void, EvalCoord1d, (GLdouble))                                                      \
+    X(sym, gl, void, EvalCoord1dv, (const GLdouble*))                                              \
+    X(sym, gl, void, EvalCoord2f, (GLfloat, GLfloat))                                              \
+    X(sym, gl, void, EvalCoord2fv, (const GLfloat*))                                               \
+    X(sym, gl, void, EvalCoord2d, (GLdouble, GLdouble))                                            \
+    X(sym, gl, void, EvalCoord2dv, (const GLdouble*))                                              \
+    X(sym, gl, void, EvalPoint1, (GLint))                                                          \
+    X(sym, gl, void, EvalPoint2, (GLint, GLint))                                                   \
+    X(sym, gl, void, EvalMesh1, (GLenum, GLint, GLint))                                            \
+    X(sym, gl, void, EvalMesh2, (GLenum, GLint, GLint, GLint, GLint))                              \
     X(sym, gl, void, InterleavedArrays, (GLenum, GLsizei, const GLvoid*))
 
 // The host's entry points the emulation reaches only through the host's GetProcAddress (the

@@ -11,7 +11,7 @@ namespace {
 
 bool IsVertexProgramCap(GLenum cap) {
     return cap == GL_VERTEX_PROGRAM_NV || cap == GL_VERTEX_PROGRAM_POINT_SIZE_NV ||
-           cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV ||
+           cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV || cap == GL_AUTO_NORMAL ||
            (cap >= GL_MAP1_VERTEX_ATTRIB0_4_NV && cap <= GL_MAP2_VERTEX_ATTRIB15_4_NV) ||
            (cap >= GL_CLIP_PLANE0 && cap < GL_CLIP_PLANE0 + nvgl::vp::kClipPlanes);
 }
