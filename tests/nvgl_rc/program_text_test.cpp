@@ -127,7 +127,7 @@ TEST(CombinerProgramText, ConstantsTheVertexStageDeliversAreNotRead) {
     ProgramKey key;
     MakeKey(s, kTargets, kFogOne, &key);
     const std::string fixed = GenerateProgram(key);
-    MakeKey(s, kTargets, kFogOne, &key,
+    MakeKey(s, kTargets, kFogOne, &key, nullptr,
             kPrimaryRGBZero | kPrimaryAlphaOne | (kTexCoordQOne << 0) | (kTexCoordQOne << 1));
     const std::string delivered = GenerateProgram(key);
 

@@ -520,7 +520,7 @@ private:
 }  // namespace
 
 void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFactor fog,
-             ProgramKey* key, uint32_t delivered) {
+             ProgramKey* key, const uint8_t* kinds, uint32_t delivered) {
     std::memset(key, 0, sizeof(*key));
     key->colours = uint8_t(delivered & 0xF);
     key->numGeneral = uint8_t(s.numGeneral);
@@ -530,6 +530,7 @@ void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFac
     const uint32_t units = TextureUnitsRead(s);
     for (int i = 0; i < kMaxTextureRegisters; ++i) {
         key->texture[i] = (units >> i) & 1 ? targets[i] : uint8_t(kNoTexture);
+        if (kinds != nullptr && key->texture[i] != kNoTexture) key->textureKind[i] = kinds[i];
         // A cube map ignores q anyway.
         if (key->texture[i] != kNoTexture && key->texture[i] != kTexCube &&
             (delivered & (kTexCoordQOne << i))) {
@@ -585,11 +586,22 @@ std::string GenerateProgram(const ProgramKey& key) {
         }
         default: regs.alpha[kFog] = Const(1); break;
     }
+    bool shadow = false;
     for (int u = 0; u < kMaxTextureRegisters; ++u) {
         if (key.texture[u] == kNoTexture) continue;  // reads zero
         const Val t = b.Op(Divides(key, u) ? "TXP" : "TEX", kAll, 0, 1, {Operand(kTexCoords[u])});
-        b.nodes.back().tail = ", texture[" + std::to_string(u) + "], " + kTargets[key.texture[u]];
+        const uint8_t kind = key.textureKind[u];
+        b.nodes.back().tail = ", texture[" + std::to_string(u) + "], " +
+                              (kind & kShadowTarget ? "SHADOW" : "") + kTargets[key.texture[u]];
+        shadow = shadow || (kind & kShadowTarget) != 0;
         regs.rgb[kTexture0 + u] = regs.alpha[kTexture0 + u] = t;
+        if (kind & kDepth) {
+            // A depth texture's register is (0, 0, 0, D), or (r, r, r, r) compared, whatever
+            // the host's depth texture mode made of the sample.
+            const Val d = Replicate(t, kind & kDepthInAlpha ? 'w' : 'x');
+            regs.alpha[kTexture0 + u] = d;
+            regs.rgb[kTexture0 + u] = kind & kCompared ? d : Const(0);
+        }
     }
     regs.alpha[kSpare0] = regs.alpha[kTexture0];  // texture 0's alpha, or zero without it
     for (int i = 0; i < key.numGeneral; ++i) {
@@ -640,7 +652,9 @@ std::string GenerateProgram(const ProgramKey& key) {
     const Val g = b.Map(ReadAlpha(regs, f[6]), f[6].mapping, kAlphaMask);
     b.Op("MOV", kAlphaMask, 0, 1, {g});
     b.nodes.back().dst = "result.color";
-    return Writer(b.nodes).Write();
+    std::string text = Writer(b.nodes).Write();
+    if (shadow) text.insert(text.find('\n') + 1, "OPTION ARB_fragment_program_shadow;\n");
+    return text;
 }
 
 uint64_t VertexResultsRead(const std::string& text) {

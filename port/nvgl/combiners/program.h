@@ -18,6 +18,16 @@ namespace nvgl::rc {
 
 // What a texture register holds: the unit's enabled target, by the GL's precedence.
 enum TextureTarget : uint8_t { kNoTexture, kTex1D, kTex2D, kTex3D, kTexCube, kTexRect };
+// How a unit's texel becomes the register's value. Bits: a depth texture; compared (r, r, r, r)
+// instead of (0, 0, 0, D); the host's sample holds the value in w, not x (its depth texture
+// mode is ALPHA); sampled through the host's SHADOW target. Zero: a colour texture, as sampled.
+enum TextureKind : uint8_t {
+    kColour = 0,
+    kDepth = 1,
+    kCompared = 2,
+    kDepthInAlpha = 4,
+    kShadowTarget = 8,
+};
 // What the fog register's alpha holds, when the program reads it.
 enum FogFactor : uint8_t { kFogOne, kFogLinear, kFogExp, kFogExp2 };
 
@@ -38,22 +48,24 @@ struct ProgramKey {  // bytes only, so memcmp and hashing see every field and no
     uint8_t fog;
     uint8_t perStageConstants;
     uint8_t texture[kMaxTextureRegisters];
+    uint8_t textureKind[kMaxTextureRegisters];  // TextureKind bits
     Stage stage[kMaxGeneralCombiners];  // stages past numGeneral are zero
     Input final[7];
     uint8_t colours;      // the colour bits of the VertexDelivery
     uint8_t texCoordQOne; // bit per unit read: its q is 1, so no division
     uint8_t unused[5];    // zero: the key hashes in whole words
 };
-static_assert(sizeof(ProgramKey) == 4 + kMaxTextureRegisters + kMaxGeneralCombiners * 40 + 21 + 7,
+static_assert(sizeof(ProgramKey) == 4 + 2 * kMaxTextureRegisters + kMaxGeneralCombiners * 40 + 21 + 7,
               "the key must have no padding");
 
 // The program local holding general stage `stage`'s constant colour k under per-stage constants.
 constexpr int StageConstantLocal(int stage, int k) { return 2 + 2 * stage + k; }
 
-// targets[i]: unit i's texture target (only units the state reads matter); delivered: what
-// the vertex stage promises (a VertexDelivery mask).
+// targets[i]: unit i's texture target, kinds[i] its TextureKind (null: every one a colour
+// texture); only units the state reads matter. delivered: what the vertex stage promises (a
+// VertexDelivery mask).
 void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFactor fog,
-             ProgramKey* key, uint32_t delivered = 0);
+             ProgramKey* key, const uint8_t* kinds = nullptr, uint32_t delivered = 0);
 
 // What a generated program reads of the vertex stage's results: four bits (x, y, z, w) per
 // interpolated input, at these shifts (the order of the vertex program's results).

@@ -3,6 +3,7 @@
 // each ends in the host's implementation of the same function.
 #include "nvgl/core/context.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace nvgl {
@@ -10,7 +11,7 @@ namespace {
 
 bool IsVertexProgramCap(GLenum cap) {
     return cap == GL_VERTEX_PROGRAM_NV || cap == GL_VERTEX_PROGRAM_POINT_SIZE_NV ||
-           cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV ||
+           cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV || cap == GL_AUTO_NORMAL ||
            (cap >= GL_MAP1_VERTEX_ATTRIB0_4_NV && cap <= GL_MAP2_VERTEX_ATTRIB15_4_NV) ||
            (cap >= GL_CLIP_PLANE0 && cap < GL_CLIP_PLANE0 + nvgl::vp::kClipPlanes);
 }
@@ -115,6 +116,47 @@ void FogChanged(GLenum pname) {
     c->syncNeeded = true;
 }
 
+// Textures: whether a unit holds a colour or a depth texture, and its comparison, is part of
+// the program key. Until a depth texture is met, no texture call can change a key, so the
+// frame of a program without them pays nothing here.
+std::atomic<bool> depthTexturesSeen{false};
+
+bool IsKindParameter(GLenum pname) {
+    return pname == GL_TEXTURE_COMPARE_MODE_ARB || pname == GL_TEXTURE_COMPARE_SGIX ||
+           pname == GL_DEPTH_TEXTURE_MODE_ARB || pname == GL_TEXTURE_BASE_LEVEL;
+}
+
+// A texture binding or definition changed: the active unit's only, or any unit's. A command
+// a list compiles without executing changes nothing now (calling the list forgets every unit
+// anyway); `immediate` ones are never compiled.
+void TexturesChanged(bool activeUnitOnly, bool immediate = false) {
+    if (!depthTexturesSeen.load(std::memory_order_relaxed)) return;
+    Context* c = CurrentContext();
+    if (c == nullptr || !c->emulateRC || (c->CompileOnly() && !immediate) || c->inBeginEnd) {
+        return;
+    }
+    if (activeUnitOnly && c->activeKnown) {
+        c->texKnown &= ~(1u << c->activeUnit);
+    } else {
+        c->texKnown = 0;
+    }
+    c->keyDirty = true;
+    c->syncNeeded = true;
+}
+
+void TextureDefined(GLint format) {
+    if (IsDepthFormat(format)) NoteDepthTextures();
+    TexturesChanged(false);
+}
+
+void TextureParameter(GLenum pname) {
+    if (pname == GL_TEXTURE_COMPARE_MODE_ARB || pname == GL_TEXTURE_COMPARE_SGIX ||
+        pname == GL_DEPTH_TEXTURE_MODE_ARB) {
+        NoteDepthTextures();
+    }
+    if (IsKindParameter(pname)) TexturesChanged(false);
+}
+
 template <class T>
 void Get(GLenum pname, T* values, rc::GetType type,
          bool (*vpGet)(vp::State&, GLenum, T*), void(APIENTRY* host)(GLenum, T*)) {
@@ -135,6 +177,23 @@ bool PrepareDraw(Context& c) {
     }
     return PrepareDrawNow(c);
 }
+
+bool IsDepthFormat(GLint format) {
+    switch (format) {
+        case GL_DEPTH_COMPONENT:
+        case GL_DEPTH_COMPONENT16_ARB:
+        case GL_DEPTH_COMPONENT24_ARB:
+        case GL_DEPTH_COMPONENT32_ARB:
+        case GL_DEPTH_COMPONENT32F:
+        case GL_DEPTH_STENCIL:
+        case GL_DEPTH24_STENCIL8:
+        case GL_DEPTH32F_STENCIL8: return true;
+        default: return false;
+    }
+}
+
+bool DepthTexturesSeen() { return depthTexturesSeen.load(std::memory_order_relaxed); }
+void NoteDepthTextures() { depthTexturesSeen.store(true, std::memory_order_relaxed); }
 
 void ForgetHostShadow(Context& c) {
     // A list may have bound a fragment program of the application's: bind ours again.
@@ -450,6 +509,68 @@ void APIENTRY glActiveTexture(GLenum texture) {
     if (host == nullptr) return;
     host(texture);
     nvgl::UnitChanged(texture);
+}
+
+void APIENTRY glBindTexture(GLenum target, GLuint texture) {
+    Host().BindTexture(target, texture);
+    nvgl::TexturesChanged(true);
+}
+
+void APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
+    Host().DeleteTextures(n, textures);
+    nvgl::TexturesChanged(false, true);  // bound ones fall back to the default textures
+}
+
+void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                           GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
+    Host().TexImage1D(target, level, internalformat, width, border, format, type, pixels);
+    nvgl::TextureDefined(internalformat);
+}
+
+void APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                           GLsizei height, GLint border, GLenum format, GLenum type,
+                           const GLvoid* pixels) {
+    Host().TexImage2D(target, level, internalformat, width, height, border, format, type,
+                      pixels);
+    nvgl::TextureDefined(internalformat);
+}
+
+void APIENTRY glTexImage3D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                           GLsizei height, GLsizei depth, GLint border, GLenum format,
+                           GLenum type, const GLvoid* pixels) {
+    const auto host = nvgl::Arb().TexImage3D;
+    if (host == nullptr) return;
+    host(target, level, internalformat, width, height, depth, border, format, type, pixels);
+    nvgl::TextureDefined(internalformat);
+}
+
+void APIENTRY glCopyTexImage1D(GLenum target, GLint level, GLenum internalformat, GLint x,
+                               GLint y, GLsizei width, GLint border) {
+    Host().CopyTexImage1D(target, level, internalformat, x, y, width, border);
+    nvgl::TextureDefined(GLint(internalformat));
+}
+
+void APIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x,
+                               GLint y, GLsizei width, GLsizei height, GLint border) {
+    Host().CopyTexImage2D(target, level, internalformat, x, y, width, height, border);
+    nvgl::TextureDefined(GLint(internalformat));
+}
+
+void APIENTRY glTexParameterf(GLenum target, GLenum pname, GLfloat param) {
+    Host().TexParameterf(target, pname, param);
+    nvgl::TextureParameter(pname);
+}
+void APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param) {
+    Host().TexParameteri(target, pname, param);
+    nvgl::TextureParameter(pname);
+}
+void APIENTRY glTexParameterfv(GLenum target, GLenum pname, const GLfloat* params) {
+    Host().TexParameterfv(target, pname, params);
+    nvgl::TextureParameter(pname);
+}
+void APIENTRY glTexParameteriv(GLenum target, GLenum pname, const GLint* params) {
+    Host().TexParameteriv(target, pname, params);
+    nvgl::TextureParameter(pname);
 }
 
 void APIENTRY glFogf(GLenum pname, GLfloat param) {

@@ -205,6 +205,7 @@ State* CreateState(bool emulating) {
         for (int i = 0; i < kClipPlanes; ++i) {
             if (Host().IsEnabled(GL_CLIP_PLANE0 + static_cast<GLenum>(i))) s->enables.clipPlanes |= static_cast<uint8_t>(1u << i);
         }
+        s->enables.autoNormal = Host().IsEnabled(GL_AUTO_NORMAL) == GL_TRUE;
     }
     return s;
 }
@@ -232,6 +233,9 @@ bool SetEnable(State& s, GLenum cap, bool on) {
     } else if (InRange(cap, GL_MAP2_VERTEX_ATTRIB0_4_NV, 16)) {
         uint16_t bit = static_cast<uint16_t>(1u << (cap - GL_MAP2_VERTEX_ATTRIB0_4_NV));
         s.enables.map2 = on ? (s.enables.map2 | bit) : (s.enables.map2 & ~bit);
+    } else if (cap == GL_AUTO_NORMAL) {
+        s.enables.autoNormal = on;
+        SetHostEnable(cap, on);
     } else if (InRange(cap, GL_CLIP_PLANE0, kClipPlanes)) {
         uint8_t bit = static_cast<uint8_t>(1u << (cap - GL_CLIP_PLANE0));
         s.enables.clipPlanes = static_cast<uint8_t>(on ? (s.enables.clipPlanes | bit) : (s.enables.clipPlanes & ~bit));
@@ -250,6 +254,7 @@ bool IsEnabled(State& s, GLenum cap, GLboolean* result) {
     else if (cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV) v = s.enables.twoSide;
     else if (InRange(cap, GL_MAP1_VERTEX_ATTRIB0_4_NV, 16)) v = s.enables.map1 >> (cap - GL_MAP1_VERTEX_ATTRIB0_4_NV) & 1;
     else if (InRange(cap, GL_MAP2_VERTEX_ATTRIB0_4_NV, 16)) v = s.enables.map2 >> (cap - GL_MAP2_VERTEX_ATTRIB0_4_NV) & 1;
+    else if (cap == GL_AUTO_NORMAL) v = s.enables.autoNormal;
     else if (InRange(cap, GL_VERTEX_ATTRIB_ARRAY0_NV, 16)) v = s.arrays[cap - GL_VERTEX_ATTRIB_ARRAY0_NV].enabled;
     else if (InRange(cap, GL_CLIP_PLANE0, kClipPlanes)) v = s.enables.clipPlanes >> (cap - GL_CLIP_PLANE0) & 1;
     else return false;
@@ -364,6 +369,14 @@ void PopAttrib(State& s) {
     if (top.first & (GL_ENABLE_BIT | GL_EVAL_BIT)) {
         s.enables.map1 = top.second.map1;
         s.enables.map2 = top.second.map2;
+        s.enables.autoNormal = top.second.autoNormal;
+    }
+    if (top.first & GL_EVAL_BIT) {
+        // The host restored the grids glEvalPoint reads here.
+        Host().GetIntegerv(GL_MAP1_GRID_SEGMENTS, s.grid[0].n);
+        Host().GetDoublev(GL_MAP1_GRID_DOMAIN, s.grid[0].domain);
+        Host().GetIntegerv(GL_MAP2_GRID_SEGMENTS, s.grid[1].n);
+        Host().GetDoublev(GL_MAP2_GRID_DOMAIN, s.grid[1].domain);
     }
     if (top.first & (GL_ENABLE_BIT | GL_TRANSFORM_BIT)) s.enables.clipPlanes = top.second.clipPlanes;
     // The host restored its own copy of the ARB enable: send ours again at the next draw.
