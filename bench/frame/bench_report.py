@@ -20,11 +20,21 @@ import tempfile
 
 SIZES = [(320, 240), (640, 480), (1280, 960)]
 LIGHTS = [1, 4]
-# The window the targets are set for.
+# Every row's target for emulated / native, and the row with a higher one.
+TARGET_RATIO = 0.99
 TARGET_SIZE = (640, 480)
 TARGET_LIGHTS = 4
-TARGET_RATIO = 0.97
+TARGET_RATIO_AT_SIZE = 1.00
+# The native path with the port's programs against its own: every row, and the rows at and
+# above the target size with four lights.
+TARGET_PORT_PROGRAMS = 0.99
+TARGET_PORT_PROGRAMS_LARGE = 1.00
 TARGET_STARTUP_MS = 300.0
+# Start to first frame: at most this much behind the native path.
+TARGET_STARTUP_BEHIND_MS = 10.0
+# Where system calls are counted.
+SYSCALL_ROWS = [(320, 240, 1), (640, 480, 4)]
+COUNTER = "liblumivane_x_request_counter.so"
 # The per-draw state sync with nothing changed, in nanoseconds.
 TARGET_SYNC_NS = 1000.0
 SYNC_BENCHMARK = re.compile(r"PrepareDrawUnchanged")
@@ -38,11 +48,50 @@ def log(message):
     print(message, file=sys.stderr, flush=True)
 
 
-def run_harness(exe, args, run_dir, timeout=600):
-    """One harness process; its JSON line, or None with the reason logged."""
-    command = [exe, "--run-dir=" + run_dir] + args
+# Set in main: the X server's process (its CPU time per frame) and the X request counter.
+XSERVER_PID = None
+COUNTER_PATH = None
+
+
+def xserver_pid():
+    """The X server of DISPLAY: the process that holds its listening socket (a server
+    started with -displayfd writes no lock file)."""
+    match = re.match(r"^[^:]*:(\d+)", os.environ.get("DISPLAY", ""))
+    if not match:
+        return None
+    name = "/tmp/.X11-unix/X" + match.group(1)
+    inodes = set()
     try:
-        done = subprocess.run(command, capture_output=True, text=True, timeout=timeout)
+        with open("/proc/net/unix") as sockets:
+            for line in sockets:
+                fields = line.split()
+                if len(fields) >= 8 and fields[7].lstrip("@") == name:
+                    inodes.add("socket:[%s]" % fields[6])
+    except OSError:
+        return None
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            for fd in os.listdir("/proc/%s/fd" % pid):
+                if os.readlink("/proc/%s/fd/%s" % (pid, fd)) in inodes:
+                    return int(pid)
+        except OSError:
+            continue
+    return None
+
+
+def run_harness(exe, args, run_dir, timeout=600, counted=False):
+    """One harness process; its JSON line, or None with the reason logged. counted: with
+    the X server's CPU time and the X request counter."""
+    command = [exe, "--run-dir=" + run_dir] + args
+    environment = None
+    if counted:
+        if XSERVER_PID:
+            command.append("--xserver-pid=%d" % XSERVER_PID)
+        if COUNTER_PATH:
+            environment = dict(os.environ, LD_PRELOAD=COUNTER_PATH)
+    try:
+        done = subprocess.run(command, capture_output=True, text=True, timeout=timeout,
+                              env=environment)
     except subprocess.TimeoutExpired:
         log("timed out: " + " ".join(command))
         failures.append(command)
@@ -70,7 +119,13 @@ def frames_for(width, height, quick):
     return 100 if width * height > 640 * 480 else 200
 
 
-def measure_frames(exes, run_dir, runs, quick, tune_heap=False):
+def figure(result, key):
+    return result.get(key) if result else None
+
+
+def measure_frames(exes, run_dir, runs, quick, programs=None, tune_heap=False):
+    """Each row: emulated, native and (with programs) native with the port's programs, one
+    run of each in turn, so the three see the same load."""
     rows = []
     for width, height in SIZES:
         for lights in LIGHTS:
@@ -82,15 +137,29 @@ def measure_frames(exes, run_dir, runs, quick, tune_heap=False):
             pairs = []
             cpu = []
             frame_ms = []
+            ported = []
+            counts = {key: ([], []) for key in ("process_cpu_ms_per_frame",
+                                                "xserver_cpu_ms_per_frame",
+                                                "x_requests_per_frame",
+                                                "x_round_trips_per_frame")}
             renderer = (None, None)
             # The row the target is set for gets more pairs.
             row_runs = runs
             if (width, height) == TARGET_SIZE and lights == TARGET_LIGHTS and not quick:
                 row_runs = max(runs, 2 * runs - 1)
             for run in range(row_runs):
-                emulated = (run_harness(exes["emulated"], args, run_dir)
+                emulated = (run_harness(exes["emulated"], args, run_dir, counted=True)
                             if exes["emulated"] else None)
-                native = run_harness(exes["native"], args, run_dir)
+                native = run_harness(exes["native"], args, run_dir, counted=True)
+                if programs:
+                    other = run_harness(exes["native"], args + [
+                        "--vertex-program=" + programs[0],
+                        "--fragment-program=" + programs[1]], run_dir)
+                    if other and native:
+                        ported.append(other["fps"] / native["fps"])
+                for key, (e, n) in counts.items():
+                    e.append(figure(emulated, key))
+                    n.append(figure(native, key))
                 pairs.append((emulated and emulated["fps"], native and native["fps"]))
                 cpu.append((emulated and emulated["thread_cpu_ms_per_frame"],
                             native and native["thread_cpu_ms_per_frame"]))
@@ -114,11 +183,17 @@ def measure_frames(exes, run_dir, runs, quick, tune_heap=False):
                 "runs": row_runs,
                 "emulated_thread_cpu_ms": median(e for e, _ in cpu),
                 "native_thread_cpu_ms": median(n for _, n in cpu),
+                "port_program_ratios": ported,
+                "port_program_ratio_median": median(ported),
                 "renderer": renderer[0], "version": renderer[1],
             }
-            log("%4d x %-4d %d light(s): emulated %s, native %s, ratio %s" % (
+            for key, (e, n) in counts.items():
+                row["emulated_" + key] = median(e)
+                row["native_" + key] = median(n)
+            log("%4d x %-4d %d light(s): emulated %s, native %s, ratio %s, port's programs %s" % (
                 width, height, lights, fmt(row["emulated_fps_median"], 1),
-                fmt(row["native_fps_median"], 1), fmt(row["ratio_median"], 3)))
+                fmt(row["native_fps_median"], 1), fmt(row["ratio_median"], 3),
+                fmt(row["port_program_ratio_median"], 3)))
             rows.append(row)
     return rows
 
@@ -185,6 +260,48 @@ def count_brk(exe, run_dir, extra, frames):
                               out.read(), re.M)
             counts.append(int(match.group(1)) if match else 0)
     return (counts[1] - counts[0]) / frames
+
+
+def strace_counts(command):
+    """Calls by name from strace's summary of one run with every thread followed."""
+    with tempfile.NamedTemporaryFile("r", suffix=".strace") as out:
+        done = subprocess.run(["strace", "-f", "-c", "-o", out.name] + command,
+                              capture_output=True, text=True, timeout=900)
+        if done.returncode != 0:
+            log("strace run failed: %s\n%s" % (" ".join(command), done.stderr[-1000:]))
+            return None
+        counts = {}
+        for line in out.read().splitlines():
+            match = re.match(r"^\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:\d+\s+)?(\w+)\s*$", line)
+            if match and match.group(2) != "total":
+                counts[match.group(2)] = int(match.group(1))
+        return counts
+
+
+def measure_syscalls(exes, run_dir, quick):
+    """System calls per frame of each path, all threads, from outside the process: two runs
+    that differ only in their number of frames."""
+    if not shutil.which("strace"):
+        return []
+    frames = 3 if quick else 200
+    rows = []
+    for width, height, lights in SYSCALL_ROWS:
+        row = {"width": width, "height": height, "lights": lights, "paths": {}}
+        for path, exe in exes.items():
+            if not exe:
+                continue
+            base = [exe, "--run-dir=" + run_dir, "--size=%dx%d" % (width, height),
+                    "--lights=%d" % lights, "--warmup=1"]
+            short = strace_counts(base + ["--frames=1"])
+            long = strace_counts(base + ["--frames=%d" % (1 + frames)])
+            if short is None or long is None:
+                continue
+            per_frame = {name: (long.get(name, 0) - short.get(name, 0)) / frames
+                         for name in set(short) | set(long)}
+            row["paths"][path] = {name: value for name, value in per_frame.items()
+                                  if abs(value) >= 0.005}
+        rows.append(row)
+    return rows
 
 
 def measure_heap(exes, run_dir, runs, quick):
@@ -369,7 +486,9 @@ def run_micro_benchmarks(executables, run_dir, min_time):
 
 
 def machine():
-    info = {"host": platform.node(), "kernel": platform.release(), "cores": os.cpu_count()}
+    info = {"host": platform.node(), "kernel": platform.release(), "cores": os.cpu_count(),
+            # llvmpipe's rasteriser threads, the same for both paths
+            "lp_num_threads": os.environ.get("LP_NUM_THREADS", "default")}
     try:
         with open("/proc/cpuinfo") as cpu:
             names = re.findall(r"^model name\s*:\s*(.*)$", cpu.read(), re.M)
@@ -398,34 +517,68 @@ def mark(ok):
 
 def print_table(results, out):
     m = results["machine"]
-    out.write("Machine: %s, %s cores, %s, %s\n" % (
-        m.get("cpu", "?"), m.get("cores", "?"), m.get("gl_renderer", "?"), m.get("gl_version", "?")))
+    out.write("Machine: %s, %s cores, %s, %s, LP_NUM_THREADS %s, load average %s\n" % (
+        m.get("cpu", "?"), m.get("cores", "?"), m.get("gl_renderer", "?"), m.get("gl_version", "?"),
+        m.get("lp_num_threads", "?"), m.get("load", "?")))
     out.write("Each row: alternating emulated/native runs, figures the median over the pairs, "
               "the ratio taken per pair; %s\n\n" % results["date"])
 
-    out.write("| window | lights | pairs | emulated fps | native fps | emulated / native "
-              "(median) | ratio range | same from median frames | frame thread CPU ms, "
-              "emulated / native |\n|---|---|---|---|---|---|---|---|---|\n")
+    out.write("| window | lights | runs | emulated fps | native fps | emulated / native "
+              "(median) | ratio range | same from median frames | native, port's programs / "
+              "own (median) | CPU ms per frame, all threads, e / n | of which the frame thread "
+              "| X server CPU ms per frame, e / n | X requests per frame, e / n "
+              "| X round trips per frame, e / n |\n"
+              "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n")
     for row in results["frames"]:
         ratios = row["ratios"]
         spread = "%.3f to %.3f" % (min(ratios), max(ratios)) if ratios else "n/a"
-        target = ""
-        if (row["width"], row["height"]) == TARGET_SIZE and row["lights"] == TARGET_LIGHTS:
-            target = mark(None if row["ratio_median"] is None
-                          else row["ratio_median"] >= TARGET_RATIO)
-        out.write("| %d x %d | %d | %d | %s | %s | %s%s | %s | %s | %s / %s |\n" % (
+        at_size = (row["width"], row["height"]) == TARGET_SIZE and row["lights"] == TARGET_LIGHTS
+        goal = TARGET_RATIO_AT_SIZE if at_size else TARGET_RATIO
+        target = mark(None if row["ratio_median"] is None else row["ratio_median"] >= goal)
+        large = row["lights"] == TARGET_LIGHTS and row["width"] >= TARGET_SIZE[0]
+        port_goal = TARGET_PORT_PROGRAMS_LARGE if large else TARGET_PORT_PROGRAMS
+        ported = row.get("port_program_ratio_median")
+        pair = lambda key, digits: "%s / %s" % (fmt(row.get("emulated_" + key), digits),
+                                                 fmt(row.get("native_" + key), digits))
+        out.write("| %d x %d | %d | %d | %s | %s | %s%s | %s | %s | %s%s | %s | %s / %s | %s "
+                  "| %s | %s |\n" % (
             row["width"], row["height"], row["lights"], row["runs"],
             fmt(row["emulated_fps_median"], 1), fmt(row["native_fps_median"], 1),
             fmt(row["ratio_median"], 3), target, spread,
-            fmt(row["median_frame_ratio_median"], 3), fmt(row["emulated_thread_cpu_ms"], 2),
-            fmt(row["native_thread_cpu_ms"], 2)))
+            fmt(row["median_frame_ratio_median"], 3), fmt(ported, 3),
+            mark(None if ported is None else ported >= port_goal),
+            pair("process_cpu_ms_per_frame", 2), fmt(row["emulated_thread_cpu_ms"], 2),
+            fmt(row["native_thread_cpu_ms"], 2), pair("xserver_cpu_ms_per_frame", 3),
+            pair("x_requests_per_frame", 2), pair("x_round_trips_per_frame", 2)))
+
+    for row in results.get("syscalls", []):
+        paths = row["paths"]
+        if not paths:
+            continue
+        names = sorted(set().union(*paths.values()),
+                       key=lambda n: -max(p.get(n, 0) for p in paths.values()))
+        out.write("\nSystem calls per frame, every thread (strace -f -c), %d x %d, %d light(s): "
+                  % (row["width"], row["height"], row["lights"]))
+        out.write("; ".join("%s %s" % (n, " / ".join(fmt(paths[p].get(n, 0), 2)
+                                                      for p in ("emulated", "native")
+                                                      if p in paths)) for n in names))
+        totals = {p: sum(v for n, v in c.items() if n != "futex") for p, c in paths.items()}
+        out.write(" (emulated / native; without futex: %s)\n" % " / ".join(
+            fmt(totals[p], 2) for p in ("emulated", "native") if p in totals))
 
     out.write("\n| start to first presented frame | total ms | exec + static init ms "
               "| start-up ms | first frame ms |\n|---|---|---|---|---|\n")
-    for path, s in results["startup"].items():
+    startup = results["startup"]
+    native_ms = startup.get("native", {}).get("startup_ms")
+    for path, s in startup.items():
+        target = ""
+        if path == "emulated":
+            ok = s["startup_ms"] < TARGET_STARTUP_MS
+            if native_ms is not None:
+                ok = ok and s["startup_ms"] - native_ms <= TARGET_STARTUP_BEHIND_MS
+            target = mark(ok)
         out.write("| %s | %s%s | %s | %s | %s |\n" % (
-            path, fmt(s["startup_ms"], 1), mark(s["startup_ms"] < TARGET_STARTUP_MS)
-            if path == "emulated" else "", fmt(s["to_main_ms"], 1), fmt(s["init_ms"], 1),
+            path, fmt(s["startup_ms"], 1), target, fmt(s["to_main_ms"], 1), fmt(s["init_ms"], 1),
             fmt(s["first_frame_ms"], 1)))
 
     out.write("\n| heap allocations per frame after the first (640 x 480, 4 lights) "
@@ -505,7 +658,7 @@ def main():
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--run-dir", required=True)
     parser.add_argument("--json", required=True)
-    parser.add_argument("--runs", type=int, default=7,
+    parser.add_argument("--runs", type=int, default=15,
                         help="run pairs per row (the 640 x 480, 4-light row gets 2 N - 1)")
     parser.add_argument("--min-time", default="0.1")
     parser.add_argument("--quick", action="store_true",
@@ -538,10 +691,24 @@ def main():
     if missing:
         log("warning: %s missing from %s" % (", ".join(missing), source_dir))
 
+    global XSERVER_PID, COUNTER_PATH
+    XSERVER_PID = xserver_pid()
+    counter = os.path.join(frame_dir, COUNTER)
+    COUNTER_PATH = os.path.abspath(counter) if os.path.exists(counter) else None
+    if not XSERVER_PID:
+        log("warning: the X server's process was not found; its CPU time is not measured")
     results = {"machine": machine(), "runs": runs,
                "date": datetime.datetime.now().strftime("%Y-%m-%d %H:%M")}
+    programs_dir = tempfile.TemporaryDirectory(prefix="lumivane-programs-")
+    programs = None
+    if exes["emulated"]:
+        programs = dump_port_programs(exes["emulated"], run_dir, programs_dir.name)
     log("== frames")
-    results["frames"] = measure_frames(exes, run_dir, runs, options.quick)
+    load_before = os.getloadavg()[0]
+    results["frames"] = measure_frames(exes, run_dir, runs, options.quick, programs)
+    results["machine"]["load"] = "%.1f to %.1f" % (load_before, os.getloadavg()[0])
+    log("== system calls per frame (strace)")
+    results["syscalls"] = measure_syscalls(exes, run_dir, options.quick)
     for row in results["frames"]:
         if row.get("renderer"):
             results["machine"]["gl_renderer"] = row["renderer"]
@@ -551,7 +718,7 @@ def main():
     log("== heap allocations")
     results["allocations"] = measure_allocations(exes, run_dir, options.quick)
     log("== heap trimming")
-    results["heap"] = measure_heap(exes, run_dir, runs, options.quick)
+    results["heap"] = measure_heap(exes, run_dir, min(runs, 5), options.quick)
     if not options.quick and not options.no_callgrind:
         log("== instructions per frame (callgrind; a few minutes)")
         results["instructions"] = measure_instructions(exes, run_dir, 10)

@@ -4,6 +4,8 @@
 #define GLX_GLXEXT_LEGACY
 #include <GL/gl.h>
 #include <GL/glx.h>
+#include <dirent.h>
+#include <dlfcn.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +26,44 @@ long long ThreadCpuNs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+long long ProcessCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The time every thread of another process has run, in nanoseconds (the first field of each
+// thread's schedstat), or -1 when it cannot be read.
+long long OtherProcessCpuNs(int pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/task", pid);
+    DIR* tasks = opendir(path);
+    if (tasks == nullptr)
+        return -1;
+    long long total = 0;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char file[sizeof path + 300];
+        std::snprintf(file, sizeof file, "%s/%s/schedstat", path, entry->d_name);
+        if (std::FILE* in = std::fopen(file, "r")) {
+            long long ns = 0;
+            if (std::fscanf(in, "%lld", &ns) == 1)
+                total += ns;
+            std::fclose(in);
+        }
+    }
+    closedir(tasks);
+    return total;
+}
+
+// X requests and round trips so far, when the bench preloaded its counter (else -1).
+long long XCount(const char* name) {
+    typedef unsigned long long (*Count)();
+    const auto count = reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, name));
+    return count != nullptr ? static_cast<long long>(count()) : -1;
 }
 
 long long NowNs() {
@@ -55,7 +95,7 @@ void Usage(const char* name) {
         "usage: %s [--size=WxH] [--lights=1..4] [--warmup=N] [--frames=N]\n"
         "          [--run-dir=DIR] [--tune-heap] [--screenshot=FILE.ppm] [--dump-programs=DIR]\n"
         "          [--vertex-program=FILE] [--fragment-program=FILE] (native only)\n"
-        "          [--count-allocs | --startup]\n",
+        "          [--xserver-pid=PID] [--count-allocs | --startup]\n",
         name);
 }
 
@@ -93,6 +133,9 @@ bool Parse(int argc, char** argv, Options* options) {
             options->countAllocations = true;
         } else if (std::strcmp(arg, "--startup") == 0) {
             options->startup = true;
+        } else if (Starts(arg, "--xserver-pid=", &value)) {
+            if (!ParseInt(value, 1, 1 << 30, &options->xserverPid))
+                return false;
         } else if (Starts(arg, "--launch-ns=", &value)) {
             options->launchNs = std::atoll(value);
         } else {
@@ -302,12 +345,21 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     // The frame thread's own CPU time: the program, the port and the driver's work on this
     // thread, without the renderer's worker threads that fill the pixels.
     std::vector<long long> frameNs(static_cast<std::size_t>(options.frames));
+    // Besides: every thread of this process, the X server's, and the X requests sent.
+    const long long startXNs = options.xserverPid > 0 ? OtherProcessCpuNs(options.xserverPid) : -1;
+    const long long startRequests = XCount("lumivane_x_requests");
+    const long long startTrips = XCount("lumivane_x_round_trips");
+    const long long startProcessNs = ProcessCpuNs();
     const long long startNs = NowNs();
     const long long startCpuNs = ThreadCpuNs();
     if (!TimedFrames(path, options.frames, frameNs.data()))
         return Finish(path, 1);
     const double seconds = (NowNs() - startNs) / 1e9;
     const double cpuMs = (ThreadCpuNs() - startCpuNs) / 1e6;
+    const double processMs = (ProcessCpuNs() - startProcessNs) / 1e6;
+    const long long endXNs = startXNs >= 0 ? OtherProcessCpuNs(options.xserverPid) : -1;
+    const long long requests = XCount("lumivane_x_requests") - startRequests;
+    const long long trips = XCount("lumivane_x_round_trips") - startTrips;
     // The median frame: what the frame costs when the machine's other work leaves it alone.
     std::sort(frameNs.begin(), frameNs.end());
     const double medianMs = frameNs[frameNs.size() / 2] / 1e6;
@@ -320,6 +372,13 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     PrintCommon(path, options);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (startXNs >= 0 && endXNs >= 0)
+        std::printf(",\"xserver_cpu_ms_per_frame\":%.4f", (endXNs - startXNs) / 1e6 / options.frames);
+    if (startRequests >= 0)
+        std::printf(",\"x_requests_per_frame\":%.3f,\"x_round_trips_per_frame\":%.3f",
+                    static_cast<double>(requests) / options.frames,
+                    static_cast<double>(trips) / options.frames);
+    std::printf(",\"process_cpu_ms_per_frame\":%.4f", processMs / options.frames);
     std::printf(",\"warmup\":%d,\"frames\":%d,\"seconds\":%.6f,\"fps\":%.3f,"
                 "\"ms_per_frame\":%.4f,\"median_frame_ms\":%.4f,\"thread_cpu_ms_per_frame\":%.4f,"
                 "\"renderer\":\"%s\","

@@ -15,6 +15,7 @@ struct Options {
     bool startup = false;             // time a fresh process to its first presented frame
     bool tuneHeap = false;            // keep glibc from trimming and regrowing the heap
     long long launchNs = -1;          // set in the child the start-up probe launches
+    int xserverPid = 0;               // the X server, whose CPU time per frame is reported
     const char* runDir = nullptr;     // where the pictures and the vertex program are
     const char* screenshot = nullptr; // a PPM of the last frame, to compare the two paths
     // Every ARB program the host holds after the frames, written into this directory

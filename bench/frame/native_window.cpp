@@ -79,21 +79,6 @@ void PresentNativeWindow() {
     glXSwapBuffers(display, window);
 }
 
-unsigned BuildNativeFont() {
-    static const char* const kFonts[] = {"-*-courier-bold-r-normal--18-*-*-*-*-*-iso8859-1",
-                                         "-*-*-bold-r-normal--18-*-*-*-m-*-iso8859-1", "fixed"};
-    for (const char* name : kFonts) {
-        XFontStruct* font = XLoadQueryFont(display, name);
-        if (font == nullptr)
-            continue;
-        const GLuint base = glGenLists(96);
-        glXUseXFont(font->fid, 32, 96, static_cast<int>(base));
-        XFreeFont(display, font);
-        return base;
-    }
-    return 0;
-}
-
 void* NativeProcAddress(const char* name) {
     return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }

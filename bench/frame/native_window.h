@@ -10,8 +10,9 @@ bool OpenNativeWindow(int width, int height, const char* caption);
 // Takes every queued event without waiting, as the program's message pump does.
 void PumpNativeEvents();
 void PresentNativeWindow();
-// Display lists for the character codes 32 to 127 of an 18-pixel bold monospace X font;
-// the name of the list of code 32, or 0 when no font is found.
+// Display lists for the character codes 32 to 127 of the program's font, rendered with
+// FreeType as the program's own lists are (native_font.cpp); the name of the list of code
+// 32, or 0 when no font is found.
 unsigned BuildNativeFont();
 // The host GL's entry point of that name, or null.
 void* NativeProcAddress(const char* name);

@@ -142,6 +142,40 @@ void BM_ProgramCacheLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramCacheLookup)->Arg(4)->Arg(64)->Arg(500);
 
+// The demo binds its textures every pass: a bind of a colour texture and the draw after it,
+// against the host's bind alone. Until a depth texture is met the bind marks nothing.
+void BindAndDraw(benchmark::State& state, void(APIENTRY* bind)(GLenum, GLuint)) {
+    DemoState();
+    static GLuint texture = 0;
+    if (texture == 0) {
+        glGenTextures(1, &texture);
+        glActiveTexture(GL_TEXTURE0_ARB);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        const GLubyte texel[4] = {1, 2, 3, 4};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    }
+    nvgl::Context* c = nvgl::CurrentContext();
+    const uint64_t before = nvgl::rc::ProgramsCompiled();
+    nvgl::PrepareDraw(*c);
+    for (auto _ : state) {
+        bind(GL_TEXTURE_2D, texture);
+        benchmark::DoNotOptimize(nvgl::PrepareDraw(*c));
+    }
+    if (nvgl::rc::ProgramsCompiled() > before + 1) state.SkipWithError("compiled in the loop");
+}
+void BM_HostBindAndDraw(benchmark::State& state) { BindAndDraw(state, nvgl::Host().BindTexture); }
+BENCHMARK(BM_HostBindAndDraw);
+void BM_BindAndDraw(benchmark::State& state) { BindAndDraw(state, &glBindTexture); }
+BENCHMARK(BM_BindAndDraw);
+
+// Once any depth texture has been met (for the rest of the process, so this runs last), each
+// bind makes the next draw ask the host for the read units' enables and texture kinds.
+void BM_BindAndDrawOnceDepthTexturesMet(benchmark::State& state) {
+    nvgl::NoteDepthTextures();
+    BindAndDraw(state, &glBindTexture);
+}
+BENCHMARK(BM_BindAndDrawOnceDepthTexturesMet);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,5 +1,5 @@
-// Assembly plus translation of the demo's kind of program, and PrepareDraw with unchanged
-// state (it runs before every draw, so it must cost next to nothing).
+// Assembly plus translation of the demo's kind of program, PrepareDraw with unchanged state
+// (it runs before every draw, so it must cost next to nothing), and evaluator maps.
 #include <benchmark/benchmark.h>
 
 #include "fake_core.h"
@@ -98,6 +98,39 @@ void PrepareDrawAfterParameter(benchmark::State& state) {
     }
 }
 BENCHMARK(PrepareDrawAfterParameter);
+
+// One glEvalCoord2 on bicubic attribute maps (v[0] and two more) evaluated by the port and
+// sent to the host, per evaluated vertex; and the same call with no attribute map enabled,
+// which goes to the host untouched.
+void EvalCoord2Bicubic(benchmark::State& state) {
+    if (!MakeContext()) {
+        state.SkipWithError("no GLX context");
+        return;
+    }
+    nvgl::vp::State& vp = nvgl::vp::Current();
+    const bool maps = state.range(0) != 0;
+    float points[4 * 4 * 4];
+    for (int i = 0; i < 64; ++i) points[i] = 0.01f * float(i % 7) - 0.02f * float(i % 3);
+    for (GLenum target : {GLenum(GL_MAP2_VERTEX_ATTRIB0_4_NV), GLenum(GL_MAP2_VERTEX_ATTRIB6_4_NV),
+                          GLenum(GL_MAP2_VERTEX_ATTRIB9_4_NV)}) {
+        nvgl::vp::Map2(vp, target, 0, 1, 16, 4, 0, 1, 4, 4, points);
+        nvgl::vp::SetEnable(vp, target, maps);
+    }
+    nvgl::vp::SetEnable(vp, GL_VERTEX_PROGRAM_NV, true);
+    nvgl::vp::PrepareDraw(vp);
+    constexpr int kBatch = 256;
+    for (auto _ : state) {
+        glBegin(GL_POINTS);
+        for (int k = 0; k < kBatch; ++k) {
+            const double u = k / double(kBatch);
+            if (!nvgl::vp::EvalCoord(vp, 2, u, 1 - u)) glEvalCoord2d(u, 1 - u);
+        }
+        glEnd();
+    }
+    glFinish();
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(EvalCoord2Bicubic)->Arg(1)->Arg(0);
 
 }  // namespace
 

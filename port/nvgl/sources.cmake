@@ -8,7 +8,8 @@ set(NVGL_VP_SOURCES
   ${NVGL_ROOT}/vertex_program/translator.cpp)
 set(NVGL_VP_GL_SOURCES
   ${NVGL_ROOT}/vertex_program/state.cpp
-  ${NVGL_ROOT}/vertex_program/entry_points.cpp)
+  ${NVGL_ROOT}/vertex_program/entry_points.cpp
+  ${NVGL_ROOT}/vertex_program/evaluators.cpp)
 set(NVGL_RC_SOURCES
   ${NVGL_ROOT}/combiners/state.cpp
   ${NVGL_ROOT}/combiners/program.cpp
@@ -21,6 +22,7 @@ set(NVGL_CORE_SOURCES
   ${NVGL_ROOT}/core/interpose.cpp
   ${NVGL_ROOT}/core/extension_draws.cpp
   ${NVGL_ROOT}/core/display_lists.cpp
-  ${NVGL_ROOT}/core/conventional.cpp)
+  ${NVGL_ROOT}/core/conventional.cpp
+  ${NVGL_ROOT}/core/evaluators.cpp)
 set(NVGL_ALL_SOURCES ${NVGL_TRACE_SOURCES} ${NVGL_VP_SOURCES} ${NVGL_VP_GL_SOURCES}
     ${NVGL_RC_SOURCES} ${NVGL_CORE_SOURCES})

@@ -42,14 +42,21 @@ BYTE Shift(unsigned long mask) {
     return shift;
 }
 
-bool Describe(Display* display, GLXFBConfig config, PixelFormat& format) {
-    if (!(Attribute(display, config, GLX_RENDER_TYPE) & GLX_RGBA_BIT)) return false;
-    if (!(Attribute(display, config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT)) return false;
-    if (!Attribute(display, config, GLX_X_RENDERABLE) || Attribute(display, config, GLX_LEVEL) != 0) {
-        return false;
-    }
+// glXChooseFBConfig has already kept only window-capable RGBA configurations at level 0;
+// of the rest, a pixel format needs an X visual of a true or direct colour class. Each
+// attribute read costs the host a search of its configurations, so only these are read for
+// every configuration, and the full description waits until a format is looked at.
+bool Usable(Display* display, GLXFBConfig config) {
+    if (!Attribute(display, config, GLX_X_RENDERABLE)) return false;
     const int visualType = Attribute(display, config, GLX_X_VISUAL_TYPE);
     if (visualType != GLX_TRUE_COLOR && visualType != GLX_DIRECT_COLOR) return false;
+    XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
+    if (visual == nullptr) return false;
+    XFree(visual);
+    return true;
+}
+
+bool Describe(Display* display, GLXFBConfig config, PixelFormat& format) {
     XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
     if (visual == nullptr) return false;
 
@@ -86,10 +93,10 @@ bool Describe(Display* display, GLXFBConfig config, PixelFormat& format) {
     d.cStencilBits = BYTE(Attribute(display, config, GLX_STENCIL_SIZE));
     d.cAuxBuffers = BYTE(Attribute(display, config, GLX_AUX_BUFFERS));
     d.iLayerType = PFD_MAIN_PLANE;
-    format.config = config;
     format.samples = Attribute(display, config, GLX_SAMPLES);
     format.slow = Attribute(display, config, GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG;
     format.sRGB = Attribute(display, config, glxFramebufferSRGBCapable) != 0;
+    format.described = true;
     return true;
 }
 
@@ -98,7 +105,7 @@ int Shortfall(int have, int want) { return have < want ? want - have : 0; }
 int Excess(int have, int want) { return have > want ? have - want : 0; }
 }  // namespace
 
-const std::vector<PixelFormat>& PixelFormats(Display* display) {
+std::vector<PixelFormat>& PixelFormats(Display* display) {
     static Display* describedDisplay = nullptr;
     static std::vector<PixelFormat> formats;
     if (display == describedDisplay) return formats;
@@ -122,14 +129,24 @@ const std::vector<PixelFormat>& PixelFormats(Display* display) {
         count = 0;
     }
     for (int i = 0; i < count; ++i) {
+        if (!Usable(display, configs[i])) continue;
         PixelFormat format{};
-        if (Describe(display, configs[i], format)) formats.push_back(format);
+        format.config = configs[i];
+        formats.push_back(format);
     }
     if (configs != nullptr) XFree(configs);
     return formats;
 }
 
-int ClosestPixelFormat(const std::vector<PixelFormat>& formats,
+const PixelFormat* DescribedFormat(Display* display, std::vector<PixelFormat>& formats,
+                                   int format) {
+    if (format < 1 || size_t(format) > formats.size()) return nullptr;
+    PixelFormat& f = formats[size_t(format) - 1];
+    if (!f.described && !Describe(display, f.config, f)) return nullptr;
+    return &f;
+}
+
+int ClosestPixelFormat(Display* display, std::vector<PixelFormat>& formats,
                        const PIXELFORMATDESCRIPTOR& request) {
     if (request.iPixelType != PFD_TYPE_RGBA) return 0;  // no colour-index formats here
     const bool wantDouble = request.dwFlags & PFD_DOUBLEBUFFER;
@@ -137,15 +154,36 @@ int ClosestPixelFormat(const std::vector<PixelFormat>& formats,
     const bool wantStereo = request.dwFlags & PFD_STEREO;
     const bool stereoDontCare = request.dwFlags & PFD_STEREO_DONTCARE;
     const bool depthDontCare = request.dwFlags & PFD_DEPTH_DONTCARE;
+    const int wantDepth = depthDontCare ? 0 : request.cDepthBits;
+    // The score's first four places, what is missing of colour, alpha, depth and stencil,
+    // are read for every format; the rest only for the formats closest on those.
+    const auto missing = [display](GLXFBConfig config, int attribute, int want) {
+        return want == 0 ? 0 : Shortfall(BYTE(Attribute(display, config, attribute)), want);
+    };
+    std::vector<size_t> closest;
+    std::array<int, 4> closestMissing{};
+    for (size_t i = 0; i < formats.size(); ++i) {
+        const GLXFBConfig config = formats[i].config;
+        if (wantDouble && !doubleDontCare && !Attribute(display, config, GLX_DOUBLEBUFFER)) continue;
+        if (wantStereo && !stereoDontCare && !Attribute(display, config, GLX_STEREO)) continue;
+        const std::array<int, 4> lacks = {missing(config, GLX_BUFFER_SIZE, request.cColorBits),
+                                          missing(config, GLX_ALPHA_SIZE, request.cAlphaBits),
+                                          missing(config, GLX_DEPTH_SIZE, wantDepth),
+                                          missing(config, GLX_STENCIL_SIZE, request.cStencilBits)};
+        if (closest.empty() || lacks < closestMissing) {
+            closest.clear();
+            closestMissing = lacks;
+        }
+        if (lacks == closestMissing) closest.push_back(i);
+    }
     int best = 0;
     std::array<int, 14> bestScore{};
-    for (size_t i = 0; i < formats.size(); ++i) {
-        const PIXELFORMATDESCRIPTOR& have = formats[i].descriptor;
+    for (const size_t i : closest) {
+        const PixelFormat* format = DescribedFormat(display, formats, int(i) + 1);
+        if (format == nullptr) continue;
+        const PIXELFORMATDESCRIPTOR& have = format->descriptor;
         const bool isDouble = have.dwFlags & PFD_DOUBLEBUFFER;
         const bool isStereo = have.dwFlags & PFD_STEREO;
-        if (wantDouble && !doubleDontCare && !isDouble) continue;
-        if (wantStereo && !stereoDontCare && !isStereo) continue;
-        const int wantDepth = depthDontCare ? 0 : request.cDepthBits;
         // Compared in this order: what is missing matters most, then what is superfluous,
         // then the kind of format; lower is closer.
         const std::array<int, 14> score = {
@@ -157,12 +195,12 @@ int ClosestPixelFormat(const std::vector<PixelFormat>& formats,
             Shortfall(have.cAuxBuffers, request.cAuxBuffers),
             (!doubleDontCare && isDouble != wantDouble) ? 1 : 0,
             (!stereoDontCare && isStereo != wantStereo) ? 1 : 0,
-            formats[i].slow ? 1 : 0,
+            format->slow ? 1 : 0,
             Excess(have.cColorBits, request.cColorBits) + Excess(have.cAlphaBits, request.cAlphaBits),
             depthDontCare ? 0 : Excess(have.cDepthBits, wantDepth),
             Excess(have.cStencilBits, request.cStencilBits),
             Excess(have.cAccumBits, request.cAccumBits) + Excess(have.cAuxBuffers, request.cAuxBuffers),
-            formats[i].samples * 2 + (formats[i].sRGB ? 1 : 0),
+            format->samples * 2 + (format->sRGB ? 1 : 0),
         };
         if (best == 0 || score < bestScore) {
             best = int(i) + 1;
@@ -179,8 +217,9 @@ int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor) {
         return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: %p is no device context", static_cast<void*>(dc));
     }
     if (descriptor == nullptr) return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: no descriptor");
-    const std::vector<port::PixelFormat>& formats = port::PixelFormats(port::XDisplay());
-    const int format = port::ClosestPixelFormat(formats, *descriptor);
+    Display* display = port::XDisplay();
+    std::vector<port::PixelFormat>& formats = port::PixelFormats(display);
+    const int format = port::ClosestPixelFormat(display, formats, *descriptor);
     if (format != 0) return format;
     if (formats.empty()) {
         return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: the display has no GLX 1.3 window-capable "
@@ -198,14 +237,16 @@ int WINAPI DescribePixelFormat(HDC dc, int format, UINT bytes, LPPIXELFORMATDESC
         return port::Refuse(port::Layer::wgl, "DescribePixelFormat: %p is no device context",
                             static_cast<void*>(dc));
     }
-    const std::vector<port::PixelFormat>& formats = port::PixelFormats(port::XDisplay());
+    Display* display = port::XDisplay();
+    std::vector<port::PixelFormat>& formats = port::PixelFormats(display);
     if (descriptor != nullptr) {
-        if (format < 1 || size_t(format) > formats.size()) {
+        const port::PixelFormat* described = port::DescribedFormat(display, formats, format);
+        if (described == nullptr) {
             return port::Refuse(port::Layer::wgl, "DescribePixelFormat: no format %d (there are %d)", format,
                                 int(formats.size()));
         }
         const size_t size = bytes < sizeof(PIXELFORMATDESCRIPTOR) ? bytes : sizeof(PIXELFORMATDESCRIPTOR);
-        std::memcpy(descriptor, &formats[size_t(format) - 1].descriptor, size);
+        std::memcpy(descriptor, &described->descriptor, size);
     }
     return int(formats.size());
 }

@@ -13,6 +13,8 @@ namespace port {
 
 struct PixelFormat {
     GLXFBConfig config;
+    // The rest is read from the host when the format is first looked at.
+    bool described;
     PIXELFORMATDESCRIPTOR descriptor;
     int samples;
     bool slow;
@@ -20,10 +22,14 @@ struct PixelFormat {
 };
 
 // Empty when the display has no GLX 1.3 or no window-capable RGBA configuration.
-const std::vector<PixelFormat>& PixelFormats(Display* display);
+std::vector<PixelFormat>& PixelFormats(Display* display);
+
+// Format number `format` (from 1), described; null when there is no such format.
+const PixelFormat* DescribedFormat(Display* display, std::vector<PixelFormat>& formats,
+                                   int format);
 
 // The number of the closest format to the request, or 0 when none can serve it.
-int ClosestPixelFormat(const std::vector<PixelFormat>& formats,
+int ClosestPixelFormat(Display* display, std::vector<PixelFormat>& formats,
                        const PIXELFORMATDESCRIPTOR& request);
 
 }  // namespace port

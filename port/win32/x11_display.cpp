@@ -66,17 +66,30 @@ int HandleIOError(Display*) {
 void ReturnFromIOError(Display*, void*) { Lose(); }
 
 void Intern(Display* d) {
-    atoms.wmProtocols = XInternAtom(d, "WM_PROTOCOLS", False);
-    atoms.wmDeleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
-    atoms.netWmName = XInternAtom(d, "_NET_WM_NAME", False);
-    atoms.utf8String = XInternAtom(d, "UTF8_STRING", False);
-    atoms.motifWmHints = XInternAtom(d, "_MOTIF_WM_HINTS", False);
-    atoms.netWmState = XInternAtom(d, "_NET_WM_STATE", False);
-    atoms.netWmStateFullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
-    atoms.netWmWindowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
-    atoms.netWmWindowTypeDialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    atoms.netWmPid = XInternAtom(d, "_NET_WM_PID", False);
-    atoms.netWmIcon = XInternAtom(d, "_NET_WM_ICON", False);
+    // One round trip for all of them.
+    char* names[] = {const_cast<char*>("WM_PROTOCOLS"),
+                     const_cast<char*>("WM_DELETE_WINDOW"),
+                     const_cast<char*>("_NET_WM_NAME"),
+                     const_cast<char*>("UTF8_STRING"),
+                     const_cast<char*>("_MOTIF_WM_HINTS"),
+                     const_cast<char*>("_NET_WM_STATE"),
+                     const_cast<char*>("_NET_WM_STATE_FULLSCREEN"),
+                     const_cast<char*>("_NET_WM_WINDOW_TYPE"),
+                     const_cast<char*>("_NET_WM_WINDOW_TYPE_DIALOG"),
+                     const_cast<char*>("_NET_WM_PID"),
+                     const_cast<char*>("_NET_WM_ICON")};
+    Atom* const slots[] = {&atoms.wmProtocols,          &atoms.wmDeleteWindow,
+                           &atoms.netWmName,            &atoms.utf8String,
+                           &atoms.motifWmHints,         &atoms.netWmState,
+                           &atoms.netWmStateFullscreen, &atoms.netWmWindowType,
+                           &atoms.netWmWindowTypeDialog, &atoms.netWmPid,
+                           &atoms.netWmIcon};
+    static_assert(sizeof names / sizeof names[0] == sizeof slots / sizeof slots[0],
+                  "a slot for every name");
+    constexpr int kCount = int(sizeof names / sizeof names[0]);
+    Atom interned[kCount] = {};
+    XInternAtoms(d, names, kCount, False, interned);
+    for (int i = 0; i < kCount; ++i) *slots[i] = interned[i];
 }
 }  // namespace
 

@@ -145,6 +145,75 @@ TEST_F(InterpositionGL, RasterPositionsRunTheVertexProgram) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(InterpositionGL, VertexAttributeMapsReachTheInterposedEvaluators) {
+    auto gen = Proc<PFNGLGENPROGRAMSNVPROC>("glGenProgramsNV");
+    auto bind = Proc<PFNGLBINDPROGRAMNVPROC>("glBindProgramNV");
+    auto load = Proc<PFNGLLOADPROGRAMNVPROC>("glLoadProgramNV");
+    ASSERT_TRUE(gen && bind && load);
+    GLuint id = 0;
+    gen(1, &id);
+    bind(GL_VERTEX_PROGRAM_NV, id);
+    const std::string text = "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[COL0], v[6];\nEND";
+    load(GL_VERTEX_PROGRAM_NV, id, GLsizei(text.size()), reinterpret_cast<const GLubyte*>(text.data()));
+    auto ndc = [](int pixel) { return (2.0f * float(pixel) + 1.0f) / kSize - 1.0f; };
+    // u = k puts the vertex on pixel (k, 5); v[6] runs from black to (1, 0.5, 0.25, 1).
+    const float row[8] = {ndc(0), ndc(5), 0, 1, ndc(kSize - 1), ndc(5), 0, 1};
+    const float colour[8] = {0, 0, 0, 1, 1, 0.5f, 0.25f, 1};
+    glMap1f(GL_MAP1_VERTEX_ATTRIB0_4_NV, 0, kSize - 1, 4, 2, row);
+    glMap1f(GL_MAP1_VERTEX_ATTRIB6_4_NV, 0, kSize - 1, 4, 2, colour);
+    EXPECT_EQ(Errors(), std::vector<GLenum>{});
+    GLint order = 0;
+    glGetMapiv(GL_MAP1_VERTEX_ATTRIB6_4_NV, GL_ORDER, &order);
+    EXPECT_EQ(order, 2);
+    glEnable(GL_VERTEX_PROGRAM_NV);
+    glEnable(GL_MAP1_VERTEX_ATTRIB0_4_NV);
+    glEnable(GL_MAP1_VERTEX_ATTRIB6_4_NV);
+
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glBegin(GL_POINTS);
+    glEvalCoord1f(3);
+    glEnd();
+    glEndList();
+    glClearColor(0, 0, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBegin(GL_POINTS);
+    glEvalCoord1f(kSize - 1);
+    glEnd();
+    glCallList(list);
+    glMapGrid1f(kSize - 1, 0, kSize - 1);
+    glEvalMesh1(GL_POINT, 9, 10);
+    // The grid restored by glPopAttrib is the one glEvalPoint1 uses inside glBegin.
+    glPushAttrib(GL_EVAL_BIT);
+    glMapGrid1f(1, 0, 1);
+    glPopAttrib();
+    glBegin(GL_POINTS);
+    glEvalPoint1(12);
+    glEnd();
+    EXPECT_EQ(Errors(), std::vector<GLenum>{});
+    unsigned char pixels[kSize * 4];
+    glReadPixels(0, 5, kSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    for (int k = 0; k < kSize; ++k) {
+        const bool drawn = k == 3 || k == 9 || k == 10 || k == 12 || k == kSize - 1;
+        const float s = float(k) / (kSize - 1);
+        const float want[4] = {drawn ? s : 0, drawn ? 0.5f * s : 0, drawn ? 0.25f * s : 1, drawn ? 1.0f : 0};
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(pixels[k * 4 + c] / 255.0f, want[c], 1.5f / 255) << "pixel " << k << " [" << c << "]";
+        }
+    }
+    // Fixed function: the attribute maps are not used, and with no conventional vertex map
+    // the host evaluates nothing.
+    glDisable(GL_VERTEX_PROGRAM_NV);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBegin(GL_POINTS);
+    glEvalCoord1f(3);
+    glEnd();
+    glReadPixels(3, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    EXPECT_EQ(pixels[2], 255);
+    EXPECT_EQ(Errors(), std::vector<GLenum>{});
+    glDeleteLists(list, 1);
+}
+
 TEST_F(InterpositionGL, ActiveTextureThroughProcAddressIsThePortsOwn) {
     // The program reaches glActiveTextureARB through wglGetProcAddress; the texture-enable
     // shadow only follows unit changes made through the port.

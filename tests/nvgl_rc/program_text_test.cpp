@@ -114,3 +114,42 @@ TEST(CombinerProgramText, PerStageConstantsAreReadOnlyByTheStagesThatHaveThem) {
 
 }  // namespace
 }  // namespace nvgl_test
+
+namespace nvgl_test {
+namespace {
+
+using namespace nvgl::rc;
+
+// What the vertex stage delivers as constants is not read, and what a program reads of the
+// vertex results is what it samples and mentions.
+TEST(CombinerProgramText, ConstantsTheVertexStageDeliversAreNotRead) {
+    State s = DemoState();  // its final alpha is the primary colour's
+    ProgramKey key;
+    MakeKey(s, kTargets, kFogOne, &key);
+    const std::string fixed = GenerateProgram(key);
+    MakeKey(s, kTargets, kFogOne, &key, nullptr,
+            kPrimaryRGBZero | kPrimaryAlphaOne | (kTexCoordQOne << 0) | (kTexCoordQOne << 1));
+    const std::string delivered = GenerateProgram(key);
+
+    const struct {
+        const std::string& text;
+        uint64_t primary, unit0, unit1, unit2, unit3;
+    } kCases[] = {
+        {fixed, 0xF, 0xB, 0xB, 0xB, 0x7},      // TXP reads q; a cube map never
+        {delivered, 0x0, 0x3, 0x3, 0xB, 0x7},  // unit 2's q was not promised
+    };
+    for (const auto& c : kCases) {
+        const uint64_t reads = VertexResultsRead(c.text);
+        EXPECT_EQ((reads >> kReadPrimary) & 0xF, c.primary) << c.text;
+        const uint64_t units[] = {c.unit0, c.unit1, c.unit2, c.unit3};
+        for (int u = 0; u < 4; ++u) {
+            EXPECT_EQ((reads >> (kReadTexCoord0 + 4 * u)) & 0xF, units[u]) << u << c.text;
+        }
+        EXPECT_EQ(reads >> (kReadTexCoord0 + 16), 0u) << c.text;
+        EXPECT_EQ((reads >> kReadSecondary) & 0xF, 0u) << c.text;
+    }
+    EXPECT_EQ(Instructions(delivered), Instructions(fixed)) << delivered;
+}
+
+}  // namespace
+}  // namespace nvgl_test

@@ -6,6 +6,7 @@
 
 #include <GL/glu.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -858,6 +859,91 @@ TEST_F(CombinerRender, ApplicationsOwnFragmentProgramEnableIsItsOwn) {
     const Color got = Read();
     const Color primary = FromBytes(kPrimary);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i] * 255, primary[i] * 255, 1.0f) << i;
+    EXPECT_TRUE(Errors().empty());
+}
+
+}  // namespace
+}  // namespace nvgl_test
+
+namespace nvgl_test {
+namespace {
+
+// An NV vertex program's unwritten results are (0, 0, 0, 1) at every vertex, and the
+// combiner program may count on that: but only for what the program delivers. A colour it
+// never writes reads as black with alpha 1, pixels keep their own colour, and a written q
+// still divides.
+TEST_F(CombinerRender, WhatTheVertexProgramLeavesUnwrittenIsItsInitialValue) {
+    auto genPrograms = Proc<PFNGLGENPROGRAMSNVPROC>("glGenProgramsNV");
+    auto loadProgram = Proc<PFNGLLOADPROGRAMNVPROC>("glLoadProgramNV");
+    auto bindProgram = Proc<PFNGLBINDPROGRAMNVPROC>("glBindProgramNV");
+    auto parameter = Proc<PFNGLPROGRAMPARAMETER4FNVPROC>("glProgramParameter4fNV");
+    ASSERT_NE(genPrograms, nullptr);
+    ASSERT_NE(loadProgram, nullptr);
+    ASSERT_NE(bindProgram, nullptr);
+    ASSERT_NE(parameter, nullptr);
+    const char* const kTexts[] = {
+        "!!VP1.0\nMOV o[HPOS], v[OPOS];\nEND",
+        "!!VP1.0\nMOV o[HPOS], v[OPOS];\nMOV o[COL0], v[COL0];\nEND",
+        "!!VP1.0\nMOV o[HPOS], v[OPOS];\nMOV o[TEX0], c[0];\nEND",     // q written: 0.5
+        "!!VP1.0\nMOV o[HPOS], v[OPOS];\nMOV o[TEX0].xy, c[1];\nEND",  // q left at 1
+    };
+    GLuint programs[4] = {};
+    genPrograms(4, programs);
+    for (int i = 0; i < 4; ++i) {
+        loadProgram(GL_VERTEX_PROGRAM_NV, programs[i], GLsizei(std::strlen(kTexts[i])),
+                    reinterpret_cast<const GLubyte*>(kTexts[i]));
+    }
+    ASSERT_TRUE(Errors().empty());
+    const auto pixel = [](const GLubyte* want, const char* what) {
+        GLubyte got[4] = {};
+        glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, got);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1) << what << ", channel " << i;
+    };
+
+    // The primary colour, shown as it is.
+    rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 1);
+    rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kD, GL_PRIMARY_COLOR_NV, kId, GL_RGB);
+    rc.FinalInputNV(kG, GL_PRIMARY_COLOR_NV, kId, GL_ALPHA);
+    glEnable(GL_VERTEX_PROGRAM_NV);
+    bindProgram(GL_VERTEX_PROGRAM_NV, programs[0]);
+    Draw();
+    const GLubyte black[4] = {0, 0, 0, 255};
+    pixel(black, "colour never written");
+    // The program sets the raster position, and its colour: black, alpha 1.
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glRasterPos2f(-1.0f, -1.0f);
+    const std::vector<GLubyte> bits(size_t(kSize) * 4, 0xFF);  // rows padded to 4 bytes
+    glBitmap(kSize, kSize, 0, 0, 0, 0, bits.data());
+    pixel(black, "a bitmap at a raster position that program set");
+    std::vector<GLubyte> block(size_t(kSize) * kSize * 4);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = kPrimary[i % 4];
+    glDrawPixels(kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
+    pixel(kPrimary, "pixels drawn while that program is bound");
+    bindProgram(GL_VERTEX_PROGRAM_NV, programs[1]);
+    Draw();
+    pixel(kPrimary, "colour written");
+
+    // Texture 0 shown, from a 2 x 1 texture: s = 0.75 reads its second texel.
+    const GLubyte texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    glActiveTexture(GL_TEXTURE0_ARB);
+    glBindTexture(GL_TEXTURE_2D, textures_[4]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    rc.FinalInputNV(kD, GL_TEXTURE0_ARB, kId, GL_RGB);
+    rc.FinalInputNV(kG, GL_TEXTURE0_ARB, kId, GL_ALPHA);
+    parameter(GL_VERTEX_PROGRAM_NV, 0, 0.375f, 0.5f, 0.0f, 0.5f);
+    parameter(GL_VERTEX_PROGRAM_NV, 1, 0.75f, 0.5f, 0.0f, 0.25f);
+    for (int i : {2, 3}) {
+        bindProgram(GL_VERTEX_PROGRAM_NV, programs[i]);
+        Draw();
+        pixel(texels + 4, i == 2 ? "q written" : "q left at its initial value");
+    }
+    glDisable(GL_VERTEX_PROGRAM_NV);
     EXPECT_TRUE(Errors().empty());
 }
 

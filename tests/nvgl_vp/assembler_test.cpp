@@ -1,6 +1,7 @@
 // The assembler against the grammar and the semantic restrictions: what loads, what is
 // refused, and where the first error is reported.
 #include "nvgl/vertex_program/assembler.h"
+#include "nvgl/vertex_program/translator.h"
 #include "nvgl_vp/sample_programs.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,48 @@ TEST(Assembler, NeverReadsPastTheLengthOfAnyPrefix) {
             EXPECT_LE(position, static_cast<int>(n));
         }
     }
+}
+
+}  // namespace
+}  // namespace nvgl::vp
+
+namespace nvgl::vp {
+namespace {
+
+// The translation sets to their initial values only the results the next stage reads and
+// no instruction writes.
+TEST(Translator, InitialisesOnlyUnwrittenResultsTheNextStageReads) {
+    Program program;
+    int position = 0;
+    ASSERT_TRUE(Load(nvgl_vp_samples::kDemoProgram, ProgramKind::Vertex, &program, &position));
+    const auto at = [](int output, uint64_t components) {
+        return components << (4 * output);
+    };
+    const uint64_t written = ResultComponentsWritten(program);
+    EXPECT_EQ(written, at(kHPOS, 0xF) | at(kTEX0, 0x3) | at(kTEX0 + 1, 0x1) |
+                           at(kTEX0 + 2, 0x3) | at(kTEX0 + 3, 0x7));
+
+    TranslationKey everything;  // an unknown next stage may read anything
+    const std::string all = Translate(program, everything, nullptr);
+    for (const char* line :
+         {"MOV result.color, {0, 0, 0, 1};", "MOV result.texcoord[0].zw, {0, 0, 0, 1};",
+          "MOV result.texcoord[7], {0, 0, 0, 1};", "MOV result.fogcoord.x, state.fog.params.y;"}) {
+        EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
+    }
+    EXPECT_EQ(all.find("MOV result.position, {"), std::string::npos) << all;
+
+    // What the demonstration's combiners read of such a program: nothing left to set. Unit 1
+    // sampled with a division reads its q, which no instruction writes.
+    const uint64_t reads =
+        at(kTEX0, 0x3) | at(kTEX0 + 1, 0x1) | at(kTEX0 + 2, 0x3) | at(kTEX0 + 3, 0x7);
+    TranslationKey combiners;
+    combiners.initialised = reads & ~written;
+    const std::string lean = Translate(program, combiners, nullptr);
+    EXPECT_EQ(lean.find("{0, 0, 0, 1}"), std::string::npos) << lean;
+    combiners.initialised = (reads | at(kTEX0 + 1, 0x8)) & ~written;
+    const std::string divided = Translate(program, combiners, nullptr);
+    EXPECT_NE(divided.find("MOV result.texcoord[1].w, {0, 0, 0, 1};"), std::string::npos)
+        << divided;
 }
 
 }  // namespace

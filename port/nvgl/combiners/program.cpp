@@ -249,6 +249,20 @@ struct Registers {
     Val rgb[kDiscard], alpha[kDiscard];
 };
 
+// The colours the vertex stage delivers as constants are constants here too.
+void ConstantColours(const ProgramKey& key, Registers& regs) {
+    if (key.colours & kPrimaryRGBZero) regs.rgb[kPrimary] = Const(0);
+    if (key.colours & kPrimaryAlphaOne) regs.alpha[kPrimary] = Const(1);
+    if (key.colours & kSecondaryRGBZero) regs.rgb[kSecondary] = Const(0);
+    if (key.colours & kSecondaryAlphaOne) regs.alpha[kSecondary] = Const(1);
+}
+
+// The fixed pipeline divides by q; a cube map looks up a direction, where q does not matter,
+// and a q known to be 1 divides by nothing.
+bool Divides(const ProgramKey& key, int unit) {
+    return key.texture[unit] != kTexCube && !((key.texCoordQOne >> unit) & 1);
+}
+
 // A variable of the RGB portion (or final A..F): the register's RGB, or its alpha replicated.
 Val ReadRGB(const Registers& r, const Input& in) {
     if (in.reg >= kDiscard) return Const(0);  // not a register: the state refuses it
@@ -506,8 +520,9 @@ private:
 }  // namespace
 
 void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFactor fog,
-             ProgramKey* key) {
+             ProgramKey* key, const uint8_t* kinds, uint32_t delivered) {
     std::memset(key, 0, sizeof(*key));
+    key->colours = uint8_t(delivered & 0xF);
     key->numGeneral = uint8_t(s.numGeneral);
     key->colorSumClamp = s.colorSumClamp ? 1 : 0;
     key->fog = ReadsFogAlpha(s) ? uint8_t(fog) : uint8_t(kFogOne);
@@ -515,6 +530,12 @@ void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFac
     const uint32_t units = TextureUnitsRead(s);
     for (int i = 0; i < kMaxTextureRegisters; ++i) {
         key->texture[i] = (units >> i) & 1 ? targets[i] : uint8_t(kNoTexture);
+        if (kinds != nullptr && key->texture[i] != kNoTexture) key->textureKind[i] = kinds[i];
+        // A cube map ignores q anyway.
+        if (key->texture[i] != kNoTexture && key->texture[i] != kTexCube &&
+            (delivered & (kTexCoordQOne << i))) {
+            key->texCoordQOne = uint8_t(key->texCoordQOne | (1u << i));
+        }
     }
     std::memcpy(key->stage, s.stage, sizeof(Stage) * size_t(s.numGeneral));
     std::memcpy(key->final, s.final, sizeof(key->final));
@@ -541,6 +562,7 @@ std::string GenerateProgram(const ProgramKey& key) {
     regs.rgb[kConstant1] = regs.alpha[kConstant1] = Operand("c1");
     regs.rgb[kPrimary] = regs.alpha[kPrimary] = Operand("fragment.color.primary");
     regs.rgb[kSecondary] = regs.alpha[kSecondary] = Operand("fragment.color.secondary");
+    ConstantColours(key, regs);
     regs.rgb[kFog] = Operand("state.fog.color");
     switch (key.fog) {
         case kFogLinear: {
@@ -564,13 +586,22 @@ std::string GenerateProgram(const ProgramKey& key) {
         }
         default: regs.alpha[kFog] = Const(1); break;
     }
+    bool shadow = false;
     for (int u = 0; u < kMaxTextureRegisters; ++u) {
         if (key.texture[u] == kNoTexture) continue;  // reads zero
-        // The fixed pipeline divides by q; a cube map looks up a direction, q does not matter.
-        const Val t = b.Op(key.texture[u] == kTexCube ? "TEX" : "TXP", kAll, 0, 1,
-                           {Operand(kTexCoords[u])});
-        b.nodes.back().tail = ", texture[" + std::to_string(u) + "], " + kTargets[key.texture[u]];
+        const Val t = b.Op(Divides(key, u) ? "TXP" : "TEX", kAll, 0, 1, {Operand(kTexCoords[u])});
+        const uint8_t kind = key.textureKind[u];
+        b.nodes.back().tail = ", texture[" + std::to_string(u) + "], " +
+                              (kind & kShadowTarget ? "SHADOW" : "") + kTargets[key.texture[u]];
+        shadow = shadow || (kind & kShadowTarget) != 0;
         regs.rgb[kTexture0 + u] = regs.alpha[kTexture0 + u] = t;
+        if (kind & kDepth) {
+            // A depth texture's register is (0, 0, 0, D), or (r, r, r, r) compared, whatever
+            // the host's depth texture mode made of the sample.
+            const Val d = Replicate(t, kind & kDepthInAlpha ? 'w' : 'x');
+            regs.alpha[kTexture0 + u] = d;
+            regs.rgb[kTexture0 + u] = kind & kCompared ? d : Const(0);
+        }
     }
     regs.alpha[kSpare0] = regs.alpha[kTexture0];  // texture 0's alpha, or zero without it
     for (int i = 0; i < key.numGeneral; ++i) {
@@ -621,7 +652,43 @@ std::string GenerateProgram(const ProgramKey& key) {
     const Val g = b.Map(ReadAlpha(regs, f[6]), f[6].mapping, kAlphaMask);
     b.Op("MOV", kAlphaMask, 0, 1, {g});
     b.nodes.back().dst = "result.color";
-    return Writer(b.nodes).Write();
+    std::string text = Writer(b.nodes).Write();
+    if (shadow) text.insert(text.find('\n') + 1, "OPTION ARB_fragment_program_shadow;\n");
+    return text;
+}
+
+uint64_t VertexResultsRead(const std::string& text) {
+    uint64_t reads = 0;
+    if (text.find("fragment.color.primary") != std::string::npos) reads |= 0xFull << kReadPrimary;
+    if (text.find("fragment.color.secondary") != std::string::npos) {
+        reads |= 0xFull << kReadSecondary;
+    }
+    if (text.find("fragment.fogcoord") != std::string::npos) reads |= 0x1ull << kReadFog;
+    // Each lookup reads the coordinates of its target, and q when it divides.
+    static const struct {
+        const char* target;
+        uint64_t components;
+    } kTargets[] = {{"1D", 0x1}, {"2D", 0x3}, {"3D", 0x7}, {"CUBE", 0x7}};
+    for (size_t at = text.find("fragment.texcoord["); at != std::string::npos;
+         at = text.find("fragment.texcoord[", at + 1)) {
+        const size_t line = text.rfind('\n', at) + 1;
+        const size_t end = text.find('\n', at);
+        const std::string instruction = text.substr(line, end - line);
+        const int unit = text[at + 18] - '0';
+        if (unit < 0 || unit >= kMaxTextureRegisters) continue;
+        uint64_t components = 0xF;  // read some other way: all of it
+        if (instruction.rfind("TEX", 0) == 0 || instruction.rfind("TXP", 0) == 0) {
+            for (const auto& t : kTargets) {
+                const std::string tail = std::string(", ") + t.target + ";";
+                if (instruction.size() >= tail.size() &&
+                    instruction.compare(instruction.size() - tail.size(), tail.size(), tail) == 0) {
+                    components = t.components | (instruction[2] == 'P' ? 0x8 : 0);
+                }
+            }
+        }
+        reads |= components << (kReadTexCoord0 + 4 * unit);
+    }
+    return reads;
 }
 
 size_t ProgramKeyHash::operator()(const ProgramKey& k) const {

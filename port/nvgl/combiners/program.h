@@ -18,8 +18,29 @@ namespace nvgl::rc {
 
 // What a texture register holds: the unit's enabled target, by the GL's precedence.
 enum TextureTarget : uint8_t { kNoTexture, kTex1D, kTex2D, kTex3D, kTexCube, kTexRect };
+// How a unit's texel becomes the register's value. Bits: a depth texture; compared (r, r, r, r)
+// instead of (0, 0, 0, D); the host's sample holds the value in w, not x (its depth texture
+// mode is ALPHA); sampled through the host's SHADOW target. Zero: a colour texture, as sampled.
+enum TextureKind : uint8_t {
+    kColour = 0,
+    kDepth = 1,
+    kCompared = 2,
+    kDepthInAlpha = 4,
+    kShadowTarget = 8,
+};
 // What the fog register's alpha holds, when the program reads it.
 enum FogFactor : uint8_t { kFogOne, kFogLinear, kFogExp, kFogExp2 };
+
+// What the vertex stage is known to deliver whatever the vertex: an NV vertex program's
+// results it never writes keep their initial (0, 0, 0, 1). Bits of a VertexDelivery mask;
+// 0 (the fixed-function vertex stage) promises nothing.
+enum VertexDelivery : uint32_t {
+    kPrimaryRGBZero = 1u << 0,     // primary colour's r, g, b are 0
+    kPrimaryAlphaOne = 1u << 1,    // primary colour's alpha is 1
+    kSecondaryRGBZero = 1u << 2,
+    kSecondaryAlphaOne = 1u << 3,
+    kTexCoordQOne = 1u << 8,       // << unit: that unit's q is 1
+};
 
 struct ProgramKey {  // bytes only, so memcmp and hashing see every field and no padding
     uint8_t numGeneral;
@@ -27,18 +48,34 @@ struct ProgramKey {  // bytes only, so memcmp and hashing see every field and no
     uint8_t fog;
     uint8_t perStageConstants;
     uint8_t texture[kMaxTextureRegisters];
+    uint8_t textureKind[kMaxTextureRegisters];  // TextureKind bits
     Stage stage[kMaxGeneralCombiners];  // stages past numGeneral are zero
     Input final[7];
+    uint8_t colours;      // the colour bits of the VertexDelivery
+    uint8_t texCoordQOne; // bit per unit read: its q is 1, so no division
+    uint8_t unused[5];    // zero: the key hashes in whole words
 };
-static_assert(sizeof(ProgramKey) == 4 + kMaxTextureRegisters + kMaxGeneralCombiners * 40 + 21,
+static_assert(sizeof(ProgramKey) == 4 + 2 * kMaxTextureRegisters + kMaxGeneralCombiners * 40 + 21 + 7,
               "the key must have no padding");
 
 // The program local holding general stage `stage`'s constant colour k under per-stage constants.
 constexpr int StageConstantLocal(int stage, int k) { return 2 + 2 * stage + k; }
 
-// targets[i]: unit i's texture target (only units the state reads matter).
+// targets[i]: unit i's texture target, kinds[i] its TextureKind (null: every one a colour
+// texture); only units the state reads matter. delivered: what the vertex stage promises (a
+// VertexDelivery mask).
 void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFactor fog,
-             ProgramKey* key);
+             ProgramKey* key, const uint8_t* kinds = nullptr, uint32_t delivered = 0);
+
+// What a generated program reads of the vertex stage's results: four bits (x, y, z, w) per
+// interpolated input, at these shifts (the order of the vertex program's results).
+uint64_t VertexResultsRead(const std::string& programText);
+enum VertexResultShift : int {
+    kReadPrimary = 4 * 1,
+    kReadSecondary = 4 * 2,
+    kReadFog = 4 * 5,
+    kReadTexCoord0 = 4 * 7,  // + 4 * unit
+};
 
 // The program text for a key ("!!ARBfp1.0" ... "END"): only what the final combiner reads,
 // with constants folded and clamps that cannot change a value left out.

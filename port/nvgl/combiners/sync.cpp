@@ -21,6 +21,53 @@ uint8_t ResolveTarget(uint8_t bits) {
     return rc::kNoTexture;
 }
 
+GLenum TargetEnum(uint8_t target) {
+    switch (target) {
+        case rc::kTex1D: return GL_TEXTURE_1D;
+        case rc::kTex2D: return GL_TEXTURE_2D;
+        case rc::kTex3D: return GL_TEXTURE_3D;
+        case rc::kTexCube: return GL_TEXTURE_CUBE_MAP_ARB;
+        default: return GL_TEXTURE_RECTANGLE_ARB;
+    }
+}
+
+// The kind of the texture bound to the active unit's enabled target.
+uint8_t QueryKind(const Context& c, uint8_t target) {
+    if (target == rc::kNoTexture || !c.hostDepthTextures || !DepthTexturesSeen()) return rc::kColour;
+    const GLenum name = TargetEnum(target);
+    GLint base = 0;
+    if (c.hostVersion12) glGetTexParameteriv(name, GL_TEXTURE_BASE_LEVEL, &base);
+    const GLenum level = target == rc::kTexCube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB : name;
+    // The depth size is GL_ARB_depth_texture's query; an SGIX host answers with the format.
+    GLint depth = 0;
+    if (c.hostDepthMode) {
+        glGetTexLevelParameteriv(level, base, GL_TEXTURE_DEPTH_SIZE, &depth);
+    } else {
+        glGetTexLevelParameteriv(level, base, GL_TEXTURE_INTERNAL_FORMAT, &depth);
+        depth = IsDepthFormat(depth) ? 1 : 0;
+    }
+    if (depth <= 0) return rc::kColour;
+    uint8_t kind = rc::kDepth;
+    GLint value = 0;
+    bool comparedARB = false;
+    if (c.hostShadow) {
+        glGetTexParameteriv(name, GL_TEXTURE_COMPARE_MODE_ARB, &value);
+        comparedARB = value == GL_COMPARE_R_TO_TEXTURE_ARB;
+    }
+    value = 0;
+    if (c.hostShadowSGIX) glGetTexParameteriv(name, GL_TEXTURE_COMPARE_SGIX, &value);
+    if (comparedARB || value != 0) kind |= rc::kCompared;
+    // The host's programs compare only through their SHADOW targets (none for cube maps).
+    if (comparedARB && c.hostShadowPrograms &&
+        (target == rc::kTex1D || target == rc::kTex2D || target == rc::kTexRect)) {
+        kind |= rc::kShadowTarget;
+    }
+    value = GL_LUMINANCE;
+    if (c.hostDepthMode) glGetTexParameteriv(name, GL_DEPTH_TEXTURE_MODE_ARB, &value);
+    if (value == GL_ALPHA) kind |= rc::kDepthInAlpha;
+    return kind;
+}
+
 void RefreshTextures(Context& c, uint32_t units) {
     const uint32_t missing = units & ~c.texKnown;
     if (missing == 0) return;
@@ -36,6 +83,7 @@ void RefreshTextures(Context& c, uint32_t units) {
                                   (h.IsEnabled(GL_TEXTURE_2D) ? 2 : 0) |
                                   (h.IsEnabled(GL_TEXTURE_3D) ? 4 : 0) |
                                   (h.IsEnabled(GL_TEXTURE_CUBE_MAP_ARB) ? 8 : 0) | (rect ? 16 : 0));
+        c.texKinds[u] = QueryKind(c, ResolveTarget(c.texTargets[u]));
     }
     x.ActiveTexture(GLenum(active));
     c.activeUnit = active - GL_TEXTURE0;
@@ -78,10 +126,26 @@ void BindOurs(Context& c, GLuint program) {
     c.boundOurs = program;
 }
 
+// What the vertex program must deliver for this combiner program: what it reads, and what the
+// same state reads from a vertex stage that promises nothing. A raster position is set by
+// whatever vertex program the last draw left on the host (the port does not see it), and the
+// pixels drawn there read the raster colour and coordinates that way.
+uint64_t ResultsToDeliver(const rc::ProgramKey& key, const std::string& text) {
+    uint64_t reads = rc::VertexResultsRead(text);
+    if (key.colours != 0 || key.texCoordQOne != 0) {
+        rc::ProgramKey plain = key;
+        plain.colours = 0;
+        plain.texCoordQOne = 0;
+        reads |= rc::VertexResultsRead(rc::GenerateProgram(plain));
+    }
+    return reads;
+}
+
 GLuint Compile(Context& c, const rc::ProgramKey& key) {
     const HostArb& x = Arb();
     if (c.programs.Size() >= kMaxCachedPrograms) {
         c.programs.Clear([&x](GLuint p) { x.DeleteProgramsARB(1, &p); });
+        c.programReads.clear();
         c.boundOurs = 0;
         c.constantsFor = 0;
     }
@@ -111,6 +175,7 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
     rc::CountProgramCompiled();
     try {
         c.programs.Insert(key, program);
+        c.programReads[program] = ResultsToDeliver(key, text);
     } catch (const std::bad_alloc&) {
         x.DeleteProgramsARB(1, &program);
         c.boundOurs = 0;
@@ -140,7 +205,8 @@ bool SyncCombiners(Context& c) {
         uint8_t targets[rc::kMaxTextureRegisters];
         for (int u = 0; u < rc::kMaxTextureRegisters; ++u) targets[u] = ResolveTarget(c.texTargets[u]);
         rc::ProgramKey key;
-        rc::MakeKey(c.rc, targets, rc::ReadsFogAlpha(c.rc) ? CurrentFog(c) : rc::kFogOne, &key);
+        rc::MakeKey(c.rc, targets, rc::ReadsFogAlpha(c.rc) ? CurrentFog(c) : rc::kFogOne, &key,
+                    c.texKinds, c.vertexDelivery);
         GLuint program = c.programs.Find(key);
         const bool refusedBefore = c.hasRefusedKey && key == c.refusedKey;
         try {
@@ -158,6 +224,7 @@ bool SyncCombiners(Context& c) {
             return false;
         }
         c.currentProgram = program;
+        c.currentReads = program != 0 ? c.programReads[program] : kAllVertexResults;
         c.keyDirty = false;
     }
     if (c.currentProgram == 0) {  // the host refused it: draw as if the combiners were off

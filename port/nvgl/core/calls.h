@@ -51,6 +51,21 @@
     X(sym, gl, void, Rectsv, (const GLshort*, const GLshort*))                                     \
     X(proc, gl, void, ActiveTexture, (GLenum))                                                     \
     X(proc, local, void, ActiveTextureARB, (GLenum))                                               \
+    X(sym, gl, void, BindTexture, (GLenum, GLuint))                                                \
+    X(sym, gl, void, DeleteTextures, (GLsizei, const GLuint*))                                     \
+    X(sym, gl, void, TexImage1D,                                                                   \
+      (GLenum, GLint, GLint, GLsizei, GLint, GLenum, GLenum, const GLvoid*))                       \
+    X(sym, gl, void, TexImage2D,                                                                   \
+      (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const GLvoid*))              \
+    X(proc, gl, void, TexImage3D,                                                                  \
+      (GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const GLvoid*))     \
+    X(sym, gl, void, CopyTexImage1D, (GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLint))        \
+    X(sym, gl, void, CopyTexImage2D,                                                               \
+      (GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLsizei, GLint))                              \
+    X(sym, gl, void, TexParameterf, (GLenum, GLenum, GLfloat))                                     \
+    X(sym, gl, void, TexParameteri, (GLenum, GLenum, GLint))                                       \
+    X(sym, gl, void, TexParameterfv, (GLenum, GLenum, const GLfloat*))                             \
+    X(sym, gl, void, TexParameteriv, (GLenum, GLenum, const GLint*))                               \
     X(sym, gl, void, Fogf, (GLenum, GLfloat))                                                      \
     X(sym, gl, void, Fogi, (GLenum, GLint))                                                        \
     X(sym, gl, void, Fogfv, (GLenum, const GLfloat*))                                              \
@@ -89,6 +104,32 @@
     X(sym, gl, void, RasterPos3dv, (const GLdouble*))                                              \
     X(sym, gl, void, RasterPos4d, (GLdouble, GLdouble, GLdouble, GLdouble))                        \
     X(sym, gl, void, RasterPos4dv, (const GLdouble*))                                              \
+    X(sym, gl, void, Map1f, (GLenum, GLfloat, GLfloat, GLint, GLint, const GLfloat*))          \
+    X(sym, gl, void, Map1d, (GLenum, GLdouble, GLdouble, GLint, GLint, const GLdouble*))       \
+    X(sym, gl, void, Map2f,                                                                        \
+      (GLenum, GLfloat, GLfloat, GLint, GLint, GLfloat, GLfloat, GLint, GLint, const GLfloat*))  \
+    X(sym, gl, void, Map2d,                                                                        \
+      (GLenum, GLdouble, GLdouble, GLint, GLint, GLdouble, GLdouble, GLint, GLint,             \
+       const GLdouble*))                                                                       \
+    X(sym, gl, void, GetMapiv, (GLenum, GLenum, GLint*))                                           \
+    X(sym, gl, void, GetMapfv, (GLenum, GLenum, GLfloat*))                                         \
+    X(sym, gl, void, GetMapdv, (GLenum, GLenum, GLdouble*))                                        \
+    X(sym, gl, void, MapGrid1f, (GLint, GLfloat, GLfloat))                                         \
+    X(sym, gl, void, MapGrid1d, (GLint, GLdouble, GLdouble))                                       \
+    X(sym, gl, void, MapGrid2f, (GLint, GLfloat, GLfloat, GLint, GLfloat, GLfloat))                \
+    X(sym, gl, void, MapGrid2d, (GLint, GLdouble, GLdouble, GLint, GLdouble, GLdouble))            \
+    X(sym, gl, void, EvalCoord1f, (GLfloat))                                                       \
+    X(sym, gl, void, EvalCoord1fv, (const GLfloat*))                                               \
+    X(sym, gl, void, EvalCoord1d, (GLdouble))                                                      \
+    X(sym, gl, void, EvalCoord1dv, (const GLdouble*))                                              \
+    X(sym, gl, void, EvalCoord2f, (GLfloat, GLfloat))                                              \
+    X(sym, gl, void, EvalCoord2fv, (const GLfloat*))                                               \
+    X(sym, gl, void, EvalCoord2d, (GLdouble, GLdouble))                                            \
+    X(sym, gl, void, EvalCoord2dv, (const GLdouble*))                                              \
+    X(sym, gl, void, EvalPoint1, (GLint))                                                          \
+    X(sym, gl, void, EvalPoint2, (GLint, GLint))                                                   \
+    X(sym, gl, void, EvalMesh1, (GLenum, GLint, GLint))                                            \
+    X(sym, gl, void, EvalMesh2, (GLenum, GLint, GLint, GLint, GLint))                              \
     X(sym, gl, void, InterleavedArrays, (GLenum, GLsizei, const GLvoid*))
 
 // The host's entry points the emulation reaches only through the host's GetProcAddress (the

@@ -13,9 +13,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace nvgl {
+
+// Every component of every vertex result: what an unknown fragment stage may read.
+constexpr uint64_t kAllVertexResults = ~uint64_t(0);
 
 // One list being compiled: the user's list split into host segments and port commands.
 struct ListEntry {
@@ -33,6 +37,12 @@ struct Context {
     vp::State* vp = nullptr;
     int textureUnits = 0;  // TEXTUREi_ARB registers offered
     bool hostRectangle = false;  // the host has rectangle textures (a fifth texture target)
+    bool hostVersion12 = false;       // GL 1.2 or later: TEXTURE_BASE_LEVEL
+    bool hostDepthTextures = false;   // GL_ARB_depth_texture or GL_SGIX_depth_texture
+    bool hostShadow = false;          // GL_ARB_shadow: TEXTURE_COMPARE_MODE_ARB
+    bool hostShadowSGIX = false;      // GL_SGIX_shadow: TEXTURE_COMPARE_SGIX
+    bool hostDepthMode = false;       // DEPTH_TEXTURE_MODE_ARB (GL_ARB_depth_texture)
+    bool hostShadowPrograms = false;  // GL_ARB_fragment_program_shadow: the SHADOW targets
 
     // Errors raised by the port, in order, ahead of the host's pending ones.
     GLenum errors[8] = {};
@@ -63,7 +73,8 @@ struct Context {
 
     // Shadow of host state the program depends on; bits are valid where `known` says so.
     uint8_t texTargets[rc::kMaxTextureRegisters] = {};  // bit 0 1D, 1 2D, 2 3D, 3 cube, 4 rect
-    uint32_t texKnown = 0;
+    uint8_t texKinds[rc::kMaxTextureRegisters] = {};    // rc::TextureKind of the enabled target
+    uint32_t texKnown = 0;  // units whose targets (and kinds) are known
     bool activeKnown = false;
     int activeUnit = 0;
     bool fogKnown = false;
@@ -71,10 +82,14 @@ struct Context {
     GLint fogMode = GL_EXP;
 
     rc::ProgramCache programs;
+    std::unordered_map<GLuint, uint64_t> programReads;  // what each reads of the vertex results
     GLuint currentProgram = 0;   // the program for the current key
     // The last key whose program the host refused: not offered to it again.
     bool hasRefusedKey = false;
     rc::ProgramKey refusedKey{};
+    uint64_t currentReads = kAllVertexResults;  // of the vertex results, by currentProgram
+    uint32_t vertexDelivery = 0;  // what the vertex stage promises (rc::VertexDelivery bits)
+    bool vertexDraw = false;      // the draw being prepared sends its vertices through it
     bool syncNeeded = true;      // anything the draw-time work depends on changed
     bool keyDirty = true;        // the program key must be made again
     bool constantsDirty = true;  // constant colours to upload
@@ -109,6 +124,12 @@ bool PrepareDraw(Context& c);
 
 // After a host list has run: what it may have changed is no longer known.
 void ForgetHostShadow(Context& c);
+
+// Whether any context of the process has met a depth texture or a comparison (textures may be
+// shared between contexts). Until then binding or defining a texture cannot change a key.
+bool DepthTexturesSeen();
+bool IsDepthFormat(GLint internalFormat);
+void NoteDepthTextures();
 
 // Draw-time register combiner work (combiner_sync.cpp). False refuses the draw: there was no
 // memory for the state's program (GL_OUT_OF_MEMORY is raised).

@@ -4,6 +4,7 @@
 #include "nvgl/core/context.h"
 #include "nvgl/nvgl.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -105,6 +106,17 @@ bool InitContext(Context* c, HostContext host) try {
     c->hostRectangle = HasToken(names, "GL_ARB_texture_rectangle") ||
                        HasToken(names, "GL_NV_texture_rectangle") ||
                        HasToken(names, "GL_EXT_texture_rectangle");
+    c->hostDepthTextures = HasToken(names, "GL_ARB_depth_texture") ||
+                           HasToken(names, "GL_SGIX_depth_texture");
+    const char* version = reinterpret_cast<const char*>(Host().GetString(GL_VERSION));
+    int major = 0, minor = 0;
+    if (version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2) {
+        c->hostVersion12 = major > 1 || (major == 1 && minor >= 2);
+    }
+    c->hostShadow = HasToken(names, "GL_ARB_shadow");
+    c->hostShadowSGIX = HasToken(names, "GL_SGIX_shadow");
+    c->hostDepthMode = HasToken(names, "GL_ARB_depth_texture");
+    c->hostShadowPrograms = HasToken(names, "GL_ARB_fragment_program_shadow");
     c->extensions = names != nullptr ? names : "";
     while (!c->extensions.empty() && c->extensions.back() == ' ') c->extensions.pop_back();
     if (c->emulateRC) c->extensions += " GL_NV_register_combiners";

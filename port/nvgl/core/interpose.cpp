@@ -3,6 +3,7 @@
 // each ends in the host's implementation of the same function.
 #include "nvgl/core/context.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -11,7 +12,7 @@ namespace {
 
 bool IsVertexProgramCap(GLenum cap) {
     return cap == GL_VERTEX_PROGRAM_NV || cap == GL_VERTEX_PROGRAM_POINT_SIZE_NV ||
-           cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV ||
+           cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV || cap == GL_AUTO_NORMAL ||
            (cap >= GL_MAP1_VERTEX_ATTRIB0_4_NV && cap <= GL_MAP2_VERTEX_ATTRIB15_4_NV) ||
            (cap >= GL_CLIP_PLANE0 && cap < GL_CLIP_PLANE0 + nvgl::vp::kClipPlanes);
 }
@@ -48,11 +49,43 @@ void SetCap(GLenum cap, bool on) {
     }
 }
 
+// The two stages are made for each other: the fragment program leaves out what the vertex
+// program delivers as constants, and the vertex program writes only what the fragment
+// program reads. Pixel draws and lists (which may hold them) take their colour from
+// elsewhere, so for them the vertex stage promises nothing.
+uint32_t Delivery(uint64_t unwritten) {
+    uint32_t d = 0;
+    const auto all = [unwritten](int shift, uint64_t bits) {
+        return ((unwritten >> shift) & bits) == bits;
+    };
+    if (all(rc::kReadPrimary, 0x7)) d |= rc::kPrimaryRGBZero;
+    if (all(rc::kReadPrimary, 0x8)) d |= rc::kPrimaryAlphaOne;
+    if (all(rc::kReadSecondary, 0x7)) d |= rc::kSecondaryRGBZero;
+    if (all(rc::kReadSecondary, 0x8)) d |= rc::kSecondaryAlphaOne;
+    for (int u = 0; u < rc::kMaxTextureRegisters; ++u) {
+        if (all(rc::kReadTexCoord0 + 4 * u, 0x8)) d |= rc::kTexCoordQOne << u;
+    }
+    return d;
+}
+
+void NoteVertexDelivery(Context& c) {
+    const uint32_t delivered = c.emulateVP && c.vertexDraw ? Delivery(vp::Unwritten(*c.vp)) : 0;
+    if (delivered == c.vertexDelivery) return;
+    c.vertexDelivery = delivered;
+    c.keyDirty = true;
+    c.syncNeeded = true;
+}
+
 bool PrepareDrawNow(Context& c) {
     // A list called between glBegin and glEnd: programs cannot change there.
     if (c.inBeginEnd) return true;
-    if (c.emulateRC && !SyncCombiners(c)) return false;
-    return !c.emulateVP || vp::PrepareDraw(*c.vp);
+    uint64_t reads = kAllVertexResults;
+    if (c.emulateRC) {
+        if (c.rc.enabled) NoteVertexDelivery(c);
+        if (!SyncCombiners(c)) return false;
+        if (c.rc.enabled && c.currentProgram != 0) reads = c.currentReads;
+    }
+    return !c.emulateVP || vp::PrepareDraw(*c.vp, reads);
 }
 
 // One entry of the port's attribute stacks; false, with nothing pushed, without memory.
@@ -70,12 +103,16 @@ bool PushPortAttrib(Context& c, GLbitfield mask) {
 }
 
 // The context for a command that draws, or null when the draw must not reach the host.
-// `none` stands for "no emulation here": the command goes straight through.
+// `none` stands for "no emulation here": the command goes straight through. vertices: the
+// command's fragments come from vertices it sends (not from pixels or the raster position).
 Context none;
-Context* DrawContext() {
+Context* DrawContext(bool vertices = true) {
     Context* c = CurrentContext();
     if (c == nullptr || !c->Active()) return &none;
-    return PrepareDraw(*c) ? c : nullptr;
+    c->vertexDraw = vertices;
+    const bool ok = PrepareDraw(*c);
+    c->vertexDraw = false;
+    return ok ? c : nullptr;
 }
 
 void UnitChanged(GLenum texture) {
@@ -92,6 +129,47 @@ void FogChanged(GLenum pname) {
     c->fogKnown = false;
     c->keyDirty = true;
     c->syncNeeded = true;
+}
+
+// Textures: whether a unit holds a colour or a depth texture, and its comparison, is part of
+// the program key. Until a depth texture is met, no texture call can change a key, so the
+// frame of a program without them pays nothing here.
+std::atomic<bool> depthTexturesSeen{false};
+
+bool IsKindParameter(GLenum pname) {
+    return pname == GL_TEXTURE_COMPARE_MODE_ARB || pname == GL_TEXTURE_COMPARE_SGIX ||
+           pname == GL_DEPTH_TEXTURE_MODE_ARB || pname == GL_TEXTURE_BASE_LEVEL;
+}
+
+// A texture binding or definition changed: the active unit's only, or any unit's. A command
+// a list compiles without executing changes nothing now (calling the list forgets every unit
+// anyway); `immediate` ones are never compiled.
+void TexturesChanged(bool activeUnitOnly, bool immediate = false) {
+    if (!depthTexturesSeen.load(std::memory_order_relaxed)) return;
+    Context* c = CurrentContext();
+    if (c == nullptr || !c->emulateRC || (c->CompileOnly() && !immediate) || c->inBeginEnd) {
+        return;
+    }
+    if (activeUnitOnly && c->activeKnown) {
+        c->texKnown &= ~(1u << c->activeUnit);
+    } else {
+        c->texKnown = 0;
+    }
+    c->keyDirty = true;
+    c->syncNeeded = true;
+}
+
+void TextureDefined(GLint format) {
+    if (IsDepthFormat(format)) NoteDepthTextures();
+    TexturesChanged(false);
+}
+
+void TextureParameter(GLenum pname) {
+    if (pname == GL_TEXTURE_COMPARE_MODE_ARB || pname == GL_TEXTURE_COMPARE_SGIX ||
+        pname == GL_DEPTH_TEXTURE_MODE_ARB) {
+        NoteDepthTextures();
+    }
+    if (IsKindParameter(pname)) TexturesChanged(false);
 }
 
 template <class T>
@@ -114,6 +192,23 @@ bool PrepareDraw(Context& c) {
     }
     return PrepareDrawNow(c);
 }
+
+bool IsDepthFormat(GLint format) {
+    switch (format) {
+        case GL_DEPTH_COMPONENT:
+        case GL_DEPTH_COMPONENT16_ARB:
+        case GL_DEPTH_COMPONENT24_ARB:
+        case GL_DEPTH_COMPONENT32_ARB:
+        case GL_DEPTH_COMPONENT32F:
+        case GL_DEPTH_STENCIL:
+        case GL_DEPTH24_STENCIL8:
+        case GL_DEPTH32F_STENCIL8: return true;
+        default: return false;
+    }
+}
+
+bool DepthTexturesSeen() { return depthTexturesSeen.load(std::memory_order_relaxed); }
+void NoteDepthTextures() { depthTexturesSeen.store(true, std::memory_order_relaxed); }
 
 void ForgetHostShadow(Context& c) {
     // A list may have bound a fragment program of the application's: bind ours again.
@@ -399,18 +494,18 @@ void APIENTRY glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei
 
 void APIENTRY glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
                          GLfloat xmove, GLfloat ymove, const GLubyte* bitmap) {
-    if (nvgl::DrawContext() != nullptr) {
+    if (nvgl::DrawContext(false) != nullptr) {
         Host().Bitmap(width, height, xorig, yorig, xmove, ymove, bitmap);
     }
 }
 
 void APIENTRY glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type,
                              const GLvoid* pixels) {
-    if (nvgl::DrawContext() != nullptr) Host().DrawPixels(width, height, format, type, pixels);
+    if (nvgl::DrawContext(false) != nullptr) Host().DrawPixels(width, height, format, type, pixels);
 }
 
 void APIENTRY glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) {
-    if (nvgl::DrawContext() != nullptr) Host().CopyPixels(x, y, width, height, type);
+    if (nvgl::DrawContext(false) != nullptr) Host().CopyPixels(x, y, width, height, type);
 }
 
 void APIENTRY glRectd(GLdouble x1, GLdouble y1, GLdouble x2, GLdouble y2) {
@@ -443,6 +538,68 @@ void APIENTRY glActiveTexture(GLenum texture) {
     if (host == nullptr) return;
     host(texture);
     nvgl::UnitChanged(texture);
+}
+
+void APIENTRY glBindTexture(GLenum target, GLuint texture) {
+    Host().BindTexture(target, texture);
+    nvgl::TexturesChanged(true);
+}
+
+void APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
+    Host().DeleteTextures(n, textures);
+    nvgl::TexturesChanged(false, true);  // bound ones fall back to the default textures
+}
+
+void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                           GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
+    Host().TexImage1D(target, level, internalformat, width, border, format, type, pixels);
+    nvgl::TextureDefined(internalformat);
+}
+
+void APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                           GLsizei height, GLint border, GLenum format, GLenum type,
+                           const GLvoid* pixels) {
+    Host().TexImage2D(target, level, internalformat, width, height, border, format, type,
+                      pixels);
+    nvgl::TextureDefined(internalformat);
+}
+
+void APIENTRY glTexImage3D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                           GLsizei height, GLsizei depth, GLint border, GLenum format,
+                           GLenum type, const GLvoid* pixels) {
+    const auto host = nvgl::Arb().TexImage3D;
+    if (host == nullptr) return;
+    host(target, level, internalformat, width, height, depth, border, format, type, pixels);
+    nvgl::TextureDefined(internalformat);
+}
+
+void APIENTRY glCopyTexImage1D(GLenum target, GLint level, GLenum internalformat, GLint x,
+                               GLint y, GLsizei width, GLint border) {
+    Host().CopyTexImage1D(target, level, internalformat, x, y, width, border);
+    nvgl::TextureDefined(GLint(internalformat));
+}
+
+void APIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x,
+                               GLint y, GLsizei width, GLsizei height, GLint border) {
+    Host().CopyTexImage2D(target, level, internalformat, x, y, width, height, border);
+    nvgl::TextureDefined(GLint(internalformat));
+}
+
+void APIENTRY glTexParameterf(GLenum target, GLenum pname, GLfloat param) {
+    Host().TexParameterf(target, pname, param);
+    nvgl::TextureParameter(pname);
+}
+void APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param) {
+    Host().TexParameteri(target, pname, param);
+    nvgl::TextureParameter(pname);
+}
+void APIENTRY glTexParameterfv(GLenum target, GLenum pname, const GLfloat* params) {
+    Host().TexParameterfv(target, pname, params);
+    nvgl::TextureParameter(pname);
+}
+void APIENTRY glTexParameteriv(GLenum target, GLenum pname, const GLint* params) {
+    Host().TexParameteriv(target, pname, params);
+    nvgl::TextureParameter(pname);
 }
 
 void APIENTRY glFogf(GLenum pname, GLfloat param) {

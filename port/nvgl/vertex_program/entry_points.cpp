@@ -583,6 +583,12 @@ const Entry kEntries[] = {
 
 void Normal(State&, GLfloat x, GLfloat y, GLfloat z) { Arb().VertexAttrib4fARB(2, x, y, z, 1); }
 
+void SetAttribute(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    SetAttrib(index, x, y, z, w);
+}
+
+void CurrentAttribute(GLuint index, GLfloat out[4]) { CurrentAttrib(index, out); }
+
 void* GetProcAddress(const char* name) {
     if (!name) return nullptr;
     for (const Entry& e : kEntries) {

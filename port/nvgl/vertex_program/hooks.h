@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
+
 namespace nvgl::vp {
 
 struct State;  // everything GL_NV_vertex_program keeps per context
@@ -23,7 +25,8 @@ void DestroyState(State* state);
 State& Current();
 
 // glEnable / glDisable / glIsEnabled: GL_VERTEX_PROGRAM_NV, GL_VERTEX_PROGRAM_POINT_SIZE_NV,
-// GL_VERTEX_PROGRAM_TWO_SIDE_NV, GL_MAP1_VERTEX_ATTRIBi_4_NV, GL_MAP2_VERTEX_ATTRIBi_4_NV, and
+// GL_VERTEX_PROGRAM_TWO_SIDE_NV, GL_MAP1_VERTEX_ATTRIBi_4_NV, GL_MAP2_VERTEX_ATTRIBi_4_NV,
+// GL_AUTO_NORMAL (kept here as well as on the host), and
 // GL_CLIP_PLANEi, which program mode holds off on the host.
 // True when cap is the vertex program's (then the core does nothing more).
 bool SetEnable(State& state, GLenum cap, bool on);
@@ -59,8 +62,38 @@ void PopClientAttrib(State& state);
 // Before anything that sends vertices (glBegin, glDraw*, glCallList(s), glBitmap, ...):
 // brings the host's vertex program state in line. False refuses the draw: the vertex
 // program side has raised the error the extension prescribes, and the core must not let the
-// command reach the host.
-bool PrepareDraw(State& state);
+// command reach the host. fragmentReads: the components of the results the fragment stage
+// reads, four bits (x, y, z, w) per result in the order of the extension's table (primary and
+// secondary colour standing for the back colours too); the others need not be written.
+bool PrepareDraw(State& state, uint64_t fragmentReads = ~uint64_t(0));
+
+// The components of the results that the program in effect never writes, so that every
+// vertex has them at their initial (0, 0, 0, 1); the same four bits per result, a colour's
+// bits set only where its back colour is unwritten too when that is in use. 0 when no
+// vertex program is in effect.
+uint64_t Unwritten(State& state);
+
+// Evaluators (evaluators.cpp). glMap1/2{f,d} and glGetMap{iv,fv,dv} with a
+// MAPn_VERTEX_ATTRIBi_4_NV target: true when handled (other targets go to the host).
+bool Map1(State& state, GLenum target, GLdouble u1, GLdouble u2, GLint stride, GLint order,
+          const GLfloat* points);
+bool Map1(State& state, GLenum target, GLdouble u1, GLdouble u2, GLint stride, GLint order,
+          const GLdouble* points);
+bool Map2(State& state, GLenum target, GLdouble u1, GLdouble u2, GLint ustride, GLint uorder,
+          GLdouble v1, GLdouble v2, GLint vstride, GLint vorder, const GLfloat* points);
+bool Map2(State& state, GLenum target, GLdouble u1, GLdouble u2, GLint ustride, GLint uorder,
+          GLdouble v1, GLdouble v2, GLint vstride, GLint vorder, const GLdouble* points);
+bool GetMap(State& state, GLenum target, GLenum query, GLint* values);
+bool GetMap(State& state, GLenum target, GLenum query, GLfloat* values);
+bool GetMap(State& state, GLenum target, GLenum query, GLdouble* values);
+// glMapGrid*, after the host's: the grid glEvalPoint uses between glBegin and glEnd.
+void MapGrid(State& state, int dimension, GLint un, GLdouble u1, GLdouble u2, GLint vn,
+             GLdouble v1, GLdouble v2);
+// glEvalCoord*, glEvalPoint*, glEvalMesh*: true when the vertex program side evaluated (or,
+// while a list is compiled, recorded) the command; false sends it to the host unchanged.
+bool EvalCoord(State& state, int dimension, GLdouble u, GLdouble v);
+bool EvalPoint(State& state, int dimension, GLint i, GLint j);
+bool EvalMesh(State& state, int dimension, GLenum mode, GLint i1, GLint i2, GLint j1, GLint j2);
 
 // The extension's entry points by name ("glBindProgramNV", ...); null for other names.
 void* GetProcAddress(const char* name);

@@ -217,6 +217,7 @@ State* CreateState(bool emulating) {
         for (int i = 0; i < kClipPlanes; ++i) {
             if (Host().IsEnabled(GL_CLIP_PLANE0 + static_cast<GLenum>(i))) s->enables.clipPlanes |= static_cast<uint8_t>(1u << i);
         }
+        s->enables.autoNormal = Host().IsEnabled(GL_AUTO_NORMAL) == GL_TRUE;
     }
     return s.release();
 }
@@ -236,6 +237,7 @@ bool SetEnable(State& s, GLenum cap, bool on) {
         SetHostEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB, on);
     } else if (cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV) {
         s.enables.twoSide = on;
+        s.drawDirty = true;  // which colours the fragments may see
         SetHostEnable(GL_VERTEX_PROGRAM_TWO_SIDE_ARB, on);
     } else if (InRange(cap, GL_MAP1_VERTEX_ATTRIB0_4_NV, 16)) {
         uint16_t bit = static_cast<uint16_t>(1u << (cap - GL_MAP1_VERTEX_ATTRIB0_4_NV));
@@ -243,6 +245,9 @@ bool SetEnable(State& s, GLenum cap, bool on) {
     } else if (InRange(cap, GL_MAP2_VERTEX_ATTRIB0_4_NV, 16)) {
         uint16_t bit = static_cast<uint16_t>(1u << (cap - GL_MAP2_VERTEX_ATTRIB0_4_NV));
         s.enables.map2 = on ? (s.enables.map2 | bit) : (s.enables.map2 & ~bit);
+    } else if (cap == GL_AUTO_NORMAL) {
+        s.enables.autoNormal = on;
+        SetHostEnable(cap, on);
     } else if (InRange(cap, GL_CLIP_PLANE0, kClipPlanes)) {
         uint8_t bit = static_cast<uint8_t>(1u << (cap - GL_CLIP_PLANE0));
         s.enables.clipPlanes = static_cast<uint8_t>(on ? (s.enables.clipPlanes | bit) : (s.enables.clipPlanes & ~bit));
@@ -261,6 +266,7 @@ bool IsEnabled(State& s, GLenum cap, GLboolean* result) {
     else if (cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV) v = s.enables.twoSide;
     else if (InRange(cap, GL_MAP1_VERTEX_ATTRIB0_4_NV, 16)) v = s.enables.map1 >> (cap - GL_MAP1_VERTEX_ATTRIB0_4_NV) & 1;
     else if (InRange(cap, GL_MAP2_VERTEX_ATTRIB0_4_NV, 16)) v = s.enables.map2 >> (cap - GL_MAP2_VERTEX_ATTRIB0_4_NV) & 1;
+    else if (cap == GL_AUTO_NORMAL) v = s.enables.autoNormal;
     else if (InRange(cap, GL_VERTEX_ATTRIB_ARRAY0_NV, 16)) v = s.arrays[cap - GL_VERTEX_ATTRIB_ARRAY0_NV].enabled;
     else if (InRange(cap, GL_CLIP_PLANE0, kClipPlanes)) v = s.enables.clipPlanes >> (cap - GL_CLIP_PLANE0) & 1;
     else return false;
@@ -380,6 +386,14 @@ void PopAttrib(State& s) {
     if (top.first & (GL_ENABLE_BIT | GL_EVAL_BIT)) {
         s.enables.map1 = top.second.map1;
         s.enables.map2 = top.second.map2;
+        s.enables.autoNormal = top.second.autoNormal;
+    }
+    if (top.first & GL_EVAL_BIT) {
+        // The host restored the grids glEvalPoint reads here.
+        Host().GetIntegerv(GL_MAP1_GRID_SEGMENTS, s.grid[0].n);
+        Host().GetDoublev(GL_MAP1_GRID_DOMAIN, s.grid[0].domain);
+        Host().GetIntegerv(GL_MAP2_GRID_SEGMENTS, s.grid[1].n);
+        Host().GetDoublev(GL_MAP2_GRID_DOMAIN, s.grid[1].domain);
     }
     if (top.first & (GL_ENABLE_BIT | GL_TRANSFORM_BIT)) s.enables.clipPlanes = top.second.clipPlanes;
     // The host restored its own copy of the ARB enable: send ours again at the next draw.
@@ -426,9 +440,53 @@ void ParamsUploaded(State& s) {
     s.dirtyHigh = -1;
 }
 
+constexpr int Shift(int output) { return 4 * output; }
+
+uint64_t Components(uint64_t mask, int output) { return (mask >> Shift(output)) & 0xF; }
+
+// The program that draws with the current state, or null.
+ProgramObject* ProgramInEffect(State& s) {
+    if (!s.enables.program) return nullptr;
+    auto it = s.programs.find(s.bound);
+    if (it == s.programs.end() || !it->second.valid || it->second.target != GL_VERTEX_PROGRAM_NV)
+        return nullptr;
+    return &it->second;
+}
+
+uint64_t ComputeUnwritten(State& s) {
+    const ProgramObject* p = ProgramInEffect(s);
+    if (p == nullptr) return 0;
+    uint64_t unwritten = ~ResultComponentsWritten(p->program);
+    if (s.enables.twoSide) {  // back faces take the back colours
+        const uint64_t colours = Components(unwritten, kBFC0) << Shift(kCOL0) |
+                                 Components(unwritten, kBFC1) << Shift(kCOL1);
+        unwritten &= colours | ~(uint64_t(0xFF) << Shift(kCOL0));
+    }
+    return unwritten;
+}
+
+// The results the fragment stage reads, the back colours standing in for the front ones on
+// back faces when two-sided colouring is on.
+uint64_t ResultsRead(const State& s, uint64_t fragmentReads) {
+    uint64_t reads = fragmentReads | 0xF;
+    if (s.enables.twoSide) {
+        reads |= Components(reads, kCOL0) << Shift(kBFC0) | Components(reads, kCOL1) << Shift(kBFC1);
+    }
+    return reads;
+}
+
 }  // namespace
 
-bool PrepareDraw(State& s) {
+uint64_t Unwritten(State& s) {
+    if (s.drawDirty) return ComputeUnwritten(s);
+    return s.unwritten;
+}
+
+bool PrepareDraw(State& s, uint64_t fragmentReads) {
+    if (fragmentReads != s.fragmentReads) {
+        s.fragmentReads = fragmentReads;
+        s.drawDirty = true;
+    }
     if (!s.drawDirty) {
         if (!s.paramsDirty || !s.current) return true;
         // Only values changed: send the changed range to the program in use.
@@ -445,6 +503,7 @@ bool PrepareDraw(State& s) {
         return true;
     }
     s.current = nullptr;
+    s.unwritten = ComputeUnwritten(s);
     if (!s.enables.program) {
         if (s.hostActive || !s.hostStateKnown) ReleaseHost(s);
         s.drawDirty = false;
@@ -484,6 +543,7 @@ bool PrepareDraw(State& s) {
     // hold all four components, unless only their conventional array is enabled.
     uint16_t narrow = kNarrowAliases & ~(s.conventionalArrays & ~generic);
     key.genericArrays = (generic | narrow) & p.program.attribsRead;
+    key.initialised = ResultsRead(s, fragmentReads) & ~ResultComponentsWritten(p.program);
     ProgramObject::Variant* v = nullptr;
     try {
         v = VariantFor(s, p, key);

@@ -53,11 +53,26 @@ struct EnableBits {
     bool twoSide = false;
     uint16_t map1 = 0;
     uint16_t map2 = 0;
+    bool autoNormal = false;  // GL_AUTO_NORMAL, the host's too; its normal is v[NRML] in program mode
     uint8_t clipPlanes = 0;  // as the application set them; off on the host in program mode
 };
 
 // Deeper than any host's attribute stacks (the GL asks for 16): pushes never allocate.
 constexpr size_t kStackReserve = 32;
+
+// One MAPn_VERTEX_ATTRIBi_4_NV map: four components per control point, u (then v) order.
+struct EvalMap {
+    GLint order[2] = {1, 1};
+    double domain[4] = {0, 1, 0, 1};  // u1, u2, v1, v2
+    std::vector<float> points = {0, 0, 0, 1};
+};
+
+// A glMapGrid1 or glMapGrid2 grid as last seen: segments, then first and last parameter, per
+// direction.
+struct EvalGrid {
+    GLint n[2] = {1, 1};
+    double domain[4] = {0, 1, 0, 1};
+};
 
 struct State {
     std::map<GLuint, ProgramObject> programs;  // existent program objects
@@ -72,6 +87,9 @@ struct State {
     // the registers they feed); read from the host again when not known.
     uint16_t conventionalArrays = 0;
     bool conventionalKnown = false;
+
+    EvalMap map1[kAttribCount], map2[kAttribCount];
+    EvalGrid grid[2];  // glMapGrid1's, glMapGrid2's
 
     // Reserved to kStackReserve entries when the state is made.
     std::vector<std::pair<GLbitfield, EnableBits>> attribStack;
@@ -90,6 +108,8 @@ struct State {
     GLuint hostBound = 0;
     uint16_t hostGenericArrays = 0;  // generic arrays we enabled on the host
     bool hostClipOff = false;        // the application's clip planes are off on the host
+    uint64_t fragmentReads = ~uint64_t(0);  // what the current host program was made for
+    uint64_t unwritten = 0;                 // Unwritten(), valid while drawDirty is false
 };
 
 // Where a parameter lives or what it tracks.
@@ -105,6 +125,12 @@ void ForgetVariants(ProgramObject& p);
 // The registers whose conventional command keeps fewer than four components (normal,
 // secondary colour, fog coordinate). Their values live in the host's generic attributes,
 // which the port writes along with the conventional value.
+// Sets register index as glVertexAttrib4fNV does (0 provokes a vertex).
+void SetAttribute(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w);
+// The current value of register index (1..15), read from the host; not between glBegin and
+// glEnd.
+void CurrentAttribute(GLuint index, GLfloat out[4]);
+
 constexpr uint16_t kNarrowAliases = (1u << 2) | (1u << 4) | (1u << 5);
 
 }  // namespace nvgl::vp

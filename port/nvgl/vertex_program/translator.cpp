@@ -9,7 +9,17 @@ namespace nvgl::vp {
 bool TranslationKey::operator==(const TranslationKey& o) const {
     return std::memcmp(track, o.track, sizeof track) == 0 &&
            std::memcmp(transform, o.transform, sizeof transform) == 0 &&
-           genericArrays == o.genericArrays;
+           genericArrays == o.genericArrays && initialised == o.initialised;
+}
+
+uint64_t ResultComponentsWritten(const Program& program) {
+    uint64_t written = 0;
+    for (const Instruction& ins : program.code) {
+        if (ins.dst.file == RegFile::Output && ins.dst.index < kOutputCount) {
+            written |= uint64_t(ins.dst.mask & 0xF) << (4 * ins.dst.index);
+        }
+    }
+    return written;
 }
 
 namespace {
@@ -110,6 +120,7 @@ private:
     }
 
     void Declarations(uint32_t* uploadedSlots);
+    void InitialResults();
     void Instruction(const nvgl::vp::Instruction& ins);
     void Compare(const char* dst, const nvgl::vp::Instruction& ins, bool less);
     void PositiveZeroProduct(const Destination& d, uint8_t mask);
@@ -191,6 +202,31 @@ void Writer::Declarations(uint32_t* uploadedSlots) {
     if (program_.usesRelative) {
         Line("TEMP AS;");
         Line("ADDRESS A0;");
+    }
+}
+
+// Only the components nothing overwrites and the next stage reads; the position is always
+// read.
+void Writer::InitialResults() {
+    const uint64_t written = ResultComponentsWritten(program_);
+    for (int o = 0; o < kOutputCount; ++o) {
+        if (o == kHPOS && program_.positionInvariant) continue;  // the host computes it
+        const uint64_t read = o == kHPOS ? 0xF : (key_.initialised >> (4 * o)) & 0xF;
+        const unsigned writes = unsigned((written >> (4 * o)) & 0xF);
+        const unsigned mask = unsigned(read & ~writes & 0xF);
+        if (mask == 0) continue;
+        if (o == kPSIZ && writes == 0) continue;  // unwritten, the point size state applies
+        if (o == kFOGC && writes == 0) {
+            // Unwritten, fog must not fog: at the fog start, linear fog gives 1, and so do
+            // the exponential modes with the usual start of 0.
+            if (mask & 1) Line("MOV result.fogcoord.x, state.fog.params.y;");
+            continue;
+        }
+        Destination d;
+        d.file = RegFile::Output;
+        d.index = uint8_t(o);
+        d.mask = uint8_t(mask);
+        Line("MOV %s, {0, 0, 0, 1};", Dst(d).c_str());
     }
 }
 
@@ -424,18 +460,7 @@ std::string Writer::Run(uint32_t* uploadedSlots) {
         if (program_.tempsUsed & (1u << t)) Line("MOV R%d, {0, 0, 0, 0};", t);
     }
     if (program_.usesRelative) Line("MOV AS, {0, 0, 0, 0};");
-    for (int o = 0; o < kOutputCount; ++o) {
-        bool written = (program_.outputsWritten >> o) & 1;
-        if (o == kHPOS && program_.positionInvariant) continue;  // the host computes it
-        if (o == kPSIZ && !written) continue;  // unwritten, the point size state applies
-        if (o == kFOGC && !written) {
-            // Unwritten, fog must not fog: at the fog start, linear fog gives 1, and so do
-            // the exponential modes with the usual start of 0.
-            Line("MOV result.fogcoord, state.fog.params.y;");
-            continue;
-        }
-        Line("MOV %s, {0, 0, 0, 1};", kOutputBindings[o]);
-    }
+    InitialResults();
     for (const nvgl::vp::Instruction& ins : program_.code) Instruction(ins);
     out_ += "END\n";
     return out_;

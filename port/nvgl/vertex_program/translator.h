@@ -28,9 +28,15 @@ struct TranslationKey {
     uint8_t track[kTrackSlots] = {};
     uint8_t transform[kTrackSlots] = {};
     uint16_t genericArrays = 0;  // v[i] read from generic attribute i instead of its alias
+    // Components of the results (four bits, x to w, per Output) the program never writes and
+    // the next stage reads: these are set to their initial values first, the rest left out.
+    uint64_t initialised = ~uint64_t(0);
 
     bool operator==(const TranslationKey& o) const;
 };
+
+// The components of the results some instruction writes, four bits per Output.
+uint64_t ResultComponentsWritten(const Program& program);
 
 // The ARB program text. Parameters c[i] that are not bound to host matrix state come from
 // program.local[i]; *uploadedSlots (bit per group of four) receives the tracked groups that
