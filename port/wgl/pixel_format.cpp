@@ -219,7 +219,12 @@ int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor) {
     if (descriptor == nullptr) return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: no descriptor");
     Display* display = port::XDisplay();
     std::vector<port::PixelFormat>& formats = port::PixelFormats(display);
-    const int format = port::ClosestPixelFormat(display, formats, *descriptor);
+    int format = 0;
+    try {
+        format = port::ClosestPixelFormat(display, formats, *descriptor);
+    } catch (const std::bad_alloc&) {
+        return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: no memory to compare the formats");
+    }
     if (format != 0) return format;
     if (formats.empty()) {
         return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: the display has no GLX 1.3 window-capable "
