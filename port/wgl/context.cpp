@@ -8,7 +8,6 @@
 
 #include <memory>
 #include <new>
-#include <string>
 #include <vector>
 
 struct HGLRC__ {
@@ -67,10 +66,10 @@ HGLRC WINAPI wglCreateContext(HDC handle) {
     port::XErrorTrap trap(display);
     GLXContext context = glXCreateNewContext(display, dc->config, GLX_RGBA_TYPE, nullptr, True);
     if (trap.Failed() || context == nullptr) {
-        const std::string reason = context == nullptr ? "no GLX context" : trap.Reason();
+        const char* reason = context == nullptr ? "no GLX context" : trap.Reason();
         if (context != nullptr && !port::DisplayLost()) glXDestroyContext(display, context);
         return port::Refuse(port::Layer::wgl, "wglCreateContext: pixel format %d: %s", dc->pixelFormat,
-                            reason.c_str());
+                            reason);
     }
     record->context = context;
     record->pixelFormat = dc->pixelFormat;
@@ -104,7 +103,7 @@ BOOL WINAPI wglMakeCurrent(HDC handle, HGLRC context) {
     port::XErrorTrap trap(display);
     if (!glXMakeContextCurrent(display, dc->glxWindow, dc->glxWindow, record->context) ||
         trap.Failed()) {
-        return port::Refuse(port::Layer::wgl, "wglMakeCurrent: GLX refused: %s", trap.Reason().c_str());
+        return port::Refuse(port::Layer::wgl, "wglMakeCurrent: GLX refused: %s", trap.Reason());
     }
     port::currentContext = context;
     port::currentDC = dc;

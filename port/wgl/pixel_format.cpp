@@ -299,12 +299,12 @@ BOOL WINAPI SetPixelFormat(HDC handle, int format, const PIXELFORMATDESCRIPTOR* 
     XMapWindow(display, child);
     const GLXWindow glxWindow = trap.Failed() ? 0 : glXCreateWindow(display, config, child, nullptr);
     if (trap.Failed() || glxWindow == 0) {
-        const std::string reason = trap.Failed() ? trap.Reason() : "no GLX window";
+        const char* reason = trap.Failed() ? trap.Reason() : "no GLX window";
         if (!port::DisplayLost()) {
             XDestroyWindow(display, child);
             XFreeColormap(display, attributes.colormap);
         }
-        return port::Refuse(port::Layer::wgl, "SetPixelFormat: format %d: %s", format, reason.c_str());
+        return port::Refuse(port::Layer::wgl, "SetPixelFormat: format %d: %s", format, reason);
     }
     dc->pixelFormat = format;
     dc->config = config;

@@ -320,7 +320,7 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
                                     CopyFromParent, InputOutput, CopyFromParent,
                                     CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     if (trap.Failed() || window->xWindow == 0) {
-        return port::Refuse(port::Layer::win32, "CreateWindowEx: no X window: %s", trap.Reason().c_str());
+        return port::Refuse(port::Layer::win32, "CreateWindowEx: no X window: %s", trap.Reason());
     }
     port::SetWindowManagerHints(display, *window, x, y, windowName);
     port::SetOwnerHints(display, *window, windowClass->icon);
@@ -328,9 +328,9 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
     if (style & WS_VISIBLE) port::Map(display, *window);
     XFlush(display);
     if (trap.Failed()) {
-        const std::string reason = trap.Reason();
+        const char* reason = trap.Reason();
         if (!port::DisplayLost()) XDestroyWindow(display, window->xWindow);
-        return port::Refuse(port::Layer::win32, "CreateWindowEx: setting up the X window: %s", reason.c_str());
+        return port::Refuse(port::Layer::win32, "CreateWindowEx: setting up the X window: %s", reason);
     }
     HWND handle = window.get();
     port::windows.push_back(std::move(window));
@@ -395,7 +395,7 @@ BOOL WINAPI SetForegroundWindow(HWND handle) {
     port::XErrorTrap trap(display);
     XRaiseWindow(display, window->xWindow);
     if (window->visible) XSetInputFocus(display, window->xWindow, RevertToParent, CurrentTime);
-    if (trap.Failed()) return port::Refuse(port::Layer::win32, "SetForegroundWindow: %s", trap.Reason().c_str());
+    if (trap.Failed()) return port::Refuse(port::Layer::win32, "SetForegroundWindow: %s", trap.Reason());
     return TRUE;
 }
 
@@ -412,7 +412,7 @@ HWND WINAPI SetFocus(HWND handle) {
     if (window->gone) return port::Refuse(port::Layer::win32, "SetFocus: another client destroyed the window");
     port::XErrorTrap trap(display);
     XSetInputFocus(display, window->xWindow, RevertToParent, CurrentTime);
-    if (trap.Failed()) return port::Refuse(port::Layer::win32, "SetFocus: %s", trap.Reason().c_str());
+    if (trap.Failed()) return port::Refuse(port::Layer::win32, "SetFocus: %s", trap.Reason());
     port::focusWindow = handle;
     return previous;
 }

@@ -8,6 +8,7 @@
 #include <X11/XKBlib.h>
 
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -181,11 +182,12 @@ bool XErrorTrap::Failed() {
     return errorCode != 0 || lost;
 }
 
-std::string XErrorTrap::Reason() {
+const char* XErrorTrap::Reason() {
     if (lost || display == nullptr) return "the X server went away";
     char text[128] = "";
     XGetErrorText(display, errorCode, text, sizeof text);
-    return "X error " + std::to_string(errorCode) + " (" + text + ")";
+    std::snprintf(reason, sizeof reason, "X error %d (%s)", errorCode, text);
+    return reason;
 }
 
 void WaitUntilViewable(Display* d, Window window) {

@@ -4,7 +4,6 @@
 
 #include <X11/Xlib.h>
 
-#include <string>
 
 namespace port {
 
@@ -58,13 +57,15 @@ public:
     XErrorTrap(const XErrorTrap&) = delete;
     XErrorTrap& operator=(const XErrorTrap&) = delete;
     bool Failed();
-    // What failed, for a trace: the X error's name, or that the server went away.
-    std::string Reason();
+    // What failed, for a trace: the X error's name, or that the server went away. The text
+    // lives in the trap, so a refusal can say why without allocating.
+    const char* Reason();
 
 private:
     Display* display;
     XErrorTrap* outer;
     int errorCode = 0;
+    char reason[160] = "";
     friend int HandleXError(Display*, XErrorEvent*);
 };
 
