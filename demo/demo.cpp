@@ -8,7 +8,8 @@
 #include "platform/error_log.h"
 
 bool InitDemo() {
-    if (!window.Create("Lumivane", 640, 480, 32, 32, 0, 0)) return false;
+    if (!window.Create("Lumivane", 640, 480, 32, 32, 0, 0))
+        return false;
 
     // All five run, so that the log names every missing extension, not only the first.
     InitMultitextureExt();
@@ -61,4 +62,6 @@ void UpdateScene() {
     }
 }
 
-void ShutdownDemo() { window.Destroy(); }
+void ShutdownDemo() {
+    window.Destroy();
+}

@@ -8,11 +8,11 @@
 struct LightTableRow {
     float colour[3];
     Vec3 centre;
-    Vec3 axis;         // orbit axis, any length
-    Vec3 startOffset;  // offset from the centre at angle 0
-    float phase;       // added to the animation time before scaling
-    float speed;       // degrees per unit of animation time
-    float radius;      // attenuation radius in world units
+    Vec3 axis;        // orbit axis, any length
+    Vec3 startOffset; // offset from the centre at angle 0
+    float phase;      // added to the animation time before scaling
+    float speed;      // degrees per unit of animation time
+    float radius;     // attenuation radius in world units
 };
 
 const int lightTableRows = 4;

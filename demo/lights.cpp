@@ -4,7 +4,8 @@ void FillLightTable() {
     for (int i = 0; i < lightCount; ++i) {
         const LightTableRow& row = lightTable[i];
         Light& light = lights[i];
-        for (int c = 0; c < 3; ++c) light.colour[c] = row.colour[c];
+        for (int c = 0; c < 3; ++c)
+            light.colour[c] = row.colour[c];
         light.centre = row.centre;
         light.axis = row.axis;
         light.startOffset = row.startOffset;

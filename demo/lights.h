@@ -7,15 +7,15 @@
 
 // Eighteen floats; the vectors start at zero, the other fields as static storage leaves them.
 class Light {
-public:
+  public:
     float colour[3];
     Vec3 centre;
-    Vec3 axis;         // orbit axis, any length
-    Vec3 startOffset;  // offset from the centre at angle 0
-    float phase;       // added to the animation time before scaling
-    float speed;       // degrees per unit of animation time
-    Vec3 position;     // written by AnimateLights
-    float radius;      // attenuation radius in world units
+    Vec3 axis;        // orbit axis, any length
+    Vec3 startOffset; // offset from the centre at angle 0
+    float phase;      // added to the animation time before scaling
+    float speed;      // degrees per unit of animation time
+    Vec3 position;    // written by AnimateLights
+    float radius;     // attenuation radius in world units
 };
 
 static_assert(sizeof(Light) == 18 * sizeof(float), "Light is eighteen floats");

@@ -26,23 +26,29 @@ bool SizeIsSane(GLint width, GLint height) {
 // row whose length is no multiple of 4 that would read past the end of the block, so such a
 // picture is read with rows packed. BMP rows are stored padded, just as the GL reads them.
 void Upload2D(const Image& image, bool rowsPaddedToFour) {
-    if (image.width > 0x7FFFFFFFu || image.height > 0x7FFFFFFFu) return;
+    if (image.width > 0x7FFFFFFFu || image.height > 0x7FFFFFFFu)
+        return;
     const GLint width = GLint(image.width);
     const GLint height = GLint(image.height);
-    if (image.pixels == nullptr && !SizeIsSane(width, height)) return;
+    if (image.pixels == nullptr && !SizeIsSane(width, height))
+        return;
     const std::uint64_t bytesPerPixel = image.format == GL_RGBA ? 4 : 3;
     const bool packed = !rowsPaddedToFour && (bytesPerPixel * image.width) % 4 != 0;
-    if (packed) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (packed)
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, image.format, GL_UNSIGNED_BYTE,
                  image.pixels);
-    if (packed) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (packed)
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 // Only the first stored row is used; the picture's height is not.
 void Upload1D(const Image& image) {
-    if (image.width > 0x7FFFFFFFu) return;
+    if (image.width > 0x7FFFFFFFu)
+        return;
     const GLint width = GLint(image.width);
-    if (image.pixels == nullptr && !SizeIsSane(width, 1)) return;
+    if (image.pixels == nullptr && !SizeIsSane(width, 1))
+        return;
     glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, width, 0, image.format, GL_UNSIGNED_BYTE,
                  image.pixels);
 }
@@ -51,7 +57,8 @@ void SetFiltersAndWrap(GLenum target, GLint wrap) {
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
-    if (target != GL_TEXTURE_1D) glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+    if (target != GL_TEXTURE_1D)
+        glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
 }
 
 void MakePictureTexture2D(Image& image, const char* path, GLuint& name, GLint wrap,
@@ -63,7 +70,9 @@ void MakePictureTexture2D(Image& image, const char* path, GLuint& name, GLint wr
     SetFiltersAndWrap(GL_TEXTURE_2D, wrap);
 }
 
-bool TorusIsBuilt() { return torus.vertices != nullptr && torus.indices != nullptr; }
+bool TorusIsBuilt() {
+    return torus.vertices != nullptr && torus.indices != nullptr;
+}
 
 void SetUpVertexArrays() {
     const GLsizei stride = GLsizei(sizeof(TorusVertex));
@@ -109,15 +118,15 @@ void SetUpCombiners() {
                       GL_UNSIGNED_IDENTITY_NV, GL_RGB);
     glCombinerInputNV(GL_COMBINER0_NV, GL_RGB, GL_VARIABLE_D_NV, GL_ZERO, GL_UNSIGNED_INVERT_NV,
                       GL_RGB);
-    glCombinerOutputNV(GL_COMBINER0_NV, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV,
-                       GL_NONE, GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glCombinerOutputNV(GL_COMBINER0_NV, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV, GL_NONE,
+                       GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
 
     glCombinerInputNV(GL_COMBINER1_NV, GL_RGB, GL_VARIABLE_A_NV, GL_TEXTURE2_ARB,
                       GL_EXPAND_NORMAL_NV, GL_RGB);
     glCombinerInputNV(GL_COMBINER1_NV, GL_RGB, GL_VARIABLE_B_NV, GL_TEXTURE3_ARB,
                       GL_EXPAND_NORMAL_NV, GL_RGB);
-    glCombinerOutputNV(GL_COMBINER1_NV, GL_RGB, GL_SPARE1_NV, GL_DISCARD_NV, GL_DISCARD_NV,
-                       GL_NONE, GL_NONE, GL_TRUE, GL_FALSE, GL_FALSE);
+    glCombinerOutputNV(GL_COMBINER1_NV, GL_RGB, GL_SPARE1_NV, GL_DISCARD_NV, GL_DISCARD_NV, GL_NONE,
+                       GL_NONE, GL_TRUE, GL_FALSE, GL_FALSE);
 
     glFinalCombinerInputNV(GL_VARIABLE_E_NV, GL_SPARE1_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
     glFinalCombinerInputNV(GL_VARIABLE_F_NV, GL_CONSTANT_COLOR0_NV, GL_UNSIGNED_IDENTITY_NV,
@@ -164,9 +173,11 @@ void DrawLightingPass(const Light& light) {
 }
 
 void DrawWireSpheres() {
-    if (quadric == nullptr) return;
+    if (quadric == nullptr)
+        return;
     for (int i = 0; i < lightCount; ++i) {
-        if (!enabled[i]) continue;
+        if (!enabled[i])
+            continue;
         const Light& light = lights[i];
         glPushMatrix();
         glTranslatef(light.position.x, light.position.y, light.position.z);
@@ -194,7 +205,8 @@ void DrawLightSprites() {
     const Vec3 corner01 = right.Subtract(up).Scale(-0.5f);
 
     for (int i = 0; i < lightCount; ++i) {
-        if (!enabled[i]) continue;
+        if (!enabled[i])
+            continue;
         const Light& light = lights[i];
         glPushMatrix();
         glTranslatef(light.position.x, light.position.y, light.position.z);
@@ -214,7 +226,7 @@ void DrawLightSprites() {
     glPopAttrib();
 }
 
-}  // namespace
+} // namespace
 
 void SetUpTextures() {
     MakePictureTexture2D(atten2dImage, "atten2d.tga", atten2dTexture, GL_CLAMP_TO_EDGE, false);
@@ -286,8 +298,10 @@ void DrawScene() {
 
     // The first pass lays the frame down; every later one adds to it.
     for (int i = 0; i < lightCount; ++i) {
-        if (i > 0) glEnable(GL_BLEND);
-        if (!enabled[i]) continue;
+        if (i > 0)
+            glEnable(GL_BLEND);
+        if (!enabled[i])
+            continue;
         DrawLightingPass(lights[i]);
     }
 
@@ -297,7 +311,8 @@ void DrawScene() {
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
 
-    if (wireSpheres) DrawWireSpheres();
+    if (wireSpheres)
+        DrawWireSpheres();
     DrawLightSprites();
 
     frameRateCounter.Tick();
@@ -316,5 +331,6 @@ void DrawScene() {
     window.LogGLErrors();
 
     // Escape's flag stays set: holding it ends the run after this frame.
-    if (window.keys[quitKey]) PostQuitMessage(0);
+    if (window.keys[quitKey])
+        PostQuitMessage(0);
 }

@@ -17,7 +17,8 @@ bool LoadVertexProgramFile(const char* path, GLuint programName) {
     // The length is the file's size in bytes; a file whose size cannot be learnt, or does not
     // fit the GL's length type, is treated as unreadable.
     long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        length = std::ftell(file);
     if (length < 0 || (unsigned long)length > 0x7FFFFFFFul || std::fseek(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
         std::fputs("Unable to open vertex program\n", stdout);
@@ -43,7 +44,8 @@ bool LoadVertexProgramFile(const char* path, GLuint programName) {
 
     GLint position = -1;
     glGetIntegerv(GL_PROGRAM_ERROR_POSITION_NV, &position);
-    if (position == -1) return true;
+    if (position == -1)
+        return true;
 
     errorLog.WriteError("Program error at position %d in %s\n", position, path);
     return false;

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <new>
 
-#include "glext/gl_extensions.h"
 #include "geometry/vec3.h"
+#include "glext/gl_extensions.h"
 #include "platform/error_log.h"
 
 namespace {

@@ -14,14 +14,13 @@ namespace {
 
 // The platform hands out a generic function pointer; each entry point has its own type. Going
 // through the plain void(void) function type keeps the conversion free of a cast-type warning.
-template <typename Pointer>
-void Fetch(Pointer& pointer, const char* name) {
+template <typename Pointer> void Fetch(Pointer& pointer, const char* name) {
     pointer = reinterpret_cast<Pointer>(reinterpret_cast<void (*)()>(wglGetProcAddress(name)));
 }
 
 #define LUMIVANE_FETCH_ENTRY_POINT(type, name) Fetch(name, #name);
 
-}  // namespace
+} // namespace
 
 bool InitMultitextureExt() {
     if (!IsExtensionSupported("GL_ARB_multitexture")) {

@@ -7,15 +7,18 @@
 #include <cstring>
 
 bool IsExtensionInString(const char* extensions, const char* name) {
-    if (extensions == nullptr || name == nullptr) return false;
+    if (extensions == nullptr || name == nullptr)
+        return false;
     const std::size_t nameLength = std::strlen(name);
     const char* const end = extensions + std::strlen(extensions);
     const char* token = extensions;
     while (token < end) {
         const char* tokenEnd = token;
-        while (tokenEnd < end && *tokenEnd != ' ') ++tokenEnd;
+        while (tokenEnd < end && *tokenEnd != ' ')
+            ++tokenEnd;
         const std::size_t tokenLength = std::size_t(tokenEnd - token);
-        if (tokenLength == nameLength && std::memcmp(token, name, nameLength) == 0) return true;
+        if (tokenLength == nameLength && std::memcmp(token, name, nameLength) == 0)
+            return true;
         // Past the token and the space after it; at the end this steps onto the terminator's
         // position, which ends the loop.
         token = tokenEnd + 1;

@@ -111,10 +111,12 @@ bool Image::LoadUncompressedTGA(const char* path) {
     errorLog.WriteSuccess("Loading %s in LoadUncompressedTGA()", path);
     InputFile file(path);
     unsigned b = 0;
-    if (!ReadFields(*this, file, path, tgaUncompressedSignature) || !AcceptTrueColour(*this, file, path, b))
+    if (!ReadFields(*this, file, path, tgaUncompressedSignature) ||
+        !AcceptTrueColour(*this, file, path, b))
         return false;
     const std::uint64_t size = std::uint64_t{width} * height * b;
-    unsigned char* block = ReadPixelBlock(file, path, size, "Unable to allocate memory for %s image");
+    unsigned char* block =
+        ReadPixelBlock(file, path, size, "Unable to allocate memory for %s image");
     if (block == nullptr)
         return false;
     file.Close();
@@ -129,7 +131,8 @@ bool Image::LoadCompressedTGA(const char* path) {
     errorLog.WriteSuccess("Loading %s in LoadCompressedTGA()", path);
     InputFile file(path);
     unsigned b = 0;
-    if (!ReadFields(*this, file, path, tgaCompressedSignature) || !AcceptTrueColour(*this, file, path, b))
+    if (!ReadFields(*this, file, path, tgaCompressedSignature) ||
+        !AcceptTrueColour(*this, file, path, b))
         return false;
     const std::uint64_t total = std::uint64_t{width} * height;
     const std::uint64_t size = total * b;

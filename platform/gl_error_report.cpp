@@ -18,12 +18,13 @@ const GLErrorText glErrorTexts[] = {
     {GL_STACK_UNDERFLOW, "\tGL_STACK_UNDERFLOW", "\tStack Underflow."},
     {GL_OUT_OF_MEMORY, "\tGL_OUT_OF_MEMORY", "\tOut of memory."},
 };
-}  // namespace
+} // namespace
 
 // One error per call: several pending errors show over consecutive frames.
 void RenderWindow::LogGLErrors() {
     const GLenum error = glGetError();
-    if (error == GL_NO_ERROR) return;
+    if (error == GL_NO_ERROR)
+        return;
     errorLog.WriteError("OpenGL Error:");
     for (const GLErrorText& text : glErrorTexts) {
         if (text.code == error) {

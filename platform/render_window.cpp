@@ -6,11 +6,11 @@
 
 namespace {
 const char* const windowClassName = "OpenGL";
-const int fontGlyphCount = 96;  // character codes 32 to 127
-}  // namespace
+const int fontGlyphCount = 96; // character codes 32 to 127
+} // namespace
 
-bool RenderWindow::Create(const char* title, int width, int height, int colourBits,
-                          int depthBits, int stencilBits, int fullscreenMode) {
+bool RenderWindow::Create(const char* title, int width, int height, int colourBits, int depthBits,
+                          int stencilBits, int fullscreenMode) {
     this->title = title;
     this->width = width;
     this->height = height;
@@ -85,10 +85,10 @@ bool RenderWindow::Create(const char* title, int width, int height, int colourBi
 
     AdjustWindowRectEx(&windowRect, style, FALSE, exStyle);
 
-    hWnd = CreateWindowEx(exStyle, windowClassName, title,
-                          style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                          windowRect.right - windowRect.left, windowRect.bottom - windowRect.top,
-                          nullptr, nullptr, hInstance, nullptr);
+    hWnd =
+        CreateWindowEx(exStyle, windowClassName, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                       0, 0, windowRect.right - windowRect.left, windowRect.bottom - windowRect.top,
+                       nullptr, nullptr, hInstance, nullptr);
     if (hWnd == nullptr) {
         Destroy();
         errorLog.WriteError("Window Creation Error.");
@@ -162,9 +162,9 @@ bool RenderWindow::Create(const char* title, int width, int height, int colourBi
     errorLog.WriteBlankLine();
 
     fontBase = glGenLists(fontGlyphCount);
-    HFONT font = CreateFont(-18, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                            OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                            DEFAULT_PITCH | FF_DONTCARE, "Courier New");
+    HFONT font = CreateFont(-18, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                            "Courier New");
     SelectObject(hDC, font);
     wglUseFontBitmaps(hDC, 32, fontGlyphCount, fontBase);
     errorLog.WriteSuccess("Font created successfully.");
@@ -224,7 +224,8 @@ bool RenderWindow::PumpMessages() {
     }
     bool pressedInThisPump[256] = {};
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) return false;
+        if (msg.message == WM_QUIT)
+            return false;
         // Codes of 256 and more never come from the keyboard; they have no flag to set.
         bool keyUpHeldOver = false;
         if (msg.message == WM_KEYDOWN && msg.wParam < 256) {
@@ -246,14 +247,17 @@ bool RenderWindow::PumpMessages() {
         }
         TranslateMessage(&msg);
         DispatchMessage(&msg);
-        if (keyUpHeldOver) return true;
+        if (keyUpHeldOver)
+            return true;
     }
     return true;
 }
 
 void RenderWindow::PollMouse() {
-    if (leftButton && GetAsyncKeyState(VK_LBUTTON) == 0) leftButton = false;
-    if (rightButton && GetAsyncKeyState(VK_RBUTTON) == 0) rightButton = false;
+    if (leftButton && GetAsyncKeyState(VK_LBUTTON) == 0)
+        leftButton = false;
+    if (rightButton && GetAsyncKeyState(VK_RBUTTON) == 0)
+        rightButton = false;
     POINT cursor = {};
     GetCursorPos(&cursor);
     prevMouseX = mouseX;
@@ -262,7 +266,9 @@ void RenderWindow::PollMouse() {
     mouseY = cursor.y;
 }
 
-void RenderWindow::Present() { SwapBuffers(hDC); }
+void RenderWindow::Present() {
+    SwapBuffers(hDC);
+}
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -272,7 +278,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_SYSCOMMAND:
         // Keep the screen saver and monitor power saving off while the demo runs.
-        if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) return 0;
+        if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER)
+            return 0;
         break;
     default:
         break;

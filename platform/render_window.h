@@ -5,7 +5,7 @@
 #include <windows.h>
 
 class RenderWindow {
-public:
+  public:
     // fullscreenMode: 0 windowed, 1 full screen, 2 ask the user.
     bool Create(const char* title, int width, int height, int colourBits, int depthBits,
                 int stencilBits, int fullscreenMode);

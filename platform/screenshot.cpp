@@ -15,21 +15,34 @@ bool WriteAll(HANDLE file, const unsigned char* data, uint64_t bytes) {
     while (bytes > 0) {
         const DWORD chunk = bytes > 0x40000000u ? DWORD(0x40000000u) : DWORD(bytes);
         DWORD written = 0;
-        if (!WriteFile(file, data, chunk, &written, nullptr) || written != chunk) return false;
+        if (!WriteFile(file, data, chunk, &written, nullptr) || written != chunk)
+            return false;
         data += chunk;
         bytes -= chunk;
     }
     return true;
 }
 
-bool WriteTGA(HANDLE file, int width, int height, const unsigned char* pixels, uint64_t pixelBytes) {
-    const unsigned char header[18] = {
-        0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        static_cast<unsigned char>(width & 0xFF),
-        static_cast<unsigned char>((width >> 8) & 0xFF),
-        static_cast<unsigned char>(height & 0xFF),
-        static_cast<unsigned char>((height >> 8) & 0xFF),
-        32, 0};
+bool WriteTGA(HANDLE file, int width, int height, const unsigned char* pixels,
+              uint64_t pixelBytes) {
+    const unsigned char header[18] = {0,
+                                      0,
+                                      2,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      static_cast<unsigned char>(width & 0xFF),
+                                      static_cast<unsigned char>((width >> 8) & 0xFF),
+                                      static_cast<unsigned char>(height & 0xFF),
+                                      static_cast<unsigned char>((height >> 8) & 0xFF),
+                                      32,
+                                      0};
     return WriteAll(file, header, sizeof(header)) && WriteAll(file, pixels, pixelBytes);
 }
 
@@ -42,7 +55,7 @@ HANDLE CreateNewFile(const char* fileName, DWORD* error) {
     *error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
     return file;
 }
-}  // namespace
+} // namespace
 
 void RenderWindow::CaptureScreenshot() {
     char fileName[32];
@@ -52,8 +65,10 @@ void RenderWindow::CaptureScreenshot() {
     for (; n < screenshotNames; ++n) {
         std::snprintf(fileName, sizeof(fileName), "screen%03d.tga", n);
         file = CreateNewFile(fileName, &error);
-        if (file != INVALID_HANDLE_VALUE) break;
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+        if (file != INVALID_HANDLE_VALUE)
+            break;
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
     }
     if (n == screenshotNames) {
         errorLog.WriteError("No space to save screenshot - 0-999 exist");
@@ -72,8 +87,8 @@ void RenderWindow::CaptureScreenshot() {
     // buffer would settle among the driver's blocks and keep the pages it once touched.
     unsigned char* pixels = nullptr;
     if (pixelBytes < SIZE_MAX) {
-        pixels = static_cast<unsigned char*>(
-            VirtualAlloc(nullptr, SIZE_T(pixelBytes) + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        pixels = static_cast<unsigned char*>(VirtualAlloc(
+            nullptr, SIZE_T(pixelBytes) + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     }
     if (pixels == nullptr) {
         // The empty file made for this capture goes again.
@@ -91,7 +106,8 @@ void RenderWindow::CaptureScreenshot() {
     }
 
     bool written = WriteTGA(file, width, height, pixels, pixelBytes);
-    if (!CloseHandle(file)) written = false;
+    if (!CloseHandle(file))
+        written = false;
     VirtualFree(pixels, 0, MEM_RELEASE);
     if (!written) {
         // A cut-off picture would pass for a screenshot; leave nothing behind. The file is

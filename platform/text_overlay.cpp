@@ -28,19 +28,22 @@ void RenderWindow::BeginOverlayText() {
 }
 
 void RenderWindow::PrintText(int x, int y, const char* fmt, ...) {
-    if (fmt == nullptr) return;
+    if (fmt == nullptr)
+        return;
     char text[256];
     va_list args;
     va_start(args, fmt);
     const int formatted = std::vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
-    if (formatted < 0) return;
+    if (formatted < 0)
+        return;
     // A longer text is cut to what the buffer holds.
     const int length = formatted < int(sizeof(text)) ? formatted : int(sizeof(text)) - 1;
     // Only codes 32 to 127 have glyph lists; any other would run an unrelated list.
     for (int i = 0; i < length; ++i) {
         const unsigned char code = static_cast<unsigned char>(text[i]);
-        if (code < 32 || code > 127) text[i] = '?';
+        if (code < 32 || code > 127)
+            text[i] = '?';
     }
     glRasterPos2i(x, y);
     glCallLists(length, GL_UNSIGNED_BYTE, text);

@@ -41,19 +41,20 @@ void PutBgrRows(std::vector<std::uint8_t>& out, const RgbPicture& picture, int r
 
 bool WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
+    if (file == nullptr)
+        return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
 }
 
-}  // namespace
+} // namespace
 
 bool WriteTga24(const std::string& path, const RgbPicture& picture) {
     std::vector<std::uint8_t> out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     Put16(out, std::uint32_t(picture.width));
     Put16(out, std::uint32_t(picture.height));
     out.push_back(24);
-    out.push_back(0);  // bottom-left origin, no alpha bits
+    out.push_back(0); // bottom-left origin, no alpha bits
     PutBgrRows(out, picture, 1);
     return WriteAll(path, out);
 }
@@ -68,12 +69,12 @@ bool WriteBmp24(const std::string& path, const RgbPicture& picture) {
     Put32(out, dataOffset);
     Put32(out, 40);
     Put32(out, std::uint32_t(picture.width));
-    Put32(out, std::uint32_t(picture.height));  // positive: bottom-up
+    Put32(out, std::uint32_t(picture.height)); // positive: bottom-up
     Put16(out, 1);
     Put16(out, 24);
-    Put32(out, 0);  // no compression
+    Put32(out, 0); // no compression
     Put32(out, imageBytes);
-    Put32(out, 2835);  // 72 dots per inch
+    Put32(out, 2835); // 72 dots per inch
     Put32(out, 2835);
     Put32(out, 0);
     Put32(out, 0);

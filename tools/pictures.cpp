@@ -13,13 +13,17 @@ std::uint8_t Byte(double unit) {
     return std::uint8_t(std::lround(std::clamp(unit, 0.0, 1.0) * 255.0));
 }
 
-double Centred(int texel, int size) { return 2.0 * (texel + 0.5) / size - 1.0; }
+double Centred(int texel, int size) {
+    return 2.0 * (texel + 0.5) / size - 1.0;
+}
 
 // The outermost texels hold 1 exactly. The maps are clamped to their edges, so whatever lies
 // beyond the light's cube reads an edge texel: with it at 1 nothing there is lit.
-bool IsEdge(int texel, int size) { return texel == 0 || texel == size - 1; }
+bool IsEdge(int texel, int size) {
+    return texel == 0 || texel == size - 1;
+}
 
-}  // namespace
+} // namespace
 
 RgbPicture Attenuation2D() {
     RgbPicture picture(attenuationSize, attenuationSize);
@@ -28,7 +32,8 @@ RgbPicture Attenuation2D() {
             const double u = Centred(x, attenuationSize);
             const double v = Centred(y, attenuationSize);
             double value = std::min(1.0, u * u + v * v);
-            if (IsEdge(x, attenuationSize) || IsEdge(y, attenuationSize)) value = 1.0;
+            if (IsEdge(x, attenuationSize) || IsEdge(y, attenuationSize))
+                value = 1.0;
             const std::uint8_t b = Byte(value);
             picture.Set(x, y, b, b, b);
         }

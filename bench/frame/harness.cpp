@@ -373,7 +373,8 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (startXNs >= 0 && endXNs >= 0)
-        std::printf(",\"xserver_cpu_ms_per_frame\":%.4f", (endXNs - startXNs) / 1e6 / options.frames);
+        std::printf(",\"xserver_cpu_ms_per_frame\":%.4f",
+                    (endXNs - startXNs) / 1e6 / options.frames);
     if (startRequests >= 0)
         std::printf(",\"x_requests_per_frame\":%.3f,\"x_round_trips_per_frame\":%.3f",
                     static_cast<double>(requests) / options.frames,

@@ -20,12 +20,14 @@ namespace {
 // One small offscreen context for the whole run.
 bool MakeContext() {
     Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return false;
+    if (display == nullptr)
+        return false;
     const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
                               None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-    if (configs == nullptr || count == 0) return false;
+    if (configs == nullptr || count == 0)
+        return false;
     const int size[] = {GLX_PBUFFER_WIDTH, 16, GLX_PBUFFER_HEIGHT, 16, None};
     GLXPbuffer pbuffer = glXCreatePbuffer(display, configs[0], size);
     GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
@@ -33,15 +35,15 @@ bool MakeContext() {
     return context != nullptr && glXMakeContextCurrent(display, pbuffer, pbuffer, context);
 }
 
-template <class F>
-F Proc(const char* name) {
+template <class F> F Proc(const char* name) {
     return reinterpret_cast<F>(nvgl::GetProcAddress(name));
 }
 
 // The demo's lighting-pass state: four units enabled, the combiners on, two stages.
 void DemoState() {
     static bool done = false;
-    if (done) return;
+    if (done)
+        return;
     done = true;
     auto parameteri = Proc<PFNGLCOMBINERPARAMETERINVPROC>("glCombinerParameteriNV");
     auto input = Proc<PFNGLCOMBINERINPUTNVPROC>("glCombinerInputNV");
@@ -52,17 +54,14 @@ void DemoState() {
           GL_RGB);
     input(GL_COMBINER0_NV, GL_RGB, GL_VARIABLE_C_NV, GL_TEXTURE1_ARB, GL_UNSIGNED_IDENTITY_NV,
           GL_RGB);
-    input(GL_COMBINER1_NV, GL_RGB, GL_VARIABLE_A_NV, GL_TEXTURE2_ARB, GL_EXPAND_NORMAL_NV,
-          GL_RGB);
-    input(GL_COMBINER1_NV, GL_RGB, GL_VARIABLE_B_NV, GL_TEXTURE3_ARB, GL_EXPAND_NORMAL_NV,
-          GL_RGB);
+    input(GL_COMBINER1_NV, GL_RGB, GL_VARIABLE_A_NV, GL_TEXTURE2_ARB, GL_EXPAND_NORMAL_NV, GL_RGB);
+    input(GL_COMBINER1_NV, GL_RGB, GL_VARIABLE_B_NV, GL_TEXTURE3_ARB, GL_EXPAND_NORMAL_NV, GL_RGB);
     output(GL_COMBINER1_NV, GL_RGB, GL_SPARE1_NV, GL_DISCARD_NV, GL_DISCARD_NV, GL_NONE, GL_NONE,
            GL_TRUE, GL_FALSE, GL_FALSE);
     finalInput(GL_VARIABLE_C_NV, GL_E_TIMES_F_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
     finalInput(GL_VARIABLE_E_NV, GL_SPARE1_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
     finalInput(GL_VARIABLE_F_NV, GL_CONSTANT_COLOR0_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
-    const GLenum targets[] = {GL_TEXTURE_2D, GL_TEXTURE_1D, GL_TEXTURE_2D,
-                              GL_TEXTURE_CUBE_MAP_ARB};
+    const GLenum targets[] = {GL_TEXTURE_2D, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP_ARB};
     for (int u = 0; u < 4; ++u) {
         glActiveTexture(GL_TEXTURE0_ARB + GLenum(u));
         glEnable(targets[u]);
@@ -75,21 +74,24 @@ void BM_PrepareDrawUnchanged(benchmark::State& state) {
     DemoState();
     nvgl::Context* c = nvgl::CurrentContext();
     nvgl::PrepareDraw(*c);
-    for (auto _ : state) benchmark::DoNotOptimize(nvgl::PrepareDraw(*nvgl::CurrentContext()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nvgl::PrepareDraw(*nvgl::CurrentContext()));
 }
 BENCHMARK(BM_PrepareDrawUnchanged);
 
 // The interposed draw of nothing against the host's own: the port's whole per-draw overhead.
 void BM_InterposedEmptyDraw(benchmark::State& state) {
     DemoState();
-    for (auto _ : state) glDrawArrays(GL_POINTS, 0, 0);
+    for (auto _ : state)
+        glDrawArrays(GL_POINTS, 0, 0);
 }
 BENCHMARK(BM_InterposedEmptyDraw);
 
 void BM_HostEmptyDraw(benchmark::State& state) {
     DemoState();
-    glDrawArrays(GL_POINTS, 0, 0);  // synced once, so the host runs the same program
-    for (auto _ : state) nvgl::Host().DrawArrays(GL_POINTS, 0, 0);
+    glDrawArrays(GL_POINTS, 0, 0); // synced once, so the host runs the same program
+    for (auto _ : state)
+        nvgl::Host().DrawArrays(GL_POINTS, 0, 0);
 }
 BENCHMARK(BM_HostEmptyDraw);
 
@@ -104,7 +106,8 @@ void BM_SyncAfterForgettingTheHost(benchmark::State& state) {
         nvgl::ForgetHostShadow(*c);
         benchmark::DoNotOptimize(nvgl::PrepareDraw(*c));
     }
-    if (nvgl::rc::ProgramsCompiled() > before + 1) state.SkipWithError("compiled in the loop");
+    if (nvgl::rc::ProgramsCompiled() > before + 1)
+        state.SkipWithError("compiled in the loop");
 }
 BENCHMARK(BM_SyncAfterForgettingTheHost);
 
@@ -113,11 +116,10 @@ void BM_ProgramCacheLookup(benchmark::State& state) {
     nvgl::rc::ProgramCache cache;
     nvgl::rc::State s = nvgl::rc::DefaultState();
     const uint8_t targets[nvgl::rc::kMaxTextureRegisters] = {nvgl::rc::kTex2D, nvgl::rc::kTex1D,
-                                                             nvgl::rc::kTex2D,
-                                                             nvgl::rc::kTexCube};
+                                                             nvgl::rc::kTex2D, nvgl::rc::kTexCube};
     nvgl::rc::ProgramKey key;
     for (int i = 0; i < state.range(0); ++i) {
-        s.constant[0][0] = 0;  // not in the key
+        s.constant[0][0] = 0; // not in the key
         s.stage[0].portion[0].in[0].mapping = uint8_t(i % 8);
         s.stage[0].portion[1].in[1].reg = uint8_t(i / 8 % 8);
         s.numGeneral = 1 + i / 64 % 8;
@@ -161,11 +163,16 @@ void BindAndDraw(benchmark::State& state, void(APIENTRY* bind)(GLenum, GLuint)) 
         bind(GL_TEXTURE_2D, texture);
         benchmark::DoNotOptimize(nvgl::PrepareDraw(*c));
     }
-    if (nvgl::rc::ProgramsCompiled() > before + 1) state.SkipWithError("compiled in the loop");
+    if (nvgl::rc::ProgramsCompiled() > before + 1)
+        state.SkipWithError("compiled in the loop");
 }
-void BM_HostBindAndDraw(benchmark::State& state) { BindAndDraw(state, nvgl::Host().BindTexture); }
+void BM_HostBindAndDraw(benchmark::State& state) {
+    BindAndDraw(state, nvgl::Host().BindTexture);
+}
 BENCHMARK(BM_HostBindAndDraw);
-void BM_BindAndDraw(benchmark::State& state) { BindAndDraw(state, &glBindTexture); }
+void BM_BindAndDraw(benchmark::State& state) {
+    BindAndDraw(state, &glBindTexture);
+}
 BENCHMARK(BM_BindAndDraw);
 
 // Once any depth texture has been met (for the rest of the process, so this runs last), each
@@ -176,7 +183,7 @@ void BM_BindAndDrawOnceDepthTexturesMet(benchmark::State& state) {
 }
 BENCHMARK(BM_BindAndDrawOnceDepthTexturesMet);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (!MakeContext()) {

@@ -39,11 +39,13 @@ BENCHMARK(AssembleAndTranslate);
 bool MakeContext() {
     static bool made = [] {
         Display* display = XOpenDisplay(nullptr);
-        if (!display) return false;
+        if (!display)
+            return false;
         int attribs[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
         int n = 0;
         GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attribs, &n);
-        if (!configs || n == 0) return false;
+        if (!configs || n == 0)
+            return false;
         int pb[] = {GLX_PBUFFER_WIDTH, 16, GLX_PBUFFER_HEIGHT, 16, None};
         GLXPbuffer pbuffer = glXCreatePbuffer(display, configs[0], pb);
         GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
@@ -53,8 +55,7 @@ bool MakeContext() {
     return made;
 }
 
-template <class F>
-F Entry(const char* name) {
+template <class F> F Entry(const char* name) {
     return reinterpret_cast<F>(nvgl::vp::GetProcAddress(name));
 }
 
@@ -78,7 +79,8 @@ void PrepareDrawUnchanged(benchmark::State& state) {
         state.SkipWithError("program refused");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(nvgl::vp::PrepareDraw(vp));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nvgl::vp::PrepareDraw(vp));
 }
 BENCHMARK(PrepareDrawUnchanged);
 
@@ -110,7 +112,8 @@ void EvalCoord2Bicubic(benchmark::State& state) {
     nvgl::vp::State& vp = nvgl::vp::Current();
     const bool maps = state.range(0) != 0;
     float points[4 * 4 * 4];
-    for (int i = 0; i < 64; ++i) points[i] = 0.01f * float(i % 7) - 0.02f * float(i % 3);
+    for (int i = 0; i < 64; ++i)
+        points[i] = 0.01f * float(i % 7) - 0.02f * float(i % 3);
     for (GLenum target : {GLenum(GL_MAP2_VERTEX_ATTRIB0_4_NV), GLenum(GL_MAP2_VERTEX_ATTRIB6_4_NV),
                           GLenum(GL_MAP2_VERTEX_ATTRIB9_4_NV)}) {
         nvgl::vp::Map2(vp, target, 0, 1, 16, 4, 0, 1, 4, 4, points);
@@ -123,7 +126,8 @@ void EvalCoord2Bicubic(benchmark::State& state) {
         glBegin(GL_POINTS);
         for (int k = 0; k < kBatch; ++k) {
             const double u = k / double(kBatch);
-            if (!nvgl::vp::EvalCoord(vp, 2, u, 1 - u)) glEvalCoord2d(u, 1 - u);
+            if (!nvgl::vp::EvalCoord(vp, 2, u, 1 - u))
+                glEvalCoord2d(u, 1 - u);
         }
         glEnd();
     }
@@ -132,6 +136,6 @@ void EvalCoord2Bicubic(benchmark::State& state) {
 }
 BENCHMARK(EvalCoord2Bicubic)->Arg(1)->Arg(0);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

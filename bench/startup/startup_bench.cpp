@@ -1,10 +1,10 @@
 // Run with DISPLAY set (e.g. scripts/with-xvfb) for the cube map, which uploads through GL.
 #include <benchmark/benchmark.h>
 
-#include "glext/gl_extensions.h"
 #include "geometry/glx_context.h" // the tests' hidden GLX window (tests/geometry)
 #include "geometry/normalization_cube_map.h"
 #include "geometry/torus.h"
+#include "glext/gl_extensions.h"
 
 namespace {
 

@@ -12,7 +12,8 @@ namespace {
 std::string CommandLine(int argc, char** argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
+        if (i > 1)
+            line += ' ';
         const std::string argument = argv[i];
         if (argument.empty() || argument.find_first_of(" \t") != std::string::npos) {
             line += '"' + argument + '"';
@@ -33,7 +34,7 @@ void TuneAllocator() {
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     mallopt(M_TOP_PAD, 16 * 1024 * 1024);
 }
-}  // namespace
+} // namespace
 
 // Windows starts a GUI program at WinMain; here main hands over to it, and its result is
 // the exit code.

@@ -13,6 +13,6 @@ void* GetProcAddress(const char* name);
 // Forgets everything the emulation keeps for a context; called before it is destroyed.
 void ForgetContext(HostContext context);
 
-}  // namespace nvgl
+} // namespace nvgl
 
 #endif

@@ -32,23 +32,26 @@ struct HFONT__ {
 namespace port {
 namespace {
 std::vector<std::unique_ptr<HFONT__>> fonts;
-HFONT__ stockFont;  // what a device context holds before a font is selected
+HFONT__ stockFont; // what a device context holds before a font is selected
 FT_Library freetype = nullptr;
 
 // Faces whose fallback, where the face itself is missing, must keep a fixed pitch.
 bool IsFixedPitchFace(const std::string& face) {
-    static const char* const faces[] = {"Courier New", "Courier", "Lucida Console", "Consolas",
-                                        "Fixedsys", "Terminal"};
+    static const char* const faces[] = {"Courier New", "Courier",  "Lucida Console",
+                                        "Consolas",    "Fixedsys", "Terminal"};
     for (const char* known : faces) {
-        if (strcasecmp(face.c_str(), known) == 0) return true;
+        if (strcasecmp(face.c_str(), known) == 0)
+            return true;
     }
     return false;
 }
 
 void Match(HFONT__& font) {
-    if (!FcInit()) return;
+    if (!FcInit())
+        return;
     FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return;
+    if (pattern == nullptr)
+        return;
     if (!font.faceName.empty()) {
         FcPatternAddString(pattern, FC_FAMILY,
                            reinterpret_cast<const FcChar8*>(font.faceName.c_str()));
@@ -72,12 +75,14 @@ void Match(HFONT__& font) {
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
-    if (match == nullptr) return;
+    if (match == nullptr)
+        return;
     FcChar8* file = nullptr;
     int index = 0;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
         font.file = reinterpret_cast<const char*>(file);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) font.faceIndex = index;
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
+            font.faceIndex = index;
     }
     FcPatternDestroy(match);
 }
@@ -97,7 +102,8 @@ bool SetSize(FT_Face face, const HFONT__& font) {
     } else if (font.height > 0) {
         double cell = os2 != nullptr ? double(os2->usWinAscent) + os2->usWinDescent
                                      : double(face->ascender) - face->descender;
-        if (cell <= 0) cell = unitsPerEm;
+        if (cell <= 0)
+            cell = unitsPerEm;
         em = font.height * unitsPerEm / cell;
     }
     double emWidth = 0;
@@ -114,7 +120,8 @@ FT_ULong UnicodeOf(DWORD code) {
         0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
         0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    if (code >= 0x80 && code < 0xA0) return high[code - 0x80];
+    if (code >= 0x80 && code < 0xA0)
+        return high[code - 0x80];
     return code;
 }
 
@@ -125,7 +132,8 @@ void RecordGlyph(FT_Face face, DWORD code, GLuint list) {
     float advance = 0;
     std::vector<GLubyte> bits(1, 0);
     const FT_UInt glyph = FT_Get_Char_Index(face, UnicodeOf(code));
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0) {
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) ==
+        0) {
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
         advance = float((slot->advance.x + 32) >> 6);
@@ -139,7 +147,8 @@ void RecordGlyph(FT_Face face, DWORD code, GLuint list) {
             const int pitch = bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch;
             for (int y = 0; y < rows; ++y) {
                 const unsigned char* source = bitmap.buffer + size_t(y) * size_t(pitch);
-                std::copy(source, source + rowBytes, bits.begin() + long(size_t(rows - 1 - y) * rowBytes));
+                std::copy(source, source + rowBytes,
+                          bits.begin() + long(size_t(rows - 1 - y) * rowBytes));
             }
         }
     }
@@ -147,8 +156,8 @@ void RecordGlyph(FT_Face face, DWORD code, GLuint list) {
     glBitmap(width, rows, float(-left), float(rows - top), advance, 0, bits.data());
     glEndList();
 }
-}  // namespace
-}  // namespace port
+} // namespace
+} // namespace port
 
 HFONT WINAPI CreateFont(int height, int width, int escapement, int orientation, int weight,
                         DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
@@ -169,7 +178,8 @@ HFONT WINAPI CreateFont(int height, int width, int escapement, int orientation, 
         font->weight = weight;
         font->italic = italic != 0;
         font->pitchAndFamily = pitchAndFamily;
-        if (faceName != nullptr) font->faceName = faceName;
+        if (faceName != nullptr)
+            font->faceName = faceName;
         port::Match(*font);
         if (font->file.empty()) {
             return port::Refuse(port::Layer::wgl, "CreateFont: fontconfig has no font for \"%s\"",
@@ -186,15 +196,19 @@ HFONT WINAPI CreateFont(int height, int width, int escapement, int orientation, 
 HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ object) {
     HDC__* dc = port::FindDC(handle);
     if (dc == nullptr) {
-        return port::Refuse(port::Layer::wgl, "SelectObject: %p is no device context", static_cast<void*>(handle));
+        return port::Refuse(port::Layer::wgl, "SelectObject: %p is no device context",
+                            static_cast<void*>(handle));
     }
-    if (object == nullptr) return port::Refuse(port::Layer::wgl, "SelectObject: no object");
+    if (object == nullptr)
+        return port::Refuse(port::Layer::wgl, "SelectObject: no object");
     HFONT font = nullptr;
     for (const auto& record : port::fonts) {
-        if (record.get() == object) font = record.get();
+        if (record.get() == object)
+            font = record.get();
     }
-    if (font == nullptr && object != &port::stockFont) {  // only fonts exist
-        return port::Refuse(port::Layer::wgl, "SelectObject: %p is no font, and there are only fonts", object);
+    if (font == nullptr && object != &port::stockFont) { // only fonts exist
+        return port::Refuse(port::Layer::wgl,
+                            "SelectObject: %p is no font, and there are only fonts", object);
     }
     HFONT previous = dc->font != nullptr ? dc->font : &port::stockFont;
     dc->font = font;
@@ -202,12 +216,15 @@ HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ object) {
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
-    if (object == &port::stockFont) return TRUE;
+    if (object == &port::stockFont)
+        return TRUE;
     for (auto it = port::fonts.begin(); it != port::fonts.end(); ++it) {
-        if (it->get() != object) continue;
+        if (it->get() != object)
+            continue;
         // Windows keeps an object that is still selected into a device context.
         if (port::IsSelectedInAnyDC(it->get())) {
-            return port::Refuse(port::Layer::wgl, "DeleteObject: font %p is still selected", object);
+            return port::Refuse(port::Layer::wgl, "DeleteObject: font %p is still selected",
+                                object);
         }
         port::fonts.erase(it);
         return TRUE;
@@ -236,7 +253,8 @@ BOOL WINAPI wglUseFontBitmaps(HDC handle, DWORD first, DWORD count, DWORD listBa
             return port::Refuse(port::Layer::wgl, "wglUseFontBitmaps: no memory");
         }
         if (font->file.empty()) {
-            return port::Refuse(port::Layer::wgl, "wglUseFontBitmaps: fontconfig has no sans-serif font");
+            return port::Refuse(port::Layer::wgl,
+                                "wglUseFontBitmaps: fontconfig has no sans-serif font");
         }
     }
     if (port::freetype == nullptr && FT_Init_FreeType(&port::freetype) != 0) {
@@ -245,7 +263,8 @@ BOOL WINAPI wglUseFontBitmaps(HDC handle, DWORD first, DWORD count, DWORD listBa
     }
     FT_Face face = nullptr;
     if (FT_New_Face(port::freetype, font->file.c_str(), font->faceIndex, &face) != 0) {
-        return port::Refuse(port::Layer::wgl, "wglUseFontBitmaps: FreeType cannot read %s", font->file.c_str());
+        return port::Refuse(port::Layer::wgl, "wglUseFontBitmaps: FreeType cannot read %s",
+                            font->file.c_str());
     }
     if (!port::SetSize(face, *font)) {
         FT_Done_Face(face);
@@ -263,9 +282,10 @@ BOOL WINAPI wglUseFontBitmaps(HDC handle, DWORD first, DWORD count, DWORD listBa
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     bool recorded = true;
     try {
-        for (DWORD i = 0; i < count; ++i) port::RecordGlyph(face, first + i, listBase + i);
+        for (DWORD i = 0; i < count; ++i)
+            port::RecordGlyph(face, first + i, listBase + i);
     } catch (const std::bad_alloc&) {
-        recorded = false;  // the glyphs after this one have no lists
+        recorded = false; // the glyphs after this one have no lists
     }
     glPopClientAttrib();
     FT_Done_Face(face);

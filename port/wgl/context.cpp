@@ -22,27 +22,32 @@ HGLRC currentContext = nullptr;
 HDC__* currentDC = nullptr;
 
 HGLRC__* FindContext(HGLRC context) {
-    if (context == nullptr) return nullptr;
+    if (context == nullptr)
+        return nullptr;
     for (const auto& record : contexts) {
-        if (record.get() == context) return record.get();
+        if (record.get() == context)
+            return record.get();
     }
     return nullptr;
 }
 
 // After the display is lost nothing is said to the server: the context is simply dropped.
 void ReleaseCurrent() {
-    if (currentContext == nullptr) return;
-    if (Display* display = XDisplay()) glXMakeContextCurrent(display, None, None, nullptr);
+    if (currentContext == nullptr)
+        return;
+    if (Display* display = XDisplay())
+        glXMakeContextCurrent(display, None, None, nullptr);
     currentContext = nullptr;
     currentDC = nullptr;
 }
-}  // namespace
+} // namespace
 
 void ForgetDrawable(HDC__* dc) {
-    if (dc != nullptr && dc == currentDC) ReleaseCurrent();
+    if (dc != nullptr && dc == currentDC)
+        ReleaseCurrent();
 }
 
-}  // namespace port
+} // namespace port
 
 HGLRC WINAPI wglCreateContext(HDC handle) {
     HDC__* dc = port::FindDC(handle);
@@ -51,9 +56,11 @@ HGLRC WINAPI wglCreateContext(HDC handle) {
         return port::Refuse(port::Layer::wgl, "wglCreateContext: %p is no device context",
                             static_cast<void*>(handle));
     }
-    if (display == nullptr) return port::Refuse(port::Layer::wgl, "wglCreateContext: no X display");
+    if (display == nullptr)
+        return port::Refuse(port::Layer::wgl, "wglCreateContext: no X display");
     if (dc->pixelFormat == 0) {
-        return port::Refuse(port::Layer::wgl, "wglCreateContext: the device context has no pixel format yet");
+        return port::Refuse(port::Layer::wgl,
+                            "wglCreateContext: the device context has no pixel format yet");
     }
     // The record first: once the GLX context exists nothing may fail for want of memory.
     std::unique_ptr<HGLRC__> record;
@@ -67,9 +74,10 @@ HGLRC WINAPI wglCreateContext(HDC handle) {
     GLXContext context = glXCreateNewContext(display, dc->config, GLX_RGBA_TYPE, nullptr, True);
     if (trap.Failed() || context == nullptr) {
         const char* reason = context == nullptr ? "no GLX context" : trap.Reason();
-        if (context != nullptr && !port::DisplayLost()) glXDestroyContext(display, context);
-        return port::Refuse(port::Layer::wgl, "wglCreateContext: pixel format %d: %s", dc->pixelFormat,
-                            reason);
+        if (context != nullptr && !port::DisplayLost())
+            glXDestroyContext(display, context);
+        return port::Refuse(port::Layer::wgl, "wglCreateContext: pixel format %d: %s",
+                            dc->pixelFormat, reason);
     }
     record->context = context;
     record->pixelFormat = dc->pixelFormat;
@@ -88,17 +96,21 @@ BOOL WINAPI wglMakeCurrent(HDC handle, HGLRC context) {
     HDC__* dc = port::FindDC(handle);
     Display* display = port::XDisplay();
     if (record == nullptr) {
-        return port::Refuse(port::Layer::wgl, "wglMakeCurrent: %p is no context", static_cast<void*>(context));
+        return port::Refuse(port::Layer::wgl, "wglMakeCurrent: %p is no context",
+                            static_cast<void*>(context));
     }
     if (dc == nullptr) {
         return port::Refuse(port::Layer::wgl, "wglMakeCurrent: %p is no device context",
                             static_cast<void*>(handle));
     }
-    if (display == nullptr) return port::Refuse(port::Layer::wgl, "wglMakeCurrent: no X display");
+    if (display == nullptr)
+        return port::Refuse(port::Layer::wgl, "wglMakeCurrent: no X display");
     // As on Windows, the context only draws to device contexts of its own pixel format.
     if (dc->pixelFormat != record->pixelFormat) {
-        return port::Refuse(port::Layer::wgl, "wglMakeCurrent: a context of pixel format %d, a device context "
-                            "of %d", record->pixelFormat, dc->pixelFormat);
+        return port::Refuse(port::Layer::wgl,
+                            "wglMakeCurrent: a context of pixel format %d, a device context "
+                            "of %d",
+                            record->pixelFormat, dc->pixelFormat);
     }
     port::XErrorTrap trap(display);
     if (!glXMakeContextCurrent(display, dc->glxWindow, dc->glxWindow, record->context) ||
@@ -113,11 +125,14 @@ BOOL WINAPI wglMakeCurrent(HDC handle, HGLRC context) {
 BOOL WINAPI wglDeleteContext(HGLRC context) {
     HGLRC__* record = port::FindContext(context);
     if (record == nullptr) {
-        return port::Refuse(port::Layer::wgl, "wglDeleteContext: %p is no context", static_cast<void*>(context));
+        return port::Refuse(port::Layer::wgl, "wglDeleteContext: %p is no context",
+                            static_cast<void*>(context));
     }
-    if (port::currentContext == context) port::ReleaseCurrent();
+    if (port::currentContext == context)
+        port::ReleaseCurrent();
     nvgl::ForgetContext(record->context);
-    if (Display* display = port::XDisplay()) glXDestroyContext(display, record->context);
+    if (Display* display = port::XDisplay())
+        glXDestroyContext(display, record->context);
     for (auto it = port::contexts.begin(); it != port::contexts.end(); ++it) {
         if (it->get() == record) {
             port::contexts.erase(it);
@@ -131,11 +146,14 @@ BOOL WINAPI SwapBuffers(HDC handle) {
     HDC__* dc = port::FindDC(handle);
     Display* display = port::XDisplay();
     if (dc == nullptr) {
-        return port::Refuse(port::Layer::wgl, "SwapBuffers: %p is no device context", static_cast<void*>(handle));
+        return port::Refuse(port::Layer::wgl, "SwapBuffers: %p is no device context",
+                            static_cast<void*>(handle));
     }
-    if (display == nullptr) return port::Refuse(port::Layer::wgl, "SwapBuffers: no X display");
+    if (display == nullptr)
+        return port::Refuse(port::Layer::wgl, "SwapBuffers: no X display");
     if (dc->glxWindow == 0) {
-        return port::Refuse(port::Layer::wgl, "SwapBuffers: the device context has no pixel format yet");
+        return port::Refuse(port::Layer::wgl,
+                            "SwapBuffers: the device context has no pixel format yet");
     }
     // A window another client destroyed has nothing left to present to.
     const HWND__* window = port::FindWindowRecord(dc->window);
@@ -143,6 +161,7 @@ BOOL WINAPI SwapBuffers(HDC handle) {
         return port::Refuse(port::Layer::wgl, "SwapBuffers: another client destroyed the window");
     }
     glXSwapBuffers(display, dc->glxWindow);
-    if (port::DisplayLost()) return port::Refuse(port::Layer::wgl, "SwapBuffers: the X server went away");
+    if (port::DisplayLost())
+        return port::Refuse(port::Layer::wgl, "SwapBuffers: the X server went away");
     return TRUE;
 }

@@ -13,27 +13,32 @@
 
 namespace port {
 namespace {
-const int glxFramebufferSRGBCapable = 0x20B2;  // GLX_ARB_framebuffer_sRGB
+const int glxFramebufferSRGBCapable = 0x20B2; // GLX_ARB_framebuffer_sRGB
 
 // What SetPixelFormat made of a device context, undone as its window goes.
 void ReleaseDrawable(HDC__* dc) {
     ForgetDrawable(dc);
     if (Display* display = XDisplay()) {
         XErrorTrap trap(display);
-        if (dc->glxWindow != 0) glXDestroyWindow(display, dc->glxWindow);
-        if (dc->glWindow != 0) XDestroyWindow(display, dc->glWindow);
-        if (dc->glColormap != 0) XFreeColormap(display, dc->glColormap);
+        if (dc->glxWindow != 0)
+            glXDestroyWindow(display, dc->glxWindow);
+        if (dc->glWindow != 0)
+            XDestroyWindow(display, dc->glWindow);
+        if (dc->glColormap != 0)
+            XFreeColormap(display, dc->glColormap);
     }
 }
 
 int Attribute(Display* display, GLXFBConfig config, int attribute) {
     int value = 0;
-    if (glXGetFBConfigAttrib(display, config, attribute, &value) != Success) return 0;
+    if (glXGetFBConfigAttrib(display, config, attribute, &value) != Success)
+        return 0;
     return value;
 }
 
 BYTE Shift(unsigned long mask) {
-    if (mask == 0) return 0;
+    if (mask == 0)
+        return 0;
     BYTE shift = 0;
     while ((mask & 1) == 0) {
         mask >>= 1;
@@ -47,26 +52,32 @@ BYTE Shift(unsigned long mask) {
 // attribute read costs the host a search of its configurations, so only these are read for
 // every configuration, and the full description waits until a format is looked at.
 bool Usable(Display* display, GLXFBConfig config) {
-    if (!Attribute(display, config, GLX_X_RENDERABLE)) return false;
+    if (!Attribute(display, config, GLX_X_RENDERABLE))
+        return false;
     const int visualType = Attribute(display, config, GLX_X_VISUAL_TYPE);
-    if (visualType != GLX_TRUE_COLOR && visualType != GLX_DIRECT_COLOR) return false;
+    if (visualType != GLX_TRUE_COLOR && visualType != GLX_DIRECT_COLOR)
+        return false;
     XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
-    if (visual == nullptr) return false;
+    if (visual == nullptr)
+        return false;
     XFree(visual);
     return true;
 }
 
 bool Describe(Display* display, GLXFBConfig config, PixelFormat& format) {
     XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
-    if (visual == nullptr) return false;
+    if (visual == nullptr)
+        return false;
 
     PIXELFORMATDESCRIPTOR& d = format.descriptor;
     std::memset(&d, 0, sizeof(d));
     d.nSize = sizeof(PIXELFORMATDESCRIPTOR);
     d.nVersion = 1;
     d.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-    if (Attribute(display, config, GLX_DOUBLEBUFFER)) d.dwFlags |= PFD_DOUBLEBUFFER;
-    if (Attribute(display, config, GLX_STEREO)) d.dwFlags |= PFD_STEREO;
+    if (Attribute(display, config, GLX_DOUBLEBUFFER))
+        d.dwFlags |= PFD_DOUBLEBUFFER;
+    if (Attribute(display, config, GLX_STEREO))
+        d.dwFlags |= PFD_STEREO;
     d.iPixelType = PFD_TYPE_RGBA;
     d.cColorBits = BYTE(Attribute(display, config, GLX_BUFFER_SIZE));
     d.cRedBits = BYTE(Attribute(display, config, GLX_RED_SIZE));
@@ -79,8 +90,7 @@ bool Describe(Display* display, GLXFBConfig config, PixelFormat& format) {
     if (d.cAlphaBits > 0) {
         // Alpha takes the bits of the pixel that the colour masks leave.
         const unsigned long colour = visual->red_mask | visual->green_mask | visual->blue_mask;
-        const unsigned long pixel =
-            d.cColorBits >= 64 ? ~0ul : ((1ul << d.cColorBits) - 1);
+        const unsigned long pixel = d.cColorBits >= 64 ? ~0ul : ((1ul << d.cColorBits) - 1);
         d.cAlphaShift = Shift(pixel & ~colour);
     }
     XFree(visual);
@@ -101,17 +111,23 @@ bool Describe(Display* display, GLXFBConfig config, PixelFormat& format) {
 }
 
 // How far a count falls short of the request, and how far it goes beyond it.
-int Shortfall(int have, int want) { return have < want ? want - have : 0; }
-int Excess(int have, int want) { return have > want ? have - want : 0; }
-}  // namespace
+int Shortfall(int have, int want) {
+    return have < want ? want - have : 0;
+}
+int Excess(int have, int want) {
+    return have > want ? have - want : 0;
+}
+} // namespace
 
 std::vector<PixelFormat>& PixelFormats(Display* display) {
     static Display* describedDisplay = nullptr;
     static std::vector<PixelFormat> formats;
-    if (display == describedDisplay) return formats;
+    if (display == describedDisplay)
+        return formats;
     describedDisplay = display;
     formats.clear();
-    if (display == nullptr) return formats;
+    if (display == nullptr)
+        return formats;
     int errorBase = 0, eventBase = 0, major = 0, minor = 0;
     if (!glXQueryExtension(display, &errorBase, &eventBase) ||
         !glXQueryVersion(display, &major, &minor) || (major == 1 && minor < 3)) {
@@ -129,26 +145,31 @@ std::vector<PixelFormat>& PixelFormats(Display* display) {
         count = 0;
     }
     for (int i = 0; i < count; ++i) {
-        if (!Usable(display, configs[i])) continue;
+        if (!Usable(display, configs[i]))
+            continue;
         PixelFormat format{};
         format.config = configs[i];
         formats.push_back(format);
     }
-    if (configs != nullptr) XFree(configs);
+    if (configs != nullptr)
+        XFree(configs);
     return formats;
 }
 
 const PixelFormat* DescribedFormat(Display* display, std::vector<PixelFormat>& formats,
                                    int format) {
-    if (format < 1 || size_t(format) > formats.size()) return nullptr;
+    if (format < 1 || size_t(format) > formats.size())
+        return nullptr;
     PixelFormat& f = formats[size_t(format) - 1];
-    if (!f.described && !Describe(display, f.config, f)) return nullptr;
+    if (!f.described && !Describe(display, f.config, f))
+        return nullptr;
     return &f;
 }
 
 int ClosestPixelFormat(Display* display, std::vector<PixelFormat>& formats,
                        const PIXELFORMATDESCRIPTOR& request) {
-    if (request.iPixelType != PFD_TYPE_RGBA) return 0;  // no colour-index formats here
+    if (request.iPixelType != PFD_TYPE_RGBA)
+        return 0; // no colour-index formats here
     const bool wantDouble = request.dwFlags & PFD_DOUBLEBUFFER;
     const bool doubleDontCare = request.dwFlags & PFD_DOUBLEBUFFER_DONTCARE;
     const bool wantStereo = request.dwFlags & PFD_STEREO;
@@ -164,8 +185,10 @@ int ClosestPixelFormat(Display* display, std::vector<PixelFormat>& formats,
     std::array<int, 4> closestMissing{};
     for (size_t i = 0; i < formats.size(); ++i) {
         const GLXFBConfig config = formats[i].config;
-        if (wantDouble && !doubleDontCare && !Attribute(display, config, GLX_DOUBLEBUFFER)) continue;
-        if (wantStereo && !stereoDontCare && !Attribute(display, config, GLX_STEREO)) continue;
+        if (wantDouble && !doubleDontCare && !Attribute(display, config, GLX_DOUBLEBUFFER))
+            continue;
+        if (wantStereo && !stereoDontCare && !Attribute(display, config, GLX_STEREO))
+            continue;
         const std::array<int, 4> lacks = {missing(config, GLX_BUFFER_SIZE, request.cColorBits),
                                           missing(config, GLX_ALPHA_SIZE, request.cAlphaBits),
                                           missing(config, GLX_DEPTH_SIZE, wantDepth),
@@ -174,13 +197,15 @@ int ClosestPixelFormat(Display* display, std::vector<PixelFormat>& formats,
             closest.clear();
             closestMissing = lacks;
         }
-        if (lacks == closestMissing) closest.push_back(i);
+        if (lacks == closestMissing)
+            closest.push_back(i);
     }
     int best = 0;
     std::array<int, 14> bestScore{};
     for (const size_t i : closest) {
         const PixelFormat* format = DescribedFormat(display, formats, int(i) + 1);
-        if (format == nullptr) continue;
+        if (format == nullptr)
+            continue;
         const PIXELFORMATDESCRIPTOR& have = format->descriptor;
         const bool isDouble = have.dwFlags & PFD_DOUBLEBUFFER;
         const bool isStereo = have.dwFlags & PFD_STEREO;
@@ -196,10 +221,12 @@ int ClosestPixelFormat(Display* display, std::vector<PixelFormat>& formats,
             (!doubleDontCare && isDouble != wantDouble) ? 1 : 0,
             (!stereoDontCare && isStereo != wantStereo) ? 1 : 0,
             format->slow ? 1 : 0,
-            Excess(have.cColorBits, request.cColorBits) + Excess(have.cAlphaBits, request.cAlphaBits),
+            Excess(have.cColorBits, request.cColorBits) +
+                Excess(have.cAlphaBits, request.cAlphaBits),
             depthDontCare ? 0 : Excess(have.cDepthBits, wantDepth),
             Excess(have.cStencilBits, request.cStencilBits),
-            Excess(have.cAccumBits, request.cAccumBits) + Excess(have.cAuxBuffers, request.cAuxBuffers),
+            Excess(have.cAccumBits, request.cAccumBits) +
+                Excess(have.cAuxBuffers, request.cAuxBuffers),
             format->samples * 2 + (format->sRGB ? 1 : 0),
         };
         if (best == 0 || score < bestScore) {
@@ -210,31 +237,39 @@ int ClosestPixelFormat(Display* display, std::vector<PixelFormat>& formats,
     return best;
 }
 
-}  // namespace port
+} // namespace port
 
 int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor) {
     if (port::FindDC(dc) == nullptr) {
-        return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: %p is no device context", static_cast<void*>(dc));
+        return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: %p is no device context",
+                            static_cast<void*>(dc));
     }
-    if (descriptor == nullptr) return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: no descriptor");
+    if (descriptor == nullptr)
+        return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: no descriptor");
     Display* display = port::XDisplay();
     std::vector<port::PixelFormat>& formats = port::PixelFormats(display);
     int format = 0;
     try {
         format = port::ClosestPixelFormat(display, formats, *descriptor);
     } catch (const std::bad_alloc&) {
-        return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: no memory to compare the formats");
+        return port::Refuse(port::Layer::wgl,
+                            "ChoosePixelFormat: no memory to compare the formats");
     }
-    if (format != 0) return format;
+    if (format != 0)
+        return format;
     if (formats.empty()) {
-        return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: the display has no GLX 1.3 window-capable "
+        return port::Refuse(port::Layer::wgl,
+                            "ChoosePixelFormat: the display has no GLX 1.3 window-capable "
                             "RGBA configuration");
     }
     if (descriptor->iPixelType != PFD_TYPE_RGBA) {
-        return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: colour-index formats are not supported");
+        return port::Refuse(port::Layer::wgl,
+                            "ChoosePixelFormat: colour-index formats are not supported");
     }
-    return port::Refuse(port::Layer::wgl, "ChoosePixelFormat: no format has the double buffering or stereo "
-                        "asked for (flags %#lx)", (unsigned long)descriptor->dwFlags);
+    return port::Refuse(port::Layer::wgl,
+                        "ChoosePixelFormat: no format has the double buffering or stereo "
+                        "asked for (flags %#lx)",
+                        (unsigned long)descriptor->dwFlags);
 }
 
 int WINAPI DescribePixelFormat(HDC dc, int format, UINT bytes, LPPIXELFORMATDESCRIPTOR descriptor) {
@@ -247,10 +282,12 @@ int WINAPI DescribePixelFormat(HDC dc, int format, UINT bytes, LPPIXELFORMATDESC
     if (descriptor != nullptr) {
         const port::PixelFormat* described = port::DescribedFormat(display, formats, format);
         if (described == nullptr) {
-            return port::Refuse(port::Layer::wgl, "DescribePixelFormat: no format %d (there are %d)", format,
+            return port::Refuse(port::Layer::wgl,
+                                "DescribePixelFormat: no format %d (there are %d)", format,
                                 int(formats.size()));
         }
-        const size_t size = bytes < sizeof(PIXELFORMATDESCRIPTOR) ? bytes : sizeof(PIXELFORMATDESCRIPTOR);
+        const size_t size =
+            bytes < sizeof(PIXELFORMATDESCRIPTOR) ? bytes : sizeof(PIXELFORMATDESCRIPTOR);
         std::memcpy(descriptor, &described->descriptor, size);
     }
     return int(formats.size());
@@ -266,19 +303,23 @@ BOOL WINAPI SetPixelFormat(HDC handle, int format, const PIXELFORMATDESCRIPTOR* 
         return port::Refuse(port::Layer::wgl, "SetPixelFormat: %p is no device context",
                             static_cast<void*>(handle));
     }
-    if (display == nullptr) return port::Refuse(port::Layer::wgl, "SetPixelFormat: no X display");
+    if (display == nullptr)
+        return port::Refuse(port::Layer::wgl, "SetPixelFormat: no X display");
     const std::vector<port::PixelFormat>& formats = port::PixelFormats(display);
     if (format < 1 || size_t(format) > formats.size()) {
         return port::Refuse(port::Layer::wgl, "SetPixelFormat: no format %d (there are %d)", format,
                             int(formats.size()));
     }
-    if (dc->pixelFormat != 0) {  // set once only
-        if (dc->pixelFormat == format) return TRUE;
-        return port::Refuse(port::Layer::wgl, "SetPixelFormat: the device context already has format %d",
+    if (dc->pixelFormat != 0) { // set once only
+        if (dc->pixelFormat == format)
+            return TRUE;
+        return port::Refuse(port::Layer::wgl,
+                            "SetPixelFormat: the device context already has format %d",
                             dc->pixelFormat);
     }
     HWND__* window = port::FindWindowRecord(dc->window);
-    if (window == nullptr) return port::Refuse(port::Layer::wgl, "SetPixelFormat: the window is gone");
+    if (window == nullptr)
+        return port::Refuse(port::Layer::wgl, "SetPixelFormat: the window is gone");
 
     const GLXFBConfig config = formats[size_t(format) - 1].config;
     XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
@@ -297,7 +338,8 @@ BOOL WINAPI SetPixelFormat(HDC handle, int format, const PIXELFORMATDESCRIPTOR* 
         CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
     XFree(visual);
     XMapWindow(display, child);
-    const GLXWindow glxWindow = trap.Failed() ? 0 : glXCreateWindow(display, config, child, nullptr);
+    const GLXWindow glxWindow =
+        trap.Failed() ? 0 : glXCreateWindow(display, config, child, nullptr);
     if (trap.Failed() || glxWindow == 0) {
         const char* reason = trap.Failed() ? trap.Reason() : "no GLX window";
         if (!port::DisplayLost()) {

@@ -25,13 +25,12 @@ struct PixelFormat {
 std::vector<PixelFormat>& PixelFormats(Display* display);
 
 // Format number `format` (from 1), described; null when there is no such format.
-const PixelFormat* DescribedFormat(Display* display, std::vector<PixelFormat>& formats,
-                                   int format);
+const PixelFormat* DescribedFormat(Display* display, std::vector<PixelFormat>& formats, int format);
 
 // The number of the closest format to the request, or 0 when none can serve it.
 int ClosestPixelFormat(Display* display, std::vector<PixelFormat>& formats,
                        const PIXELFORMATDESCRIPTOR& request);
 
-}  // namespace port
+} // namespace port
 
 #endif

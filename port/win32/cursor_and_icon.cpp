@@ -13,7 +13,7 @@ struct HICON__ {
 };
 struct HCURSOR__ {
     int id;
-    unsigned int shape;  // X cursor font glyph
+    unsigned int shape; // X cursor font glyph
 };
 
 namespace port {
@@ -52,9 +52,12 @@ bool Inside(double u, double v, double left, double top, double right, double bo
 
 // An application: a window with a blue title bar and a white client area.
 Colour ApplicationIconAt(double u, double v) {
-    if (!Inside(u, v, 0.06, 0.12, 0.94, 0.88)) return {0, 0, 0, 0};
-    if (!Inside(u, v, 0.1, 0.16, 0.9, 0.84)) return {1, 0.2, 0.2, 0.25};        // outline
-    if (v < 0.3) return {1, 0.1, 0.3, 0.75};                                    // title bar
+    if (!Inside(u, v, 0.06, 0.12, 0.94, 0.88))
+        return {0, 0, 0, 0};
+    if (!Inside(u, v, 0.1, 0.16, 0.9, 0.84))
+        return {1, 0.2, 0.2, 0.25}; // outline
+    if (v < 0.3)
+        return {1, 0.1, 0.3, 0.75}; // title bar
     return {1, 0.97, 0.97, 0.97};
 }
 
@@ -65,10 +68,14 @@ Colour LogoIconAt(double u, double v) {
     const double inU = left ? u - edge : u - 0.5 - gap / 2;
     const double inV = top ? v - edge : v - 0.5 - gap / 2;
     const double size = 0.5 - edge - gap / 2;
-    if (inU < 0 || inV < 0 || inU >= size || inV >= size) return {0, 0, 0, 0};
-    if (top && left) return {1, 0.9, 0.25, 0.15};
-    if (top) return {1, 0.3, 0.7, 0.2};
-    if (left) return {1, 0.15, 0.45, 0.9};
+    if (inU < 0 || inV < 0 || inU >= size || inV >= size)
+        return {0, 0, 0, 0};
+    if (top && left)
+        return {1, 0.9, 0.25, 0.15};
+    if (top)
+        return {1, 0.3, 0.7, 0.2};
+    if (left)
+        return {1, 0.15, 0.45, 0.9};
     return {1, 0.98, 0.75, 0.1};
 }
 
@@ -83,8 +90,8 @@ void AppendIcon(std::vector<unsigned long>& out, Colour (*shape)(double, double)
             Colour sum{0, 0, 0, 0};
             for (int sy = 0; sy < samples; ++sy) {
                 for (int sx = 0; sx < samples; ++sx) {
-                    const Colour c = shape((x + (sx + 0.5) / samples) / size,
-                                           (y + (sy + 0.5) / samples) / size);
+                    const Colour c =
+                        shape((x + (sx + 0.5) / samples) / size, (y + (sy + 0.5) / samples) / size);
                     sum.a += c.a;
                     sum.r += c.r * c.a;
                     sum.g += c.g * c.a;
@@ -102,29 +109,35 @@ void AppendIcon(std::vector<unsigned long>& out, Colour (*shape)(double, double)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::vector<unsigned long> IconProperty(HICON icon) {
     Colour (*shape)(double, double) = nullptr;
-    if (icon == &applicationIcon) shape = ApplicationIconAt;
-    if (icon == &windowsLogoIcon) shape = LogoIconAt;
+    if (icon == &applicationIcon)
+        shape = ApplicationIconAt;
+    if (icon == &windowsLogoIcon)
+        shape = LogoIconAt;
     std::vector<unsigned long> property;
-    if (shape == nullptr) return property;
+    if (shape == nullptr)
+        return property;
     try {
-        for (int size : {16, 32, 48}) AppendIcon(property, shape, size);
+        for (int size : {16, 32, 48})
+            AppendIcon(property, shape, size);
     } catch (const std::bad_alloc&) {
-        property.clear();  // no memory for the pictures: the window goes without an icon
+        property.clear(); // no memory for the pictures: the window goes without an icon
     }
     return property;
 }
 
 void ApplyCursor(Window xWindow, HCURSOR cursor) {
     Display* display = XDisplay();
-    if (display == nullptr || xWindow == 0) return;
+    if (display == nullptr || xWindow == 0)
+        return;
     if (cursorShowCount < 0) {
         XDefineCursor(display, xWindow, HiddenCursor(display));
     } else if (cursor == &arrowCursor) {
-        if (arrowXCursor == 0) arrowXCursor = XCreateFontCursor(display, arrowCursor.shape);
+        if (arrowXCursor == 0)
+            arrowXCursor = XCreateFontCursor(display, arrowCursor.shape);
         XDefineCursor(display, xWindow, arrowXCursor);
     } else {
         XUndefineCursor(display, xWindow);
@@ -136,18 +149,20 @@ int ChangeCursorShowCount(bool show) {
     return cursorShowCount;
 }
 
-}  // namespace port
+} // namespace port
 
 // Only the system's stock icons and cursors exist: the program has no resources of its own.
 HICON WINAPI LoadIcon(HINSTANCE instance, LPCSTR name) {
-    if (instance != nullptr) return port::Refuse(port::Layer::win32, "LoadIcon: only stock icons, no module's own");
+    if (instance != nullptr)
+        return port::Refuse(port::Layer::win32, "LoadIcon: only stock icons, no module's own");
     switch (port::ResourceId(name)) {
     case 32512:
         return &port::applicationIcon;
     case 32517:
         return &port::windowsLogoIcon;
     default:
-        return port::Refuse(port::Layer::win32, "LoadIcon: no stock icon %d", port::ResourceId(name));
+        return port::Refuse(port::Layer::win32, "LoadIcon: no stock icon %d",
+                            port::ResourceId(name));
     }
 }
 

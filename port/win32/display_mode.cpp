@@ -17,17 +17,20 @@ int ScreenBitsPerPixel(Display* display) {
     XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
     int bits = depth;
     for (int i = 0; i < count; ++i) {
-        if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
+        if (formats[i].depth == depth)
+            bits = formats[i].bits_per_pixel;
     }
-    if (formats != nullptr) XFree(formats);
+    if (formats != nullptr)
+        XFree(formats);
     return bits;
 }
-}  // namespace
+} // namespace
 
 LONG WINAPI ChangeDisplaySettings(DEVMODE* mode, DWORD flags) {
     (void)flags;
     // Back to the registry's mode: nothing was changed, so there is nothing to undo.
-    if (mode == nullptr) return DISP_CHANGE_SUCCESSFUL;
+    if (mode == nullptr)
+        return DISP_CHANGE_SUCCESSFUL;
     if (mode->dmSize < offsetof(DEVMODE, dmPelsHeight) + sizeof(DWORD)) {
         port::Trace(port::Layer::win32, "ChangeDisplaySettings: a DEVMODE of %u bytes is too short",
                     unsigned(mode->dmSize));
@@ -39,23 +42,28 @@ LONG WINAPI ChangeDisplaySettings(DEVMODE* mode, DWORD flags) {
         return DISP_CHANGE_FAILED;
     }
     const int screen = DefaultScreen(display);
-    if ((mode->dmFields & DM_PELSWIDTH) && long(mode->dmPelsWidth) != DisplayWidth(display, screen)) {
-        port::Trace(port::Layer::win32, "ChangeDisplaySettings: the port changes no mode, and the screen is %d, not "
-                    "%lu pixels wide", DisplayWidth(display, screen),
-                    (unsigned long)mode->dmPelsWidth);
+    if ((mode->dmFields & DM_PELSWIDTH) &&
+        long(mode->dmPelsWidth) != DisplayWidth(display, screen)) {
+        port::Trace(port::Layer::win32,
+                    "ChangeDisplaySettings: the port changes no mode, and the screen is %d, not "
+                    "%lu pixels wide",
+                    DisplayWidth(display, screen), (unsigned long)mode->dmPelsWidth);
         return DISP_CHANGE_BADMODE;
     }
     if ((mode->dmFields & DM_PELSHEIGHT) &&
         long(mode->dmPelsHeight) != DisplayHeight(display, screen)) {
-        port::Trace(port::Layer::win32, "ChangeDisplaySettings: the port changes no mode, and the screen is %d, not "
-                    "%lu pixels high", DisplayHeight(display, screen),
-                    (unsigned long)mode->dmPelsHeight);
+        port::Trace(port::Layer::win32,
+                    "ChangeDisplaySettings: the port changes no mode, and the screen is %d, not "
+                    "%lu pixels high",
+                    DisplayHeight(display, screen), (unsigned long)mode->dmPelsHeight);
         return DISP_CHANGE_BADMODE;
     }
-    if ((mode->dmFields & DM_BITSPERPEL) && int(mode->dmBitsPerPel) != ScreenBitsPerPixel(display)) {
-        port::Trace(port::Layer::win32, "ChangeDisplaySettings: the port changes no mode, and the screen has %d, "
-                    "not %lu bits per pixel", ScreenBitsPerPixel(display),
-                    (unsigned long)mode->dmBitsPerPel);
+    if ((mode->dmFields & DM_BITSPERPEL) &&
+        int(mode->dmBitsPerPel) != ScreenBitsPerPixel(display)) {
+        port::Trace(port::Layer::win32,
+                    "ChangeDisplaySettings: the port changes no mode, and the screen has %d, "
+                    "not %lu bits per pixel",
+                    ScreenBitsPerPixel(display), (unsigned long)mode->dmBitsPerPel);
         return DISP_CHANGE_BADMODE;
     }
     if (port::DisplayLost()) {

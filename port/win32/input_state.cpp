@@ -8,22 +8,27 @@
 // no trip to the server in calls a program makes every frame.
 SHORT WINAPI GetAsyncKeyState(int virtualKey) {
     if (virtualKey < 0 || virtualKey >= 256) {
-        return port::Refuse(port::Layer::win32, "GetAsyncKeyState: %d is no virtual key", virtualKey);
+        return port::Refuse(port::Layer::win32, "GetAsyncKeyState: %d is no virtual key",
+                            virtualKey);
     }
     port::ReceiveXEvents();
     const bool down = !port::DisplayLost() && port::AsyncKeyDown(virtualKey);
     // High bit: down now; low bit: pressed since the previous query.
     SHORT state = down ? SHORT(0x8000) : SHORT(0);
-    if (port::TakePressedSinceQuery(virtualKey)) state = SHORT(state | 1);
+    if (port::TakePressedSinceQuery(virtualKey))
+        state = SHORT(state | 1);
     return state;
 }
 
 BOOL WINAPI GetCursorPos(LPPOINT point) {
-    if (point == nullptr) return port::Refuse(port::Layer::win32, "GetCursorPos: no point to fill");
-    if (port::DisplayLost()) return port::Refuse(port::Layer::win32, "GetCursorPos: no X display");
+    if (point == nullptr)
+        return port::Refuse(port::Layer::win32, "GetCursorPos: no point to fill");
+    if (port::DisplayLost())
+        return port::Refuse(port::Layer::win32, "GetCursorPos: no X display");
     POINT position{};
     if (!port::PointerPosition(position)) {
-        return port::Refuse(port::Layer::win32, "GetCursorPos: the X server does not say where the pointer is");
+        return port::Refuse(port::Layer::win32,
+                            "GetCursorPos: the X server does not say where the pointer is");
     }
     *point = position;
     return TRUE;

@@ -3,8 +3,8 @@
 #include "win32/end_request.h"
 #include "win32/message_box_layout.h"
 #include "win32/window.h"
-#include "win32/x_events.h"
 #include "win32/x11_display.h"
+#include "win32/x_events.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -21,7 +21,7 @@ namespace {
 struct Button {
     int result;
     const char* label;
-    KeySym mnemonic;  // the underlined letter of the Windows caption, or NoSymbol
+    KeySym mnemonic; // the underlined letter of the Windows caption, or NoSymbol
 };
 
 std::vector<Button> ButtonsOf(UINT type) {
@@ -41,10 +41,12 @@ std::vector<Button> ButtonsOf(UINT type) {
 // ignores Escape; here Escape answers No, so that the keyboard can always leave the box.
 int EscapeResult(const std::vector<Button>& buttons) {
     for (const Button& button : buttons) {
-        if (button.result == IDCANCEL) return IDCANCEL;
+        if (button.result == IDCANCEL)
+            return IDCANCEL;
     }
     for (const Button& button : buttons) {
-        if (button.result == IDNO) return IDNO;
+        if (button.result == IDNO)
+            return IDNO;
     }
     return buttons.front().result;
 }
@@ -88,21 +90,26 @@ struct Dialog {
     int focused = 0;
 
     int TextWidth(const std::string& text) const {
-        return font != nullptr ? XTextWidth(font, text.data(), int(text.size())) : 6 * int(text.size());
+        return font != nullptr ? XTextWidth(font, text.data(), int(text.size()))
+                               : 6 * int(text.size());
     }
     int LineHeight() const { return font != nullptr ? font->ascent + font->descent + 2 : 15; }
     int Ascent() const { return font != nullptr ? font->ascent : 11; }
 
     void Layout() {
         int textWidth = 0;
-        for (const std::string& line : lines) textWidth = std::max(textWidth, TextWidth(line));
-        const int iconArea = icon != nullptr ? port::messageBoxIconSize + port::messageBoxMargin : 0;
+        for (const std::string& line : lines)
+            textWidth = std::max(textWidth, TextWidth(line));
+        const int iconArea =
+            icon != nullptr ? port::messageBoxIconSize + port::messageBoxMargin : 0;
         const int count = int(buttons.size());
-        const int row = count * port::messageBoxButtonWidth + (count - 1) * port::messageBoxButtonGap;
+        const int row =
+            count * port::messageBoxButtonWidth + (count - 1) * port::messageBoxButtonGap;
         width = std::max({2 * port::messageBoxMargin + iconArea + textWidth,
                           2 * port::messageBoxMargin + row, 220});
         const int textHeight = int(lines.size()) * LineHeight();
-        height = 3 * port::messageBoxMargin + std::max(textHeight, icon ? port::messageBoxIconSize : 0) +
+        height = 3 * port::messageBoxMargin +
+                 std::max(textHeight, icon ? port::messageBoxIconSize : 0) +
                  port::messageBoxButtonHeight;
     }
 
@@ -117,8 +124,7 @@ struct Dialog {
             const int size = port::messageBoxIconSize;
             XDrawArc(display, window, gc, port::messageBoxMargin, port::messageBoxMargin,
                      unsigned(size), unsigned(size), 0, 360 * 64);
-            XDrawString(display, window, gc,
-                        port::messageBoxMargin + (size - TextWidth(icon)) / 2,
+            XDrawString(display, window, gc, port::messageBoxMargin + (size - TextWidth(icon)) / 2,
                         port::messageBoxMargin + (size + Ascent()) / 2, icon, 1);
             textX += size + port::messageBoxMargin;
         }
@@ -128,9 +134,11 @@ struct Dialog {
                         int(lines[i].size()));
         }
         for (int i = 0; i < int(buttons.size()); ++i) {
-            const port::ButtonRect r = port::MessageBoxButton(width, height, int(buttons.size()), i);
+            const port::ButtonRect r =
+                port::MessageBoxButton(width, height, int(buttons.size()), i);
             XSetLineAttributes(display, gc, i == focused ? 2 : 1, LineSolid, CapButt, JoinMiter);
-            XDrawRectangle(display, window, gc, r.x, r.y, unsigned(r.width - 1), unsigned(r.height - 1));
+            XDrawRectangle(display, window, gc, r.x, r.y, unsigned(r.width - 1),
+                           unsigned(r.height - 1));
             const char* label = buttons[size_t(i)].label;
             const std::string text = label;
             XDrawString(display, window, gc, r.x + (r.width - TextWidth(text)) / 2,
@@ -142,7 +150,8 @@ struct Dialog {
 
     int ButtonAt(int x, int y) const {
         for (int i = 0; i < int(buttons.size()); ++i) {
-            if (port::MessageBoxButton(width, height, int(buttons.size()), i).Contains(x, y)) return i;
+            if (port::MessageBoxButton(width, height, int(buttons.size()), i).Contains(x, y))
+                return i;
         }
         return -1;
     }
@@ -151,7 +160,8 @@ struct Dialog {
     int OnKey(XKeyEvent& key) {
         const KeySym keysym = XLookupKeysym(&key, 0);
         for (const Button& button : buttons) {
-            if (button.mnemonic != NoSymbol && keysym == button.mnemonic) return button.result;
+            if (button.mnemonic != NoSymbol && keysym == button.mnemonic)
+                return button.result;
         }
         const int count = int(buttons.size());
         switch (keysym) {
@@ -176,7 +186,7 @@ struct Dialog {
         }
     }
 };
-}  // namespace
+} // namespace
 
 int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     Display* display = port::XDisplay();
@@ -210,12 +220,11 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
     XSetWindowAttributes attributes{};
     attributes.background_pixel = WhitePixel(display, screen);
-    attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                            StructureNotifyMask;
-    dialog.window = XCreateWindow(display, DefaultRootWindow(display), x, y,
-                                  unsigned(dialog.width), unsigned(dialog.height), 0,
-                                  CopyFromParent, InputOutput, CopyFromParent,
-                                  CWBackPixel | CWEventMask, &attributes);
+    attributes.event_mask =
+        ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    dialog.window = XCreateWindow(display, DefaultRootWindow(display), x, y, unsigned(dialog.width),
+                                  unsigned(dialog.height), 0, CopyFromParent, InputOutput,
+                                  CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     const port::XAtoms& atoms = port::Atoms();
     XStoreName(display, dialog.window, caption != nullptr ? caption : "Error");
     if (XSizeHints* size = XAllocSizeHints()) {
@@ -232,9 +241,11 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     Atom dialogType[] = {atoms.netWmWindowTypeDialog};
     XChangeProperty(display, dialog.window, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(dialogType), 1);
-    if (ownerWindow != nullptr) XSetTransientForHint(display, dialog.window, ownerWindow->xWindow);
+    if (ownerWindow != nullptr)
+        XSetTransientForHint(display, dialog.window, ownerWindow->xWindow);
     dialog.gc = XCreateGC(display, dialog.window, 0, nullptr);
-    if (dialog.font != nullptr) XSetFont(display, dialog.gc, dialog.font->fid);
+    if (dialog.font != nullptr)
+        XSetFont(display, dialog.gc, dialog.font->fid);
 
     XMapRaised(display, dialog.window);
     port::WaitUntilViewable(display, dialog.window);
@@ -250,20 +261,23 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         while (result == 0 && !port::DisplayLost() && XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (port::DisplayLost()) break;
+            if (port::DisplayLost())
+                break;
             if (event.xany.window != dialog.window) {
                 port::QueueXEvent(display, event);
                 continue;
             }
             switch (event.type) {
             case Expose:
-                if (event.xexpose.count == 0) dialog.Draw();
+                if (event.xexpose.count == 0)
+                    dialog.Draw();
                 break;
             case KeyPress:
                 result = dialog.OnKey(event.xkey);
                 break;
             case ButtonPress:
-                if (event.xbutton.button == Button1) pressed = dialog.ButtonAt(event.xbutton.x, event.xbutton.y);
+                if (event.xbutton.button == Button1)
+                    pressed = dialog.ButtonAt(event.xbutton.x, event.xbutton.y);
                 break;
             case ButtonRelease:
                 if (event.xbutton.button == Button1 && pressed >= 0 &&
@@ -282,7 +296,8 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
                 break;
             }
         }
-        if (result != 0 || port::DisplayLost()) break;
+        if (result != 0 || port::DisplayLost())
+            break;
         // Asked to end: the box goes as if closed, and the request waits for the message
         // loop, which asks the windows to close.
         if (port::EndRequested()) {
@@ -292,10 +307,12 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
         poll(&connection, 1, 100);
     }
-    if (port::DisplayLost()) return port::Refuse(port::Layer::win32, "MessageBox: the X server went away");
+    if (port::DisplayLost())
+        return port::Refuse(port::Layer::win32, "MessageBox: the X server went away");
 
     XFreeGC(display, dialog.gc);
-    if (dialog.font != nullptr) XFreeFont(display, dialog.font);
+    if (dialog.font != nullptr)
+        XFreeFont(display, dialog.font);
     XDestroyWindow(display, dialog.window);
     // Focus goes back to the program's window that had it.
     if (port::FindWindowByXWindow(previousFocus) != nullptr) {

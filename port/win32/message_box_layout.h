@@ -19,11 +19,12 @@ struct ButtonRect {
 
 inline ButtonRect MessageBoxButton(int dialogWidth, int dialogHeight, int buttonCount, int index) {
     const int row = buttonCount * messageBoxButtonWidth + (buttonCount - 1) * messageBoxButtonGap;
-    return ButtonRect{(dialogWidth - row) / 2 + index * (messageBoxButtonWidth + messageBoxButtonGap),
+    return ButtonRect{(dialogWidth - row) / 2 +
+                          index * (messageBoxButtonWidth + messageBoxButtonGap),
                       dialogHeight - messageBoxMargin - messageBoxButtonHeight,
                       messageBoxButtonWidth, messageBoxButtonHeight};
 }
 
-}  // namespace port
+} // namespace port
 
 #endif

@@ -16,6 +16,6 @@ int KeysymsOfVirtualKey(int virtualKey, KeySym* keysyms, int capacity);
 // True for the keys that Windows marks "extended" in bit 24 of a key message.
 bool IsExtendedKey(KeySym keysym);
 
-}  // namespace port
+} // namespace port
 
 #endif

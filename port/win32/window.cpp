@@ -37,7 +37,9 @@ const unsigned long motifFuncResize = 2, motifFuncMove = 4, motifFuncMinimize = 
 const unsigned long motifDecorBorder = 2, motifDecorResize = 4, motifDecorTitle = 8,
                     motifDecorMenu = 16, motifDecorMinimize = 32, motifDecorMaximize = 64;
 
-bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
+bool HasCaption(DWORD style) {
+    return (style & WS_CAPTION) == WS_CAPTION;
+}
 
 // Captions are ANSI (Latin-1 for the characters the program uses); _NET_WM_NAME is UTF-8.
 std::string Utf8FromLatin1(const char* text) {
@@ -71,9 +73,8 @@ void SetOwnerHints(Display* display, HWND__& window, HICON icon) {
                     reinterpret_cast<const unsigned char*>(&pid), 1);
     const std::vector<unsigned long> pixels = IconProperty(icon);
     if (!pixels.empty()) {
-        XChangeProperty(display, window.xWindow, atoms.netWmIcon, XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(pixels.data()),
-                        int(pixels.size()));
+        XChangeProperty(display, window.xWindow, atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(pixels.data()), int(pixels.size()));
     }
 }
 
@@ -123,16 +124,24 @@ void SetWindowManagerHints(Display* display, HWND__& window, int x, int y, const
     MotifHints motif{};
     motif.flags = motifFunctions | motifDecorations;
     motif.functions = motifFuncMove;
-    if (window.style & WS_SYSMENU) motif.functions |= motifFuncClose;
-    if (window.style & WS_THICKFRAME) motif.functions |= motifFuncResize;
-    if (window.style & WS_MINIMIZEBOX) motif.functions |= motifFuncMinimize;
-    if (window.style & WS_MAXIMIZEBOX) motif.functions |= motifFuncMaximize;
+    if (window.style & WS_SYSMENU)
+        motif.functions |= motifFuncClose;
+    if (window.style & WS_THICKFRAME)
+        motif.functions |= motifFuncResize;
+    if (window.style & WS_MINIMIZEBOX)
+        motif.functions |= motifFuncMinimize;
+    if (window.style & WS_MAXIMIZEBOX)
+        motif.functions |= motifFuncMaximize;
     if (HasCaption(window.style)) {
         motif.decorations = motifDecorBorder | motifDecorTitle;
-        if (window.style & WS_SYSMENU) motif.decorations |= motifDecorMenu;
-        if (window.style & WS_THICKFRAME) motif.decorations |= motifDecorResize;
-        if (window.style & WS_MINIMIZEBOX) motif.decorations |= motifDecorMinimize;
-        if (window.style & WS_MAXIMIZEBOX) motif.decorations |= motifDecorMaximize;
+        if (window.style & WS_SYSMENU)
+            motif.decorations |= motifDecorMenu;
+        if (window.style & WS_THICKFRAME)
+            motif.decorations |= motifDecorResize;
+        if (window.style & WS_MINIMIZEBOX)
+            motif.decorations |= motifDecorMinimize;
+        if (window.style & WS_MAXIMIZEBOX)
+            motif.decorations |= motifDecorMaximize;
     } else if (window.style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) {
         motif.decorations = motifDecorBorder;
     }
@@ -145,14 +154,16 @@ void SetWindowManagerHints(Display* display, HWND__& window, int x, int y, const
         x + window.clientWidth >= DisplayWidth(display, screen) &&
         y + window.clientHeight >= DisplayHeight(display, screen)) {
         Atom state[] = {atoms.netWmStateFullscreen};
-        XChangeProperty(display, window.xWindow, atoms.netWmState, XA_ATOM, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(state), 1);
+        XChangeProperty(display, window.xWindow, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(state), 1);
     }
 }
 
 void ApplyCursorToAllWindows() {
-    for (const auto& record : windows) ApplyCursor(record->xWindow, record->cursor);
-    if (Display* display = XDisplay()) XFlush(display);
+    for (const auto& record : windows)
+        ApplyCursor(record->xWindow, record->cursor);
+    if (Display* display = XDisplay())
+        XFlush(display);
 }
 
 void Map(Display* display, HWND__& window) {
@@ -160,44 +171,52 @@ void Map(Display* display, HWND__& window) {
     WaitUntilViewable(display, window.xWindow);
     window.visible = true;
 }
-}  // namespace
+} // namespace
 
 HWND__* FindWindowRecord(HWND window) {
-    if (window == nullptr) return nullptr;
+    if (window == nullptr)
+        return nullptr;
     for (const auto& record : windows) {
-        if (record.get() == window) return record.get();
+        if (record.get() == window)
+            return record.get();
     }
     return nullptr;
 }
 
 HWND FindWindowByXWindow(Window xWindow) {
     for (const auto& record : windows) {
-        if (record->xWindow == xWindow) return record.get();
+        if (record->xWindow == xWindow)
+            return record.get();
     }
     return nullptr;
 }
 
 HDC__* FindDC(HDC dc) {
-    if (dc == nullptr) return nullptr;
+    if (dc == nullptr)
+        return nullptr;
     for (const auto& record : windows) {
-        if (&record->dc == dc) return &record->dc;
+        if (&record->dc == dc)
+            return &record->dc;
     }
     return nullptr;
 }
 
 bool IsSelectedInAnyDC(HFONT font) {
     for (const auto& record : windows) {
-        if (record->dc.font == font) return true;
+        if (record->dc.font == font)
+            return true;
     }
     return false;
 }
 
 void KeepClientArea(HWND handle, int width, int height) {
     HWND__* window = FindWindowRecord(handle);
-    if (window == nullptr) return;
+    if (window == nullptr)
+        return;
     const int x = width > window->clientWidth ? (width - window->clientWidth) / 2 : 0;
     const int y = height > window->clientHeight ? (height - window->clientHeight) / 2 : 0;
-    if (x == window->clientX && y == window->clientY) return;
+    if (x == window->clientX && y == window->clientY)
+        return;
     window->clientX = x;
     window->clientY = y;
     Display* display = XDisplay();
@@ -208,7 +227,8 @@ void KeepClientArea(HWND handle, int width, int height) {
 
 void MarkWindowGone(HWND handle) {
     HWND__* window = FindWindowRecord(handle);
-    if (window == nullptr || window->gone) return;
+    if (window == nullptr || window->gone)
+        return;
     Trace(Layer::win32, "another client destroyed window %p: the program is asked to quit",
           static_cast<void*>(handle));
     window->gone = true;
@@ -218,9 +238,8 @@ void MarkWindowGone(HWND handle) {
 
 bool TakeWindowLoss() {
     for (const auto& record : windows) {
-        if (!record->gone &&
-            (ReportedGone(record->xWindow) || ReportedGone(record->dc.glWindow) ||
-             ReportedGone(record->dc.glxWindow))) {
+        if (!record->gone && (ReportedGone(record->xWindow) || ReportedGone(record->dc.glWindow) ||
+                              ReportedGone(record->dc.glxWindow))) {
             MarkWindowGone(record.get());
         }
     }
@@ -252,40 +271,48 @@ RECT FrameInsets(DWORD style, DWORD exStyle) {
     } else if (style & WS_BORDER) {
         side = 1;
     }
-    if (exStyle & WS_EX_CLIENTEDGE) side += 2;
+    if (exStyle & WS_EX_CLIENTEDGE)
+        side += 2;
     RECT insets{side, side, side, side};
-    if (HasCaption(style)) insets.top += 19;
+    if (HasCaption(style))
+        insets.top += 19;
     return insets;
 }
 
-}  // namespace port
+} // namespace port
 
-HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
-                           int x, int y, int width, int height, HWND parent, HMENU menu,
+HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                           int y, int width, int height, HWND parent, HMENU menu,
                            HINSTANCE instance, LPVOID param) {
     (void)menu;
     (void)param;
     // Only top-level windows: the program makes nothing else.
     if (parent != nullptr || (style & WS_CHILD)) {
-        return port::Refuse(port::Layer::win32, "CreateWindowEx: only top-level windows, no child windows");
+        return port::Refuse(port::Layer::win32,
+                            "CreateWindowEx: only top-level windows, no child windows");
     }
     port::WindowClass* windowClass = port::FindWindowClass(className, instance);
     if (windowClass == nullptr) {
         if (uintptr_t(className) <= 0xFFFF) {
-            return port::Refuse(port::Layer::win32, "CreateWindowEx: class atom %u: only class names work",
+            return port::Refuse(port::Layer::win32,
+                                "CreateWindowEx: class atom %u: only class names work",
                                 unsigned(uintptr_t(className)));
         }
-        return port::Refuse(port::Layer::win32, "CreateWindowEx: no window class \"%s\"", className);
+        return port::Refuse(port::Layer::win32, "CreateWindowEx: no window class \"%s\"",
+                            className);
     }
     Display* display = port::XDisplay();
-    if (display == nullptr) return port::Refuse(port::Layer::win32, "CreateWindowEx: no X display");
+    if (display == nullptr)
+        return port::Refuse(port::Layer::win32, "CreateWindowEx: no X display");
 
     // The X window is the client area; the frame Windows would draw is the window manager's.
     const RECT insets = port::FrameInsets(style, exStyle);
     int clientWidth = width - insets.left - insets.right;
     int clientHeight = height - insets.top - insets.bottom;
-    if (clientWidth < 1) clientWidth = 1;
-    if (clientHeight < 1) clientHeight = 1;
+    if (clientWidth < 1)
+        clientWidth = 1;
+    if (clientHeight < 1)
+        clientHeight = 1;
 
     // What the window's record needs is allocated before the X window is made.
     std::unique_ptr<HWND__> window;
@@ -315,22 +342,25 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
                             PointerMotionMask | EnterWindowMask | LeaveWindowMask |
                             FocusChangeMask | StructureNotifyMask;
     port::XErrorTrap trap(display);
-    window->xWindow = XCreateWindow(display, DefaultRootWindow(display), x, y,
-                                    unsigned(clientWidth), unsigned(clientHeight), 0,
-                                    CopyFromParent, InputOutput, CopyFromParent,
-                                    CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+    window->xWindow =
+        XCreateWindow(display, DefaultRootWindow(display), x, y, unsigned(clientWidth),
+                      unsigned(clientHeight), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     if (trap.Failed() || window->xWindow == 0) {
         return port::Refuse(port::Layer::win32, "CreateWindowEx: no X window: %s", trap.Reason());
     }
     port::SetWindowManagerHints(display, *window, x, y, windowName);
     port::SetOwnerHints(display, *window, windowClass->icon);
     port::ApplyCursor(window->xWindow, window->cursor);
-    if (style & WS_VISIBLE) port::Map(display, *window);
+    if (style & WS_VISIBLE)
+        port::Map(display, *window);
     XFlush(display);
     if (trap.Failed()) {
         const char* reason = trap.Reason();
-        if (!port::DisplayLost()) XDestroyWindow(display, window->xWindow);
-        return port::Refuse(port::Layer::win32, "CreateWindowEx: setting up the X window: %s", reason);
+        if (!port::DisplayLost())
+            XDestroyWindow(display, window->xWindow);
+        return port::Refuse(port::Layer::win32, "CreateWindowEx: setting up the X window: %s",
+                            reason);
     }
     HWND handle = window.get();
     port::windows.push_back(std::move(window));
@@ -340,13 +370,18 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
 
 BOOL WINAPI DestroyWindow(HWND handle) {
     HWND__* window = port::FindWindowRecord(handle);
-    if (window == nullptr) return port::Refuse(port::Layer::win32, "DestroyWindow: %p is no window", static_cast<void*>(handle));
-    if (window->proc != nullptr) window->proc(handle, WM_DESTROY, 0, 0);
-    if (window->dc.releaseDrawable != nullptr) window->dc.releaseDrawable(&window->dc);
+    if (window == nullptr)
+        return port::Refuse(port::Layer::win32, "DestroyWindow: %p is no window",
+                            static_cast<void*>(handle));
+    if (window->proc != nullptr)
+        window->proc(handle, WM_DESTROY, 0, 0);
+    if (window->dc.releaseDrawable != nullptr)
+        window->dc.releaseDrawable(&window->dc);
     if (Display* display = port::XDisplay()) {
         port::XErrorTrap trap(display);
         // and the GL child with it; another client may have done that already
-        if (!window->gone) XDestroyWindow(display, window->xWindow);
+        if (!window->gone)
+            XDestroyWindow(display, window->xWindow);
         XFlush(display);
     }
     if (port::WindowClass* windowClass =
@@ -354,7 +389,8 @@ BOOL WINAPI DestroyWindow(HWND handle) {
         --windowClass->windowCount;
     }
     port::RemoveMessagesFor(handle);
-    if (port::focusWindow == handle) port::focusWindow = nullptr;
+    if (port::focusWindow == handle)
+        port::focusWindow = nullptr;
     for (auto it = port::windows.begin(); it != port::windows.end(); ++it) {
         if (it->get() == window) {
             port::windows.erase(it);
@@ -366,14 +402,17 @@ BOOL WINAPI DestroyWindow(HWND handle) {
 
 BOOL WINAPI ShowWindow(HWND handle, int command) {
     HWND__* window = port::FindWindowRecord(handle);
-    if (window == nullptr) return port::Refuse(port::Layer::win32, "ShowWindow: %p is no window", static_cast<void*>(handle));
+    if (window == nullptr)
+        return port::Refuse(port::Layer::win32, "ShowWindow: %p is no window",
+                            static_cast<void*>(handle));
     const BOOL wasVisible = window->visible ? TRUE : FALSE;
     Display* display = port::XDisplay();
     if (display == nullptr) {
         port::Trace(port::Layer::win32, "ShowWindow: no X display");
         return wasVisible;
     }
-    if (window->gone) return wasVisible;
+    if (window->gone)
+        return wasVisible;
     if (command == SW_HIDE) {
         XUnmapWindow(display, window->xWindow);
         window->visible = false;
@@ -388,14 +427,20 @@ BOOL WINAPI SetForegroundWindow(HWND handle) {
     HWND__* window = port::FindWindowRecord(handle);
     Display* display = port::XDisplay();
     if (window == nullptr) {
-        return port::Refuse(port::Layer::win32, "SetForegroundWindow: %p is no window", static_cast<void*>(handle));
+        return port::Refuse(port::Layer::win32, "SetForegroundWindow: %p is no window",
+                            static_cast<void*>(handle));
     }
-    if (display == nullptr) return port::Refuse(port::Layer::win32, "SetForegroundWindow: no X display");
-    if (window->gone) return port::Refuse(port::Layer::win32, "SetForegroundWindow: another client destroyed the window");
+    if (display == nullptr)
+        return port::Refuse(port::Layer::win32, "SetForegroundWindow: no X display");
+    if (window->gone)
+        return port::Refuse(port::Layer::win32,
+                            "SetForegroundWindow: another client destroyed the window");
     port::XErrorTrap trap(display);
     XRaiseWindow(display, window->xWindow);
-    if (window->visible) XSetInputFocus(display, window->xWindow, RevertToParent, CurrentTime);
-    if (trap.Failed()) return port::Refuse(port::Layer::win32, "SetForegroundWindow: %s", trap.Reason());
+    if (window->visible)
+        XSetInputFocus(display, window->xWindow, RevertToParent, CurrentTime);
+    if (trap.Failed())
+        return port::Refuse(port::Layer::win32, "SetForegroundWindow: %s", trap.Reason());
     return TRUE;
 }
 
@@ -407,39 +452,49 @@ HWND WINAPI SetFocus(HWND handle) {
     }
     HWND__* window = port::FindWindowRecord(handle);
     Display* display = port::XDisplay();
-    if (window == nullptr) return port::Refuse(port::Layer::win32, "SetFocus: %p is no window", static_cast<void*>(handle));
-    if (display == nullptr) return port::Refuse(port::Layer::win32, "SetFocus: no X display");
-    if (window->gone) return port::Refuse(port::Layer::win32, "SetFocus: another client destroyed the window");
+    if (window == nullptr)
+        return port::Refuse(port::Layer::win32, "SetFocus: %p is no window",
+                            static_cast<void*>(handle));
+    if (display == nullptr)
+        return port::Refuse(port::Layer::win32, "SetFocus: no X display");
+    if (window->gone)
+        return port::Refuse(port::Layer::win32, "SetFocus: another client destroyed the window");
     port::XErrorTrap trap(display);
     XSetInputFocus(display, window->xWindow, RevertToParent, CurrentTime);
-    if (trap.Failed()) return port::Refuse(port::Layer::win32, "SetFocus: %s", trap.Reason());
+    if (trap.Failed())
+        return port::Refuse(port::Layer::win32, "SetFocus: %s", trap.Reason());
     port::focusWindow = handle;
     return previous;
 }
 
 BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
-    if (rect == nullptr) return port::Refuse(port::Layer::win32, "AdjustWindowRectEx: no rectangle");
+    if (rect == nullptr)
+        return port::Refuse(port::Layer::win32, "AdjustWindowRectEx: no rectangle");
     const RECT insets = port::FrameInsets(style, exStyle);
     rect->left -= insets.left;
     rect->top -= insets.top;
     rect->right += insets.right;
     rect->bottom += insets.bottom;
-    if (menu) rect->top -= 19;  // one menu bar line
+    if (menu)
+        rect->top -= 19; // one menu bar line
     return TRUE;
 }
 
 // Every window has its own device context, as with CS_OWNDC: the program asks for no other.
 HDC WINAPI GetDC(HWND handle) {
     HWND__* window = port::FindWindowRecord(handle);
-    if (window == nullptr) return port::Refuse(port::Layer::win32, "GetDC: %p is no window", static_cast<void*>(handle));
+    if (window == nullptr)
+        return port::Refuse(port::Layer::win32, "GetDC: %p is no window",
+                            static_cast<void*>(handle));
     return &window->dc;
 }
 
 int WINAPI ReleaseDC(HWND handle, HDC dc) {
     HWND__* window = port::FindWindowRecord(handle);
     if (window == nullptr || dc != &window->dc) {
-        return port::Refuse(port::Layer::win32, "ReleaseDC: %p is not the device context of window %p", static_cast<void*>(dc),
-                            static_cast<void*>(handle));
+        return port::Refuse(port::Layer::win32,
+                            "ReleaseDC: %p is not the device context of window %p",
+                            static_cast<void*>(dc), static_cast<void*>(handle));
     }
     return 1;
 }
@@ -448,6 +503,7 @@ int WINAPI ReleaseDC(HWND handle, HDC dc) {
 int WINAPI ShowCursor(BOOL show) {
     const int count = port::ChangeCursorShowCount(show != FALSE);
     const bool wasShown = (show ? count - 1 : count + 1) >= 0;
-    if (wasShown != (count >= 0)) port::ApplyCursorToAllWindows();
+    if (wasShown != (count >= 0))
+        port::ApplyCursorToAllWindows();
     return count;
 }

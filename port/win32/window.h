@@ -12,15 +12,15 @@
 struct HDC__ {
     HWND window = nullptr;
     // What wgl makes of the device context when a pixel format is set.
-    int pixelFormat = 0;  // 0 until SetPixelFormat
+    int pixelFormat = 0; // 0 until SetPixelFormat
     GLXFBConfig config = nullptr;
-    Window glWindow = 0;  // child window with the pixel format's visual
+    Window glWindow = 0; // child window with the pixel format's visual
     Colormap glColormap = 0;
     GLXWindow glxWindow = 0;
     // Undoes the above; set by whoever made the device context a GL drawable, and called by
     // the window as it goes, so that the windows need not know the GL layer.
     void (*releaseDrawable)(HDC__* dc) = nullptr;
-    HFONT font = nullptr;  // selected font; null means the stock font
+    HFONT font = nullptr; // selected font; null means the stock font
 };
 
 struct HWND__ {
@@ -30,7 +30,7 @@ struct HWND__ {
     DWORD style = 0;
     DWORD exStyle = 0;
     HCURSOR cursor = nullptr;
-    Window xWindow = 0;  // the client area, unless a window manager made it larger
+    Window xWindow = 0; // the client area, unless a window manager made it larger
     int clientWidth = 0;
     int clientHeight = 0;
     // Where the client area lies in the X window: in its middle once a window manager
@@ -69,6 +69,6 @@ RECT FrameInsets(DWORD style, DWORD exStyle);
 // True while a device context holds the font.
 bool IsSelectedInAnyDC(HFONT font);
 
-}  // namespace port
+} // namespace port
 
 #endif

@@ -15,13 +15,13 @@ struct WindowClass {
     WNDPROC proc = nullptr;
     HCURSOR cursor = nullptr;
     HICON icon = nullptr;
-    int windowCount = 0;  // windows of the class that exist: it cannot go while there are any
+    int windowCount = 0; // windows of the class that exist: it cannot go while there are any
 };
 
 // The class of that name (case does not matter, as on Windows) registered by `instance`,
 // or else by any module; null when there is none.
 WindowClass* FindWindowClass(LPCSTR name, HINSTANCE instance);
 
-}  // namespace port
+} // namespace port
 
 #endif

@@ -28,7 +28,8 @@ int goneNext = 0;
 
 void NoteGone(XID resource) {
     for (XID gone : goneResources) {
-        if (gone == resource) return;
+        if (gone == resource)
+            return;
     }
     goneResources[goneNext] = resource;
     goneNext = (goneNext + 1) % goneCapacity;
@@ -36,17 +37,22 @@ void NoteGone(XID resource) {
 
 void ReadModifierMapping(Display* d) {
     XModifierKeymap* map = XGetModifierMapping(d);
-    if (map == nullptr) return;
+    if (map == nullptr)
+        return;
     ModifierMasks found{0, 0, 0};
     for (int modifier = 0; modifier < 8; ++modifier) {
         for (int i = 0; i < map->max_keypermod; ++i) {
             const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i];
-            if (code == 0) continue;
+            if (code == 0)
+                continue;
             const int virtualKey = VirtualKeyFromKeysym(XkbKeycodeToKeysym(d, code, 0, 0));
             const unsigned int bit = 1u << modifier;
-            if (virtualKey == VK_MENU) found.alt |= bit;
-            if (virtualKey == VK_CONTROL) found.control |= bit;
-            if (virtualKey == VK_SHIFT) found.shift |= bit;
+            if (virtualKey == VK_MENU)
+                found.alt |= bit;
+            if (virtualKey == VK_CONTROL)
+                found.control |= bit;
+            if (virtualKey == VK_SHIFT)
+                found.shift |= bit;
         }
     }
     XFreeModifiermap(map);
@@ -54,7 +60,8 @@ void ReadModifierMapping(Display* d) {
 }
 
 void Lose() {
-    if (!lost) Trace(Layer::win32, "the X server went away: every window call fails from now on");
+    if (!lost)
+        Trace(Layer::win32, "the X server went away: every window call fails from now on");
     lost = true;
 }
 
@@ -64,7 +71,9 @@ int HandleIOError(Display*) {
     Lose();
     return 0;
 }
-void ReturnFromIOError(Display*, void*) { Lose(); }
+void ReturnFromIOError(Display*, void*) {
+    Lose();
+}
 
 void Intern(Display* d) {
     // One round trip for all of them.
@@ -79,20 +88,26 @@ void Intern(Display* d) {
                      const_cast<char*>("_NET_WM_WINDOW_TYPE_DIALOG"),
                      const_cast<char*>("_NET_WM_PID"),
                      const_cast<char*>("_NET_WM_ICON")};
-    Atom* const slots[] = {&atoms.wmProtocols,          &atoms.wmDeleteWindow,
-                           &atoms.netWmName,            &atoms.utf8String,
-                           &atoms.motifWmHints,         &atoms.netWmState,
-                           &atoms.netWmStateFullscreen, &atoms.netWmWindowType,
-                           &atoms.netWmWindowTypeDialog, &atoms.netWmPid,
+    Atom* const slots[] = {&atoms.wmProtocols,
+                           &atoms.wmDeleteWindow,
+                           &atoms.netWmName,
+                           &atoms.utf8String,
+                           &atoms.motifWmHints,
+                           &atoms.netWmState,
+                           &atoms.netWmStateFullscreen,
+                           &atoms.netWmWindowType,
+                           &atoms.netWmWindowTypeDialog,
+                           &atoms.netWmPid,
                            &atoms.netWmIcon};
     static_assert(sizeof names / sizeof names[0] == sizeof slots / sizeof slots[0],
                   "a slot for every name");
     constexpr int kCount = int(sizeof names / sizeof names[0]);
     Atom interned[kCount] = {};
     XInternAtoms(d, names, kCount, False, interned);
-    for (int i = 0; i < kCount; ++i) *slots[i] = interned[i];
+    for (int i = 0; i < kCount; ++i)
+        *slots[i] = interned[i];
 }
-}  // namespace
+} // namespace
 
 // An X error must never end the process: a trap records it, anything else is dropped.
 int HandleXError(Display*, XErrorEvent* event) {
@@ -106,8 +121,10 @@ int HandleXError(Display*, XErrorEvent* event) {
 }
 
 Display* XDisplay() {
-    if (lost) return nullptr;
-    if (display != nullptr) return display;
+    if (lost)
+        return nullptr;
+    if (display != nullptr)
+        return display;
     // Installed before the first connection, so that no X error can abort us.
     static const bool handlersInstalled = [] {
         XSetErrorHandler(HandleXError);
@@ -146,44 +163,57 @@ bool DisplayLost() {
     return lost;
 }
 
-bool DetectableAutoRepeat() { return detectableAutoRepeat; }
+bool DetectableAutoRepeat() {
+    return detectableAutoRepeat;
+}
 
-const XAtoms& Atoms() { return atoms; }
+const XAtoms& Atoms() {
+    return atoms;
+}
 
-const ModifierMasks& Modifiers() { return modifiers; }
+const ModifierMasks& Modifiers() {
+    return modifiers;
+}
 
 void RefreshModifiers(XMappingEvent& event) {
     XRefreshKeyboardMapping(&event);
     if (event.request == MappingModifier || event.request == MappingKeyboard) {
-        if (Display* d = XDisplay()) ReadModifierMapping(d);
+        if (Display* d = XDisplay())
+            ReadModifierMapping(d);
     }
 }
 
 bool ReportedGone(XID resource) {
-    if (resource == 0) return false;
+    if (resource == 0)
+        return false;
     for (XID gone : goneResources) {
-        if (gone == resource) return true;
+        if (gone == resource)
+            return true;
     }
     return false;
 }
 
 XErrorTrap::XErrorTrap(Display* d) : display(d), outer(activeTrap) {
-    if (display != nullptr) XSync(display, False);
+    if (display != nullptr)
+        XSync(display, False);
     activeTrap = this;
 }
 
 XErrorTrap::~XErrorTrap() {
-    if (display != nullptr && !lost) XSync(display, False);
+    if (display != nullptr && !lost)
+        XSync(display, False);
     activeTrap = outer;
 }
 
 bool XErrorTrap::Failed() {
-    if (display != nullptr && !lost) XSync(display, False);
+    if (display != nullptr && !lost)
+        XSync(display, False);
     return errorCode != 0 || lost;
 }
 
 const char* XErrorTrap::Reason() {
-    if (lost || display == nullptr) return "the X server went away";
+    if (lost || display == nullptr)
+        return "the X server went away";
     char text[128] = "";
     XGetErrorText(display, errorCode, text, sizeof text);
     std::snprintf(reason, sizeof reason, "X error %d (%s)", errorCode, text);
@@ -193,11 +223,13 @@ const char* XErrorTrap::Reason() {
 void WaitUntilViewable(Display* d, Window window) {
     for (int attempt = 0; attempt < 200 && !lost; ++attempt) {
         XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(d, window, &attributes)) return;
-        if (attributes.map_state == IsViewable) return;
+        if (!XGetWindowAttributes(d, window, &attributes))
+            return;
+        if (attributes.map_state == IsViewable)
+            return;
         const timespec pause{0, 5 * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }
 }
 
-}  // namespace port
+} // namespace port

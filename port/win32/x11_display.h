@@ -4,7 +4,6 @@
 
 #include <X11/Xlib.h>
 
-
 namespace port {
 
 // The connection, opened on first use. Null when there is no server to talk to, and for good
@@ -51,7 +50,7 @@ bool ReportedGone(XID resource);
 // Catches the X errors of the requests made while it lives, instead of letting them pass
 // unseen; Failed() waits for the server's answer.
 class XErrorTrap {
-public:
+  public:
     explicit XErrorTrap(Display* display);
     ~XErrorTrap();
     XErrorTrap(const XErrorTrap&) = delete;
@@ -61,7 +60,7 @@ public:
     // lives in the trap, so a refusal can say why without allocating.
     const char* Reason();
 
-private:
+  private:
     Display* display;
     XErrorTrap* outer;
     int errorCode = 0;
@@ -72,6 +71,6 @@ private:
 // Waits until a freshly mapped window is viewable (a window manager may delay it), bounded.
 void WaitUntilViewable(Display* display, Window window);
 
-}  // namespace port
+} // namespace port
 
 #endif

@@ -25,7 +25,7 @@ bool pressedSinceQuery[256] = {};
 // no trip to the server. Only the first question, before any event, asks the server.
 bool pointerKnown = false;
 POINT pointer = {};
-unsigned int buttonsDown = 0;  // Button1Mask, Button2Mask, Button3Mask
+unsigned int buttonsDown = 0; // Button1Mask, Button2Mask, Button3Mask
 
 void NotePointer(int rootX, int rootY, unsigned int state) {
     pointerKnown = true;
@@ -38,24 +38,31 @@ void NotePointer(int rootX, int rootY, unsigned int state) {
 // event itself, whose own message decides its state.
 void FollowModifiers(unsigned int state, int own) {
     const ModifierMasks& masks = Modifiers();
-    if (own != VK_MENU) keyDown[VK_MENU] = (state & masks.alt) != 0;
-    if (own != VK_CONTROL) keyDown[VK_CONTROL] = (state & masks.control) != 0;
-    if (own != VK_SHIFT) keyDown[VK_SHIFT] = (state & masks.shift) != 0;
+    if (own != VK_MENU)
+        keyDown[VK_MENU] = (state & masks.alt) != 0;
+    if (own != VK_CONTROL)
+        keyDown[VK_CONTROL] = (state & masks.control) != 0;
+    if (own != VK_SHIFT)
+        keyDown[VK_SHIFT] = (state & masks.shift) != 0;
 }
 
 void ReadKeyboardState(Display* display) {
     char keymap[32] = {};
     XQueryKeymap(display, keymap);
-    if (DisplayLost()) return;
+    if (DisplayLost())
+        return;
     bool down[256] = {};
     for (int code = 8; code < 256; ++code) {
-        if (!((keymap[code / 8] >> (code % 8)) & 1)) continue;
+        if (!((keymap[code / 8] >> (code % 8)) & 1))
+            continue;
         const int virtualKey =
             VirtualKeyFromKeysym(XkbKeycodeToKeysym(display, KeyCode(code), 0, 0));
-        if (virtualKey != 0) down[virtualKey] = true;
+        if (virtualKey != 0)
+            down[virtualKey] = true;
     }
     for (int key = 0; key < 256; ++key) {
-        if (key != VK_LBUTTON && key != VK_RBUTTON && key != VK_MBUTTON) keyDown[key] = down[key];
+        if (key != VK_LBUTTON && key != VK_RBUTTON && key != VK_MBUTTON)
+            keyDown[key] = down[key];
     }
 }
 
@@ -65,11 +72,16 @@ LPARAM PointParam(int x, int y) {
 
 WPARAM MouseKeyFlags(unsigned int state) {
     WPARAM flags = 0;
-    if (state & Button1Mask) flags |= MK_LBUTTON;
-    if (state & Button2Mask) flags |= MK_MBUTTON;
-    if (state & Button3Mask) flags |= MK_RBUTTON;
-    if (state & ShiftMask) flags |= MK_SHIFT;
-    if (state & ControlMask) flags |= MK_CONTROL;
+    if (state & Button1Mask)
+        flags |= MK_LBUTTON;
+    if (state & Button2Mask)
+        flags |= MK_MBUTTON;
+    if (state & Button3Mask)
+        flags |= MK_RBUTTON;
+    if (state & ShiftMask)
+        flags |= MK_SHIFT;
+    if (state & ControlMask)
+        flags |= MK_CONTROL;
     return flags;
 }
 
@@ -89,19 +101,23 @@ void Queue(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // Windows would send non-client messages instead.
 bool ClientPoint(HWND window, int x, int y, LPARAM& where) {
     const HWND__* record = FindWindowRecord(window);
-    if (record == nullptr) return false;
+    if (record == nullptr)
+        return false;
     x -= record->clientX;
     y -= record->clientY;
     where = PointParam(x, y);
     return x >= 0 && y >= 0 && x < record->clientWidth && y < record->clientHeight;
 }
 
-bool IsKeypad(KeySym keysym) { return keysym >= XK_KP_Space && keysym <= XK_KP_9; }
+bool IsKeypad(KeySym keysym) {
+    return keysym >= XK_KP_Space && keysym <= XK_KP_9;
+}
 
 // Without detectable auto-repeat the server sends a release right before each repeated
 // press, with the same time stamp: such a release is not passed on.
 bool IsRepeatRelease(Display* display, const XKeyEvent& release) {
-    if (DetectableAutoRepeat() || XEventsQueued(display, QueuedAfterReading) == 0) return false;
+    if (DetectableAutoRepeat() || XEventsQueued(display, QueuedAfterReading) == 0)
+        return false;
     XEvent next;
     XPeekEvent(display, &next);
     return next.type == KeyPress && next.xkey.keycode == release.keycode &&
@@ -110,30 +126,38 @@ bool IsRepeatRelease(Display* display, const XKeyEvent& release) {
 
 void QueueKey(Display* display, HWND window, XKeyEvent& key) {
     const bool press = key.type == KeyPress;
-    if (!press && IsRepeatRelease(display, key)) return;
+    if (!press && IsRepeatRelease(display, key))
+        return;
     KeySym keysym = XLookupKeysym(&key, 0);
     if ((key.state & Mod2Mask) && IsKeypad(keysym)) {
         const KeySym withNumLock = XLookupKeysym(&key, 1);
-        if (withNumLock != NoSymbol) keysym = withNumLock;
+        if (withNumLock != NoSymbol)
+            keysym = withNumLock;
     }
     const int virtualKey = VirtualKeyFromKeysym(keysym);
     NotePointer(key.x_root, key.y_root, key.state);
     FollowModifiers(key.state, virtualKey);
-    if (virtualKey == 0) return;
+    if (virtualKey == 0)
+        return;
     const bool wasDown = keyDown[virtualKey];
     keyDown[virtualKey] = press;
-    if (press) pressedSinceQuery[virtualKey] = true;
+    if (press)
+        pressedSinceQuery[virtualKey] = true;
     // Keys pressed with Alt (and F10) are system keys; Ctrl+Alt is not.
     const bool altHeld = virtualKey == VK_MENU ? press || wasDown : keyDown[VK_MENU];
     const bool system = (altHeld && !keyDown[VK_CONTROL]) || virtualKey == VK_F10;
-    const UINT message = press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN)
-                               : (system ? WM_SYSKEYUP : WM_KEYUP);
-    uint32_t bits = 1;  // repeat count
+    const UINT message =
+        press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    uint32_t bits = 1; // repeat count
     bits |= (uint32_t(key.keycode >= 8 ? key.keycode - 8 : 0) & 0xFF) << 16;
-    if (IsExtendedKey(keysym)) bits |= 1u << 24;
-    if (system && altHeld) bits |= 1u << 29;
-    if (press ? wasDown : true) bits |= 1u << 30;
-    if (!press) bits |= 1u << 31;
+    if (IsExtendedKey(keysym))
+        bits |= 1u << 24;
+    if (system && altHeld)
+        bits |= 1u << 29;
+    if (press ? wasDown : true)
+        bits |= 1u << 30;
+    if (!press)
+        bits |= 1u << 31;
     Queue(window, message, WPARAM(virtualKey), LPARAM(int32_t(bits)));
 }
 
@@ -148,25 +172,30 @@ void QueueButton(HWND window, XButtonEvent& button) {
     case Button1:
         message = press ? WM_LBUTTONDOWN : WM_LBUTTONUP;
         state ^= Button1Mask;
-        if (press) pressedSinceQuery[VK_LBUTTON] = true;
+        if (press)
+            pressedSinceQuery[VK_LBUTTON] = true;
         break;
     case Button2:
         message = press ? WM_MBUTTONDOWN : WM_MBUTTONUP;
         state ^= Button2Mask;
-        if (press) pressedSinceQuery[VK_MBUTTON] = true;
+        if (press)
+            pressedSinceQuery[VK_MBUTTON] = true;
         break;
     case Button3:
         message = press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
         state ^= Button3Mask;
-        if (press) pressedSinceQuery[VK_RBUTTON] = true;
+        if (press)
+            pressedSinceQuery[VK_RBUTTON] = true;
         break;
     case Button4:
     case Button5:
         // The wheel: one notch per press, in screen coordinates as WM_MOUSEWHEEL has them.
         NotePointer(button.x_root, button.y_root, button.state);
-        if (!press) return;
+        if (!press)
+            return;
         Queue(window, WM_MOUSEWHEEL,
-              MouseKeyFlags(state) | (WPARAM(uint16_t(button.button == Button4 ? 120 : -120)) << 16),
+              MouseKeyFlags(state) |
+                  (WPARAM(uint16_t(button.button == Button4 ? 120 : -120)) << 16),
               PointParam(button.x_root, button.y_root));
         return;
     default:
@@ -175,16 +204,19 @@ void QueueButton(HWND window, XButtonEvent& button) {
     }
     // The state after the event: the button's own bit flipped.
     NotePointer(button.x_root, button.y_root, state);
-    if (inClient) Queue(window, message, MouseKeyFlags(state), where);
+    if (inClient)
+        Queue(window, message, MouseKeyFlags(state), where);
 }
-}  // namespace
+} // namespace
 
 void NoteKeyPressed(int virtualKey) {
-    if (virtualKey >= 0 && virtualKey < 256) pressedSinceQuery[virtualKey] = true;
+    if (virtualKey >= 0 && virtualKey < 256)
+        pressedSinceQuery[virtualKey] = true;
 }
 
 bool TakePressedSinceQuery(int virtualKey) {
-    if (virtualKey < 0 || virtualKey >= 256) return false;
+    if (virtualKey < 0 || virtualKey >= 256)
+        return false;
     const bool pressed = pressedSinceQuery[virtualKey];
     pressedSinceQuery[virtualKey] = false;
     return pressed;
@@ -193,12 +225,13 @@ bool TakePressedSinceQuery(int virtualKey) {
 bool PointerPosition(POINT& position) {
     if (!pointerKnown) {
         Display* display = XDisplay();
-        if (display == nullptr) return false;
+        if (display == nullptr)
+            return false;
         Window root, child;
         int rootX = 0, rootY = 0, x, y;
         unsigned int mask = 0;
-        if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY,
-                           &x, &y, &mask) ||
+        if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x,
+                           &y, &mask) ||
             DisplayLost()) {
             return false;
         }
@@ -209,7 +242,8 @@ bool PointerPosition(POINT& position) {
 }
 
 bool AsyncKeyDown(int virtualKey) {
-    if (virtualKey < 0 || virtualKey >= 256) return false;
+    if (virtualKey < 0 || virtualKey >= 256)
+        return false;
     switch (virtualKey) {
     case VK_LBUTTON:
         return (buttonsDown & Button1Mask) != 0;
@@ -228,7 +262,8 @@ void QueueXEvent(Display* display, XEvent& event) {
         return;
     }
     HWND window = FindWindowByXWindow(event.xany.window);
-    if (window == nullptr) return;
+    if (window == nullptr)
+        return;
     switch (event.type) {
     case KeyPress:
     case KeyRelease:
@@ -253,14 +288,16 @@ void QueueXEvent(Display* display, XEvent& event) {
         break;
     case FocusIn:
         // Focus that only follows the pointer into the window says nothing of the keyboard.
-        if (event.xfocus.detail != NotifyPointer) ReadKeyboardState(display);
+        if (event.xfocus.detail != NotifyPointer)
+            ReadKeyboardState(display);
         break;
     case ConfigureNotify:
         KeepClientArea(window, event.xconfigure.width, event.xconfigure.height);
         break;
     case DestroyNotify:
         // Our own DestroyWindow forgets the window first, so this is another client's doing.
-        if (event.xdestroywindow.window == event.xdestroywindow.event) MarkWindowGone(window);
+        if (event.xdestroywindow.window == event.xdestroywindow.event)
+            MarkWindowGone(window);
         break;
     case ClientMessage:
         // The close box: Windows sends it as the system command, which DefWindowProc
@@ -277,13 +314,15 @@ void QueueXEvent(Display* display, XEvent& event) {
 
 void ReceiveXEvents() {
     Display* display = XDisplay();
-    if (display == nullptr) return;
+    if (display == nullptr)
+        return;
     while (!DisplayLost() && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (DisplayLost()) return;
+        if (DisplayLost())
+            return;
         QueueXEvent(display, event);
     }
 }
 
-}  // namespace port
+} // namespace port

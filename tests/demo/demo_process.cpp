@@ -26,38 +26,43 @@ void Sleep(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-int Shell(const std::string& command) { return std::system(command.c_str()); }
+int Shell(const std::string& command) {
+    return std::system(command.c_str());
+}
 
 // A virtual X server of this test program's own, so that no other test's window (several
 // open windows captioned "Lumivane" too) can take our keys or our close request. It lives as
 // long as the test program and is stopped at its exit.
 class PrivateDisplay {
-public:
+  public:
     static bool Start() {
         static PrivateDisplay* display = new PrivateDisplay;
         return display->running;
     }
 
-private:
+  private:
     PrivateDisplay() {
         for (int number = 150; number < 250 && !running; ++number) {
             const std::string name = ":" + std::to_string(number);
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) continue;
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+                continue;
             server = fork();
-            if (server < 0) return;
+            if (server < 0)
+                return;
             if (server == 0) {
                 const int null = open("/dev/null", O_WRONLY);
                 if (null >= 0) {
                     dup2(null, 1);
                     dup2(null, 2);
                 }
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24",
-                       "-nolisten", "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
+                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                       "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
                 _exit(127);
             }
             // Either it answers, or it gave up (the number was taken after all).
             for (int i = 0; i < 200 && !running; ++i) {
-                if (waitpid(server, nullptr, WNOHANG) == server) break;
+                if (waitpid(server, nullptr, WNOHANG) == server)
+                    break;
                 Display* probe = XOpenDisplay(name.c_str());
                 if (probe != nullptr) {
                     XCloseDisplay(probe);
@@ -66,7 +71,8 @@ private:
                     std::atexit(Stop);
                     stopping = server;
                 }
-                if (!running) Sleep(0.05);
+                if (!running)
+                    Sleep(0.05);
             }
         }
     }
@@ -82,13 +88,16 @@ private:
     static inline pid_t stopping = -1;
 };
 
-}  // namespace
+} // namespace
 
-bool DemoProcess::HaveDisplay() { return PrivateDisplay::Start(); }
+bool DemoProcess::HaveDisplay() {
+    return PrivateDisplay::Start();
+}
 
 DemoProcess::DemoProcess() {
     std::string pattern = (std::filesystem::temp_directory_path() / "lumivane-run-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
+    if (mkdtemp(pattern.data()) == nullptr)
+        return;
     directory = pattern;
     for (const char* name : {"lumivane", "atten2d.tga", "atten1d.tga", "normal map.bmp",
                              "light.tga", "vertex program.txt"}) {
@@ -99,7 +108,8 @@ DemoProcess::DemoProcess() {
 
 DemoProcess::DemoProcess(const std::filesystem::path& from) {
     std::string pattern = (std::filesystem::temp_directory_path() / "lumivane-run-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
+    if (mkdtemp(pattern.data()) == nullptr)
+        return;
     directory = pattern;
     for (const auto& entry : std::filesystem::directory_iterator(from)) {
         if (entry.is_regular_file()) {
@@ -124,16 +134,19 @@ bool DemoProcess::Start(const std::vector<std::pair<std::string, std::string>>& 
     std::vector<std::string> arguments = prefix;
     arguments.push_back(program);
     pid = fork();
-    if (pid < 0) return false;
+    if (pid < 0)
+        return false;
     if (pid == 0) {
-        if (chdir(directory.c_str()) != 0) _exit(127);
+        if (chdir(directory.c_str()) != 0)
+            _exit(127);
         const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out >= 0) {
             dup2(out, 1);
             dup2(out, 2);
             close(out);
         }
-        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
 #ifdef LUMIVANE_SANITIZED
         // On some exits the leak check's thread scan meets a dynamic TLS entry of the GL
         // driver's threads that it cannot read, and dies; it keeps the heap roots without TLS.
@@ -143,7 +156,8 @@ bool DemoProcess::Start(const std::vector<std::pair<std::string, std::string>>& 
         setenv("LSAN_OPTIONS", withoutTls.c_str(), 1);
 #endif
         std::vector<char*> argv;
-        for (std::string& a : arguments) argv.push_back(a.data());
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
@@ -152,7 +166,8 @@ bool DemoProcess::Start(const std::vector<std::pair<std::string, std::string>>& 
 }
 
 int DemoProcess::WaitForExit(double seconds) {
-    if (pid <= 0) return -1;
+    if (pid <= 0)
+        return -1;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int status = 0;
     while (std::chrono::steady_clock::now() < end) {
@@ -173,9 +188,11 @@ unsigned long DemoProcess::FindWindow(double seconds) {
     std::ostringstream command;
     command << "timeout " << seconds << " xdotool search --sync --onlyvisible --name '^Lumivane$'";
     FILE* pipe = popen(command.str().c_str(), "r");
-    if (pipe == nullptr) return 0;
+    if (pipe == nullptr)
+        return 0;
     unsigned long id = 0;
-    if (std::fscanf(pipe, "%lu", &id) != 1) id = 0;
+    if (std::fscanf(pipe, "%lu", &id) != 1)
+        id = 0;
     pclose(pipe);
     window = id;
     if (window != 0) {
@@ -188,7 +205,8 @@ unsigned long DemoProcess::FindWindow(double seconds) {
 }
 
 void DemoProcess::Press(const std::string& key) {
-    if (window != 0) Shell("xdotool windowfocus " + std::to_string(window) + " 2>/dev/null");
+    if (window != 0)
+        Shell("xdotool windowfocus " + std::to_string(window) + " 2>/dev/null");
     // Long enough for a slow frame to see the key down, short of the server's auto-repeat.
     Shell("xdotool keydown " + key);
     Sleep(0.45);
@@ -198,7 +216,8 @@ void DemoProcess::Press(const std::string& key) {
 
 bool DemoProcess::SendCloseRequest() {
     Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr || window == 0) return false;
+    if (display == nullptr || window == 0)
+        return false;
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -215,19 +234,25 @@ bool DemoProcess::SendCloseRequest() {
 bool DemoProcess::WaitForLog(const std::string& text, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
-        if (Log().find(text) != std::string::npos) return true;
+        if (Log().find(text) != std::string::npos)
+            return true;
         Sleep(0.05);
     }
     return false;
 }
 
-std::string DemoProcess::Log() const { return ReadAll(directory / "Error Log.txt"); }
+std::string DemoProcess::Log() const {
+    return ReadAll(directory / "Error Log.txt");
+}
 
-std::string DemoProcess::Stdout() const { return ReadAll(directory / "stdout.txt"); }
+std::string DemoProcess::Stdout() const {
+    return ReadAll(directory / "stdout.txt");
+}
 
 std::vector<std::string> DemoProcess::LogLines() const {
     std::vector<std::string> lines;
     std::istringstream in(Log());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }

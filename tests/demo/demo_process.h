@@ -11,7 +11,7 @@
 #include <vector>
 
 class DemoProcess {
-public:
+  public:
     // A fresh directory holding the executable, the pictures and the vertex program text.
     DemoProcess();
     // A fresh directory holding a copy of every file in `from`.
@@ -46,7 +46,7 @@ public:
 
     std::filesystem::path directory;
 
-private:
+  private:
     pid_t pid = -1;
     unsigned long window = 0;
 };

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -20,15 +20,17 @@
 namespace {
 
 class EndToEnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!DemoProcess::HaveDisplay()) GTEST_SKIP() << "needs Xvfb for a display of its own";
+        if (!DemoProcess::HaveDisplay())
+            GTEST_SKIP() << "needs Xvfb for a display of its own";
     }
 
     // Starts the program and waits for its first frame loop.
-    void StartAndWaitForTheFrameLoop(DemoProcess& demo,
-                                     const std::vector<std::pair<std::string, std::string>>& env = {},
-                                     const std::vector<std::string>& prefix = {}) {
+    void
+    StartAndWaitForTheFrameLoop(DemoProcess& demo,
+                                const std::vector<std::pair<std::string, std::string>>& env = {},
+                                const std::vector<std::string>& prefix = {}) {
         ASSERT_TRUE(demo.Start(env, prefix));
         ASSERT_TRUE(demo.WaitForLog("OpenGL Initiation Successful")) << demo.Log();
         ASSERT_NE(demo.FindWindow(), 0u) << "the window never appeared";
@@ -108,9 +110,12 @@ const HostWithout hostsWithout[] = {
     {"EitherKind", "-GL_ARB_fragment_program -GL_ARB_vertex_program", false, false},
 };
 
-void PrintTo(const HostWithout& h, std::ostream* out) { *out << h.name; }
+void PrintTo(const HostWithout& h, std::ostream* out) {
+    *out << h.name;
+}
 
-class HostWithoutArbPrograms : public EndToEnd, public ::testing::WithParamInterface<HostWithout> {};
+class HostWithoutArbPrograms : public EndToEnd,
+                               public ::testing::WithParamInterface<HostWithout> {};
 
 TEST_P(HostWithoutArbPrograms, OnlyTheExtensionThatCanBeEmulatedIsOfferedAndTheStartEnds) {
     const HostWithout& h = GetParam();
@@ -133,7 +138,9 @@ TEST_P(HostWithoutArbPrograms, OnlyTheExtensionThatCanBeEmulatedIsOfferedAndTheS
 }
 
 INSTANTIATE_TEST_SUITE_P(EachHost, HostWithoutArbPrograms, ::testing::ValuesIn(hostsWithout),
-                         [](const ::testing::TestParamInfo<HostWithout>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HostWithout>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(EndToEnd, MissingVertexProgramFileIsReportedOnStandardOutputOnly) {
     DemoProcess demo;
@@ -163,8 +170,8 @@ TEST_F(EndToEnd, BrokenVertexProgramIsLoggedWithItsPosition) {
         SCOPED_TRACE("\"" + c.text + "\"");
         DemoProcess demo;
         std::ofstream(demo.directory / "vertex program.txt", std::ios::binary) << c.text;
-        const std::string line = "<!> Program error at position " +
-                                 std::to_string(c.position) + " in vertex program.txt\n\n";
+        const std::string line = "<!> Program error at position " + std::to_string(c.position) +
+                                 " in vertex program.txt\n\n";
         StartAndWaitForTheFrameLoop(demo);
         demo.Press("Escape");
         EXPECT_EQ(demo.WaitForExit(), 0);
@@ -190,7 +197,7 @@ TEST_F(EndToEnd, PicturesThatFailToLoadLeaveTheDemoRunning) {
     };
     struct Case {
         const char* file;
-        std::string content;  // empty: the file is removed
+        std::string content; // empty: the file is removed
         const char* logLine;
     } cases[] = {
         {"atten2d.tga", "", "<!> atten2d.tga does not exist"},
@@ -219,15 +226,21 @@ TEST_F(EndToEnd, PicturesThatFailToLoadLeaveTheDemoRunning) {
 // Where a world point lands in the 640 x 480 window, as the demo's camera sees it.
 struct Projected {
     bool onScreen = false;
-    double x = 0, y = 0;  // pixels from the left and from the top
+    double x = 0, y = 0; // pixels from the left and from the top
 };
 
 struct Vec {
     double x, y, z;
 };
-Vec Sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Length(Vec a) { return std::sqrt(Dot(a, a)); }
+Vec Sub(Vec a, Vec b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double Dot(Vec a, Vec b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double Length(Vec a) {
+    return std::sqrt(Dot(a, a));
+}
 
 const Vec eye = {0, 10, 10};
 
@@ -243,8 +256,8 @@ Projected Project(Vec p) {
     Projected out;
     out.x = (xn + 1) / 2 * screenWidth;
     out.y = (1 - yn) / 2 * screenHeight;
-    out.onScreen = depth > 1 && out.x >= 0 && out.x < screenWidth && out.y >= 0 &&
-                   out.y < screenHeight;
+    out.onScreen =
+        depth > 1 && out.x >= 0 && out.x < screenWidth && out.y >= 0 && out.y < screenHeight;
     return out;
 }
 
@@ -258,7 +271,8 @@ bool Visible(Vec p) {
     const Vec d = Sub(p, eye);
     for (int i = 1; i < 2000; ++i) {
         const double u = i / 2000.0 * (1.0 - 0.02 / Length(d));
-        if (InsideTorus({eye.x + d.x * u, eye.y + d.y * u, eye.z + d.z * u})) return false;
+        if (InsideTorus({eye.x + d.x * u, eye.y + d.y * u, eye.z + d.z * u}))
+            return false;
     }
     return true;
 }
@@ -266,7 +280,7 @@ bool Visible(Vec p) {
 struct SceneLight {
     Vec position;
     double radius;
-    int r, g, b;  // which channels its colour feeds
+    int r, g, b; // which channels its colour feeds
 };
 
 // The lights where they stand at animation time 0.
@@ -297,29 +311,36 @@ LightingCheck CheckTorusLighting(const Screenshot& shot, const bool on[4], const
             const Vec p = {ring * std::cos(b), 1.5 * std::sin(a), -ring * std::sin(b)};
             const Vec n = {std::cos(a) * std::cos(b), std::sin(a), -std::cos(a) * std::sin(b)};
             const Vec toEye = Sub(eye, p);
-            if (Dot(n, toEye) < 0.35 * Length(toEye) || !Visible(p)) continue;
+            if (Dot(n, toEye) < 0.35 * Length(toEye) || !Visible(p))
+                continue;
             const Projected s = Project(p);
-            if (!s.onScreen || InFrameRateText(int(s.x), int(s.y))) continue;
+            if (!s.onScreen || InFrameRateText(int(s.x), int(s.y)))
+                continue;
             bool nearSprite = false;
             for (const SceneLight& light : startLights) {
                 const Projected l = Project(light.position);
-                if (std::hypot(l.x - s.x, l.y - s.y) < 32) nearSprite = true;
+                if (std::hypot(l.x - s.x, l.y - s.y) < 32)
+                    nearSprite = true;
             }
-            if (nearSprite) continue;
+            if (nearSprite)
+                continue;
 
             // Per channel: the lights that feed it and can reach this point.
             int reaching[3] = {0, 0, 0}, sole[3] = {-1, -1, -1};
             for (int i = 0; i < 4; ++i) {
-                if (!on[i]) continue;
+                if (!on[i])
+                    continue;
                 const SceneLight& light = startLights[i];
                 const Vec toLight = Sub(light.position, p);
                 const double distance = Length(toLight);
                 const double facing = Dot(n, toLight) / distance;
-                if (distance > 1.03 * light.radius || facing < -0.7) continue;
+                if (distance > 1.03 * light.radius || facing < -0.7)
+                    continue;
                 const bool clearlyFacing = distance < 0.9 * light.radius && facing > 0.1;
                 const int feeds[3] = {light.r, light.g, light.b};
                 for (int c = 0; c < 3; ++c) {
-                    if (!feeds[c]) continue;
+                    if (!feeds[c])
+                        continue;
                     ++reaching[c];
                     sole[c] = clearlyFacing ? i : -1;
                 }
@@ -329,11 +350,12 @@ LightingCheck CheckTorusLighting(const Screenshot& shot, const bool on[4], const
             for (int c = 0; c < 3; ++c) {
                 if (reaching[c] == 0) {
                     ++check.darkChecks;
-                    EXPECT_LE(value[c], 2) << what << ": channel " << c << " lit at " << s.x
-                                           << ", " << s.y;
+                    EXPECT_LE(value[c], 2)
+                        << what << ": channel " << c << " lit at " << s.x << ", " << s.y;
                 } else if (reaching[c] == 1 && sole[c] >= 0) {
                     ++check.soleSamples[sole[c]];
-                    if (value[c] >= 3) ++check.soleLit[sole[c]];
+                    if (value[c] >= 3)
+                        ++check.soleLit[sole[c]];
                 }
             }
             // Where the yellow light alone lights both red and green, they are equal.
@@ -377,7 +399,8 @@ TEST_F(EndToEnd, FrozenClockPictureKeysAndScreenshots) {
     SaveScreenshot(demo, 6, blueAgain);
     demo.Press("Escape");
     EXPECT_EQ(demo.WaitForExit(), 0);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
 
     // Each light's colour where it alone reaches; black beyond every radius and wherever the
     // surface faces away. Light 3 (green) reaches no part of the torus at time 0.
@@ -426,7 +449,8 @@ TEST_F(EndToEnd, FrozenClockPictureKeysAndScreenshots) {
     for (int yy = 8; yy < 34; ++yy) {
         for (int x = 0; x < 120; ++x) {
             const Pixel p = all.At(x, yy);
-            if (p.b > 128 && p.r < 64 && p.g < 64) ++textPixels;
+            if (p.b > 128 && p.r < 64 && p.g < 64)
+                ++textPixels;
         }
     }
     EXPECT_GT(textPixels, 30);
@@ -448,4 +472,4 @@ TEST_F(EndToEnd, FrozenClockPictureKeysAndScreenshots) {
     EXPECT_GT(Count(blueAgain, AnyBlue), 100) << "1 pressed twice brings light 1 back";
 }
 
-}  // namespace
+} // namespace

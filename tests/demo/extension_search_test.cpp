@@ -38,4 +38,4 @@ TEST(ExtensionSearch, MatchesWholeTokensOnly) {
     }
 }
 
-}  // namespace
+} // namespace

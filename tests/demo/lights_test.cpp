@@ -15,7 +15,7 @@ struct PositionCase {
 const float tolerance = 1e-4f;
 
 class LightsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { FillLightTable(); }
 };
 
@@ -23,7 +23,8 @@ TEST_F(LightsTest, TableIsAsWritten) {
     const float colours[lightCount][3] = {{1, 0, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 0}};
     const float radii[lightCount] = {6, 10, 7, 6};
     for (int i = 0; i < lightCount; ++i) {
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(lights[i].colour[c], colours[i][c]) << i;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(lights[i].colour[c], colours[i][c]) << i;
         EXPECT_EQ(lights[i].radius, radii[i]) << i;
         EXPECT_TRUE(enabled[i]) << i;
     }
@@ -84,4 +85,4 @@ TEST_F(LightsTest, TimeIsRoundedToFloatAndTheAngleKeptInDouble) {
     }
 }
 
-}  // namespace
+} // namespace

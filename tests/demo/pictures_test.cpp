@@ -30,8 +30,8 @@ Rgb At(const Image& image, unsigned x, unsigned y) {
 
 TEST(Pictures, GeneratorReproducesTheRunDirectory) {
     ScratchDirectory scratch;
-    const std::string command = std::string("'") + LUMIVANE_PICTURE_GENERATOR + "' '" +
-                                scratch.path.string() + "'";
+    const std::string command =
+        std::string("'") + LUMIVANE_PICTURE_GENERATOR + "' '" + scratch.path.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name : pictureNames) {
         const std::string built = ReadFile(RunFile(name));
@@ -41,7 +41,7 @@ TEST(Pictures, GeneratorReproducesTheRunDirectory) {
 }
 
 TEST(Pictures, EachLoadsWithAPowerOfTwoSize) {
-    ScratchDirectory scratch;  // the readers' log lines go here
+    ScratchDirectory scratch; // the readers' log lines go here
     for (const char* name : pictureNames) {
         Image image;
         ASSERT_TRUE(image.Load(RunFile(name).string().c_str())) << name;
@@ -65,7 +65,8 @@ TEST(Pictures, AttenuationMapsSumToSquaredDistanceOverRadius) {
     auto centred = [n](unsigned i) { return 2.0 * (i + 0.5) / n - 1.0; };
     for (unsigned y = 1; y + 1 < n; y += 7) {
         for (unsigned x = 1; x + 1 < n; x += 5) {
-            const double expected = std::fmin(1.0, centred(x) * centred(x) + centred(y) * centred(y));
+            const double expected =
+                std::fmin(1.0, centred(x) * centred(x) + centred(y) * centred(y));
             const Rgb p = At(flat, x, y);
             EXPECT_NEAR(p.r / 255.0, expected, 0.5 / 255 + 1e-9) << x << ", " << y;
             EXPECT_TRUE(p.r == p.g && p.g == p.b);
@@ -137,4 +138,4 @@ TEST(Pictures, LightSpriteIsARoundGlow) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "failing_allocation.h"
-#include "glext/gl_extensions.h"
 #include "geometry/normalization_cube_map.h"
+#include "glext/gl_extensions.h"
 #include "glx_context.h"
 #include "platform_core/scratch_directory.h"
 

@@ -8,7 +8,7 @@ namespace {
 using ::testing::ElementsAre;
 
 class AttribStackGL : public GLTest {
-protected:
+  protected:
     static GLint Stages() {
         GLint n = 0;
         glGetIntegerv(GL_NUM_GENERAL_COMBINERS_NV, &n);
@@ -27,7 +27,7 @@ TEST_F(AttribStackGL, MaskDecidesWhatIsRestored) {
         bool stateBack, enableBack;
     };
     const Case cases[] = {
-        {GL_TEXTURE_BIT, true, true},  // the enable is in both groups
+        {GL_TEXTURE_BIT, true, true}, // the enable is in both groups
         {GL_ENABLE_BIT, false, true},
         {GL_COLOR_BUFFER_BIT, false, false},
         {GL_ALL_ATTRIB_BITS, true, true},
@@ -64,17 +64,19 @@ TEST_F(AttribStackGL, OverflowAndUnderflowLeaveThePortsStackInStepWithTheHosts) 
     glGetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &max);
     ASSERT_GT(max, 0);
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 2);
-    for (GLint i = 0; i < max; ++i) glPushAttrib(GL_TEXTURE_BIT);
+    for (GLint i = 0; i < max; ++i)
+        glPushAttrib(GL_TEXTURE_BIT);
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 5);
-    glPushAttrib(GL_TEXTURE_BIT);  // overflows: nothing saved
+    glPushAttrib(GL_TEXTURE_BIT); // overflows: nothing saved
     EXPECT_THAT(Errors(), ElementsAre(GLenum(GL_STACK_OVERFLOW)));
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 7);
     glPopAttrib();
-    EXPECT_EQ(Stages(), 2);  // the last push that happened, not the one that overflowed
-    for (GLint i = 1; i < max; ++i) glPopAttrib();
+    EXPECT_EQ(Stages(), 2); // the last push that happened, not the one that overflowed
+    for (GLint i = 1; i < max; ++i)
+        glPopAttrib();
     EXPECT_EQ(Depth(), 0);
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 3);
-    glPopAttrib();  // underflows: nothing restored
+    glPopAttrib(); // underflows: nothing restored
     EXPECT_THAT(Errors(), ElementsAre(GLenum(GL_STACK_UNDERFLOW)));
     EXPECT_EQ(Stages(), 3);
     // And the stacks still work together afterwards.
@@ -93,7 +95,7 @@ TEST_F(AttribStackGL, PushInAListPoppedOutsideIt) {
     glDisable(GL_REGISTER_COMBINERS_NV);
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 6);
     glEndList();
-    EXPECT_EQ(Depth(), 0);  // compiled, not run
+    EXPECT_EQ(Depth(), 0); // compiled, not run
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 2);
     glEnable(GL_REGISTER_COMBINERS_NV);
     for (int frame = 0; frame < 3; ++frame) {
@@ -119,5 +121,5 @@ TEST_F(AttribStackGL, PushInAListPoppedOutsideIt) {
     EXPECT_TRUE(Errors().empty());
 }
 
-}  // namespace
-}  // namespace nvgl_test
+} // namespace
+} // namespace nvgl_test

@@ -8,13 +8,13 @@ namespace {
 using ::testing::ElementsAre;
 
 class DisplayListGL : public GLTest {
-protected:
+  protected:
     static GLint Stages() {
         GLint n = 0;
         glGetIntegerv(GL_NUM_GENERAL_COMBINERS_NV, &n);
         return n;
     }
-    static GLfloat Red() {  // host state, to check the order of host and port commands
+    static GLfloat Red() { // host state, to check the order of host and port commands
         GLfloat c[4] = {};
         glGetFloatv(GL_CURRENT_COLOR, c);
         return c[0];
@@ -32,7 +32,7 @@ TEST_F(DisplayListGL, CompileKeepsCommandsForTheCallAndValidatesThemThen) {
     glColor3f(0.25f, 0, 0);
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 4);
     glEnable(GL_REGISTER_COMBINERS_NV);
-    rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 0);  // invalid: raised when the list runs
+    rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 0); // invalid: raised when the list runs
     glColor3f(0.5f, 0, 0);
     glEndList();
     EXPECT_EQ(Stages(), 1);
@@ -52,7 +52,7 @@ TEST_F(DisplayListGL, CompileAndExecuteRunsEachCommandOnceNowAndAgainOnEveryCall
     glPushAttrib(GL_TEXTURE_BIT);
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 3);
     glEndList();
-    EXPECT_EQ(Depth(), 1);  // once, not twice
+    EXPECT_EQ(Depth(), 1); // once, not twice
     EXPECT_EQ(Stages(), 3);
     glPopAttrib();
     EXPECT_EQ(Stages(), 1);
@@ -76,7 +76,7 @@ TEST_F(DisplayListGL, NestedCallsFindTheCalleeAsItIsWhenTheyRun) {
     glNewList(outer, GL_COMPILE);
     glCallList(inner);
     glEndList();
-    glNewList(inner, GL_COMPILE);  // now with port content
+    glNewList(inner, GL_COMPILE); // now with port content
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 5);
     glColor3f(0.375f, 0, 0);
     glEndList();
@@ -87,7 +87,7 @@ TEST_F(DisplayListGL, NestedCallsFindTheCalleeAsItIsWhenTheyRun) {
     // glCallLists with the list base, run directly and from inside a list.
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 1);
     glListBase(base);
-    const GLubyte offsets[] = {0, 2};  // inner, then plain
+    const GLubyte offsets[] = {0, 2}; // inner, then plain
     glCallLists(2, GL_UNSIGNED_BYTE, offsets);
     EXPECT_EQ(Stages(), 5);
     EXPECT_FLOAT_EQ(Red(), 0.125f);
@@ -136,5 +136,5 @@ TEST_F(DisplayListGL, AListThatCallsItselfStops) {
     glDeleteLists(list, 1);
 }
 
-}  // namespace
-}  // namespace nvgl_test
+} // namespace
+} // namespace nvgl_test

@@ -10,9 +10,9 @@ using ::testing::ElementsAre;
 using ErrorsGL = GLTest;
 
 TEST_F(ErrorsGL, PortErrorsInterleaveWithHostErrorsInOrder) {
-    glEnable(0x7FFF);                                  // host: invalid enum
-    rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 0);   // port: invalid value
-    glEndList();                                       // host: no list open
+    glEnable(0x7FFF);                                // host: invalid enum
+    rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 0); // port: invalid value
+    glEndList();                                     // host: no list open
     EXPECT_THAT(Errors(), ElementsAre(GLenum(GL_INVALID_ENUM), GLenum(GL_INVALID_VALUE),
                                       GLenum(GL_INVALID_OPERATION)));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -58,5 +58,5 @@ TEST_F(ErrorsGL, ARefusedDrawReachesNeitherTheHostNorItsGlEnd) {
     EXPECT_TRUE(Errors().empty());
 }
 
-}  // namespace
-}  // namespace nvgl_test
+} // namespace
+} // namespace nvgl_test

@@ -22,18 +22,26 @@ namespace nvgl_test {
 constexpr int kSize = 16;
 
 class GLContext {
-public:
+  public:
     GLContext() {
         display_ = SharedDisplay();
         if (display_ == nullptr) {
             why_ = "no X display";
             return;
         }
-        const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE,
-                                  GLX_RGBA_BIT,      GLX_RED_SIZE,    8,
-                                  GLX_GREEN_SIZE,    8,               GLX_BLUE_SIZE,
+        const int attributes[] = {GLX_DRAWABLE_TYPE,
+                                  GLX_PBUFFER_BIT,
+                                  GLX_RENDER_TYPE,
+                                  GLX_RGBA_BIT,
+                                  GLX_RED_SIZE,
                                   8,
-                                  GLX_DEPTH_SIZE,    16,              None};
+                                  GLX_GREEN_SIZE,
+                                  8,
+                                  GLX_BLUE_SIZE,
+                                  8,
+                                  GLX_DEPTH_SIZE,
+                                  16,
+                                  None};
         int count = 0;
         GLXFBConfig* configs =
             glXChooseFBConfig(display_, DefaultScreen(display_), attributes, &count);
@@ -41,8 +49,7 @@ public:
             why_ = "no frame buffer configuration";
             return;
         }
-        const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, kSize, GLX_PBUFFER_HEIGHT, kSize,
-                                         None};
+        const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, kSize, GLX_PBUFFER_HEIGHT, kSize, None};
         pbuffer_ = glXCreatePbuffer(display_, configs[0], pbufferAttributes);
         context_ = glXCreateNewContext(display_, configs[0], GLX_RGBA_TYPE, nullptr, True);
         XFree(configs);
@@ -60,8 +67,10 @@ public:
         auto proc = [](const char* name) {
             return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
         };
-        auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(proc("glGenFramebuffers"));
-        auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(proc("glBindFramebuffer"));
+        auto genFramebuffers =
+            reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(proc("glGenFramebuffers"));
+        auto bindFramebuffer =
+            reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(proc("glBindFramebuffer"));
         auto genRenderbuffers =
             reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(proc("glGenRenderbuffers"));
         auto bindRenderbuffer =
@@ -80,13 +89,15 @@ public:
         glViewport(0, 0, kSize, kSize);
     }
     ~GLContext() {
-        if (display_ == nullptr) return;
+        if (display_ == nullptr)
+            return;
         if (context_ != nullptr) {
             nvgl::ForgetContext(context_);
             glXMakeContextCurrent(display_, None, None, nullptr);
             glXDestroyContext(display_, context_);
         }
-        if (pbuffer_ != 0) glXDestroyPbuffer(display_, pbuffer_);
+        if (pbuffer_ != 0)
+            glXDestroyPbuffer(display_, pbuffer_);
         XSync(display_, False);
     }
     GLContext(const GLContext&) = delete;
@@ -98,7 +109,7 @@ public:
     }
     const char* why() const { return why_; }
 
-private:
+  private:
     // One connection for the whole run: reconnecting for every test is slow and gains nothing.
     static Display* SharedDisplay() {
         static Display* const display = XOpenDisplay(nullptr);
@@ -150,7 +161,8 @@ struct Combiners {
                        get("glCombinerStageParameterfvNV"),
                        get("glGetCombinerStageParameterfvNV")};
         for (void* q : p) {
-            if (q == nullptr) return false;
+            if (q == nullptr)
+                return false;
         }
         ParameterfvNV = reinterpret_cast<PFNGLCOMBINERPARAMETERFVNVPROC>(p[0]);
         ParameterivNV = reinterpret_cast<PFNGLCOMBINERPARAMETERIVNVPROC>(p[1]);
@@ -173,7 +185,7 @@ struct Combiners {
 
 // A fixture with a fresh context per test, so no test sees another's state.
 class GLTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         context_ = new GLContext;
         ASSERT_TRUE(context_->ok()) << context_->why();
@@ -181,8 +193,7 @@ protected:
     }
     void TearDown() override { delete context_; }
 
-    template <class F>
-    static F Proc(const char* name) {
+    template <class F> static F Proc(const char* name) {
         return reinterpret_cast<F>(nvgl::GetProcAddress(name));
     }
 
@@ -199,6 +210,6 @@ protected:
     Combiners rc{};
 };
 
-}  // namespace nvgl_test
+} // namespace nvgl_test
 
 #endif

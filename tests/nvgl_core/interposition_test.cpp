@@ -21,7 +21,7 @@ TEST_F(InterpositionGL, HostEntryPointsAreNotThePortsOwn) {
     struct Row {
         const char* name;
         void* host;
-        bool interposed;  // the port offers its own under this name
+        bool interposed; // the port offers its own under this name
         bool required;
     };
     const Row rows[] = {
@@ -30,9 +30,9 @@ TEST_F(InterpositionGL, HostEntryPointsAreNotThePortsOwn) {
 #define NVGL_ROW(where, port, ret, name, params) NVGL_ROW_##where(name)
         NVGL_INTERPOSED_CALLS(NVGL_ROW)
 #undef NVGL_ROW
-#define NVGL_ROW(need, type, name) \
+#define NVGL_ROW(need, type, name)                                                                 \
     {"gl" #name, reinterpret_cast<void*>(a.name), false, std::strcmp(#need, "required") == 0},
-        NVGL_ARB_CALLS(NVGL_ROW)
+            NVGL_ARB_CALLS(NVGL_ROW)
 #undef NVGL_ROW
 #undef NVGL_ROW_proc
 #undef NVGL_ROW_sym
@@ -50,7 +50,8 @@ bool HasToken(const std::string& list, const std::string& name) {
     while ((at = list.find(name, at)) != std::string::npos) {
         const bool starts = at == 0 || list[at - 1] == ' ';
         const size_t end = at + name.size();
-        if (starts && (end == list.size() || list[end] == ' ')) return true;
+        if (starts && (end == list.size() || list[end] == ' '))
+            return true;
         at = end;
     }
     return false;
@@ -78,8 +79,10 @@ TEST_F(InterpositionGL, ExtensionStringAddsBothNamesOnceAtTheEnd) {
 
 TEST_F(InterpositionGL, ConventionalNormalsFillTheWholeVertexProgramRegister) {
     // The port's glNormal3* and glInterleavedArrays are its own and end in the host's.
-    auto set4 = reinterpret_cast<PFNGLVERTEXATTRIB4FNVPROC>(nvgl::GetProcAddress("glVertexAttrib4fNV"));
-    auto get = reinterpret_cast<PFNGLGETVERTEXATTRIBFVNVPROC>(nvgl::GetProcAddress("glGetVertexAttribfvNV"));
+    auto set4 =
+        reinterpret_cast<PFNGLVERTEXATTRIB4FNVPROC>(nvgl::GetProcAddress("glVertexAttrib4fNV"));
+    auto get = reinterpret_cast<PFNGLGETVERTEXATTRIBFVNVPROC>(
+        nvgl::GetProcAddress("glGetVertexAttribfvNV"));
     ASSERT_TRUE(set4 && get);
     struct {
         const char* what;
@@ -87,9 +90,19 @@ TEST_F(InterpositionGL, ConventionalNormalsFillTheWholeVertexProgramRegister) {
         float expected[4];
     } const cases[] = {
         {"glNormal3f", [] { glNormal3f(0.5f, -2, 3); }, {0.5f, -2, 3, 1}},
-        {"glNormal3dv", [] { const double v[3] = {1, 2, -4}; glNormal3dv(v); }, {1, 2, -4, 1}},
+        {"glNormal3dv",
+         [] {
+             const double v[3] = {1, 2, -4};
+             glNormal3dv(v);
+         },
+         {1, 2, -4, 1}},
         {"glNormal3s", [] { glNormal3s(32767, -32768, 0); }, {1, -1, 1.0f / 65535, 1}},
-        {"glNormal3bv", [] { const GLbyte v[3] = {127, -128, -1}; glNormal3bv(v); }, {1, -1, -1.0f / 255, 1}},
+        {"glNormal3bv",
+         [] {
+             const GLbyte v[3] = {127, -128, -1};
+             glNormal3bv(v);
+         },
+         {1, -1, -1.0f / 255, 1}},
     };
     for (const auto& c : cases) {
         set4(2, 9, 9, 9, 9);
@@ -97,10 +110,12 @@ TEST_F(InterpositionGL, ConventionalNormalsFillTheWholeVertexProgramRegister) {
         float got[4], normal[3];
         get(2, GL_CURRENT_ATTRIB_NV, got);
         glGetFloatv(GL_CURRENT_NORMAL, normal);
-        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[k], c.expected[k]) << c.what << " [" << k << "]";
-        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(normal[k], c.expected[k]) << c.what << " normal [" << k << "]";
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(got[k], c.expected[k]) << c.what << " [" << k << "]";
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(normal[k], c.expected[k]) << c.what << " normal [" << k << "]";
     }
-    const float interleaved[6] = {0, 0, 1, 0.25f, 0.5f, 0.75f};  // GL_N3F_V3F
+    const float interleaved[6] = {0, 0, 1, 0.25f, 0.5f, 0.75f}; // GL_N3F_V3F
     glInterleavedArrays(GL_N3F_V3F, 0, interleaved);
     EXPECT_TRUE(glIsEnabled(GL_NORMAL_ARRAY));
     glDisableClientState(GL_NORMAL_ARRAY);
@@ -112,13 +127,15 @@ TEST_F(InterpositionGL, RasterPositionsRunTheVertexProgram) {
     auto gen = reinterpret_cast<PFNGLGENPROGRAMSNVPROC>(nvgl::GetProcAddress("glGenProgramsNV"));
     auto bind = reinterpret_cast<PFNGLBINDPROGRAMNVPROC>(nvgl::GetProcAddress("glBindProgramNV"));
     auto load = reinterpret_cast<PFNGLLOADPROGRAMNVPROC>(nvgl::GetProcAddress("glLoadProgramNV"));
-    auto param = reinterpret_cast<PFNGLPROGRAMPARAMETER4FNVPROC>(nvgl::GetProcAddress("glProgramParameter4fNV"));
+    auto param = reinterpret_cast<PFNGLPROGRAMPARAMETER4FNVPROC>(
+        nvgl::GetProcAddress("glProgramParameter4fNV"));
     ASSERT_TRUE(gen && bind && load && param);
     GLuint id = 0;
     gen(1, &id);
     bind(GL_VERTEX_PROGRAM_NV, id);
     const std::string text = "!!VP1.0\nADD o[HPOS], v[0], c[0];\nMOV o[COL0], c[1];\nEND";
-    load(GL_VERTEX_PROGRAM_NV, id, GLsizei(text.size()), reinterpret_cast<const GLubyte*>(text.data()));
+    load(GL_VERTEX_PROGRAM_NV, id, GLsizei(text.size()),
+         reinterpret_cast<const GLubyte*>(text.data()));
     param(GL_VERTEX_PROGRAM_NV, 0, 0.5f, -0.5f, 0, 0);
     param(GL_VERTEX_PROGRAM_NV, 1, 0.25f, 0.5f, 0.75f, 1);
     glEnable(GL_VERTEX_PROGRAM_NV);
@@ -126,13 +143,14 @@ TEST_F(InterpositionGL, RasterPositionsRunTheVertexProgram) {
     float position[4], colour[4];
     glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
     glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
-    EXPECT_FLOAT_EQ(position[0], 0.75f * kSize);  // clip x 0.5
-    EXPECT_FLOAT_EQ(position[1], 0.25f * kSize);  // clip y -0.5
+    EXPECT_FLOAT_EQ(position[0], 0.75f * kSize); // clip x 0.5
+    EXPECT_FLOAT_EQ(position[1], 0.25f * kSize); // clip y -0.5
     EXPECT_FLOAT_EQ(colour[1], 0.5f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     // No valid program: refused like glBegin, the raster position left as it was.
     const std::string bad = "!!VP1.0\nMOV o[COL0], c[1];\nEND";
-    load(GL_VERTEX_PROGRAM_NV, id, GLsizei(bad.size()), reinterpret_cast<const GLubyte*>(bad.data()));
+    load(GL_VERTEX_PROGRAM_NV, id, GLsizei(bad.size()),
+         reinterpret_cast<const GLubyte*>(bad.data()));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_OPERATION));
     glRasterPos2f(-0.5f, 0.5f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_OPERATION));
@@ -154,7 +172,8 @@ TEST_F(InterpositionGL, VertexAttributeMapsReachTheInterposedEvaluators) {
     gen(1, &id);
     bind(GL_VERTEX_PROGRAM_NV, id);
     const std::string text = "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[COL0], v[6];\nEND";
-    load(GL_VERTEX_PROGRAM_NV, id, GLsizei(text.size()), reinterpret_cast<const GLubyte*>(text.data()));
+    load(GL_VERTEX_PROGRAM_NV, id, GLsizei(text.size()),
+         reinterpret_cast<const GLubyte*>(text.data()));
     auto ndc = [](int pixel) { return (2.0f * float(pixel) + 1.0f) / kSize - 1.0f; };
     // u = k puts the vertex on pixel (k, 5); v[6] runs from black to (1, 0.5, 0.25, 1).
     const float row[8] = {ndc(0), ndc(5), 0, 1, ndc(kSize - 1), ndc(5), 0, 1};
@@ -196,9 +215,11 @@ TEST_F(InterpositionGL, VertexAttributeMapsReachTheInterposedEvaluators) {
     for (int k = 0; k < kSize; ++k) {
         const bool drawn = k == 3 || k == 9 || k == 10 || k == 12 || k == kSize - 1;
         const float s = float(k) / (kSize - 1);
-        const float want[4] = {drawn ? s : 0, drawn ? 0.5f * s : 0, drawn ? 0.25f * s : 1, drawn ? 1.0f : 0};
+        const float want[4] = {drawn ? s : 0, drawn ? 0.5f * s : 0, drawn ? 0.25f * s : 1,
+                               drawn ? 1.0f : 0};
         for (int c = 0; c < 4; ++c) {
-            EXPECT_NEAR(pixels[k * 4 + c] / 255.0f, want[c], 1.5f / 255) << "pixel " << k << " [" << c << "]";
+            EXPECT_NEAR(pixels[k * 4 + c] / 255.0f, want[c], 1.5f / 255)
+                << "pixel " << k << " [" << c << "]";
         }
     }
     // Fixed function: the attribute maps are not used, and with no conventional vertex map
@@ -232,7 +253,7 @@ TEST_F(InterpositionGL, EachContextKeepsItsOwnState) {
     };
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 3);
     {
-        GLContext other;  // current from here on
+        GLContext other; // current from here on
         ASSERT_TRUE(other.ok());
         EXPECT_EQ(stages(), 1);
         rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 6);
@@ -251,7 +272,7 @@ TEST_F(InterpositionGL, EachContextKeepsItsOwnState) {
 struct Override {
     const char* value;
     bool rcOff, vpOff;
-    bool rc2Off;  // GL_NV_register_combiners2 goes with GL_NV_register_combiners
+    bool rc2Off; // GL_NV_register_combiners2 goes with GL_NV_register_combiners
 };
 class OverrideTest : public ::testing::TestWithParam<Override> {};
 
@@ -279,15 +300,15 @@ TEST_P(OverrideTest, NameWithLeadingMinusIsLeftOut) {
     unsetenv("MESA_EXTENSION_OVERRIDE");
 }
 
-INSTANTIATE_TEST_SUITE_P(Overrides, OverrideTest,
-                         ::testing::Values(
-                             Override{"-GL_NV_vertex_program", false, true, false},
-                             Override{"-GL_NV_register_combiners", true, false, true},
-                             Override{"-GL_EXT_fog_coord  -GL_NV_register_combiners "
-                                      "-GL_NV_vertex_program",
-                                      true, true, true},
-                             Override{"-GL_NV_vertex_program1_1", false, false, false},
-                             Override{"-GL_NV_register_combiners2", false, false, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Overrides, OverrideTest,
+    ::testing::Values(Override{"-GL_NV_vertex_program", false, true, false},
+                      Override{"-GL_NV_register_combiners", true, false, true},
+                      Override{"-GL_EXT_fog_coord  -GL_NV_register_combiners "
+                               "-GL_NV_vertex_program",
+                               true, true, true},
+                      Override{"-GL_NV_vertex_program1_1", false, false, false},
+                      Override{"-GL_NV_register_combiners2", false, false, true}));
 
-}  // namespace
-}  // namespace nvgl_test
+} // namespace
+} // namespace nvgl_test

@@ -11,18 +11,28 @@ using Registers = std::map<GLenum, Color>;
 float Map(float e, GLenum mapping) {
     const float p = std::max(0.0f, e);
     switch (mapping) {
-        case GL_UNSIGNED_IDENTITY_NV: return p;
-        case GL_UNSIGNED_INVERT_NV: return 1.0f - std::min(p, 1.0f);
-        case GL_EXPAND_NORMAL_NV: return 2.0f * p - 1.0f;
-        case GL_EXPAND_NEGATE_NV: return -2.0f * p + 1.0f;
-        case GL_HALF_BIAS_NORMAL_NV: return p - 0.5f;
-        case GL_HALF_BIAS_NEGATE_NV: return -p + 0.5f;
-        case GL_SIGNED_IDENTITY_NV: return e;
-        default: return -e;  // GL_SIGNED_NEGATE_NV
+    case GL_UNSIGNED_IDENTITY_NV:
+        return p;
+    case GL_UNSIGNED_INVERT_NV:
+        return 1.0f - std::min(p, 1.0f);
+    case GL_EXPAND_NORMAL_NV:
+        return 2.0f * p - 1.0f;
+    case GL_EXPAND_NEGATE_NV:
+        return -2.0f * p + 1.0f;
+    case GL_HALF_BIAS_NORMAL_NV:
+        return p - 0.5f;
+    case GL_HALF_BIAS_NEGATE_NV:
+        return -p + 0.5f;
+    case GL_SIGNED_IDENTITY_NV:
+        return e;
+    default:
+        return -e; // GL_SIGNED_NEGATE_NV
     }
 }
 
-float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
+float Clamp(float v, float lo, float hi) {
+    return std::min(std::max(v, lo), hi);
+}
 
 struct Variable {
     GLint input, mapping, usage;
@@ -40,7 +50,8 @@ Variable GeneralVariable(const Combiners& rc, int stage, GLenum portion, int v) 
 // An RGB variable: the register's RGB, or its alpha replicated.
 std::array<float, 3> ReadRGB(const Color& reg, const Variable& v) {
     std::array<float, 3> out{};
-    for (int i = 0; i < 3; ++i) out[i] = Map(v.usage == GL_ALPHA ? reg[3] : reg[i], v.mapping);
+    for (int i = 0; i < 3; ++i)
+        out[i] = Map(v.usage == GL_ALPHA ? reg[3] : reg[i], v.mapping);
     return out;
 }
 
@@ -49,7 +60,7 @@ float ReadAlpha(const Color& reg, const Variable& v) {
     return Map(v.usage == GL_BLUE ? reg[2] : reg[3], v.mapping);
 }
 
-}  // namespace
+} // namespace
 
 Color EvaluateCombiners(const Combiners& rc, const Scene& scene) {
     Registers regs;
@@ -74,7 +85,7 @@ Color EvaluateCombiners(const Combiners& rc, const Scene& scene) {
     const bool perStage = glIsEnabled(GL_PER_STAGE_CONSTANTS_NV) == GL_TRUE;
     for (int s = 0; s < stages; ++s) {
         const GLenum st = GL_COMBINER0_NV + GLenum(s);
-        if (perStage) {  // this stage's own pair; the final combiner keeps the global one
+        if (perStage) { // this stage's own pair; the final combiner keeps the global one
             rc.GetStageParameterfvNV(st, GL_CONSTANT_COLOR0_NV, regs[GL_CONSTANT_COLOR0_NV].data());
             rc.GetStageParameterfvNV(st, GL_CONSTANT_COLOR1_NV, regs[GL_CONSTANT_COLOR1_NV].data());
         }
@@ -90,8 +101,8 @@ Color EvaluateCombiners(const Combiners& rc, const Scene& scene) {
             rc.GetOutputivNV(st, portion, GL_COMBINER_AB_DOT_PRODUCT_NV, &abDot);
             rc.GetOutputivNV(st, portion, GL_COMBINER_CD_DOT_PRODUCT_NV, &cdDot);
             rc.GetOutputivNV(st, portion, GL_COMBINER_MUX_SUM_NV, &mux);
-            const float scale = scaleE == GL_SCALE_BY_TWO_NV    ? 2.0f
-                                : scaleE == GL_SCALE_BY_FOUR_NV  ? 4.0f
+            const float scale = scaleE == GL_SCALE_BY_TWO_NV        ? 2.0f
+                                : scaleE == GL_SCALE_BY_FOUR_NV     ? 4.0f
                                 : scaleE == GL_SCALE_BY_ONE_HALF_NV ? 0.5f
                                                                     : 1.0f;
             const float bias = biasE == GL_BIAS_BY_NEGATIVE_ONE_HALF_NV ? -0.5f : 0.0f;
@@ -101,7 +112,8 @@ Color EvaluateCombiners(const Combiners& rc, const Scene& scene) {
             if (rgb) {
                 std::array<float, 3> a, b, c, d;
                 Variable vars[4];
-                for (int v = 0; v < 4; ++v) vars[v] = GeneralVariable(rc, s, portion, v);
+                for (int v = 0; v < 4; ++v)
+                    vars[v] = GeneralVariable(rc, s, portion, v);
                 a = ReadRGB(regs[GLenum(vars[0].input)], vars[0]);
                 b = ReadRGB(regs[GLenum(vars[1].input)], vars[1]);
                 c = ReadRGB(regs[GLenum(vars[2].input)], vars[2]);
@@ -130,10 +142,12 @@ Color EvaluateCombiners(const Combiners& rc, const Scene& scene) {
             const GLint outs[3] = {abOut, cdOut, sumOut};
             const Color* values[3] = {&ab, &cd, &sum};
             for (int o = 0; o < 3; ++o) {
-                if (outs[o] == GL_DISCARD_NV) continue;
+                if (outs[o] == GL_DISCARD_NV)
+                    continue;
                 Color& r = next[GLenum(outs[o])];
                 if (rgb) {
-                    for (int i = 0; i < 3; ++i) r[i] = (*values[o])[i];
+                    for (int i = 0; i < 3; ++i)
+                        r[i] = (*values[o])[i];
                 } else {
                     r[3] = (*values[o])[3];
                 }
@@ -159,8 +173,8 @@ Color EvaluateCombiners(const Combiners& rc, const Scene& scene) {
     Color ef{}, sps{};
     for (int i = 0; i < 3; ++i) {
         ef[i] = ev[i] * fv[i];
-        const float s = std::max(0.0f, regs[GL_SPARE0_NV][i]) +
-                        std::max(0.0f, regs[GL_SECONDARY_COLOR_NV][i]);
+        const float s =
+            std::max(0.0f, regs[GL_SPARE0_NV][i]) + std::max(0.0f, regs[GL_SECONDARY_COLOR_NV][i]);
         sps[i] = clampSum ? Clamp(s, 0.0f, 1.0f) : s;
     }
     regs[GL_E_TIMES_F_NV] = ef;
@@ -180,4 +194,4 @@ Color EvaluateCombiners(const Combiners& rc, const Scene& scene) {
     return out;
 }
 
-}  // namespace nvgl_test
+} // namespace nvgl_test

@@ -16,14 +16,14 @@ struct Scene {
     Color primary;
     Color secondary;
     Color fogColor;
-    float fogFactor;        // the fog register's alpha: 1 when fog is off
-    Color texture[4];       // units 0..3; zero where the unit has no texture enabled
+    float fogFactor;  // the fog register's alpha: 1 when fog is off
+    Color texture[4]; // units 0..3; zero where the unit has no texture enabled
     bool textureEnabled[4];
 };
 
 // The final combiner's output colour for the current context's combiner state.
 Color EvaluateCombiners(const Combiners& rc, const Scene& scene);
 
-}  // namespace nvgl_test
+} // namespace nvgl_test
 
 #endif

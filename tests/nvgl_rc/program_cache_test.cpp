@@ -12,18 +12,29 @@
 static std::atomic<long> allocations{0};
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
     throw std::bad_alloc();
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size == 0 ? 1 : size);
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace nvgl_test {
 namespace {
@@ -37,7 +48,7 @@ TEST_F(ProgramCacheGL, SecondIdenticalFrameCompilesNothing) {
         glEnable(GL_REGISTER_COMBINERS_NV);
         for (int light = 0; light < 4; ++light) {
             const GLfloat color[] = {0.25f * float(light), 0.5f, 0.125f, 0.0f};
-            rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, color);  // a program local: no new key
+            rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, color); // a program local: no new key
             glActiveTexture(GL_TEXTURE0_ARB);
             glEnable(GL_TEXTURE_2D);
             Draw();
@@ -98,5 +109,5 @@ TEST_F(ProgramCacheGL, PerStageConstantsChangeNoProgramButTheirEnableDoes) {
     EXPECT_TRUE(Errors().empty());
 }
 
-}  // namespace
-}  // namespace nvgl_test
+} // namespace
+} // namespace nvgl_test

@@ -52,7 +52,8 @@ int Instructions(const std::string& text) {
     for (std::string line; std::getline(in, line);) {
         const bool declaration = line.rfind("!!", 0) == 0 || line.rfind("PARAM", 0) == 0 ||
                                  line.rfind("TEMP", 0) == 0 || line == "END";
-        if (!declaration) ++n;
+        if (!declaration)
+            ++n;
     }
     return n;
 }
@@ -82,7 +83,7 @@ TEST(CombinerProgramText, WorkNobodyReadsGeneratesNothing) {
         EXPECT_EQ(Program(s).find(unit), std::string::npos) << unit;
     }
 
-    s.final[2] = {kZero, kUnsignedInvert, kUseRGB};  // C = 1: no light, no texture 2 or 3
+    s.final[2] = {kZero, kUnsignedInvert, kUseRGB}; // C = 1: no light, no texture 2 or 3
     const std::string lit = Program(s);
     EXPECT_EQ(lit.find("texture[2]"), std::string::npos) << lit;
     EXPECT_EQ(lit.find("texture[3]"), std::string::npos) << lit;
@@ -112,8 +113,8 @@ TEST(CombinerProgramText, PerStageConstantsAreReadOnlyByTheStagesThatHaveThem) {
     EXPECT_NE(global.find("c1"), std::string::npos) << global;
 }
 
-}  // namespace
-}  // namespace nvgl_test
+} // namespace
+} // namespace nvgl_test
 
 namespace nvgl_test {
 namespace {
@@ -123,7 +124,7 @@ using namespace nvgl::rc;
 // What the vertex stage delivers as constants is not read, and what a program reads of the
 // vertex results is what it samples and mentions.
 TEST(CombinerProgramText, ConstantsTheVertexStageDeliversAreNotRead) {
-    State s = DemoState();  // its final alpha is the primary colour's
+    State s = DemoState(); // its final alpha is the primary colour's
     ProgramKey key;
     MakeKey(s, kTargets, kFogOne, &key);
     const std::string fixed = GenerateProgram(key);
@@ -135,8 +136,8 @@ TEST(CombinerProgramText, ConstantsTheVertexStageDeliversAreNotRead) {
         const std::string& text;
         uint64_t primary, unit0, unit1, unit2, unit3;
     } kCases[] = {
-        {fixed, 0xF, 0xB, 0xB, 0xB, 0x7},      // TXP reads q; a cube map never
-        {delivered, 0x0, 0x3, 0x3, 0xB, 0x7},  // unit 2's q was not promised
+        {fixed, 0xF, 0xB, 0xB, 0xB, 0x7},     // TXP reads q; a cube map never
+        {delivered, 0x0, 0x3, 0x3, 0xB, 0x7}, // unit 2's q was not promised
     };
     for (const auto& c : kCases) {
         const uint64_t reads = VertexResultsRead(c.text);
@@ -151,5 +152,5 @@ TEST(CombinerProgramText, ConstantsTheVertexStageDeliversAreNotRead) {
     EXPECT_EQ(Instructions(delivered), Instructions(fixed)) << delivered;
 }
 
-}  // namespace
-}  // namespace nvgl_test
+} // namespace
+} // namespace nvgl_test

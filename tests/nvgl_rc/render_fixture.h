@@ -10,25 +10,27 @@
 
 namespace nvgl_test {
 
-constexpr GLubyte kTexture0[4] = {77, 51, 26, 102};    // 2D on unit 0
-constexpr GLubyte kTexture1[4] = {51, 77, 102, 179};   // 1D on unit 1
-constexpr GLubyte kTexture2[4] = {200, 100, 30, 255};  // 2D on unit 2 (a "normal")
-constexpr GLubyte kTexture3[4] = {220, 150, 60, 128};  // cube map on unit 3 (a "direction")
+constexpr GLubyte kTexture0[4] = {77, 51, 26, 102};   // 2D on unit 0
+constexpr GLubyte kTexture1[4] = {51, 77, 102, 179};  // 1D on unit 1
+constexpr GLubyte kTexture2[4] = {200, 100, 30, 255}; // 2D on unit 2 (a "normal")
+constexpr GLubyte kTexture3[4] = {220, 150, 60, 128}; // cube map on unit 3 (a "direction")
 constexpr GLubyte kPrimary[4] = {77, 128, 179, 230};
 constexpr GLubyte kSecondary[3] = {51, 26, 102};
 constexpr GLfloat kFogColor[4] = {0.25f, 0.5f, 0.75f, 1.0f};
 
 inline Color FromBytes(const GLubyte* b, int n = 4) {
     Color c{0, 0, 0, 0};
-    for (int i = 0; i < n; ++i) c[i] = b[i] / 255.0f;
+    for (int i = 0; i < n; ++i)
+        c[i] = b[i] / 255.0f;
     return c;
 }
 
 class RenderGL : public GLTest {
-protected:
+  protected:
     void SetUp() override {
         GLTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         multiTexCoord_ = reinterpret_cast<PFNGLMULTITEXCOORD4FARBPROC>(
             glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glMultiTexCoord4fARB")));
         secondaryColor_ = reinterpret_cast<PFNGLSECONDARYCOLOR3UBEXTPROC>(
@@ -45,7 +47,7 @@ protected:
         glEnable(GL_REGISTER_COMBINERS_NV);
         scene_.primary = FromBytes(kPrimary);
         scene_.secondary = FromBytes(kSecondary, 3);
-        scene_.secondary[3] = 1.0f;  // the interpolated secondary alpha, which the host makes 1
+        scene_.secondary[3] = 1.0f; // the interpolated secondary alpha, which the host makes 1
         scene_.fogColor = {kFogColor[0], kFogColor[1], kFogColor[2], kFogColor[3]};
         scene_.fogFactor = 1.0f;
         const GLubyte* texels[4] = {kTexture0, kTexture1, kTexture2, kTexture3};
@@ -128,7 +130,8 @@ protected:
     }
 
     void TearDown() override {
-        if (textures_[0] != 0) glDeleteTextures(kTextures, textures_);
+        if (textures_[0] != 0)
+            glDeleteTextures(kTextures, textures_);
         GLTest::TearDown();
     }
 
@@ -139,6 +142,6 @@ protected:
     PFNGLSECONDARYCOLOR3UBEXTPROC secondaryColor_ = nullptr;
 };
 
-}  // namespace nvgl_test
+} // namespace nvgl_test
 
 #endif

@@ -60,8 +60,8 @@ void DemoConfiguration(const Combiners& rc) {
 // Three stages, each adding its constant colour 0 to spare 0 and setting spare 0's alpha to
 // its constant colour 1's; the final combiner shows spare 0 plus (global) constant 1, and the
 // global constant 0's alpha. Stages past the third have constants nobody may read.
-constexpr GLfloat kStageC0[3][4] = {{0.1f, 0.2f, 0.05f, 0}, {0.2f, 0.1f, 0.05f, 0},
-                                    {0.05f, 0.1f, 0.3f, 0}};
+constexpr GLfloat kStageC0[3][4] = {
+    {0.1f, 0.2f, 0.05f, 0}, {0.2f, 0.1f, 0.05f, 0}, {0.05f, 0.1f, 0.3f, 0}};
 constexpr GLfloat kStageC1[3][4] = {{0, 0, 0, 0.3f}, {0, 0, 0, 0.6f}, {0, 0, 0, 0.9f}};
 constexpr GLfloat kGlobalC0[4] = {0.7f, 0.7f, 0.7f, 0.4f}, kGlobalC1[4] = {0.1f, 0.1f, 0.1f, 0.5f};
 
@@ -69,8 +69,8 @@ void StagesAddTheirConstants(const Combiners& rc) {
     glEnable(GL_PER_STAGE_CONSTANTS_NV);
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 3);
     for (GLenum s = 0; s < 3; ++s) {
-        rc.InputNV(kStage0 + s, GL_RGB, kA, s == 0 ? GL_ZERO : GL_SPARE0_NV,
-                   GL_SIGNED_IDENTITY_NV, GL_RGB);
+        rc.InputNV(kStage0 + s, GL_RGB, kA, s == 0 ? GL_ZERO : GL_SPARE0_NV, GL_SIGNED_IDENTITY_NV,
+                   GL_RGB);
         rc.InputNV(kStage0 + s, GL_RGB, kB, GL_ZERO, kInv, GL_RGB);
         rc.InputNV(kStage0 + s, GL_RGB, kC, GL_CONSTANT_COLOR0_NV, kId, GL_RGB);
         rc.InputNV(kStage0 + s, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);
@@ -130,7 +130,7 @@ std::vector<Case> Cases() {
         {"mux picks CD once a stage made spare 0 alpha >= 0.5",
          [](const Combiners& rc, Scene&) {
              rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 2);
-             rc.InputNV(kStage0, GL_ALPHA, kA, GL_ZERO, kInv, GL_ALPHA);  // spare0.a = 1
+             rc.InputNV(kStage0, GL_ALPHA, kA, GL_ZERO, kInv, GL_ALPHA); // spare0.a = 1
              rc.InputNV(kStage1, GL_RGB, kA, GL_TEXTURE1_ARB, kId, GL_RGB);
              rc.InputNV(kStage1, GL_RGB, kC, GL_TEXTURE2_ARB, kId, GL_RGB);
              rc.InputNV(kStage1, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);
@@ -206,7 +206,7 @@ std::vector<Case> Cases() {
          [](const Combiners& rc, Scene&) {
              rc.ParameteriNV(GL_COLOR_SUM_CLAMP_NV, GL_FALSE);
              rc.InputNV(kStage0, GL_RGB, kC, GL_TEXTURE2_ARB, kId, GL_RGB);
-             rc.InputNV(kStage0, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);  // spare0 = pri + tex2
+             rc.InputNV(kStage0, GL_RGB, kD, GL_ZERO, kInv, GL_RGB); // spare0 = pri + tex2
              rc.FinalInputNV(kA, GL_CONSTANT_COLOR1_NV, kId, GL_RGB);
              rc.FinalInputNV(kB, GL_SPARE0_PLUS_SECONDARY_COLOR_NV, kId, GL_RGB);
              rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
@@ -225,7 +225,7 @@ std::vector<Case> Cases() {
          }},
         {"fog register with fog off: colour, and alpha 1",
          [](const Combiners& rc, Scene&) {
-             rc.FinalInputNV(kA, GL_FOG, kInv, GL_ALPHA);  // 1 - 1 = 0: all of C
+             rc.FinalInputNV(kA, GL_FOG, kInv, GL_ALPHA); // 1 - 1 = 0: all of C
              rc.FinalInputNV(kC, GL_FOG, kId, GL_RGB);
              rc.FinalInputNV(kG, GL_FOG, kId, GL_ALPHA);
          }},
@@ -233,7 +233,7 @@ std::vector<Case> Cases() {
          [](const Combiners& rc, Scene& scene) {
              glFogi(GL_FOG_MODE, GL_LINEAR);
              glFogf(GL_FOG_START, -1.0f);
-             glFogf(GL_FOG_END, 1.0f);  // the quad lies at eye depth 0: factor 0.5
+             glFogf(GL_FOG_END, 1.0f); // the quad lies at eye depth 0: factor 0.5
              glEnable(GL_FOG);
              scene.fogFactor = 0.5f;
              rc.FinalInputNV(kG, GL_FOG, kId, GL_ALPHA);
@@ -274,8 +274,8 @@ std::vector<Case> Cases() {
              rc.OutputNV(kStage0, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE1_NV,
                          GL_SCALE_BY_FOUR_NV, GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
              rc.OutputNV(kStage0, GL_ALPHA, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE1_NV,
-                         GL_SCALE_BY_TWO_NV, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV, GL_FALSE,
-                         GL_FALSE, GL_FALSE);
+                         GL_SCALE_BY_TWO_NV, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV, GL_FALSE, GL_FALSE,
+                         GL_FALSE);
              rc.InputNV(kStage1, GL_RGB, kA, GL_SPARE1_NV, GL_HALF_BIAS_NEGATE_NV, GL_RGB);
              rc.InputNV(kStage1, GL_RGB, kB, GL_ZERO, kInv, GL_RGB);
              rc.InputNV(kStage1, GL_ALPHA, kA, GL_SPARE1_NV, GL_SIGNED_NEGATE_NV, GL_ALPHA);
@@ -309,8 +309,7 @@ std::vector<Case> Cases() {
              rc.InputNV(kStage0, GL_ALPHA, kA, GL_CONSTANT_COLOR1_NV, kId, GL_BLUE);
              rc.InputNV(kStage1, GL_RGB, kA, GL_CONSTANT_COLOR0_NV, kId, GL_ALPHA);
              rc.InputNV(kStage1, GL_RGB, kB, GL_ZERO, kInv, GL_RGB);
-             rc.InputNV(kStage1, GL_RGB, kC, GL_CONSTANT_COLOR1_NV, GL_EXPAND_NORMAL_NV,
-                        GL_RGB);
+             rc.InputNV(kStage1, GL_RGB, kC, GL_CONSTANT_COLOR1_NV, GL_EXPAND_NORMAL_NV, GL_RGB);
              rc.InputNV(kStage1, GL_RGB, kD, GL_TEXTURE0_ARB, kId, GL_RGB);
              rc.OutputNV(kStage1, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV, GL_NONE,
                          GL_NONE, GL_FALSE, GL_FALSE, GL_TRUE);
@@ -328,22 +327,20 @@ std::vector<Case> Cases() {
                                GL_HALF_BIAS_NORMAL_NV,  GL_HALF_BIAS_NEGATE_NV,
                                GL_SIGNED_IDENTITY_NV,   GL_SIGNED_NEGATE_NV};
     for (GLenum m : mappings) {
-        cases.push_back({"mapping " + std::to_string(m), [m](const Combiners& rc, Scene&) {
-                             rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 2);
-                             rc.InputNV(kStage0, GL_RGB, kA, GL_TEXTURE2_ARB,
-                                        GL_EXPAND_NORMAL_NV, GL_RGB);
-                             rc.InputNV(kStage0, GL_ALPHA, kA, GL_TEXTURE1_ARB,
-                                        GL_HALF_BIAS_NORMAL_NV, GL_ALPHA);
-                             rc.OutputNV(kStage0, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV,
-                                         GL_SPARE1_NV, GL_NONE, GL_NONE, GL_FALSE, GL_FALSE,
-                                         GL_FALSE);
-                             rc.OutputNV(kStage0, GL_ALPHA, GL_DISCARD_NV, GL_DISCARD_NV,
-                                         GL_SPARE1_NV, GL_NONE, GL_NONE, GL_FALSE, GL_FALSE,
-                                         GL_FALSE);
-                             rc.InputNV(kStage1, GL_RGB, kA, GL_SPARE1_NV, m, GL_RGB);
-                             rc.InputNV(kStage1, GL_ALPHA, kA, GL_SPARE1_NV, m, GL_ALPHA);
-                             ShowSpare0(rc);
-                         }});
+        cases.push_back(
+            {"mapping " + std::to_string(m), [m](const Combiners& rc, Scene&) {
+                 rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 2);
+                 rc.InputNV(kStage0, GL_RGB, kA, GL_TEXTURE2_ARB, GL_EXPAND_NORMAL_NV, GL_RGB);
+                 rc.InputNV(kStage0, GL_ALPHA, kA, GL_TEXTURE1_ARB, GL_HALF_BIAS_NORMAL_NV,
+                            GL_ALPHA);
+                 rc.OutputNV(kStage0, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE1_NV, GL_NONE,
+                             GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
+                 rc.OutputNV(kStage0, GL_ALPHA, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE1_NV, GL_NONE,
+                             GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
+                 rc.InputNV(kStage1, GL_RGB, kA, GL_SPARE1_NV, m, GL_RGB);
+                 rc.InputNV(kStage1, GL_ALPHA, kA, GL_SPARE1_NV, m, GL_ALPHA);
+                 ShowSpare0(rc);
+             }});
     }
     // Every legal scale and bias.
     const GLenum scales[][2] = {{GL_NONE, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV},
@@ -359,11 +356,9 @@ std::vector<Case> Cases() {
                              rc.InputNV(kStage0, GL_RGB, kD, GL_ZERO, kInv, GL_RGB);
                              rc.InputNV(kStage0, GL_ALPHA, kA, GL_TEXTURE3_ARB, kId, GL_ALPHA);
                              rc.OutputNV(kStage0, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV,
-                                         GL_SPARE0_NV, scale, bias, GL_FALSE, GL_FALSE,
-                                         GL_FALSE);
+                                         GL_SPARE0_NV, scale, bias, GL_FALSE, GL_FALSE, GL_FALSE);
                              rc.OutputNV(kStage0, GL_ALPHA, GL_DISCARD_NV, GL_DISCARD_NV,
-                                         GL_SPARE0_NV, scale, bias, GL_FALSE, GL_FALSE,
-                                         GL_FALSE);
+                                         GL_SPARE0_NV, scale, bias, GL_FALSE, GL_FALSE, GL_FALSE);
                              ShowSpare0(rc);
                          }});
     }
@@ -395,12 +390,13 @@ void RandomConfiguration(const Combiners& rc, std::mt19937& random) {
         return *(from.begin() + d(random));
     };
     const std::initializer_list<GLenum> inputs = {
-        GL_ZERO,           GL_CONSTANT_COLOR0_NV, GL_CONSTANT_COLOR1_NV, GL_FOG,
-        GL_PRIMARY_COLOR_NV, GL_SECONDARY_COLOR_NV, GL_SPARE0_NV,        GL_SPARE1_NV,
-        GL_TEXTURE0_ARB,   GL_TEXTURE1_ARB,       GL_TEXTURE2_ARB,       GL_TEXTURE3_ARB};
+        GL_ZERO,         GL_CONSTANT_COLOR0_NV, GL_CONSTANT_COLOR1_NV,
+        GL_FOG,          GL_PRIMARY_COLOR_NV,   GL_SECONDARY_COLOR_NV,
+        GL_SPARE0_NV,    GL_SPARE1_NV,          GL_TEXTURE0_ARB,
+        GL_TEXTURE1_ARB, GL_TEXTURE2_ARB,       GL_TEXTURE3_ARB};
     const std::initializer_list<GLenum> outputs = {
-        GL_DISCARD_NV,   GL_DISCARD_NV,   GL_PRIMARY_COLOR_NV, GL_SECONDARY_COLOR_NV,
-        GL_SPARE0_NV,    GL_SPARE1_NV,    GL_TEXTURE0_ARB,     GL_TEXTURE1_ARB,
+        GL_DISCARD_NV,   GL_DISCARD_NV,  GL_PRIMARY_COLOR_NV, GL_SECONDARY_COLOR_NV,
+        GL_SPARE0_NV,    GL_SPARE1_NV,   GL_TEXTURE0_ARB,     GL_TEXTURE1_ARB,
         GL_TEXTURE2_ARB, GL_TEXTURE3_ARB};
     std::uniform_int_distribution<int> stagesD(1, 8);
     const int stages = stagesD(random);
@@ -413,17 +409,17 @@ void RandomConfiguration(const Combiners& rc, std::mt19937& random) {
                            GL_UNSIGNED_IDENTITY_NV + GLenum(random() % 8),
                            rgb ? pick({GL_RGB, GL_RGB, GL_ALPHA}) : pick({GL_ALPHA, GL_BLUE}));
             }
-            rc.OutputNV(kStage0 + GLenum(s), portion, pick(outputs), pick(outputs), pick(outputs),
-                        pick({GL_NONE, GL_SCALE_BY_TWO_NV, GL_SCALE_BY_FOUR_NV,
-                              GL_SCALE_BY_ONE_HALF_NV}),
-                        pick({GL_NONE, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV}),
-                        rgb && random() % 3 == 0, rgb && random() % 3 == 0, random() % 3 == 0);
+            rc.OutputNV(
+                kStage0 + GLenum(s), portion, pick(outputs), pick(outputs), pick(outputs),
+                pick({GL_NONE, GL_SCALE_BY_TWO_NV, GL_SCALE_BY_FOUR_NV, GL_SCALE_BY_ONE_HALF_NV}),
+                pick({GL_NONE, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV}), rgb && random() % 3 == 0,
+                rgb && random() % 3 == 0, random() % 3 == 0);
         }
     }
     for (GLenum v = kA; v <= kG; ++v) {
-        const GLenum input = random() % 4 == 0 ? pick({GL_E_TIMES_F_NV,
-                                                       GL_SPARE0_PLUS_SECONDARY_COLOR_NV})
-                                               : pick(inputs);
+        const GLenum input = random() % 4 == 0
+                                 ? pick({GL_E_TIMES_F_NV, GL_SPARE0_PLUS_SECONDARY_COLOR_NV})
+                                 : pick(inputs);
         rc.FinalInputNV(v, input, pick({kId, kInv}),
                         v == kG ? pick({GL_ALPHA, GL_BLUE}) : pick({GL_RGB, GL_RGB, GL_ALPHA}));
     }
@@ -436,20 +432,21 @@ void RandomConfiguration(const Combiners& rc, std::mt19937& random) {
 }
 
 TEST_F(CombinerRender, RandomConfigurationsMatchTheFormulas) {
-    std::mt19937 random(20001);  // fixed: the same configurations every run
-    for (int i = 0; i < 40; ++i) {  // each compiles a program: about 70 ms on llvmpipe
+    std::mt19937 random(20001);    // fixed: the same configurations every run
+    for (int i = 0; i < 40; ++i) { // each compiles a program: about 70 ms on llvmpipe
         glPushAttrib(GL_TEXTURE_BIT);
         RandomConfiguration(rc, random);
-        Errors();  // refused calls are part of the game
+        Errors(); // refused calls are part of the game
         ExpectMatchesReference("random configuration " + std::to_string(i));
         glPopAttrib();
-        if (HasFailure()) break;  // one configuration's report is enough
+        if (HasFailure())
+            break; // one configuration's report is enough
     }
 }
 
 TEST_F(CombinerRender, RandomConfigurationsWithPerStageConstantsMatchTheFormulas) {
     std::mt19937 random(20002);
-    std::uniform_real_distribution<float> unit(-0.25f, 1.25f);  // some clamp when set
+    std::uniform_real_distribution<float> unit(-0.25f, 1.25f); // some clamp when set
     for (int i = 0; i < 20; ++i) {
         glPushAttrib(GL_TEXTURE_BIT);
         RandomConfiguration(rc, random);
@@ -464,7 +461,8 @@ TEST_F(CombinerRender, RandomConfigurationsWithPerStageConstantsMatchTheFormulas
         ExpectMatchesReference("random configuration " + std::to_string(i));
         glPopAttrib();
         EXPECT_FALSE(glIsEnabled(GL_PER_STAGE_CONSTANTS_NV));
-        if (HasFailure()) break;
+        if (HasFailure())
+            break;
     }
 }
 
@@ -482,7 +480,8 @@ TEST_F(CombinerRender, PerStageConstantsGiveTheSumTheirStagesSay) {
     // Off again: every stage adds the global constant 0 (clamped at 1 on the way).
     glDisable(GL_PER_STAGE_CONSTANTS_NV);
     Draw();
-    for (int i = 0; i < 3; ++i) want[i] = std::min(1.0f, 3 * kGlobalC0[i]) + kGlobalC1[i];
+    for (int i = 0; i < 3; ++i)
+        want[i] = std::min(1.0f, 3 * kGlobalC0[i]) + kGlobalC1[i];
     ExpectPixel(kSize / 2, kSize / 2, want, 1.5f, "global");
     EXPECT_TRUE(Errors().empty());
 }
@@ -504,7 +503,7 @@ TEST_F(CombinerRender, ApplicationsFragmentProgramTakesPrecedenceOverTheCombiner
     programString(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(sizeof(text) - 1),
                   text);
     ExpectMatchesReference("combiners alone");
-    glEnable(GL_FRAGMENT_PROGRAM_ARB);  // the combiners stay enabled
+    glEnable(GL_FRAGMENT_PROGRAM_ARB); // the combiners stay enabled
     Draw();
     ExpectPixel(kSize / 2, kSize / 2, {0.25f, 0.5f, 0.75f, 1.0f}, 1.0f, "both enabled");
     glDisable(GL_FRAGMENT_PROGRAM_ARB);
@@ -554,7 +553,8 @@ TEST_F(CombinerRender, DemoLightBehindIsBlackAndInFrontIsTheFormula) {
     const Color t0 = FromBytes(kTexture0), t1 = FromBytes(kTexture1);
     const Color t2 = FromBytes(kTexture2), t3 = FromBytes(kTexture3);
     float nl = 0;
-    for (int i = 0; i < 3; ++i) nl += (2 * t2[i] - 1) * (2 * t3[i] - 1);
+    for (int i = 0; i < 3; ++i)
+        nl += (2 * t2[i] - 1) * (2 * t3[i] - 1);
     const float light[3] = {1.0f, 0.5f, 0.25f};
     for (int i = 0; i < 3; ++i) {
         const float want = (1 - std::min(1.0f, t0[i] + t1[i])) * std::max(0.0f, nl) * light[i];
@@ -563,15 +563,17 @@ TEST_F(CombinerRender, DemoLightBehindIsBlackAndInFrontIsTheFormula) {
     rc.InputNV(kStage1, GL_RGB, kB, GL_TEXTURE3_ARB, GL_EXPAND_NEGATE_NV, GL_RGB);
     Draw();
     const Color behind = Read();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(behind[i], 0.0f) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(behind[i], 0.0f) << i;
 }
 
 // Texture 0 shows as it is, so the pixel says which target the register read.
 class TextureTargetGL : public RenderGL {
-protected:
+  protected:
     void SetUp() override {
         RenderGL::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
         rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
         rc.FinalInputNV(kD, GL_TEXTURE0_ARB, kId, GL_RGB);
@@ -613,7 +615,8 @@ protected:
         Draw();
         const Color got = Read();
         const Color want = texel != nullptr ? FromBytes(texel) : Color{0, 0, 0, 0};
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i] * 255, want[i] * 255, 1.0f) << what;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(got[i] * 255, want[i] * 255, 1.0f) << what;
     }
     static constexpr GLubyte k1D[4] = {10, 20, 30, 40};
     static constexpr GLubyte k2D[4] = {50, 60, 70, 80};
@@ -624,11 +627,11 @@ protected:
 
 TEST_F(TextureTargetGL, CubeOverRectangleOver3DOver2DOver1DAndNoneReadsZero) {
     struct Case {
-        int bits;  // 1D, 2D, 3D, cube, rectangle
+        int bits; // 1D, 2D, 3D, cube, rectangle
         const GLubyte* shows;
     };
-    const Case cases[] = {{0, nullptr}, {1, k1D},    {3, k2D},    {2, k2D},   {7, k3D},
-                          {5, k3D},     {15, kCube}, {9, kCube},  {8, kCube}, {0, nullptr},
+    const Case cases[] = {{0, nullptr}, {1, k1D},    {3, k2D},    {2, k2D},    {7, k3D},
+                          {5, k3D},     {15, kCube}, {9, kCube},  {8, kCube},  {0, nullptr},
                           {16, kRect},  {23, kRect}, {31, kCube}, {24, kCube}, {16, kRect}};
     for (const Case& c : cases) {
         SetTargets(c.bits);
@@ -678,12 +681,13 @@ TEST_F(CombinerRender, ListsThatSetStateAndDrawDrawWithThatState) {
     rc.FinalInputNV(kA, GL_ZERO, kId, GL_RGB);
     rc.FinalInputNV(kB, GL_ZERO, kId, GL_RGB);
     rc.FinalInputNV(kC, GL_ZERO, kId, GL_RGB);
-    rc.FinalInputNV(kD, GL_CONSTANT_COLOR1_NV, kId, GL_RGB);  // until the first list runs
+    rc.FinalInputNV(kD, GL_CONSTANT_COLOR1_NV, kId, GL_RGB); // until the first list runs
     rc.FinalInputNV(kG, GL_CONSTANT_COLOR0_NV, kId, GL_ALPHA);
     const GLfloat red[] = {1.0f, 0.0f, 0.0f, 1.0f}, green[] = {0.0f, 1.0f, 0.0f, 0.5f};
     auto expect = [](const GLfloat* want, const char* what) {
         const Color got = Read();
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1.0f / 255) << what << " " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(got[i], want[i], 1.0f / 255) << what << " " << i;
     };
     const GLuint lists = glGenLists(2);
     glNewList(lists, GL_COMPILE);
@@ -724,7 +728,8 @@ TEST_F(CombinerRender, GluDrawsReachThePort) {
     gluDisk(quadric, 0.0, 2.0, 16, 1);
     gluDeleteQuadric(quadric);
     const Color got = Read();
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], second[i], 1.0f / 255) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(got[i], second[i], 1.0f / 255) << i;
 }
 
 TEST_F(CombinerRender, DrawsFetchedByNameDrawWithTheCurrentState) {
@@ -785,7 +790,7 @@ TEST_F(CombinerRender, DrawsFetchedByNameDrawWithTheCurrentState) {
                 glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(d.name)));
         }
         ASSERT_NE(function, nullptr);
-        Draw();  // a linked draw: the host holds the colour before
+        Draw(); // a linked draw: the host holds the colour before
         shade += 0.1f;
         const GLfloat colour[] = {shade, 1.0f - shade, 0.5f, shade};
         rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, colour);
@@ -824,7 +829,8 @@ TEST_F(CombinerRender, ApplicationsOwnFragmentProgramStaysItsOwn) {
     Draw();
     const Color got = Read();
     const float want[] = {0.25f, 0.5f, 0.75f, 1.0f};
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1.0f / 255) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(got[i], want[i], 1.0f / 255) << i;
     glDisable(GL_FRAGMENT_PROGRAM_ARB);
     glEnable(GL_REGISTER_COMBINERS_NV);
     ExpectMatchesReference("combiners after");
@@ -858,12 +864,13 @@ TEST_F(CombinerRender, ApplicationsOwnFragmentProgramEnableIsItsOwn) {
     Draw();
     const Color got = Read();
     const Color primary = FromBytes(kPrimary);
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i] * 255, primary[i] * 255, 1.0f) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(got[i] * 255, primary[i] * 255, 1.0f) << i;
     EXPECT_TRUE(Errors().empty());
 }
 
-}  // namespace
-}  // namespace nvgl_test
+} // namespace
+} // namespace nvgl_test
 
 namespace nvgl_test {
 namespace {
@@ -884,8 +891,8 @@ TEST_F(CombinerRender, WhatTheVertexProgramLeavesUnwrittenIsItsInitialValue) {
     const char* const kTexts[] = {
         "!!VP1.0\nMOV o[HPOS], v[OPOS];\nEND",
         "!!VP1.0\nMOV o[HPOS], v[OPOS];\nMOV o[COL0], v[COL0];\nEND",
-        "!!VP1.0\nMOV o[HPOS], v[OPOS];\nMOV o[TEX0], c[0];\nEND",     // q written: 0.5
-        "!!VP1.0\nMOV o[HPOS], v[OPOS];\nMOV o[TEX0].xy, c[1];\nEND",  // q left at 1
+        "!!VP1.0\nMOV o[HPOS], v[OPOS];\nMOV o[TEX0], c[0];\nEND",    // q written: 0.5
+        "!!VP1.0\nMOV o[HPOS], v[OPOS];\nMOV o[TEX0].xy, c[1];\nEND", // q left at 1
     };
     GLuint programs[4] = {};
     genPrograms(4, programs);
@@ -897,7 +904,8 @@ TEST_F(CombinerRender, WhatTheVertexProgramLeavesUnwrittenIsItsInitialValue) {
     const auto pixel = [](const GLubyte* want, const char* what) {
         GLubyte got[4] = {};
         glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, got);
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1) << what << ", channel " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(got[i], want[i], 1) << what << ", channel " << i;
     };
 
     // The primary colour, shown as it is.
@@ -916,11 +924,12 @@ TEST_F(CombinerRender, WhatTheVertexProgramLeavesUnwrittenIsItsInitialValue) {
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glRasterPos2f(-1.0f, -1.0f);
-    const std::vector<GLubyte> bits(size_t(kSize) * 4, 0xFF);  // rows padded to 4 bytes
+    const std::vector<GLubyte> bits(size_t(kSize) * 4, 0xFF); // rows padded to 4 bytes
     glBitmap(kSize, kSize, 0, 0, 0, 0, bits.data());
     pixel(black, "a bitmap at a raster position that program set");
     std::vector<GLubyte> block(size_t(kSize) * kSize * 4);
-    for (size_t i = 0; i < block.size(); ++i) block[i] = kPrimary[i % 4];
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = kPrimary[i % 4];
     glDrawPixels(kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
     pixel(kPrimary, "pixels drawn while that program is bound");
     bindProgram(GL_VERTEX_PROGRAM_NV, programs[1]);
@@ -947,5 +956,5 @@ TEST_F(CombinerRender, WhatTheVertexProgramLeavesUnwrittenIsItsInitialValue) {
     EXPECT_TRUE(Errors().empty());
 }
 
-}  // namespace
-}  // namespace nvgl_test
+} // namespace
+} // namespace nvgl_test

@@ -97,8 +97,8 @@ TEST_F(CombinerState, Defaults) {
 
 TEST_F(CombinerState, SettersStoreWhatQueriesReturnInEveryType) {
     rc.InputNV(GL_COMBINER7_NV, GL_ALPHA, kC, GL_TEXTURE3_ARB, GL_HALF_BIAS_NEGATE_NV, GL_BLUE);
-    ExpectInput(General(rc, GL_COMBINER7_NV, GL_ALPHA, kC), GL_TEXTURE3_ARB,
-                GL_HALF_BIAS_NEGATE_NV, GL_BLUE);
+    ExpectInput(General(rc, GL_COMBINER7_NV, GL_ALPHA, kC), GL_TEXTURE3_ARB, GL_HALF_BIAS_NEGATE_NV,
+                GL_BLUE);
     GLfloat f = 0;
     rc.GetInputfvNV(GL_COMBINER7_NV, GL_ALPHA, kC, GL_COMBINER_MAPPING_NV, &f);
     EXPECT_EQ(f, GLfloat(GL_HALF_BIAS_NEGATE_NV));
@@ -106,8 +106,8 @@ TEST_F(CombinerState, SettersStoreWhatQueriesReturnInEveryType) {
                 GL_SCALE_BY_TWO_NV, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV, GL_TRUE, GL_FALSE, GL_TRUE);
     EXPECT_THAT(Output(rc, GL_COMBINER3_NV, GL_RGB),
                 ElementsAre(GL_TEXTURE1_ARB, GL_SECONDARY_COLOR_NV, GL_DISCARD_NV,
-                            GL_SCALE_BY_TWO_NV, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV, GL_TRUE,
-                            GL_FALSE, GL_TRUE));
+                            GL_SCALE_BY_TWO_NV, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV, GL_TRUE, GL_FALSE,
+                            GL_TRUE));
     rc.GetOutputfvNV(GL_COMBINER3_NV, GL_RGB, GL_COMBINER_SCALE_NV, &f);
     EXPECT_EQ(f, GLfloat(GL_SCALE_BY_TWO_NV));
     // The other portion and stages are untouched.
@@ -120,7 +120,7 @@ TEST_F(CombinerState, SettersStoreWhatQueriesReturnInEveryType) {
     // glGet* of the extension's values in each type.
     rc.ParameterfNV(GL_NUM_GENERAL_COMBINERS_NV, 3.0f);
     rc.ParameteriNV(GL_COLOR_SUM_CLAMP_NV, 0);
-    const GLfloat color[] = {0.5f, 1.5f, -0.25f, 0.25f};  // clamped to [0, 1]
+    const GLfloat color[] = {0.5f, 1.5f, -0.25f, 0.25f}; // clamped to [0, 1]
     rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, color);
     glEnable(GL_REGISTER_COMBINERS_NV);
     GLint i[4] = {};
@@ -194,8 +194,8 @@ const BadCall kBadCalls[] = {
      [](const Combiners& rc) { rc.InputNV(GL_COMBINER0_NV, GL_RGB, kA, GL_FOG, kId, GL_ALPHA); }},
     {"output to a read-only register", GL_INVALID_ENUM,
      [](const Combiners& rc) {
-         rc.OutputNV(GL_COMBINER0_NV, GL_RGB, GL_CONSTANT_COLOR0_NV, GL_DISCARD_NV,
-                     GL_DISCARD_NV, GL_NONE, GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
+         rc.OutputNV(GL_COMBINER0_NV, GL_RGB, GL_CONSTANT_COLOR0_NV, GL_DISCARD_NV, GL_DISCARD_NV,
+                     GL_NONE, GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
      }},
     {"scale", GL_INVALID_ENUM,
      [](const Combiners& rc) {
@@ -204,19 +204,19 @@ const BadCall kBadCalls[] = {
      }},
     {"bias", GL_INVALID_ENUM,
      [](const Combiners& rc) {
-         rc.OutputNV(GL_COMBINER0_NV, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV,
-                     GL_NONE, GL_SCALE_BY_TWO_NV, GL_FALSE, GL_FALSE, GL_FALSE);
+         rc.OutputNV(GL_COMBINER0_NV, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV, GL_NONE,
+                     GL_SCALE_BY_TWO_NV, GL_FALSE, GL_FALSE, GL_FALSE);
      }},
     {"dot product in the alpha portion", GL_INVALID_VALUE,
      [](const Combiners& rc) {
-         rc.OutputNV(GL_COMBINER0_NV, GL_ALPHA, GL_SPARE1_NV, GL_DISCARD_NV, GL_DISCARD_NV,
-                     GL_NONE, GL_NONE, GL_FALSE, GL_TRUE, GL_FALSE);
+         rc.OutputNV(GL_COMBINER0_NV, GL_ALPHA, GL_SPARE1_NV, GL_DISCARD_NV, GL_DISCARD_NV, GL_NONE,
+                     GL_NONE, GL_FALSE, GL_TRUE, GL_FALSE);
      }},
     {"bias with scale by one half", GL_INVALID_OPERATION,
      [](const Combiners& rc) {
          rc.OutputNV(GL_COMBINER0_NV, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV,
-                     GL_SCALE_BY_ONE_HALF_NV, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV, GL_FALSE,
-                     GL_FALSE, GL_FALSE);
+                     GL_SCALE_BY_ONE_HALF_NV, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV, GL_FALSE, GL_FALSE,
+                     GL_FALSE);
      }},
     {"bias with scale by four", GL_INVALID_OPERATION,
      [](const Combiners& rc) {
@@ -328,7 +328,8 @@ std::vector<GLint> Snapshot(const Combiners& rc) {
         for (GLenum cc : {GLenum(GL_CONSTANT_COLOR0_NV), GLenum(GL_CONSTANT_COLOR1_NV)}) {
             GLfloat c[4] = {};
             rc.GetStageParameterfvNV(stage, cc, c);
-            for (GLfloat v : c) out.push_back(GLint(v * 1000.0f));
+            for (GLfloat v : c)
+                out.push_back(GLint(v * 1000.0f));
         }
     }
     return out;
@@ -362,7 +363,8 @@ TEST_F(CombinerState, IntegerColourQueriesInvertTheIntegerConversion) {
     rc.ParameterivNV(GL_CONSTANT_COLOR0_NV, ints);
     GLint got[4] = {};
     glGetIntegerv(GL_CONSTANT_COLOR0_NV, got);
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(double(got[i]), double(ints[i]), 128.0) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(double(got[i]), double(ints[i]), 128.0) << i;
     EXPECT_TRUE(Errors().empty());
 }
 
@@ -489,13 +491,12 @@ TEST_F(CombinerState, BoundaryValuesAreAccepted) {
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 8);
     rc.ParameterfNV(GL_NUM_GENERAL_COMBINERS_NV, 1.0f);
     rc.OutputNV(GL_COMBINER7_NV, GL_ALPHA, GL_DISCARD_NV, GL_DISCARD_NV, GL_DISCARD_NV,
-                GL_SCALE_BY_TWO_NV, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV, GL_FALSE, GL_FALSE,
-                GL_TRUE);
+                GL_SCALE_BY_TWO_NV, GL_BIAS_BY_NEGATIVE_ONE_HALF_NV, GL_FALSE, GL_FALSE, GL_TRUE);
     // Dot products may feed the sum (allowed since the extension's version 1.6).
     rc.OutputNV(GL_COMBINER0_NV, GL_RGB, GL_SPARE1_NV, GL_TEXTURE0_ARB, GL_SPARE0_NV, GL_NONE,
                 GL_NONE, GL_TRUE, GL_TRUE, GL_FALSE);
     rc.InputNV(GL_COMBINER0_NV, GL_ALPHA, kA, GL_FOG, kId, GL_BLUE);
-    rc.FinalInputNV(kA, GL_FOG, kId, GL_ALPHA);  // the fog factor, in the final combiner
+    rc.FinalInputNV(kA, GL_FOG, kId, GL_ALPHA); // the fog factor, in the final combiner
     rc.FinalInputNV(kD, GL_SPARE0_PLUS_SECONDARY_COLOR_NV, kInv, GL_RGB);
     rc.FinalInputNV(kA, GL_E_TIMES_F_NV, kId, GL_RGB);
     EXPECT_TRUE(Errors().empty());
@@ -512,5 +513,5 @@ TEST_F(CombinerState, CombinerCommandsBetweenBeginAndEndAreRefused) {
     EXPECT_EQ(Snapshot(rc), before);
 }
 
-}  // namespace
-}  // namespace nvgl_test
+} // namespace
+} // namespace nvgl_test

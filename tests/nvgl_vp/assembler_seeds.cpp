@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         "S!!VSP1.0\nMOV c[0], v[1];\nEND",
         "V!!VP1.1\nARL A0.x, +v[1].x;\nDPH o[HPOS], v[0], c[A0.x + 4];\nRCC R1, -c[3].w;\n"
         "SUB R2, R1, v[0].wzyx;\nABS o[COL0], -R2;\nSLT o[TEX0], R2, -R1;\nEND\n",
-        "V!!VP1.1 OPTION NV_position_invariant;\nMOV o[COL0], v[COL0];\nSGE o[TEX1].xy, v[0], c[1];\nEND",
+        "V!!VP1.1 OPTION NV_position_invariant;\nMOV o[COL0], v[COL0];\nSGE o[TEX1].xy, v[0], "
+        "c[1];\nEND",
         "V!!VP1.1\nOPTION NV_position_invariant;\nMOV o[HPOS], v[0];\nEND",
         "V",
     };

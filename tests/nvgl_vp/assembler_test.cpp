@@ -24,12 +24,13 @@ struct BadCase {
     const char* name;
     std::string text;
     ProgramKind kind;
-    const char* at;  // the first error is at the last occurrence of this; null: the length
+    const char* at; // the first error is at the last occurrence of this; null: the length
 };
 
 std::string Repeat(const std::string& line, int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += line;
+    for (int i = 0; i < n; ++i)
+        s += line;
     return s;
 }
 
@@ -53,7 +54,8 @@ TEST(Assembler, ReportsTheFirstErrorPosition) {
         {"scalar source with a swizzle", "!!VP1.0\nRSQ o[HPOS], v[0].xy;\nEND", V, "y;"},
         {"two distinct parameters", "!!VP1.0\nADD o[HPOS], c[0], c[1];\nEND", V, "c[1]"},
         {"two distinct attributes", "!!VP1.0\nADD o[HPOS], v[0], v[NRML];\nEND", V, "v[NRML]"},
-        {"two distinct relative reads", "!!VP1.0\nADD o[HPOS], c[A0.x+1], c[A0.x+2];\nEND", V, "c[A0.x+2]"},
+        {"two distinct relative reads", "!!VP1.0\nADD o[HPOS], c[A0.x+1], c[A0.x+2];\nEND", V,
+         "c[A0.x+2]"},
         {"relative and absolute", "!!VP1.0\nMAD o[HPOS], c[A0.x], v[0], c[0];\nEND", V, "c[0]"},
         {"offset above 63", "!!VP1.0\nMOV o[HPOS], c[A0.x+64];\nEND", V, "64"},
         {"offset below -64", "!!VP1.0\nMOV o[HPOS], c[A0.x-65];\nEND", V, "65"},
@@ -72,7 +74,8 @@ TEST(Assembler, ReportsTheFirstErrorPosition) {
         {"END inside a comment", "!!VP1.0\nMOV o[HPOS], v[0]; # END\n", V, nullptr},
         {"text after END", "!!VP1.0\nMOV o[HPOS], v[0];\nEND\nMOV", V, "MOV"},
         {"no HPOS write", "!!VP1.0\nMOV o[COL0], v[0];\nEND", V, nullptr},
-        {"129 instructions", "!!VP1.0\n" + Repeat(mov, 128) + "ADD o[HPOS], v[0], v[0];\nEND", V, "ADD"},
+        {"129 instructions", "!!VP1.0\n" + Repeat(mov, 128) + "ADD o[HPOS], v[0], v[0];\nEND", V,
+         "ADD"},
         {"cut in the middle", "!!VP1.0\nMOV o[HPOS], v[", V, nullptr},
         {"NUL byte", std::string("!!VP1.0\nMOV o[HPOS],\0 v[0];\nEND", 31), V, ""},
         {"state program reads another attribute", "!!VSP1.0\nMOV c[0], v[1];\nEND", S, "1]"},
@@ -82,33 +85,44 @@ TEST(Assembler, ReportsTheFirstErrorPosition) {
         {"state program writes no parameter", "!!VSP1.0\nMOV R0, v[0];\nEND", S, nullptr},
         {"vertex header for a state program", "!!VP1.0\nMOV c[0], v[0];\nEND", S, "P1.0"},
         {"1.1 header for a state program", "!!VP1.1\nMOV c[0], v[0];\nEND", S, "P1.1"},
-        {"1.1 opcode in a 1.0 program", "!!VP1.0\nMOV o[HPOS], v[0];\nDPH R0, v[0], c[0];\nEND", V, "DPH"},
+        {"1.1 opcode in a 1.0 program", "!!VP1.0\nMOV o[HPOS], v[0];\nDPH R0, v[0], c[0];\nEND", V,
+         "DPH"},
         {"1.1 opcode in a state program", "!!VSP1.0\nSUB c[0], v[0], c[1];\nEND", S, "SUB"},
         {"plus sign in a 1.0 program", "!!VP1.0\nMOV o[HPOS], +v[0];\nEND", V, "+v"},
-        {"option in a 1.0 program", "!!VP1.0\nOPTION NV_position_invariant;\nMOV o[COL0], v[0];\nEND", V, "OPTION"},
-        {"unknown option", "!!VP1.1\nOPTION NV_position_variant;\nMOV o[HPOS], v[0];\nEND", V, "NV_position_variant"},
-        {"option without semicolon", "!!VP1.1\nOPTION NV_position_invariant\nMOV o[COL0], v[0];\nEND", V, "MOV"},
-        {"option after an instruction", "!!VP1.1\nMOV o[HPOS], v[0];\nOPTION NV_position_invariant;\nEND", V, "OPTION"},
+        {"option in a 1.0 program",
+         "!!VP1.0\nOPTION NV_position_invariant;\nMOV o[COL0], v[0];\nEND", V, "OPTION"},
+        {"unknown option", "!!VP1.1\nOPTION NV_position_variant;\nMOV o[HPOS], v[0];\nEND", V,
+         "NV_position_variant"},
+        {"option without semicolon",
+         "!!VP1.1\nOPTION NV_position_invariant\nMOV o[COL0], v[0];\nEND", V, "MOV"},
+        {"option after an instruction",
+         "!!VP1.1\nMOV o[HPOS], v[0];\nOPTION NV_position_invariant;\nEND", V, "OPTION"},
         {"1.1 program without HPOS write", "!!VP1.1\nABS o[COL0], v[0];\nEND", V, nullptr},
         {"RCC with a vector source", "!!VP1.1\nMOV o[HPOS], v[0];\nRCC R0, v[0];\nEND", V, ";"},
         {"ABS with two sources", "!!VP1.1\nMOV o[HPOS], v[0];\nABS R0, v[0], v[0];\nEND", V, ","},
         {"DPH with one source", "!!VP1.1\nMOV o[HPOS], v[0];\nDPH R0, v[0];\nEND", V, ";"},
         {"position-invariant program writes HPOS",
-         "!!VP1.1\nOPTION NV_position_invariant;\nMOV o[COL0], v[0];\nMOV o[HPOS], v[0];\nEND", V, "HPOS"},
+         "!!VP1.1\nOPTION NV_position_invariant;\nMOV o[COL0], v[0];\nMOV o[HPOS], v[0];\nEND", V,
+         "HPOS"},
         {"position-invariant program reads relatively",
-         "!!VP1.1 OPTION NV_position_invariant;\nARL A0.x, v[0].x;\nMOV o[COL0], c[A0.x];\nEND", V, "A0.x]"},
+         "!!VP1.1 OPTION NV_position_invariant;\nARL A0.x, v[0].x;\nMOV o[COL0], c[A0.x];\nEND", V,
+         "A0.x]"},
         {"position-invariant program reads with an offset",
-         "!!VP1.1 OPTION NV_position_invariant;\nARL A0.x, v[0].x;\nMOV o[COL0], c[A0.x + 1];\nEND", V, "A0.x +"},
+         "!!VP1.1 OPTION NV_position_invariant;\nARL A0.x, v[0].x;\nMOV o[COL0], c[A0.x + 1];\nEND",
+         V, "A0.x +"},
         {"125 position-invariant instructions",
-         "!!VP1.1\nOPTION NV_position_invariant;\n" + Repeat("MOV o[COL0], v[0];\n", 124) + "ADD o[COL0], v[0], v[0];\nEND", V, "ADD"},
-        {"129 version 1.1 instructions", "!!VP1.1\n" + Repeat(mov, 128) + "SUB o[HPOS], v[0], v[0];\nEND", V, "SUB"},
+         "!!VP1.1\nOPTION NV_position_invariant;\n" + Repeat("MOV o[COL0], v[0];\n", 124) +
+             "ADD o[COL0], v[0], v[0];\nEND",
+         V, "ADD"},
+        {"129 version 1.1 instructions",
+         "!!VP1.1\n" + Repeat(mov, 128) + "SUB o[HPOS], v[0], v[0];\nEND", V, "SUB"},
     };
     for (const BadCase& c : cases) {
         Program program;
         int position = 0;
         EXPECT_FALSE(Load(c.text, c.kind, &program, &position)) << c.name;
-        size_t expected = c.at ? c.text.rfind(std::string(c.at, c.at[0] ? std::strlen(c.at) : 1))
-                               : c.text.size();
+        size_t expected =
+            c.at ? c.text.rfind(std::string(c.at, c.at[0] ? std::strlen(c.at) : 1)) : c.text.size();
         ASSERT_NE(expected, std::string::npos) << c.name;
         EXPECT_EQ(position, static_cast<int>(expected)) << c.name;
     }
@@ -130,14 +144,17 @@ TEST(Assembler, AcceptsEveryFormTheGrammarAllows) {
         "!!VP1.0\nMUL o[HPOS], c[007], c[7].x;\nEND",
         "!!VP1.1\nDPH o[HPOS], +v[0], -c[1].x;\nRCC R0, +c[2].w;\nSUB R1, R0, v[0].wzyx;\n"
         "ABS o[COL0], -R1;\nARL A0.x, R0.x;\nMOV o[COL1], c[A0.x + 5];\nEND",
-        "!!VP1.1 OPTION NV_position_invariant; OPTION NV_position_invariant;\nMOV o[COL0], v[0];\nEND",
-        "!!VP1.1\nOPTION NV_position_invariant;\nARL A0.x, v[0].x;\n" + Repeat("MOV o[TEX0], c[3];\n", 123) + "END",
+        "!!VP1.1 OPTION NV_position_invariant; OPTION NV_position_invariant;\nMOV o[COL0], "
+        "v[0];\nEND",
+        "!!VP1.1\nOPTION NV_position_invariant;\nARL A0.x, v[0].x;\n" +
+            Repeat("MOV o[TEX0], c[3];\n", 123) + "END",
         "!!VP1.1\n" + Repeat("SUB o[HPOS], v[0], c[1];\n", 128) + "END",
     };
     for (const std::string& text : cases) {
         Program program;
         int position = 0;
-        EXPECT_TRUE(Load(text, ProgramKind::Vertex, &program, &position)) << text << " at " << position;
+        EXPECT_TRUE(Load(text, ProgramKind::Vertex, &program, &position))
+            << text << " at " << position;
         EXPECT_EQ(position, -1);
     }
     Program program;
@@ -152,8 +169,9 @@ TEST(Assembler, AcceptsEveryFormTheGrammarAllows) {
 TEST(Assembler, RecordsOperandsAsWritten) {
     Program p;
     int position = 0;
-    ASSERT_TRUE(Load("!!VP1.0\nARL A0.x, -c[4].w;\nMAD o[HPOS].xzw, -v[NRML].yzwx, c[A0.x-3], R2.z;\nEND",
-                     ProgramKind::Vertex, &p, &position));
+    ASSERT_TRUE(
+        Load("!!VP1.0\nARL A0.x, -c[4].w;\nMAD o[HPOS].xzw, -v[NRML].yzwx, c[A0.x-3], R2.z;\nEND",
+             ProgramKind::Vertex, &p, &position));
     ASSERT_EQ(p.code.size(), 2u);
     const Instruction& arl = p.code[0];
     EXPECT_EQ(arl.op, Opcode::ARL);
@@ -179,7 +197,8 @@ TEST(Assembler, RecordsOperandsAsWritten) {
     EXPECT_EQ(p.attribsRead, 1u << 2);
     EXPECT_FALSE(p.version11);
 
-    ASSERT_TRUE(Load("!!VP1.1\nOPTION NV_position_invariant;\nDPH o[TEX0].y, +v[3], -c[9];\nRCC R1.w, -R2.z;\nEND",
+    ASSERT_TRUE(Load("!!VP1.1\nOPTION NV_position_invariant;\nDPH o[TEX0].y, +v[3], -c[9];\nRCC "
+                     "R1.w, -R2.z;\nEND",
                      ProgramKind::Vertex, &p, &position));
     EXPECT_TRUE(p.version11);
     EXPECT_TRUE(p.positionInvariant);
@@ -210,8 +229,8 @@ TEST(Assembler, NeverReadsPastTheLengthOfAnyPrefix) {
     }
 }
 
-}  // namespace
-}  // namespace nvgl::vp
+} // namespace
+} // namespace nvgl::vp
 
 namespace nvgl::vp {
 namespace {
@@ -222,14 +241,12 @@ TEST(Translator, InitialisesOnlyUnwrittenResultsTheNextStageReads) {
     Program program;
     int position = 0;
     ASSERT_TRUE(Load(nvgl_vp_samples::kDemoProgram, ProgramKind::Vertex, &program, &position));
-    const auto at = [](int output, uint64_t components) {
-        return components << (4 * output);
-    };
+    const auto at = [](int output, uint64_t components) { return components << (4 * output); };
     const uint64_t written = ResultComponentsWritten(program);
-    EXPECT_EQ(written, at(kHPOS, 0xF) | at(kTEX0, 0x3) | at(kTEX0 + 1, 0x1) |
-                           at(kTEX0 + 2, 0x3) | at(kTEX0 + 3, 0x7));
+    EXPECT_EQ(written, at(kHPOS, 0xF) | at(kTEX0, 0x3) | at(kTEX0 + 1, 0x1) | at(kTEX0 + 2, 0x3) |
+                           at(kTEX0 + 3, 0x7));
 
-    TranslationKey everything;  // an unknown next stage may read anything
+    TranslationKey everything; // an unknown next stage may read anything
     const std::string all = Translate(program, everything, nullptr);
     for (const char* line :
          {"MOV result.color, {0, 0, 0, 1};", "MOV result.texcoord[0].zw, {0, 0, 0, 1};",
@@ -252,5 +269,5 @@ TEST(Translator, InitialisesOnlyUnwrittenResultsTheNextStageReads) {
         << divided;
 }
 
-}  // namespace
-}  // namespace nvgl::vp
+} // namespace
+} // namespace nvgl::vp

@@ -244,7 +244,8 @@ TEST_F(Evaluators, GridsAndMeshesOfBothDimensions) {
         ASSERT_TRUE(nvgl::vp::EvalMesh(Current(), 1, mode, 5, 20, 0, 0));
         float after[4];
         nv_.GetVertexAttribfv(6, GL_CURRENT_ATTRIB_NV, after);
-        EXPECT_TRUE(Close(after, current, 0)) << "the mesh changed the current value: " << Text(after);
+        EXPECT_TRUE(Close(after, current, 0))
+            << "the mesh changed the current value: " << Text(after);
         for (int k = 6; k < 20; ++k) {
             float got[4], want[4];
             Pixel(k, 50, got);
@@ -265,7 +266,8 @@ TEST_F(Evaluators, AutoNormalMakesVertexAttribute2FromTheAttribute0Surface) {
     // dq/du = (a, 0, c), dq/dv = (0, b, 0): m = (-b c, 0, a b), not normalized, w 1.
     const double a = (Ndc(kSize - 1) - Ndc(0)) / (kSize - 1.0), b = a, c = 0.25 / (kSize - 1.0);
     const float normalMap[16] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
-    ASSERT_TRUE(nvgl::vp::Map2(Current(), GL_MAP2_VERTEX_ATTRIB2_4_NV, 0, 1, 8, 2, 0, 1, 4, 2, normalMap));
+    ASSERT_TRUE(
+        nvgl::vp::Map2(Current(), GL_MAP2_VERTEX_ATTRIB2_4_NV, 0, 1, 8, 2, 0, 1, 4, 2, normalMap));
     Enable(GL_MAP2_VERTEX_ATTRIB2_4_NV, true);
     Show(2);
     struct Case {
@@ -277,11 +279,12 @@ TEST_F(Evaluators, AutoNormalMakesVertexAttribute2FromTheAttribute0Surface) {
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "w " << k.w << (k.autoNormal ? " auto" : " map"));
         const float z1 = 0.25f;
-        const float plane[16] = {Ndc(0) * k.w, Ndc(0) * k.w, 0, k.w, Ndc(0) * k.w, Ndc(kSize - 1) * k.w, 0, k.w,
-                                 Ndc(kSize - 1) * k.w, Ndc(0) * k.w, z1 * k.w, k.w,
+        const float plane[16] = {Ndc(0) * k.w,         Ndc(0) * k.w,         0,        k.w,
+                                 Ndc(0) * k.w,         Ndc(kSize - 1) * k.w, 0,        k.w,
+                                 Ndc(kSize - 1) * k.w, Ndc(0) * k.w,         z1 * k.w, k.w,
                                  Ndc(kSize - 1) * k.w, Ndc(kSize - 1) * k.w, z1 * k.w, k.w};
-        ASSERT_TRUE(nvgl::vp::Map2(Current(), GL_MAP2_VERTEX_ATTRIB0_4_NV, 0, kSize - 1, 8, 2, 0, kSize - 1, 4, 2,
-                                   plane));
+        ASSERT_TRUE(nvgl::vp::Map2(Current(), GL_MAP2_VERTEX_ATTRIB0_4_NV, 0, kSize - 1, 8, 2, 0,
+                                   kSize - 1, 4, 2, plane));
         Enable(GL_MAP2_VERTEX_ATTRIB0_4_NV, true);
         Enable(GL_AUTO_NORMAL, k.autoNormal);
         GLboolean on = GL_FALSE;

@@ -5,14 +5,13 @@
 
 #include <GL/glx.h>
 
-
 namespace fake_core {
 namespace {
 std::vector<GLenum>& Errors() {
     static std::vector<GLenum> errors;
     return errors;
 }
-}  // namespace
+} // namespace
 
 std::vector<GLenum> TakeErrors() {
     std::vector<GLenum> e;
@@ -27,7 +26,8 @@ List& CurrentList() {
 
 void Replay() {
     std::vector<std::function<void()>> commands = CurrentList().commands;
-    for (auto& c : commands) c();
+    for (auto& c : commands)
+        c();
 }
 
 bool& InsideBeginEnd() {
@@ -35,16 +35,15 @@ bool& InsideBeginEnd() {
     return inside;
 }
 
-}  // namespace fake_core
+} // namespace fake_core
 
 namespace nvgl {
 namespace {
 // Without the port in this program, the host's dispatcher has every function.
-template <class F>
-void Resolve(F& slot, const char* name) {
+template <class F> void Resolve(F& slot, const char* name) {
     slot = reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
-}  // namespace
+} // namespace
 
 const HostGL& Host() {
     static const HostGL host = [] {
@@ -60,7 +59,7 @@ const HostGL& Host() {
 const HostArb& Arb() {
     static const HostArb arb = [] {
         HostArb a{};
-#define NVGL_LOOK_UP(where, port, ret, name, params) \
+#define NVGL_LOOK_UP(where, port, ret, name, params)                                               \
     NVGL_IF_NOT_##where(Resolve(a.name, "gl" #name);)
         NVGL_INTERPOSED_CALLS(NVGL_LOOK_UP)
 #undef NVGL_LOOK_UP
@@ -72,31 +71,44 @@ const HostArb& Arb() {
     return arb;
 }
 
-HostContext CurrentHostContext() { return glXGetCurrentContext(); }
+HostContext CurrentHostContext() {
+    return glXGetCurrentContext();
+}
 
-void RaiseError(GLenum error) { fake_core::Errors().push_back(error); }
-bool EmulatingVertexProgram() { return true; }
-bool EmulatingRegisterCombiners() { return true; }
+void RaiseError(GLenum error) {
+    fake_core::Errors().push_back(error);
+}
+bool EmulatingVertexProgram() {
+    return true;
+}
+bool EmulatingRegisterCombiners() {
+    return true;
+}
 
-bool CompilingList() { return fake_core::CurrentList().compiling; }
+bool CompilingList() {
+    return fake_core::CurrentList().compiling;
+}
 
-bool InsideBeginEnd() { return fake_core::InsideBeginEnd(); }
+bool InsideBeginEnd() {
+    return fake_core::InsideBeginEnd();
+}
 
 bool RecordInList(std::function<void()> replay) {
     fake_core::List& list = fake_core::CurrentList();
-    if (!list.compiling) return false;
+    if (!list.compiling)
+        return false;
     list.commands.push_back(std::move(replay));
     return !list.execute;
 }
 
-}  // namespace nvgl
+} // namespace nvgl
 
 namespace {
 nvgl::vp::State*& TheState() {
     static nvgl::vp::State* state = nullptr;
     return state;
 }
-}  // namespace
+} // namespace
 
 void fake_core::ResetState() {
     nvgl::vp::DestroyState(TheState());
@@ -108,6 +120,7 @@ void fake_core::ResetState() {
 // One context at a time in these tests: each fixture starts from a fresh state.
 nvgl::vp::State& nvgl::vp::Current() {
     State*& state = TheState();
-    if (state == nullptr) state = CreateState(true);
+    if (state == nullptr)
+        state = CreateState(true);
     return *state;
 }

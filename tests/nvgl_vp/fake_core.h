@@ -16,7 +16,7 @@ std::vector<GLenum> TakeErrors();
 // While compiling, RecordInList keeps the commands here instead of the host's list.
 struct List {
     bool compiling = false;
-    bool execute = false;  // GL_COMPILE_AND_EXECUTE
+    bool execute = false; // GL_COMPILE_AND_EXECUTE
     std::vector<std::function<void()>> commands;
 };
 List& CurrentList();
@@ -28,6 +28,6 @@ void Replay();
 // Forgets the vertex program state, the list and the errors: a new context starts.
 void ResetState();
 
-}  // namespace fake_core
+} // namespace fake_core
 
 #endif

@@ -18,42 +18,60 @@
 
 namespace nvgl_vp_test {
 
-template <class F>
-F Proc(const char* name) {
-    if (void* p = nvgl::vp::GetProcAddress(name)) return reinterpret_cast<F>(p);
+template <class F> F Proc(const char* name) {
+    if (void* p = nvgl::vp::GetProcAddress(name))
+        return reinterpret_cast<F>(p);
     return reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
 
 struct NV {
     PFNGLGENPROGRAMSNVPROC GenPrograms = Proc<PFNGLGENPROGRAMSNVPROC>("glGenProgramsNV");
-    PFNGLDELETEPROGRAMSNVPROC DeletePrograms = Proc<PFNGLDELETEPROGRAMSNVPROC>("glDeleteProgramsNV");
+    PFNGLDELETEPROGRAMSNVPROC DeletePrograms =
+        Proc<PFNGLDELETEPROGRAMSNVPROC>("glDeleteProgramsNV");
     PFNGLBINDPROGRAMNVPROC BindProgram = Proc<PFNGLBINDPROGRAMNVPROC>("glBindProgramNV");
     PFNGLISPROGRAMNVPROC IsProgram = Proc<PFNGLISPROGRAMNVPROC>("glIsProgramNV");
     PFNGLLOADPROGRAMNVPROC LoadProgram = Proc<PFNGLLOADPROGRAMNVPROC>("glLoadProgramNV");
-    PFNGLEXECUTEPROGRAMNVPROC ExecuteProgram = Proc<PFNGLEXECUTEPROGRAMNVPROC>("glExecuteProgramNV");
-    PFNGLAREPROGRAMSRESIDENTNVPROC AreProgramsResident = Proc<PFNGLAREPROGRAMSRESIDENTNVPROC>("glAreProgramsResidentNV");
-    PFNGLPROGRAMPARAMETER4FVNVPROC ProgramParameter4fv = Proc<PFNGLPROGRAMPARAMETER4FVNVPROC>("glProgramParameter4fvNV");
-    PFNGLPROGRAMPARAMETER4FNVPROC ProgramParameter4f = Proc<PFNGLPROGRAMPARAMETER4FNVPROC>("glProgramParameter4fNV");
-    PFNGLPROGRAMPARAMETERS4FVNVPROC ProgramParameters4fv = Proc<PFNGLPROGRAMPARAMETERS4FVNVPROC>("glProgramParameters4fvNV");
-    PFNGLGETPROGRAMPARAMETERFVNVPROC GetProgramParameterfv = Proc<PFNGLGETPROGRAMPARAMETERFVNVPROC>("glGetProgramParameterfvNV");
+    PFNGLEXECUTEPROGRAMNVPROC ExecuteProgram =
+        Proc<PFNGLEXECUTEPROGRAMNVPROC>("glExecuteProgramNV");
+    PFNGLAREPROGRAMSRESIDENTNVPROC AreProgramsResident =
+        Proc<PFNGLAREPROGRAMSRESIDENTNVPROC>("glAreProgramsResidentNV");
+    PFNGLPROGRAMPARAMETER4FVNVPROC ProgramParameter4fv =
+        Proc<PFNGLPROGRAMPARAMETER4FVNVPROC>("glProgramParameter4fvNV");
+    PFNGLPROGRAMPARAMETER4FNVPROC ProgramParameter4f =
+        Proc<PFNGLPROGRAMPARAMETER4FNVPROC>("glProgramParameter4fNV");
+    PFNGLPROGRAMPARAMETERS4FVNVPROC ProgramParameters4fv =
+        Proc<PFNGLPROGRAMPARAMETERS4FVNVPROC>("glProgramParameters4fvNV");
+    PFNGLGETPROGRAMPARAMETERFVNVPROC GetProgramParameterfv =
+        Proc<PFNGLGETPROGRAMPARAMETERFVNVPROC>("glGetProgramParameterfvNV");
     PFNGLTRACKMATRIXNVPROC TrackMatrix = Proc<PFNGLTRACKMATRIXNVPROC>("glTrackMatrixNV");
-    PFNGLGETTRACKMATRIXIVNVPROC GetTrackMatrixiv = Proc<PFNGLGETTRACKMATRIXIVNVPROC>("glGetTrackMatrixivNV");
+    PFNGLGETTRACKMATRIXIVNVPROC GetTrackMatrixiv =
+        Proc<PFNGLGETTRACKMATRIXIVNVPROC>("glGetTrackMatrixivNV");
     PFNGLGETPROGRAMIVNVPROC GetProgramiv = Proc<PFNGLGETPROGRAMIVNVPROC>("glGetProgramivNV");
-    PFNGLGETPROGRAMSTRINGNVPROC GetProgramString = Proc<PFNGLGETPROGRAMSTRINGNVPROC>("glGetProgramStringNV");
-    PFNGLVERTEXATTRIB4FVNVPROC VertexAttrib4fv = Proc<PFNGLVERTEXATTRIB4FVNVPROC>("glVertexAttrib4fvNV");
-    PFNGLVERTEXATTRIB2FNVPROC VertexAttrib2f = Proc<PFNGLVERTEXATTRIB2FNVPROC>("glVertexAttrib2fNV");
-    PFNGLVERTEXATTRIB4UBNVPROC VertexAttrib4ub = Proc<PFNGLVERTEXATTRIB4UBNVPROC>("glVertexAttrib4ubNV");
-    PFNGLVERTEXATTRIBS3FVNVPROC VertexAttribs3fv = Proc<PFNGLVERTEXATTRIBS3FVNVPROC>("glVertexAttribs3fvNV");
-    PFNGLVERTEXATTRIBPOINTERNVPROC VertexAttribPointer = Proc<PFNGLVERTEXATTRIBPOINTERNVPROC>("glVertexAttribPointerNV");
-    PFNGLGETVERTEXATTRIBFVNVPROC GetVertexAttribfv = Proc<PFNGLGETVERTEXATTRIBFVNVPROC>("glGetVertexAttribfvNV");
-    PFNGLGETVERTEXATTRIBIVNVPROC GetVertexAttribiv = Proc<PFNGLGETVERTEXATTRIBIVNVPROC>("glGetVertexAttribivNV");
-    PFNGLGETVERTEXATTRIBPOINTERVNVPROC GetVertexAttribPointerv = Proc<PFNGLGETVERTEXATTRIBPOINTERVNVPROC>("glGetVertexAttribPointervNV");
+    PFNGLGETPROGRAMSTRINGNVPROC GetProgramString =
+        Proc<PFNGLGETPROGRAMSTRINGNVPROC>("glGetProgramStringNV");
+    PFNGLVERTEXATTRIB4FVNVPROC VertexAttrib4fv =
+        Proc<PFNGLVERTEXATTRIB4FVNVPROC>("glVertexAttrib4fvNV");
+    PFNGLVERTEXATTRIB2FNVPROC VertexAttrib2f =
+        Proc<PFNGLVERTEXATTRIB2FNVPROC>("glVertexAttrib2fNV");
+    PFNGLVERTEXATTRIB4UBNVPROC VertexAttrib4ub =
+        Proc<PFNGLVERTEXATTRIB4UBNVPROC>("glVertexAttrib4ubNV");
+    PFNGLVERTEXATTRIBS3FVNVPROC VertexAttribs3fv =
+        Proc<PFNGLVERTEXATTRIBS3FVNVPROC>("glVertexAttribs3fvNV");
+    PFNGLVERTEXATTRIBPOINTERNVPROC VertexAttribPointer =
+        Proc<PFNGLVERTEXATTRIBPOINTERNVPROC>("glVertexAttribPointerNV");
+    PFNGLGETVERTEXATTRIBFVNVPROC GetVertexAttribfv =
+        Proc<PFNGLGETVERTEXATTRIBFVNVPROC>("glGetVertexAttribfvNV");
+    PFNGLGETVERTEXATTRIBIVNVPROC GetVertexAttribiv =
+        Proc<PFNGLGETVERTEXATTRIBIVNVPROC>("glGetVertexAttribivNV");
+    PFNGLGETVERTEXATTRIBPOINTERVNVPROC GetVertexAttribPointerv =
+        Proc<PFNGLGETVERTEXATTRIBPOINTERVNVPROC>("glGetVertexAttribPointervNV");
     PFNGLACTIVETEXTUREARBPROC ActiveTexture = Proc<PFNGLACTIVETEXTUREARBPROC>("glActiveTextureARB");
-    PFNGLCLIENTACTIVETEXTUREARBPROC ClientActiveTexture = Proc<PFNGLCLIENTACTIVETEXTUREARBPROC>("glClientActiveTextureARB");
+    PFNGLCLIENTACTIVETEXTUREARBPROC ClientActiveTexture =
+        Proc<PFNGLCLIENTACTIVETEXTUREARBPROC>("glClientActiveTextureARB");
 };
 
 class GlxTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kSize = 64;
 
     void SetUp() override {
@@ -61,7 +79,8 @@ protected:
         // connection opened during the reset fails.
         static Display* const shared = XOpenDisplay(nullptr);
         display_ = shared;
-        if (!display_) GTEST_SKIP() << "no X display";
+        if (!display_)
+            GTEST_SKIP() << "no X display";
         int attribs[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
         int n = 0;
         GLXFBConfig* configs = glXChooseFBConfig(display_, DefaultScreen(display_), attribs, &n);
@@ -91,10 +110,11 @@ protected:
         // One fragment program per texture coordinate set: the colour is that set, unclamped.
         genPrograms(8, fragment_);
         for (int i = 0; i < 8; ++i) {
-            std::string text = "!!ARBfp1.0\nMOV result.color, fragment.texcoord[" + std::to_string(i) + "];\nEND\n";
+            std::string text = "!!ARBfp1.0\nMOV result.color, fragment.texcoord[" +
+                               std::to_string(i) + "];\nEND\n";
             bindArb_(GL_FRAGMENT_PROGRAM_ARB, fragment_[i]);
-            programString(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()),
-                          text.data());
+            programString(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                          static_cast<GLsizei>(text.size()), text.data());
         }
         ShowTexCoord(0);
         glEnable(GL_FRAGMENT_PROGRAM_ARB);
@@ -102,10 +122,13 @@ protected:
     }
 
     void TearDown() override {
-        if (!display_) return;
+        if (!display_)
+            return;
         glXMakeContextCurrent(display_, None, None, nullptr);
-        if (context_) glXDestroyContext(display_, context_);
-        if (pbuffer_) glXDestroyPbuffer(display_, pbuffer_);
+        if (context_)
+            glXDestroyContext(display_, context_);
+        if (pbuffer_)
+            glXDestroyPbuffer(display_, pbuffer_);
     }
 
     void ShowTexCoord(int unit) { bindArb_(GL_FRAGMENT_PROGRAM_ARB, fragment_[unit]); }
@@ -120,7 +143,8 @@ protected:
     void Enable(GLenum cap, bool on) { nvgl::vp::SetEnable(nvgl::vp::Current(), cap, on); }
 
     void Load(GLuint id, const std::string& text, GLenum target = GL_VERTEX_PROGRAM_NV) {
-        nv_.LoadProgram(target, id, static_cast<GLsizei>(text.size()), reinterpret_cast<const GLubyte*>(text.data()));
+        nv_.LoadProgram(target, id, static_cast<GLsizei>(text.size()),
+                        reinterpret_cast<const GLubyte*>(text.data()));
     }
 
     Display* display_ = nullptr;
@@ -132,6 +156,6 @@ protected:
     NV nv_;
 };
 
-}  // namespace nvgl_vp_test
+} // namespace nvgl_vp_test
 
 #endif

@@ -1,8 +1,8 @@
 // The emulation on the host: translated programs agree with the instructions' definitions
 // and the interpreter, tracked matrices and aliased attributes reach every draw, and the
 // entry points raise the errors the extension prescribes and change nothing then.
-#include "glx_fixture.h"
 #include "fake_core.h"
+#include "glx_fixture.h"
 #include "nvgl/vertex_program/assembler.h"
 #include "nvgl/vertex_program/interpreter.h"
 #include "nvgl_vp/instruction_cases.h"
@@ -18,7 +18,8 @@ namespace nvgl_vp_test {
 namespace {
 
 ::testing::AssertionResult Near(float actual, float expected, float tolerance) {
-    if (std::isnan(expected) ? std::isnan(actual) : actual == expected) return ::testing::AssertionSuccess();
+    if (std::isnan(expected) ? std::isnan(actual) : actual == expected)
+        return ::testing::AssertionSuccess();
     if (std::isfinite(expected) && tolerance > 0 &&
         std::fabs(actual - expected) <= tolerance * std::fmax(1.0f, std::fabs(expected)))
         return ::testing::AssertionSuccess();
@@ -26,10 +27,11 @@ namespace {
 }
 
 class Host : public GlxTest {
-protected:
+  protected:
     void SetUp() override {
         GlxTest::SetUp();
-        if (HasFatalFailure() || IsSkipped()) return;
+        if (HasFatalFailure() || IsSkipped())
+            return;
         fake_core::TakeErrors();
         nv_.GenPrograms(1, &program_);
         nv_.BindProgram(GL_VERTEX_PROGRAM_NV, program_);
@@ -58,11 +60,14 @@ TEST_F(Host, EveryInstructionAgreesWithItsDefinition) {
     std::vector<Case> cases;
     static const float kZero[4] = {};
     for (const nvgl_vp_cases::InstructionCase& c : nvgl_vp_cases::kInstructionCases)
-        cases.push_back({std::string(nvgl_vp_cases::kPrologue) + c.instruction + "\nEND", c.c0, c.c1, c.c2, c.expected, c.tolerance});
+        cases.push_back({std::string(nvgl_vp_cases::kPrologue) + c.instruction + "\nEND", c.c0,
+                         c.c1, c.c2, c.expected, c.tolerance});
     for (const nvgl_vp_cases::InstructionCase& c : nvgl_vp_cases::kVersion11Cases)
-        cases.push_back({std::string(nvgl_vp_cases::kPrologue11) + c.instruction + "\nEND", c.c0, c.c1, c.c2, c.expected, c.tolerance});
+        cases.push_back({std::string(nvgl_vp_cases::kPrologue11) + c.instruction + "\nEND", c.c0,
+                         c.c1, c.c2, c.expected, c.tolerance});
     for (const nvgl_vp_cases::NaNSignCase& c : nvgl_vp_cases::kNaNSignCases)
-        cases.push_back({std::string(nvgl_vp_cases::kPrologue) + c.instruction + "\nEND", c.c0, c.c1, kZero, c.host, 0});
+        cases.push_back({std::string(nvgl_vp_cases::kPrologue) + c.instruction + "\nEND", c.c0,
+                         c.c1, kZero, c.host, 0});
     int i = 0;
     for (const Case& c : cases) {
         Load(program_, c.text);
@@ -77,7 +82,8 @@ TEST_F(Host, EveryInstructionAgreesWithItsDefinition) {
     for (const Case& c : cases) {
         float out[4];
         ReadPixel(i % kSize, i / kSize, out);
-        for (int k = 0; k < 4; ++k) EXPECT_TRUE(Near(out[k], c.expected[k], c.tolerance)) << c.text << " [" << k << "]";
+        for (int k = 0; k < 4; ++k)
+            EXPECT_TRUE(Near(out[k], c.expected[k], c.tolerance)) << c.text << " [" << k << "]";
         ++i;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -90,19 +96,27 @@ void Interpret(const NV& nv, const std::string& text, const float (*attribs)[4],
     ASSERT_TRUE(nvgl::vp::Assemble(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
                                    nvgl::vp::ProgramKind::Vertex, &p, &position));
     float params[96][4];
-    for (GLuint i = 0; i < 96; ++i) nv.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, i, GL_PROGRAM_PARAMETER_NV, params[i]);
+    for (GLuint i = 0; i < 96; ++i)
+        nv.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, i, GL_PROGRAM_PARAMETER_NV, params[i]);
     nvgl::vp::Execute(p, attribs, params, out);
 }
 
-int PixelOf(float clip, float w) { return static_cast<int>(std::floor((clip / w + 1.0f) * 0.5f * 64)); }
+int PixelOf(float clip, float w) {
+    return static_cast<int>(std::floor((clip / w + 1.0f) * 0.5f * 64));
+}
 
 // A few vertices of the demo's kind, in the conventional arrays.
 struct DemoMesh {
     static constexpr int kCount = 5;
-    float position[kCount][3] = {{0, 0, 0}, {0.5f, 0.2f, -0.3f}, {-0.7f, 0.4f, 0.1f}, {0.3f, -0.6f, 0.5f}, {-0.2f, -0.3f, -0.8f}};
+    float position[kCount][3] = {{0, 0, 0},
+                                 {0.5f, 0.2f, -0.3f},
+                                 {-0.7f, 0.4f, 0.1f},
+                                 {0.3f, -0.6f, 0.5f},
+                                 {-0.2f, -0.3f, -0.8f}};
     float normal[kCount][3] = {{0, 0, 1}, {0.6f, 0, 0.8f}, {0, 1, 0}, {-0.6f, 0.8f, 0}, {0, 0, -1}};
     float st[kCount][2] = {{0, 0}, {0.25f, 0.5f}, {1, 0.75f}, {0.125f, 1}, {0.5f, 0.5f}};
-    float sTangent[kCount][3] = {{1, 0, 0}, {0.8f, 0, -0.6f}, {1, 0, 0}, {0.8f, 0.6f, 0}, {-1, 0, 0}};
+    float sTangent[kCount][3] = {
+        {1, 0, 0}, {0.8f, 0, -0.6f}, {1, 0, 0}, {0.8f, 0.6f, 0}, {-1, 0, 0}};
     float tTangent[kCount][3] = {{0, 1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}};
 
     void Attribs(int v, float (*a)[4]) const {
@@ -133,10 +147,11 @@ struct DemoMesh {
 };
 
 class Demo : public Host {
-protected:
+  protected:
     void SetUp() override {
         Host::SetUp();
-        if (HasFatalFailure() || IsSkipped()) return;
+        if (HasFatalFailure() || IsSkipped())
+            return;
         Load(program_, nvgl_vp_samples::kDemoProgram);
         nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 0, GL_MODELVIEW_PROJECTION_NV, GL_IDENTITY_NV);
         nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 4, GL_TEXTURE, GL_IDENTITY_NV);
@@ -196,16 +211,18 @@ TEST_F(Demo, TrackedParametersReadBackAsTheHostMatrices) {
     glGetFloatv(GL_PROJECTION_MATRIX, p);
     for (int r = 0; r < 4; ++r) {
         float row[4];
-        nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, static_cast<GLuint>(r), GL_PROGRAM_PARAMETER_NV, row);
+        nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, static_cast<GLuint>(r),
+                                  GL_PROGRAM_PARAMETER_NV, row);
         for (int c = 0; c < 4; ++c) {
             double sum = 0;
-            for (int k = 0; k < 4; ++k) sum += double(p[k * 4 + r]) * mv[c * 4 + k];
+            for (int k = 0; k < 4; ++k)
+                sum += double(p[k * 4 + r]) * mv[c * 4 + k];
             EXPECT_NEAR(row[c], sum, 1e-6) << r << "," << c;
         }
     }
     GLint matrix = 0;
     nv_.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 4, GL_TRACK_MATRIX_NV, &matrix);
-    EXPECT_EQ(matrix, GL_TEXTURE0_ARB);  // TEXTURE resolves to the active unit's
+    EXPECT_EQ(matrix, GL_TEXTURE0_ARB); // TEXTURE resolves to the active unit's
 }
 
 TEST_F(Demo, DrawsMatchTheInterpreterAfterEveryMatrixChange) {
@@ -220,7 +237,12 @@ TEST_F(Demo, DrawsMatchTheInterpreterAfterEveryMatrixChange) {
     glScalef(0.5f, 0.75f, 1.5f);
     CheckAgainstInterpreter([&] { DrawArrays(); });
     glPopMatrix();
-    CheckAgainstInterpreter([&] { glBegin(GL_POINTS); for (int v = 0; v < DemoMesh::kCount; ++v) glArrayElement(v); glEnd(); });
+    CheckAgainstInterpreter([&] {
+        glBegin(GL_POINTS);
+        for (int v = 0; v < DemoMesh::kCount; ++v)
+            glArrayElement(v);
+        glEnd();
+    });
 }
 
 TEST_F(Demo, MatricesChangedInsideADisplayListAreCurrentAtItsDraws) {
@@ -248,15 +270,17 @@ TEST_F(Demo, MatricesChangedInsideADisplayListAreCurrentAtItsDraws) {
 }
 
 TEST_F(Host, RelativeAddressingReadsZeroOutOfRange) {
-    const std::string text =
-        "!!VP1.0\nARL A0.x, v[1].x;\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[A0.x + 2];\nMOV o[TEX1], c[A0.x - 3];\nEND";
+    const std::string text = "!!VP1.0\nARL A0.x, v[1].x;\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[A0.x "
+                             "+ 2];\nMOV o[TEX1], c[A0.x - 3];\nEND";
     Load(program_, text);
     float params[96][4];
     for (int i = 0; i < 96; ++i) {
-        for (int c = 0; c < 4; ++c) params[i][c] = static_cast<float>(i * 10 + c + 1);
+        for (int c = 0; c < 4; ++c)
+            params[i][c] = static_cast<float>(i * 10 + c + 1);
     }
     nv_.ProgramParameters4fv(GL_VERTEX_PROGRAM_NV, 0, 96, &params[0][0]);
-    const float addresses[] = {3.0f, 2.9f, -0.5f, -2.0f, 93.2f, 94.0f, 98.0f, 1e20f, -1e20f, -100.0f, 150.0f};
+    const float addresses[] = {3.0f,  2.9f,  -0.5f,  -2.0f,   93.2f, 94.0f,
+                               98.0f, 1e20f, -1e20f, -100.0f, 150.0f};
     const int n = sizeof addresses / sizeof addresses[0];
     for (int unit = 0; unit < 2; ++unit) {
         ShowTexCoord(unit);
@@ -272,7 +296,9 @@ TEST_F(Host, RelativeAddressingReadsZeroOutOfRange) {
             Interpret(nv_, text, attribs, out);
             float got[4];
             ReadPixel(i, 0, got);
-            for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], out[nvgl::vp::kTEX0 + unit][k]) << addresses[i] << " unit " << unit;
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(got[k], out[nvgl::vp::kTEX0 + unit][k])
+                    << addresses[i] << " unit " << unit;
         }
     }
 }
@@ -280,10 +306,11 @@ TEST_F(Host, RelativeAddressingReadsZeroOutOfRange) {
 TEST_F(Host, RelativeReadsOfAMatrixTrackedTwiceFollowTheMatrix) {
     // The host may not bind one matrix twice in a relatively addressed array; the second
     // group is then fed from locals at each draw, and must still follow the matrix.
-    Load(program_, "!!VP1.0\nARL A0.x, v[1].x;\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[A0.x + 4];\nMOV o[TEX1], c[A0.x];\nEND");
+    Load(program_, "!!VP1.0\nARL A0.x, v[1].x;\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[A0.x + 4];\nMOV "
+                   "o[TEX1], c[A0.x];\nEND");
     nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 0, GL_MODELVIEW, GL_IDENTITY_NV);
     nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 4, GL_MODELVIEW, GL_IDENTITY_NV);
-    const float a[4] = {3, 0, 0, 1};  // row 3: the translation
+    const float a[4] = {3, 0, 0, 1}; // row 3: the translation
     nv_.VertexAttrib4fv(1, a);
     glMatrixMode(GL_MODELVIEW);
     for (int step = 0; step < 3; ++step) {
@@ -297,7 +324,8 @@ TEST_F(Host, RelativeReadsOfAMatrixTrackedTwiceFollowTheMatrix) {
             ReadPixel(20 + step, 20 + unit, got);
             // Row 3 of the modelview matrix is (0, 0, 0, 1) for a translation.
             const float expected[4] = {0, 0, 0, 1};
-            for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], expected[k]) << step << " " << unit;
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(got[k], expected[k]) << step << " " << unit;
         }
         const float row0[4] = {0, 0, 0, 1};
         nv_.VertexAttrib4fv(1, row0);
@@ -305,8 +333,9 @@ TEST_F(Host, RelativeReadsOfAMatrixTrackedTwiceFollowTheMatrix) {
         Point(30 + step, 20);
         float got[4];
         ReadPixel(30 + step, 20, got);
-        const float expected[4] = {1, 0, 0, static_cast<float>(step)};  // row 0 of the translation
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], expected[k]) << step;
+        const float expected[4] = {1, 0, 0, static_cast<float>(step)}; // row 0 of the translation
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(got[k], expected[k]) << step;
         nv_.VertexAttrib4fv(1, a);
     }
     EXPECT_TRUE(fake_core::TakeErrors().empty());
@@ -319,7 +348,7 @@ TEST_F(Host, UnwrittenFogCoordinateLeavesLinearFogOff) {
     glDisable(GL_FRAGMENT_PROGRAM_ARB);
     glEnable(GL_FOG);
     glFogi(GL_FOG_MODE, GL_LINEAR);
-    glFogf(GL_FOG_START, -10);  // a fog coordinate of 0 would be all fog
+    glFogf(GL_FOG_START, -10); // a fog coordinate of 0 would be all fog
     glFogf(GL_FOG_END, -2);
     const float fogColour[4] = {1, 0, 1, 1};
     glFogfv(GL_FOG_COLOR, fogColour);
@@ -334,7 +363,8 @@ TEST_F(Host, UnwrittenFogCoordinateLeavesLinearFogOff) {
 }
 
 TEST_F(Host, GenericArraysTakePrecedenceOverTheConventionalOnes) {
-    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], v[COL0];\nMOV o[TEX1], v[6];\nMOV o[TEX2], v[TEX0];\nEND");
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], v[COL0];\nMOV o[TEX1], v[6];\nMOV "
+                   "o[TEX2], v[TEX0];\nEND");
     const float pos[2][2] = {{Ndc(1), Ndc(1)}, {Ndc(2), Ndc(1)}};
     const float color[2][4] = {{0.25f, 0.5f, 0.75f, 1}, {0.125f, 0.25f, 0.375f, 0.5f}};
     const float generic[2][4] = {{9, 8, 7, 6}, {-1, -2, -3, -4}};
@@ -359,18 +389,23 @@ TEST_F(Host, GenericArraysTakePrecedenceOverTheConventionalOnes) {
             ASSERT_TRUE(Prepare());
             glDrawArrays(GL_POINTS, 0, 2);
             for (const Expect& e : expects) {
-                if (e.unit != unit) continue;
+                if (e.unit != unit)
+                    continue;
                 float got[4];
                 ReadPixel(1 + e.vertex, 1, got);
-                for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[k], e.v[k]) << "unit " << unit << " vertex " << e.vertex;
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_FLOAT_EQ(got[k], e.v[k]) << "unit " << unit << " vertex " << e.vertex;
             }
         }
     };
     // The colour array feeds v[COL0]; unsigned bytes are normalised; shorts are not, and
     // a three-component array gets w = 1.
-    check({{0, 0, {0.25f, 0.5f, 0.75f, 1}}, {0, 1, {0.125f, 0.25f, 0.375f, 0.5f}},
-           {1, 0, {1, 0, 0.2f, 0.4f}}, {1, 1, {0, 1, 0.8f, 0.6f}},
-           {2, 0, {3, -4, 5, 1}}, {2, 1, {-6, 7, 8, 1}}});
+    check({{0, 0, {0.25f, 0.5f, 0.75f, 1}},
+           {0, 1, {0.125f, 0.25f, 0.375f, 0.5f}},
+           {1, 0, {1, 0, 0.2f, 0.4f}},
+           {1, 1, {0, 1, 0.8f, 0.6f}},
+           {2, 0, {3, -4, 5, 1}},
+           {2, 1, {-6, 7, 8, 1}}});
     nv_.VertexAttribPointer(3, 4, GL_FLOAT, 0, generic);
     nvgl::vp::SetClientEnable(nvgl::vp::Current(), GL_VERTEX_ATTRIB_ARRAY3_NV, true);
     check({{0, 0, {9, 8, 7, 6}}, {0, 1, {-1, -2, -3, -4}}});
@@ -392,23 +427,27 @@ TEST_F(Host, GenericAttributesSetTheConventionalCurrentValues) {
     nv_.VertexAttrib4fv(3, c);
     float color[4];
     glGetFloatv(GL_CURRENT_COLOR, color);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(color[k], c[k]);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(color[k], c[k]);
     nv_.VertexAttrib4ub(3, 255, 0, 51, 255);
     float got[4];
     nv_.GetVertexAttribfv(3, GL_CURRENT_ATTRIB_NV, got);
     const float ub[4] = {1, 0, 0.2f, 1};
-    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[k], ub[k]);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(got[k], ub[k]);
     const float two[6] = {1, 2, 3, 4, 5, 6};
-    nv_.VertexAttribs3fv(9, 2, two);  // texture sets 1 and 2
+    nv_.VertexAttribs3fv(9, 2, two); // texture sets 1 and 2
     nv_.GetVertexAttribfv(10, GL_CURRENT_ATTRIB_NV, got);
     const float set2[4] = {4, 5, 6, 1};
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], set2[k]);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(got[k], set2[k]);
     nv_.ActiveTexture(GL_TEXTURE1_ARB);
     glGetFloatv(GL_CURRENT_TEXTURE_COORDS, got);
     nv_.ActiveTexture(GL_TEXTURE0_ARB);
     const float set1[4] = {1, 2, 3, 1};
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], set1[k]);
-    nv_.VertexAttrib2f(2, 0.5f, -0.5f);  // normal: z = 0
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(got[k], set1[k]);
+    nv_.VertexAttrib2f(2, 0.5f, -0.5f); // normal: z = 0
     glGetFloatv(GL_CURRENT_NORMAL, got);
     EXPECT_EQ(got[0], 0.5f);
     EXPECT_EQ(got[1], -0.5f);
@@ -417,13 +456,14 @@ TEST_F(Host, GenericAttributesSetTheConventionalCurrentValues) {
     Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], v[COL0];\nEND");
     Point(5, 5);
     ReadPixel(5, 5, got);
-    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[k], ub[k]);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(got[k], ub[k]);
     EXPECT_TRUE(fake_core::TakeErrors().empty());
 }
 
 // Every attribute register as a program reads it: o[TEX0] = v[n], one point per case.
 class Attributes : public Host {
-protected:
+  protected:
     std::string ReadRegister(int n) {
         return "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], v[" + std::to_string(n) + "];\nEND";
     }
@@ -436,13 +476,15 @@ protected:
     void Expect(int x, int y, const float expected[4], const std::string& what) {
         float got[4];
         ReadPixel(x, y, got);
-        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[k], expected[k]) << what << " [" << k << "]";
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(got[k], expected[k]) << what << " [" << k << "]";
     }
 
     void ExpectCurrent(int n, const float expected[4], const std::string& what) {
         float current[4];
         nv_.GetVertexAttribfv(static_cast<GLuint>(n), GL_CURRENT_ATTRIB_NV, current);
-        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(current[k], expected[k]) << what << " current [" << k << "]";
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(current[k], expected[k]) << what << " current [" << k << "]";
     }
 };
 
@@ -453,20 +495,64 @@ TEST_F(Attributes, ImmediateCommandsOfEverySizeAndTypeFillTheWholeRegister) {
         std::function<void(GLuint)> call;
     };
     const std::vector<Set> sets = {
-        {"1s", {-3, 0, 0, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB1SNVPROC>("glVertexAttrib1sNV")(i, -3); }},
-        {"2s", {4, -5, 0, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB2SNVPROC>("glVertexAttrib2sNV")(i, 4, -5); }},
-        {"3s", {6, 7, -8, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB3SNVPROC>("glVertexAttrib3sNV")(i, 6, 7, -8); }},
-        {"4s", {1, 2, 3, -4}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB4SNVPROC>("glVertexAttrib4sNV")(i, 1, 2, 3, -4); }},
-        {"1f", {0.5f, 0, 0, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB1FNVPROC>("glVertexAttrib1fNV")(i, 0.5f); }},
-        {"2fv", {0.25f, -2, 0, 1}, [](GLuint i) { const float v[2] = {0.25f, -2}; Proc<PFNGLVERTEXATTRIB2FVNVPROC>("glVertexAttrib2fvNV")(i, v); }},
-        {"3f", {9, 8, 7, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB3FNVPROC>("glVertexAttrib3fNV")(i, 9, 8, 7); }},
-        {"4f", {0.125f, -0.5f, 3, 5.5f}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB4FNVPROC>("glVertexAttrib4fNV")(i, 0.125f, -0.5f, 3, 5.5f); }},
-        {"1d", {-1.5f, 0, 0, 1}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB1DNVPROC>("glVertexAttrib1dNV")(i, -1.5); }},
-        {"3dv", {1, -1, 2, 1}, [](GLuint i) { const double v[3] = {1, -1, 2}; Proc<PFNGLVERTEXATTRIB3DVNVPROC>("glVertexAttrib3dvNV")(i, v); }},
-        {"4d", {2, 4, 6, 0}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB4DNVPROC>("glVertexAttrib4dNV")(i, 2, 4, 6, 0); }},
-        {"4ub", {1, 0, 0.2f, 0.4f}, [](GLuint i) { Proc<PFNGLVERTEXATTRIB4UBNVPROC>("glVertexAttrib4ubNV")(i, 255, 0, 51, 102); }},
-        {"Attribs4fv", {-7, 6, -5, 4}, [](GLuint i) { const float v[4] = {-7, 6, -5, 4}; Proc<PFNGLVERTEXATTRIBS4FVNVPROC>("glVertexAttribs4fvNV")(i, 1, v); }},
-        {"Attribs2sv", {11, 12, 0, 1}, [](GLuint i) { const GLshort v[2] = {11, 12}; Proc<PFNGLVERTEXATTRIBS2SVNVPROC>("glVertexAttribs2svNV")(i, 1, v); }},
+        {"1s",
+         {-3, 0, 0, 1},
+         [](GLuint i) { Proc<PFNGLVERTEXATTRIB1SNVPROC>("glVertexAttrib1sNV")(i, -3); }},
+        {"2s",
+         {4, -5, 0, 1},
+         [](GLuint i) { Proc<PFNGLVERTEXATTRIB2SNVPROC>("glVertexAttrib2sNV")(i, 4, -5); }},
+        {"3s",
+         {6, 7, -8, 1},
+         [](GLuint i) { Proc<PFNGLVERTEXATTRIB3SNVPROC>("glVertexAttrib3sNV")(i, 6, 7, -8); }},
+        {"4s",
+         {1, 2, 3, -4},
+         [](GLuint i) { Proc<PFNGLVERTEXATTRIB4SNVPROC>("glVertexAttrib4sNV")(i, 1, 2, 3, -4); }},
+        {"1f",
+         {0.5f, 0, 0, 1},
+         [](GLuint i) { Proc<PFNGLVERTEXATTRIB1FNVPROC>("glVertexAttrib1fNV")(i, 0.5f); }},
+        {"2fv",
+         {0.25f, -2, 0, 1},
+         [](GLuint i) {
+             const float v[2] = {0.25f, -2};
+             Proc<PFNGLVERTEXATTRIB2FVNVPROC>("glVertexAttrib2fvNV")(i, v);
+         }},
+        {"3f",
+         {9, 8, 7, 1},
+         [](GLuint i) { Proc<PFNGLVERTEXATTRIB3FNVPROC>("glVertexAttrib3fNV")(i, 9, 8, 7); }},
+        {"4f",
+         {0.125f, -0.5f, 3, 5.5f},
+         [](GLuint i) {
+             Proc<PFNGLVERTEXATTRIB4FNVPROC>("glVertexAttrib4fNV")(i, 0.125f, -0.5f, 3, 5.5f);
+         }},
+        {"1d",
+         {-1.5f, 0, 0, 1},
+         [](GLuint i) { Proc<PFNGLVERTEXATTRIB1DNVPROC>("glVertexAttrib1dNV")(i, -1.5); }},
+        {"3dv",
+         {1, -1, 2, 1},
+         [](GLuint i) {
+             const double v[3] = {1, -1, 2};
+             Proc<PFNGLVERTEXATTRIB3DVNVPROC>("glVertexAttrib3dvNV")(i, v);
+         }},
+        {"4d",
+         {2, 4, 6, 0},
+         [](GLuint i) { Proc<PFNGLVERTEXATTRIB4DNVPROC>("glVertexAttrib4dNV")(i, 2, 4, 6, 0); }},
+        {"4ub",
+         {1, 0, 0.2f, 0.4f},
+         [](GLuint i) {
+             Proc<PFNGLVERTEXATTRIB4UBNVPROC>("glVertexAttrib4ubNV")(i, 255, 0, 51, 102);
+         }},
+        {"Attribs4fv",
+         {-7, 6, -5, 4},
+         [](GLuint i) {
+             const float v[4] = {-7, 6, -5, 4};
+             Proc<PFNGLVERTEXATTRIBS4FVNVPROC>("glVertexAttribs4fvNV")(i, 1, v);
+         }},
+        {"Attribs2sv",
+         {11, 12, 0, 1},
+         [](GLuint i) {
+             const GLshort v[2] = {11, 12};
+             Proc<PFNGLVERTEXATTRIBS2SVNVPROC>("glVertexAttribs2svNV")(i, 1, v);
+         }},
     };
     int point = 0;
     struct Drawn {
@@ -482,7 +568,9 @@ TEST_F(Attributes, ImmediateCommandsOfEverySizeAndTypeFillTheWholeRegister) {
             drawn.push_back({n, point++, &set});
         }
     }
-    for (const Drawn& d : drawn) Expect(d.point % kSize, d.point / kSize, d.set->expected, "v[" + std::to_string(d.n) + "] " + d.set->what);
+    for (const Drawn& d : drawn)
+        Expect(d.point % kSize, d.point / kSize, d.set->expected,
+               "v[" + std::to_string(d.n) + "] " + d.set->what);
     EXPECT_TRUE(fake_core::TakeErrors().empty());
 }
 
@@ -510,12 +598,24 @@ TEST_F(Attributes, ConventionalCommandsFillTheirRegistersAsTheAliasingTableSays)
         {"secondary 4f", 4, [&] { set4(4, 0.5f, 0.25f, 2, -1); }, {0.5f, 0.25f, 2, -1}},
         {"fog 4f", 5, [&] { set4(5, 7, 8, 9, 10); }, {7, 8, 9, 10}},
         // ... until the conventional command writes the register as its table row says.
-        {"glNormal3f", 2, [] { glNormal3f(-1, 0.5f, 2); nvgl::vp::Normal(nvgl::vp::Current(), -1, 0.5f, 2); }, {-1, 0.5f, 2, 1}},
-        {"glSecondaryColor3fEXT", 4, [&] { secondary(0.75f, 0.5f, 0.25f); }, {0.75f, 0.5f, 0.25f, 1}},
+        {"glNormal3f",
+         2,
+         [] {
+             glNormal3f(-1, 0.5f, 2);
+             nvgl::vp::Normal(nvgl::vp::Current(), -1, 0.5f, 2);
+         },
+         {-1, 0.5f, 2, 1}},
+        {"glSecondaryColor3fEXT",
+         4,
+         [&] { secondary(0.75f, 0.5f, 0.25f); },
+         {0.75f, 0.5f, 0.25f, 1}},
         {"glSecondaryColor3ubvEXT", 4, [&] { secondaryUb(ub); }, {1, 0, 0.2f, 1}},
         {"glFogCoordfEXT", 5, [&] { fog(3.5f); }, {3.5f, 0, 0, 1}},
         {"glFogCoorddvEXT", 5, [&] { fogD(&fogValue); }, {-2.5f, 0, 0, 1}},
-        {"normal 2f", 2, [] { Proc<PFNGLVERTEXATTRIB2FNVPROC>("glVertexAttrib2fNV")(2, 6, 5); }, {6, 5, 0, 1}},
+        {"normal 2f",
+         2,
+         [] { Proc<PFNGLVERTEXATTRIB2FNVPROC>("glVertexAttrib2fNV")(2, 6, 5); },
+         {6, 5, 0, 1}},
     };
     int x = 0;
     for (const Step& step : steps) {
@@ -549,33 +649,42 @@ TEST_F(Attributes, ArraysOfEverySizeFeedEveryRegister) {
     struct Array {
         GLenum type;
         const void* data;
-        int stride;  // bytes between vertices: each keeps all four values, the array reads size
+        int stride; // bytes between vertices: each keeps all four values, the array reads size
         float value(int vertex, int k) const {
             switch (type) {
-                case GL_FLOAT: return static_cast<const float(*)[4]>(data)[vertex][k];
-                case GL_DOUBLE: return static_cast<float>(static_cast<const double(*)[4]>(data)[vertex][k]);
-                case GL_SHORT: return static_cast<const GLshort(*)[4]>(data)[vertex][k];
-                default: return static_cast<const GLubyte(*)[4]>(data)[vertex][k] / 255.0f;
+            case GL_FLOAT:
+                return static_cast<const float(*)[4]>(data)[vertex][k];
+            case GL_DOUBLE:
+                return static_cast<float>(static_cast<const double(*)[4]>(data)[vertex][k]);
+            case GL_SHORT:
+                return static_cast<const GLshort(*)[4]>(data)[vertex][k];
+            default:
+                return static_cast<const GLubyte(*)[4]>(data)[vertex][k] / 255.0f;
             }
         }
     };
-    const Array arrays[] = {{GL_FLOAT, f, 16}, {GL_DOUBLE, d, 32}, {GL_SHORT, sh, 8}, {GL_UNSIGNED_BYTE, ub, 4}};
+    const Array arrays[] = {
+        {GL_FLOAT, f, 16}, {GL_DOUBLE, d, 32}, {GL_SHORT, sh, 8}, {GL_UNSIGNED_BYTE, ub, 4}};
     nvgl::vp::State& s = nvgl::vp::Current();
     for (int n = 1; n < 16; ++n) {
         Load(program_, ReadRegister(n));
         for (const Array& a : arrays) {
             for (int size = 1; size <= 4; ++size) {
-                if (a.type == GL_UNSIGNED_BYTE && size != 4) continue;
+                if (a.type == GL_UNSIGNED_BYTE && size != 4)
+                    continue;
                 nv_.VertexAttribPointer(static_cast<GLuint>(n), size, a.type, a.stride, a.data);
-                nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY0_NV + static_cast<GLenum>(n), true);
+                nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY0_NV + static_cast<GLenum>(n),
+                                          true);
                 glClear(GL_COLOR_BUFFER_BIT);
                 ASSERT_TRUE(Prepare());
                 glDrawArrays(GL_POINTS, 0, 2);
                 for (int v = 0; v < 2; ++v) {
                     float expected[4] = {0, 0, 0, 1};
-                    for (int k = 0; k < size; ++k) expected[k] = a.value(v, k);
-                    Expect(v, 0, expected, "v[" + std::to_string(n) + "] size " + std::to_string(size) + " type " +
-                                               std::to_string(a.type) + " vertex " + std::to_string(v));
+                    for (int k = 0; k < size; ++k)
+                        expected[k] = a.value(v, k);
+                    Expect(v, 0, expected,
+                           "v[" + std::to_string(n) + "] size " + std::to_string(size) + " type " +
+                               std::to_string(a.type) + " vertex " + std::to_string(v));
                 }
             }
         }
@@ -594,16 +703,17 @@ TEST_F(Attributes, ConventionalArraysFeedTheNarrowRegistersUnlessTheGenericArray
     glVertexPointer(2, GL_FLOAT, 0, pos);
     glNormalPointer(GL_FLOAT, 0, normals);
     Proc<PFNGLFOGCOORDPOINTEREXTPROC>("glFogCoordPointerEXT")(GL_FLOAT, 0, fogs);
-    auto draw = [&](int n, const float (*expected)[4], const char* what) {
+    auto draw = [&](int n, const float(*expected)[4], const char* what) {
         Load(program_, ReadRegister(n));
         glClear(GL_COLOR_BUFFER_BIT);
         ASSERT_TRUE(Prepare());
         glDrawArrays(GL_POINTS, 0, 2);
-        for (int v = 0; v < 2; ++v) Expect(3 + v, 3, expected[v], std::string(what) + " vertex " + std::to_string(v));
+        for (int v = 0; v < 2; ++v)
+            Expect(3 + v, 3, expected[v], std::string(what) + " vertex " + std::to_string(v));
     };
     for (GLenum cap : {GL_NORMAL_ARRAY, GL_FOG_COORDINATE_ARRAY_EXT}) {
         glEnableClientState(cap);
-        EXPECT_FALSE(nvgl::vp::SetClientEnable(s, cap, true));  // noted, and left to the host
+        EXPECT_FALSE(nvgl::vp::SetClientEnable(s, cap, true)); // noted, and left to the host
     }
     const float conventionalNormals[2][4] = {{0.5f, -1, 2, 1}, {3, 0, -4, 1}};
     const float conventionalFog[2][4] = {{1.5f, 0, 0, 1}, {-6, 0, 0, 1}};
@@ -681,7 +791,7 @@ TEST_F(Attributes, DisplayListsAndTheAttributeStackKeepAllFourComponents) {
 TEST_F(Host, ProgramMatricesAndTransformsTrackTheHostMatrices) {
     nvgl::vp::State& state = nvgl::vp::Current();
     ASSERT_TRUE(nvgl::vp::MatrixMode(state, GL_MATRIX2_NV));
-    const float m[16] = {2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 8, 0, 1, 2, 3, 1};  // scale, then translate
+    const float m[16] = {2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 8, 0, 1, 2, 3, 1}; // scale, then translate
     glLoadMatrixf(m);
     GLint mode = 0;
     ASSERT_TRUE(nvgl::vp::GetIntegerv(state, GL_MATRIX_MODE, &mode));
@@ -694,7 +804,8 @@ TEST_F(Host, ProgramMatricesAndTransformsTrackTheHostMatrices) {
     glPopMatrix();
     float current[16];
     glGetFloatv(GL_CURRENT_MATRIX_NV, current);
-    for (int k = 0; k < 16; ++k) EXPECT_EQ(current[k], m[k]);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(current[k], m[k]);
     glGetIntegerv(GL_MAX_TRACK_MATRIX_STACK_DEPTH_NV, &maxDepth);
     EXPECT_GE(maxDepth, 1);
     ASSERT_TRUE(nvgl::vp::GetIntegerv(state, GL_MAX_TRACK_MATRICES_NV, &count));
@@ -703,14 +814,18 @@ TEST_F(Host, ProgramMatricesAndTransformsTrackTheHostMatrices) {
     nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 12, GL_MATRIX2_NV, GL_TRANSPOSE_NV);
     nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 16, GL_MATRIX2_NV, GL_INVERSE_NV);
     nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 20, GL_MATRIX2_NV, GL_INVERSE_TRANSPOSE_NV);
-    const float inverse[4][4] = {{0.5f, 0, 0, -0.5f}, {0, 0.25f, 0, -0.5f}, {0, 0, 0.125f, -0.375f}, {0, 0, 0, 1}};
+    const float inverse[4][4] = {
+        {0.5f, 0, 0, -0.5f}, {0, 0.25f, 0, -0.5f}, {0, 0, 0.125f, -0.375f}, {0, 0, 0, 1}};
     for (int r = 0; r < 4; ++r) {
         float t[4], inv[4], invT[4];
-        nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, static_cast<GLuint>(12 + r), GL_PROGRAM_PARAMETER_NV, t);
-        nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, static_cast<GLuint>(16 + r), GL_PROGRAM_PARAMETER_NV, inv);
-        nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, static_cast<GLuint>(20 + r), GL_PROGRAM_PARAMETER_NV, invT);
+        nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, static_cast<GLuint>(12 + r),
+                                  GL_PROGRAM_PARAMETER_NV, t);
+        nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, static_cast<GLuint>(16 + r),
+                                  GL_PROGRAM_PARAMETER_NV, inv);
+        nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, static_cast<GLuint>(20 + r),
+                                  GL_PROGRAM_PARAMETER_NV, invT);
         for (int c = 0; c < 4; ++c) {
-            EXPECT_EQ(t[c], m[r * 4 + c]);  // row r of the transpose is column r
+            EXPECT_EQ(t[c], m[r * 4 + c]); // row r of the transpose is column r
             EXPECT_FLOAT_EQ(inv[c], inverse[r][c]);
             EXPECT_FLOAT_EQ(invT[c], inverse[c][r]);
         }
@@ -720,11 +835,13 @@ TEST_F(Host, ProgramMatricesAndTransformsTrackTheHostMatrices) {
     Point(3, 3);
     float got[4];
     ReadPixel(3, 3, got);
-    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(got[c], inverse[0][c]);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FLOAT_EQ(got[c], inverse[0][c]);
     ShowTexCoord(1);
     Point(4, 3);
     ReadPixel(4, 3, got);
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(got[c], m[c]);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(got[c], m[c]);
     // Untracking keeps the last tracked values.
     nvgl::vp::MatrixMode(state, GL_MATRIX2_NV);
     glLoadIdentity();
@@ -740,7 +857,8 @@ TEST_F(Host, ProgramMatricesAndTransformsTrackTheHostMatrices) {
     glMatrixMode(GL_MODELVIEW);
     float row[4];
     nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 19, GL_PROGRAM_PARAMETER_NV, row);
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(row[c], m[c * 4 + 3]);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(row[c], m[c * 4 + 3]);
     EXPECT_TRUE(fake_core::TakeErrors().empty());
 }
 
@@ -757,17 +875,19 @@ TEST_F(Host, FailedLoadsLeaveNoValidProgramAndRefuseDraws) {
     EXPECT_EQ(fake_core::TakeErrors(), std::vector<GLenum>{GL_INVALID_OPERATION});
     EXPECT_FALSE(Prepare());
     EXPECT_FALSE(Prepare());
-    EXPECT_EQ(fake_core::TakeErrors(), (std::vector<GLenum>{GL_INVALID_OPERATION, GL_INVALID_OPERATION}));
+    EXPECT_EQ(fake_core::TakeErrors(),
+              (std::vector<GLenum>{GL_INVALID_OPERATION, GL_INVALID_OPERATION}));
     Enable(GL_VERTEX_PROGRAM_NV, false);
     EXPECT_TRUE(Prepare());
-    EXPECT_FALSE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));  // the host is left as it was
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_PROGRAM_ARB)); // the host is left as it was
     Enable(GL_VERTEX_PROGRAM_NV, true);
-    Load(program_, std::string());  // an empty text
+    Load(program_, std::string()); // an empty text
     nvgl::vp::GetIntegerv(state, GL_PROGRAM_ERROR_POSITION_NV, &position);
     EXPECT_EQ(position, 0);
     nv_.BindProgram(GL_VERTEX_PROGRAM_NV, 0);
     EXPECT_FALSE(Prepare());
-    EXPECT_EQ(fake_core::TakeErrors(), (std::vector<GLenum>{GL_INVALID_OPERATION, GL_INVALID_OPERATION}));
+    EXPECT_EQ(fake_core::TakeErrors(),
+              (std::vector<GLenum>{GL_INVALID_OPERATION, GL_INVALID_OPERATION}));
 }
 
 TEST_F(Host, StateProgramsWriteParameters) {
@@ -810,17 +930,20 @@ std::string LongProgram(const char* header, bool positionInvariant, int instruct
         t += "MOV o[HPOS], v[0];\nARL A0.x, v[1].x;\nMOV R11, c[A0.x + 3];\n";
         n += 3;
     }
-    static const char* const kForms[] = {
-        "ADD R%d, R%d, c[%d];", "SLT R%d, R%d, c[%d];", "MAD R%d, R%d, c[%d], R11;", "SGE R%d, c[%d].yzwx, R%d;",
-        "MIN R%d, R%d, c[%d];", "SUB R%d, c[%d], R%d;", "MAX R%d, R%d, c[%d].w;", "DPH R%d, R%d, c[%d];",
-        "MUL R%d, R%d, c[%d].zxyw;", "DP3 R%d, R%d, c[%d];"};
+    static const char* const kForms[] = {"ADD R%d, R%d, c[%d];",      "SLT R%d, R%d, c[%d];",
+                                         "MAD R%d, R%d, c[%d], R11;", "SGE R%d, c[%d].yzwx, R%d;",
+                                         "MIN R%d, R%d, c[%d];",      "SUB R%d, c[%d], R%d;",
+                                         "MAX R%d, R%d, c[%d].w;",    "DPH R%d, R%d, c[%d];",
+                                         "MUL R%d, R%d, c[%d].zxyw;", "DP3 R%d, R%d, c[%d];"};
     for (int i = 0; i < 96; ++i) {
         char line[64];
         int k = 1 + i % 10, j = 1 + (i * 7 + 3) % 11;
         const char* form = kForms[i % 10];
         // Forms that name the parameter before the temporary.
-        if (i % 10 == 3 || i % 10 == 5) std::snprintf(line, sizeof line, form, k, i, j);
-        else std::snprintf(line, sizeof line, form, k, j, i);
+        if (i % 10 == 3 || i % 10 == 5)
+            std::snprintf(line, sizeof line, form, k, i, j);
+        else
+            std::snprintf(line, sizeof line, form, k, j, i);
         t += line;
         t += '\n';
         ++n;
@@ -828,14 +951,16 @@ std::string LongProgram(const char* header, bool positionInvariant, int instruct
     const int outputs = 8;
     for (int i = 0; n < instructions - outputs; ++i, ++n) {
         char line[64];
-        static const char* const kTail[] = {"SGE R%d, R%d, R%d;", "ABS R%d, -R%d;", "ADD R%d, R%d, R%d;",
-                                            "SLT R%d, R%d, -R%d;", "RCC R%d, R%d.x;", "MIN R%d, R%d, R%d;"};
+        static const char* const kTail[] = {"SGE R%d, R%d, R%d;", "ABS R%d, -R%d;",
+                                            "ADD R%d, R%d, R%d;", "SLT R%d, R%d, -R%d;",
+                                            "RCC R%d, R%d.x;",    "MIN R%d, R%d, R%d;"};
         int k = 1 + i % 11, a = 1 + (i + 4) % 11, b = 1 + (i + 9) % 11;
         std::snprintf(line, sizeof line, kTail[i % 6], k, a, b);
         t += line;
         t += '\n';
     }
-    for (int o = 0; o < outputs; ++o) t += "MOV o[TEX" + std::to_string(o) + "], R" + std::to_string(o + 1) + ";\n";
+    for (int o = 0; o < outputs; ++o)
+        t += "MOV o[TEX" + std::to_string(o) + "], R" + std::to_string(o + 1) + ";\n";
     return t + "END\n";
 }
 
@@ -847,10 +972,14 @@ TEST_F(Host, ProgramsAtTheInstructionAndParameterLimitsStayWithinTheHostsLimits)
     };
     std::string logs = "!!VP1.0\nMOV o[HPOS], v[0];\n";
     for (int i = 0; i < 119; ++i) {
-        logs += (i % 3 == 0 ? "LOG R" : i % 3 == 1 ? "EXP R" : "LIT R") + std::to_string(1 + i % 8) + ", c[" +
-                std::to_string(i % 96) + (i % 3 == 2 ? "];\n" : "].y;\n");
+        logs += (i % 3 == 0   ? "LOG R"
+                 : i % 3 == 1 ? "EXP R"
+                              : "LIT R") +
+                std::to_string(1 + i % 8) + ", c[" + std::to_string(i % 96) +
+                (i % 3 == 2 ? "];\n" : "].y;\n");
     }
-    for (int o = 0; o < 8; ++o) logs += "MOV o[TEX" + std::to_string(o) + "], R" + std::to_string(o + 1) + ";\n";
+    for (int o = 0; o < 8; ++o)
+        logs += "MOV o[TEX" + std::to_string(o) + "], R" + std::to_string(o + 1) + ";\n";
     logs += "END\n";
     const Case cases[] = {
         {LongProgram("!!VP1.1", false, 128), 1e-6f},
@@ -898,7 +1027,8 @@ TEST_F(Host, ProgramsAtTheInstructionAndParameterLimitsStayWithinTheHostsLimits)
             float got[4];
             ReadPixel(50, 50, got);
             for (int k = 0; k < 4; ++k)
-                EXPECT_TRUE(Near(got[k], expected[nvgl::vp::kTEX0 + unit][k], c.tolerance)) << c.text << "TEX" << unit << " [" << k << "]";
+                EXPECT_TRUE(Near(got[k], expected[nvgl::vp::kTEX0 + unit][k], c.tolerance))
+                    << c.text << "TEX" << unit << " [" << k << "]";
         }
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -906,7 +1036,8 @@ TEST_F(Host, ProgramsAtTheInstructionAndParameterLimitsStayWithinTheHostsLimits)
 
 TEST_F(Host, PositionInvariantProgramsPlaceVerticesAsFixedFunctionDoes) {
     // The program never writes o[HPOS]; the host transforms v[0] with the current matrices.
-    Load(program_, "!!VP1.1\nOPTION NV_position_invariant;\nMOV o[TEX0], v[0];\nMOV o[TEX1], c[0];\nEND");
+    Load(program_,
+         "!!VP1.1\nOPTION NV_position_invariant;\nMOV o[TEX0], v[0];\nMOV o[TEX1], c[0];\nEND");
     ASSERT_TRUE(fake_core::TakeErrors().empty());
     nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 0, 1, 2, 3, 4);
     glMatrixMode(GL_PROJECTION);
@@ -916,7 +1047,7 @@ TEST_F(Host, PositionInvariantProgramsPlaceVerticesAsFixedFunctionDoes) {
     glLoadIdentity();
     glTranslatef(10, 20, 0);
     glScalef(2, 1, 1);
-    const float object[2] = {5.5f, 7.5f};  // lands on pixel (21, 27)
+    const float object[2] = {5.5f, 7.5f}; // lands on pixel (21, 27)
     for (int unit = 0; unit < 2; ++unit) {
         ShowTexCoord(unit);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -927,7 +1058,8 @@ TEST_F(Host, PositionInvariantProgramsPlaceVerticesAsFixedFunctionDoes) {
         float got[4];
         ReadPixel(21, 27, got);
         const float expected[2][4] = {{5.5f, 7.5f, 0, 1}, {1, 2, 3, 4}};
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], expected[unit][k]) << unit << " [" << k << "]";
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(got[k], expected[unit][k]) << unit << " [" << k << "]";
     }
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
@@ -940,8 +1072,10 @@ TEST_F(Host, StateProgramsRunBetweenDrawsChangeWhatTheNextDrawReads) {
     // each run read the new values, also when the run is replayed from a display list.
     GLuint step = 0;
     nv_.GenPrograms(1, &step);
-    Load(step, "!!VSP1.0\nMOV R1, c[21];\nADD c[20], c[20], R1;\nDP3 R0.x, c[22], c[22];\nRSQ R0.x, R0.x;\n"
-               "MUL c[23].xyz, c[22], R0.x;\nMOV c[23].w, v[0].w;\nEND",
+    Load(step,
+         "!!VSP1.0\nMOV R1, c[21];\nADD c[20], c[20], R1;\nDP3 R0.x, c[22], c[22];\nRSQ R0.x, "
+         "R0.x;\n"
+         "MUL c[23].xyz, c[22], R0.x;\nMOV c[23].w, v[0].w;\nEND",
          GL_VERTEX_STATE_PROGRAM_NV);
     Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[20];\nMOV o[TEX1], c[23];\nEND");
     nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 20, 0, 0, 0, 0);
@@ -968,10 +1102,12 @@ TEST_F(Host, StateProgramsRunBetweenDrawsChangeWhatTheNextDrawReads) {
         float got[4];
         ReadPixel(run, 30, got);
         const float counter[4] = {1.0f * run, 0.5f * run, -1.0f * run, 2.0f * run};
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], counter[k]) << "run " << run;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(got[k], counter[k]) << "run " << run;
         ReadPixel(run, 31, got);
         const float unit[4] = {0, 0.6f, 0.8f, 7};
-        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], unit[k], 1e-6) << "run " << run;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(got[k], unit[k], 1e-6) << "run " << run;
     }
     EXPECT_TRUE(fake_core::TakeErrors().empty());
 }
@@ -979,7 +1115,7 @@ TEST_F(Host, StateProgramsRunBetweenDrawsChangeWhatTheNextDrawReads) {
 TEST_F(Host, ClientClipPlanesAreOffInProgramModeOnly) {
     Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[0];\nEND");
     nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 0, 1, 2, 3, 4);
-    const GLdouble everything[4] = {0, 0, 0, -1};  // clips every point
+    const GLdouble everything[4] = {0, 0, 0, -1}; // clips every point
     glClipPlane(GL_CLIP_PLANE3, everything);
     nvgl::vp::State& s = nvgl::vp::Current();
     auto drawn = [&](int x) {
@@ -1038,9 +1174,12 @@ TEST_F(Host, OnlyVertexAttributesAreAllowedBetweenBeginAndEnd) {
         {"LoadProgram", [&] { Load(program_, text); }},
         {"ExecuteProgram", [&] { nv_.ExecuteProgram(GL_VERTEX_STATE_PROGRAM_NV, state, v); }},
         {"ProgramParameter4fv", [&] { nv_.ProgramParameter4fv(GL_VERTEX_PROGRAM_NV, 3, v); }},
-        {"GetProgramParameterfv", [&] { nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 3, GL_PROGRAM_PARAMETER_NV, f); }},
-        {"TrackMatrix", [&] { nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 0, GL_MODELVIEW, GL_IDENTITY_NV); }},
-        {"GetTrackMatrixiv", [&] { nv_.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 0, GL_TRACK_MATRIX_NV, &value); }},
+        {"GetProgramParameterfv",
+         [&] { nv_.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 3, GL_PROGRAM_PARAMETER_NV, f); }},
+        {"TrackMatrix",
+         [&] { nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 0, GL_MODELVIEW, GL_IDENTITY_NV); }},
+        {"GetTrackMatrixiv",
+         [&] { nv_.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 0, GL_TRACK_MATRIX_NV, &value); }},
         {"GetProgramiv", [&] { nv_.GetProgramiv(program_, GL_PROGRAM_LENGTH_NV, &value); }},
         {"GetVertexAttribfv", [&] { nv_.GetVertexAttribfv(1, GL_CURRENT_ATTRIB_NV, f); }},
     };
@@ -1063,7 +1202,7 @@ TEST_F(Host, OnlyVertexAttributesAreAllowedBetweenBeginAndEnd) {
     nv_.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 0, GL_TRACK_MATRIX_NV, &matrix);
     EXPECT_EQ(binding, static_cast<GLint>(program_));
     EXPECT_EQ(matrix, GL_NONE);
-    EXPECT_TRUE(Prepare());  // the loaded program still stands
+    EXPECT_TRUE(Prepare()); // the loaded program still stands
     // Vertex attributes are what Begin and End are for.
     fake_core::InsideBeginEnd() = true;
     nv_.VertexAttrib4fv(6, v);
@@ -1096,36 +1235,74 @@ TEST_F(Host, BadArgumentsRaiseTheirErrorAndChangeNothing) {
         std::function<void()> call;
         GLenum error;
     } const cases[] = {
-        {"bind to a state target", [&] { nv.BindProgram(GL_VERTEX_STATE_PROGRAM_NV, vp); }, GL_INVALID_ENUM},
-        {"bind a state program", [&] { nv.BindProgram(GL_VERTEX_PROGRAM_NV, state); }, GL_INVALID_OPERATION},
+        {"bind to a state target", [&] { nv.BindProgram(GL_VERTEX_STATE_PROGRAM_NV, vp); },
+         GL_INVALID_ENUM},
+        {"bind a state program", [&] { nv.BindProgram(GL_VERTEX_PROGRAM_NV, state); },
+         GL_INVALID_OPERATION},
         {"negative gen", [&] { nv.GenPrograms(-1, ids); }, GL_INVALID_VALUE},
         {"negative delete", [&] { nv.DeletePrograms(-1, ids); }, GL_INVALID_VALUE},
-        {"load to another target", [&] { nv.LoadProgram(GL_TEXTURE_2D, vp, 30, text); }, GL_INVALID_ENUM},
-        {"load program zero", [&] { nv.LoadProgram(GL_VERTEX_PROGRAM_NV, 0, 30, text); }, GL_INVALID_VALUE},
-        {"negative length", [&] { nv.LoadProgram(GL_VERTEX_PROGRAM_NV, vp, -1, text); }, GL_INVALID_VALUE},
-        {"null text", [&] { nv.LoadProgram(GL_VERTEX_PROGRAM_NV, vp, 30, nullptr); }, GL_INVALID_VALUE},
-        {"load over another kind", [&] { nv.LoadProgram(GL_VERTEX_STATE_PROGRAM_NV, vp, 30, text); }, GL_INVALID_OPERATION},
-        {"parameter target", [&] { nv.ProgramParameter4f(GL_VERTEX_STATE_PROGRAM_NV, 9, 0, 0, 0, 0); }, GL_INVALID_ENUM},
-        {"parameter 96", [&] { nv.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 96, 0, 0, 0, 0); }, GL_INVALID_VALUE},
-        {"tracked parameter", [&] { nv.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 6, 0, 0, 0, 0); }, GL_INVALID_OPERATION},
-        {"parameters past 95", [&] { nv.ProgramParameters4fv(GL_VERTEX_PROGRAM_NV, 94, 3, v); }, GL_INVALID_VALUE},
-        {"negative parameter count", [&] { nv.ProgramParameters4fv(GL_VERTEX_PROGRAM_NV, 9, -1, v); }, GL_INVALID_VALUE},
-        {"parameters over a tracked one", [&] { nv.ProgramParameters4fv(GL_VERTEX_PROGRAM_NV, 2, 3, v); }, GL_INVALID_OPERATION},
-        {"query pname", [&] { nv.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 9, GL_TRACK_MATRIX_NV, out); }, GL_INVALID_ENUM},
-        {"query 96", [&] { nv.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 96, GL_PROGRAM_PARAMETER_NV, out); }, GL_INVALID_VALUE},
-        {"track unaligned", [&] { nv.TrackMatrix(GL_VERTEX_PROGRAM_NV, 2, GL_MODELVIEW, GL_IDENTITY_NV); }, GL_INVALID_VALUE},
-        {"track past 95", [&] { nv.TrackMatrix(GL_VERTEX_PROGRAM_NV, 96, GL_MODELVIEW, GL_IDENTITY_NV); }, GL_INVALID_VALUE},
-        {"track target", [&] { nv.TrackMatrix(GL_VERTEX_STATE_PROGRAM_NV, 8, GL_MODELVIEW, GL_IDENTITY_NV); }, GL_INVALID_ENUM},
-        {"track colour matrix", [&] { nv.TrackMatrix(GL_VERTEX_PROGRAM_NV, 8, GL_COLOR, GL_IDENTITY_NV); }, GL_INVALID_ENUM},
-        {"track matrix 8", [&] { nv.TrackMatrix(GL_VERTEX_PROGRAM_NV, 8, GL_MATRIX7_NV + 1, GL_IDENTITY_NV); }, GL_INVALID_ENUM},
-        {"track transform", [&] { nv.TrackMatrix(GL_VERTEX_PROGRAM_NV, 8, GL_MODELVIEW, GL_NONE); }, GL_INVALID_ENUM},
-        {"track query address", [&] { nv.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 3, GL_TRACK_MATRIX_NV, &iout); }, GL_INVALID_VALUE},
-        {"track query pname", [&] { nv.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 4, GL_PROGRAM_LENGTH_NV, &iout); }, GL_INVALID_ENUM},
-        {"program query of nothing", [&] { nv.GetProgramiv(unknown, GL_PROGRAM_LENGTH_NV, &iout); }, GL_INVALID_OPERATION},
-        {"program query of a generated name", [&] { nv.GetProgramiv(fresh, GL_PROGRAM_LENGTH_NV, &iout); }, GL_INVALID_OPERATION},
-        {"program query pname", [&] { nv.GetProgramiv(vp, GL_TRACK_MATRIX_NV, &iout); }, GL_INVALID_ENUM},
-        {"string of nothing", [&] { nv.GetProgramString(unknown, GL_PROGRAM_STRING_NV, nullptr); }, GL_INVALID_OPERATION},
-        {"string pname", [&] { nv.GetProgramString(vp, GL_PROGRAM_LENGTH_NV, nullptr); }, GL_INVALID_ENUM},
+        {"load to another target", [&] { nv.LoadProgram(GL_TEXTURE_2D, vp, 30, text); },
+         GL_INVALID_ENUM},
+        {"load program zero", [&] { nv.LoadProgram(GL_VERTEX_PROGRAM_NV, 0, 30, text); },
+         GL_INVALID_VALUE},
+        {"negative length", [&] { nv.LoadProgram(GL_VERTEX_PROGRAM_NV, vp, -1, text); },
+         GL_INVALID_VALUE},
+        {"null text", [&] { nv.LoadProgram(GL_VERTEX_PROGRAM_NV, vp, 30, nullptr); },
+         GL_INVALID_VALUE},
+        {"load over another kind",
+         [&] { nv.LoadProgram(GL_VERTEX_STATE_PROGRAM_NV, vp, 30, text); }, GL_INVALID_OPERATION},
+        {"parameter target",
+         [&] { nv.ProgramParameter4f(GL_VERTEX_STATE_PROGRAM_NV, 9, 0, 0, 0, 0); },
+         GL_INVALID_ENUM},
+        {"parameter 96", [&] { nv.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 96, 0, 0, 0, 0); },
+         GL_INVALID_VALUE},
+        {"tracked parameter", [&] { nv.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 6, 0, 0, 0, 0); },
+         GL_INVALID_OPERATION},
+        {"parameters past 95", [&] { nv.ProgramParameters4fv(GL_VERTEX_PROGRAM_NV, 94, 3, v); },
+         GL_INVALID_VALUE},
+        {"negative parameter count",
+         [&] { nv.ProgramParameters4fv(GL_VERTEX_PROGRAM_NV, 9, -1, v); }, GL_INVALID_VALUE},
+        {"parameters over a tracked one",
+         [&] { nv.ProgramParameters4fv(GL_VERTEX_PROGRAM_NV, 2, 3, v); }, GL_INVALID_OPERATION},
+        {"query pname",
+         [&] { nv.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 9, GL_TRACK_MATRIX_NV, out); },
+         GL_INVALID_ENUM},
+        {"query 96",
+         [&] { nv.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 96, GL_PROGRAM_PARAMETER_NV, out); },
+         GL_INVALID_VALUE},
+        {"track unaligned",
+         [&] { nv.TrackMatrix(GL_VERTEX_PROGRAM_NV, 2, GL_MODELVIEW, GL_IDENTITY_NV); },
+         GL_INVALID_VALUE},
+        {"track past 95",
+         [&] { nv.TrackMatrix(GL_VERTEX_PROGRAM_NV, 96, GL_MODELVIEW, GL_IDENTITY_NV); },
+         GL_INVALID_VALUE},
+        {"track target",
+         [&] { nv.TrackMatrix(GL_VERTEX_STATE_PROGRAM_NV, 8, GL_MODELVIEW, GL_IDENTITY_NV); },
+         GL_INVALID_ENUM},
+        {"track colour matrix",
+         [&] { nv.TrackMatrix(GL_VERTEX_PROGRAM_NV, 8, GL_COLOR, GL_IDENTITY_NV); },
+         GL_INVALID_ENUM},
+        {"track matrix 8",
+         [&] { nv.TrackMatrix(GL_VERTEX_PROGRAM_NV, 8, GL_MATRIX7_NV + 1, GL_IDENTITY_NV); },
+         GL_INVALID_ENUM},
+        {"track transform", [&] { nv.TrackMatrix(GL_VERTEX_PROGRAM_NV, 8, GL_MODELVIEW, GL_NONE); },
+         GL_INVALID_ENUM},
+        {"track query address",
+         [&] { nv.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 3, GL_TRACK_MATRIX_NV, &iout); },
+         GL_INVALID_VALUE},
+        {"track query pname",
+         [&] { nv.GetTrackMatrixiv(GL_VERTEX_PROGRAM_NV, 4, GL_PROGRAM_LENGTH_NV, &iout); },
+         GL_INVALID_ENUM},
+        {"program query of nothing", [&] { nv.GetProgramiv(unknown, GL_PROGRAM_LENGTH_NV, &iout); },
+         GL_INVALID_OPERATION},
+        {"program query of a generated name",
+         [&] { nv.GetProgramiv(fresh, GL_PROGRAM_LENGTH_NV, &iout); }, GL_INVALID_OPERATION},
+        {"program query pname", [&] { nv.GetProgramiv(vp, GL_TRACK_MATRIX_NV, &iout); },
+         GL_INVALID_ENUM},
+        {"string of nothing", [&] { nv.GetProgramString(unknown, GL_PROGRAM_STRING_NV, nullptr); },
+         GL_INVALID_OPERATION},
+        {"string pname", [&] { nv.GetProgramString(vp, GL_PROGRAM_LENGTH_NV, nullptr); },
+         GL_INVALID_ENUM},
         {"attribute 16", [&] { nv.VertexAttrib4fv(16, v); }, GL_INVALID_VALUE},
         {"attributes past 15", [&] { nv.VertexAttribs3fv(15, 2, v); }, GL_INVALID_VALUE},
         {"negative attribute count", [&] { nv.VertexAttribs3fv(1, -1, v); }, GL_INVALID_VALUE},
@@ -1133,16 +1310,27 @@ TEST_F(Host, BadArgumentsRaiseTheirErrorAndChangeNothing) {
         {"array size 5", [&] { nv.VertexAttribPointer(1, 5, GL_FLOAT, 0, v); }, GL_INVALID_VALUE},
         {"array stride", [&] { nv.VertexAttribPointer(1, 4, GL_FLOAT, -4, v); }, GL_INVALID_VALUE},
         {"array type", [&] { nv.VertexAttribPointer(1, 4, GL_INT, 0, v); }, GL_INVALID_ENUM},
-        {"bytes not in fours", [&] { nv.VertexAttribPointer(1, 3, GL_UNSIGNED_BYTE, 0, v); }, GL_INVALID_OPERATION},
-        {"current attribute 0", [&] { nv.GetVertexAttribfv(0, GL_CURRENT_ATTRIB_NV, out); }, GL_INVALID_VALUE},
-        {"attribute query 16", [&] { nv.GetVertexAttribfv(16, GL_ATTRIB_ARRAY_SIZE_NV, out); }, GL_INVALID_VALUE},
-        {"attribute query pname", [&] { nv.GetVertexAttribfv(1, GL_PROGRAM_LENGTH_NV, out); }, GL_INVALID_ENUM},
-        {"pointer query 16", [&] { nv.GetVertexAttribPointerv(16, GL_ATTRIB_ARRAY_POINTER_NV, &pointer); }, GL_INVALID_VALUE},
-        {"pointer query pname", [&] { nv.GetVertexAttribPointerv(1, GL_ATTRIB_ARRAY_SIZE_NV, &pointer); }, GL_INVALID_ENUM},
-        {"residency of nothing", [&] { EXPECT_FALSE(nv.AreProgramsResident(1, &unknown, nullptr)); }, GL_INVALID_VALUE},
+        {"bytes not in fours", [&] { nv.VertexAttribPointer(1, 3, GL_UNSIGNED_BYTE, 0, v); },
+         GL_INVALID_OPERATION},
+        {"current attribute 0", [&] { nv.GetVertexAttribfv(0, GL_CURRENT_ATTRIB_NV, out); },
+         GL_INVALID_VALUE},
+        {"attribute query 16", [&] { nv.GetVertexAttribfv(16, GL_ATTRIB_ARRAY_SIZE_NV, out); },
+         GL_INVALID_VALUE},
+        {"attribute query pname", [&] { nv.GetVertexAttribfv(1, GL_PROGRAM_LENGTH_NV, out); },
+         GL_INVALID_ENUM},
+        {"pointer query 16",
+         [&] { nv.GetVertexAttribPointerv(16, GL_ATTRIB_ARRAY_POINTER_NV, &pointer); },
+         GL_INVALID_VALUE},
+        {"pointer query pname",
+         [&] { nv.GetVertexAttribPointerv(1, GL_ATTRIB_ARRAY_SIZE_NV, &pointer); },
+         GL_INVALID_ENUM},
+        {"residency of nothing",
+         [&] { EXPECT_FALSE(nv.AreProgramsResident(1, &unknown, nullptr)); }, GL_INVALID_VALUE},
         {"execute target", [&] { nv.ExecuteProgram(GL_TEXTURE_2D, state, v); }, GL_INVALID_ENUM},
-        {"execute a vertex program", [&] { nv.ExecuteProgram(GL_VERTEX_STATE_PROGRAM_NV, vp, v); }, GL_INVALID_OPERATION},
-        {"execute nothing", [&] { nv.ExecuteProgram(GL_VERTEX_STATE_PROGRAM_NV, unknown, v); }, GL_INVALID_OPERATION},
+        {"execute a vertex program", [&] { nv.ExecuteProgram(GL_VERTEX_STATE_PROGRAM_NV, vp, v); },
+         GL_INVALID_OPERATION},
+        {"execute nothing", [&] { nv.ExecuteProgram(GL_VERTEX_STATE_PROGRAM_NV, unknown, v); },
+         GL_INVALID_OPERATION},
     };
     for (const Case& c : cases) {
         c.call();
@@ -1164,7 +1352,7 @@ TEST_F(Host, BadArgumentsRaiseTheirErrorAndChangeNothing) {
     GLboolean resident = GL_FALSE;
     EXPECT_TRUE(nv_.AreProgramsResident(1, &vp, &resident));
     EXPECT_TRUE(nv_.IsProgram(vp));
-    EXPECT_FALSE(nv_.IsProgram(fresh));  // generated, never loaded
+    EXPECT_FALSE(nv_.IsProgram(fresh)); // generated, never loaded
     EXPECT_TRUE(Prepare());
     EXPECT_TRUE(fake_core::TakeErrors().empty());
 }
@@ -1178,7 +1366,7 @@ TEST_F(Host, DisplayListsKeepTheCommandsTheyCompile) {
     nv_.TrackMatrix(GL_VERTEX_PROGRAM_NV, 8, GL_PROJECTION, GL_IDENTITY_NV);
     Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[5];\nEND");
     GLuint id = 0;
-    nv_.GenPrograms(1, &id);  // not compiled: runs now
+    nv_.GenPrograms(1, &id); // not compiled: runs now
     list.compiling = false;
     EXPECT_EQ(list.commands.size(), 3u);
     EXPECT_NE(id, 0u);
@@ -1281,7 +1469,8 @@ TEST_F(Host, ProgramObjectsAnswerTheirQueries) {
     // New names skip the ones in use; deleting the bound program unbinds it.
     GLuint more[3] = {};
     nv_.GenPrograms(3, more);
-    for (GLuint id : more) EXPECT_NE(id, program_);
+    for (GLuint id : more)
+        EXPECT_NE(id, program_);
     EXPECT_NE(more[0], more[1]);
     EXPECT_NE(more[1], more[2]);
     nv_.DeletePrograms(1, &program_);
@@ -1289,7 +1478,7 @@ TEST_F(Host, ProgramObjectsAnswerTheirQueries) {
     GLint binding = -1;
     nvgl::vp::GetIntegerv(nvgl::vp::Current(), GL_VERTEX_PROGRAM_BINDING_NV, &binding);
     EXPECT_EQ(binding, 0);
-    EXPECT_FALSE(Prepare());  // enabled with nothing bound
+    EXPECT_FALSE(Prepare()); // enabled with nothing bound
     EXPECT_EQ(fake_core::TakeErrors(), std::vector<GLenum>{GL_INVALID_OPERATION});
 }
 
@@ -1301,7 +1490,8 @@ TEST_F(Host, TwoSidedColourPicksTheBackColoursOfBackFaces) {
     struct {
         bool twoSide, clockwise;
         float red, green;
-    } const cases[] = {{false, false, 1, 0}, {false, true, 1, 0}, {true, false, 1, 0}, {true, true, 0, 1}};
+    } const cases[] = {
+        {false, false, 1, 0}, {false, true, 1, 0}, {true, false, 1, 0}, {true, true, 0, 1}};
     for (const auto& c : cases) {
         Enable(GL_VERTEX_PROGRAM_TWO_SIDE_NV, c.twoSide);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -1334,10 +1524,11 @@ TEST_F(Host, ProgramPointSizeNeedsItsEnable) {
         float pixels[kSize * kSize * 4];
         glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_FLOAT, pixels);
         int covered = 0;
-        for (int i = 0; i < kSize * kSize; ++i) covered += pixels[i * 4 + 3] == 1;
+        for (int i = 0; i < kSize * kSize; ++i)
+            covered += pixels[i * 4 + 3] == 1;
         EXPECT_EQ(covered, on ? 16 : 1) << on;
     }
 }
 
-}  // namespace
-}  // namespace nvgl_vp_test
+} // namespace
+} // namespace nvgl_vp_test

@@ -18,7 +18,8 @@ namespace {
 Program Parse(const std::string& text, ProgramKind kind = ProgramKind::Vertex) {
     Program p;
     int position = 0;
-    EXPECT_TRUE(Assemble(reinterpret_cast<const uint8_t*>(text.data()), text.size(), kind, &p, &position))
+    EXPECT_TRUE(
+        Assemble(reinterpret_cast<const uint8_t*>(text.data()), text.size(), kind, &p, &position))
         << text << " at " << position;
     return p;
 }
@@ -26,7 +27,8 @@ Program Parse(const std::string& text, ProgramKind kind = ProgramKind::Vertex) {
 ::testing::AssertionResult Near(float actual, float expected, float tolerance) {
     if (std::isnan(expected) ? std::isnan(actual) : actual == expected) {
         if (expected == 0 && std::signbit(actual) != std::signbit(expected) && tolerance == 0)
-            return ::testing::AssertionFailure() << "sign of zero: " << actual << " vs " << expected;
+            return ::testing::AssertionFailure()
+                   << "sign of zero: " << actual << " vs " << expected;
         return ::testing::AssertionSuccess();
     }
     if (std::isfinite(expected) && tolerance > 0 &&
@@ -35,8 +37,8 @@ Program Parse(const std::string& text, ProgramKind kind = ProgramKind::Vertex) {
     return ::testing::AssertionFailure() << actual << " vs " << expected;
 }
 
-void RunCase(const std::string& prologue, const char* instruction, const float c0[4], const float c1[4],
-         const float c2[4], float result[4]) {
+void RunCase(const std::string& prologue, const char* instruction, const float c0[4],
+             const float c1[4], const float c2[4], float result[4]) {
     Program p = Parse(prologue + instruction + "\nEND");
     float attribs[kAttribCount][4] = {};
     float params[kParamCount][4] = {};
@@ -54,15 +56,18 @@ TEST(Interpreter, ComputesEveryInstructionAsDefined) {
         const nvgl_vp_cases::InstructionCase* begin;
         const nvgl_vp_cases::InstructionCase* end;
     } const tables[] = {
-        {nvgl_vp_cases::kPrologue, std::begin(nvgl_vp_cases::kInstructionCases), std::end(nvgl_vp_cases::kInstructionCases)},
-        {nvgl_vp_cases::kPrologue11, std::begin(nvgl_vp_cases::kVersion11Cases), std::end(nvgl_vp_cases::kVersion11Cases)},
+        {nvgl_vp_cases::kPrologue, std::begin(nvgl_vp_cases::kInstructionCases),
+         std::end(nvgl_vp_cases::kInstructionCases)},
+        {nvgl_vp_cases::kPrologue11, std::begin(nvgl_vp_cases::kVersion11Cases),
+         std::end(nvgl_vp_cases::kVersion11Cases)},
     };
     for (const Table& t : tables) {
         for (const nvgl_vp_cases::InstructionCase* c = t.begin; c != t.end; ++c) {
             float r[4];
             RunCase(t.prologue, c->instruction, c->c0, c->c1, c->c2, r);
             for (int i = 0; i < 4; ++i) {
-                EXPECT_TRUE(Near(r[i], c->expected[i], c->tolerance)) << c->instruction << " [" << i << "]";
+                EXPECT_TRUE(Near(r[i], c->expected[i], c->tolerance))
+                    << c->instruction << " [" << i << "]";
             }
         }
     }
@@ -70,18 +75,23 @@ TEST(Interpreter, ComputesEveryInstructionAsDefined) {
         const float zero[4] = {};
         float r[4];
         RunCase(nvgl_vp_cases::kPrologue, c.instruction, c.c0, c.c1, zero, r);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(r[i], c.extension[i]) << c.instruction << " [" << i << "]";
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(r[i], c.extension[i]) << c.instruction << " [" << i << "]";
     }
 }
 
 TEST(Interpreter, NaNsMadeByComputationsArePositive) {
     // 0 x Inf and Inf - Inf make NaNs; as +NaN they compare above +Inf and above -NaN.
-    const float c0[4] = {0, nvgl_vp_cases::kInf, 0, 0}, c1[4] = {nvgl_vp_cases::kInf, 0, 0, 0}, zero[4] = {};
+    const float c0[4] = {0, nvgl_vp_cases::kInf, 0, 0}, c1[4] = {nvgl_vp_cases::kInf, 0, 0, 0},
+                zero[4] = {};
     float r[4];
-    RunCase(nvgl_vp_cases::kPrologue, "MUL R1, c[0].xyxy, v[1].xxyy;\nSGE o[TEX0], R1, -R1.yyxx;", c0, c1, zero, r);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(r[i], 1.0f) << i;
+    RunCase(nvgl_vp_cases::kPrologue, "MUL R1, c[0].xyxy, v[1].xxyy;\nSGE o[TEX0], R1, -R1.yyxx;",
+            c0, c1, zero, r);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(r[i], 1.0f) << i;
     const float inf[4] = {nvgl_vp_cases::kInf, 0, 0, 0};
-    RunCase(nvgl_vp_cases::kPrologue, "ADD R1, c[0].x, -c[0].x;\nSLT o[TEX0], c[0].x, R1;", inf, zero, zero, r);
+    RunCase(nvgl_vp_cases::kPrologue, "ADD R1, c[0].x, -c[0].x;\nSLT o[TEX0], c[0].x, R1;", inf,
+            zero, zero, r);
     EXPECT_EQ(r[0], 1.0f);
     EXPECT_FALSE(std::signbit(r[0]));
 }
@@ -103,19 +113,20 @@ TEST(Interpreter, StartsFromTheDefinedRegisters) {
 }
 
 TEST(Interpreter, RelativeAddressingFloorsAndReadsZeroOutOfRange) {
-    Program p = Parse(
-        "!!VP1.0\nARL A0.x, v[1].x;\nMOV o[HPOS], c[A0.x + 2];\nMOV o[COL0], c[A0.x - 3];\n"
-        "MOV o[TEX0], c[A0.x];\nEND");
+    Program p =
+        Parse("!!VP1.0\nARL A0.x, v[1].x;\nMOV o[HPOS], c[A0.x + 2];\nMOV o[COL0], c[A0.x - 3];\n"
+              "MOV o[TEX0], c[A0.x];\nEND");
     float params[kParamCount][4];
     for (int i = 0; i < kParamCount; ++i) {
-        for (int c = 0; c < 4; ++c) params[i][c] = static_cast<float>(i * 10 + c + 1);
+        for (int c = 0; c < 4; ++c)
+            params[i][c] = static_cast<float>(i * 10 + c + 1);
     }
     struct {
         float address;
-        int hpos, col0, tex0;  // parameter read, -1 for zeros
+        int hpos, col0, tex0; // parameter read, -1 for zeros
     } const cases[] = {
-        {3.0f, 5, 0, 3}, {2.9f, 4, -1, 2}, {-0.5f, 1, -1, -1}, {93.2f, 95, 90, 93}, {94.0f, -1, 91, 94},
-        {1e20f, -1, -1, -1}, {-1e20f, -1, -1, -1},
+        {3.0f, 5, 0, 3},     {2.9f, 4, -1, 2},    {-0.5f, 1, -1, -1},   {93.2f, 95, 90, 93},
+        {94.0f, -1, 91, 94}, {1e20f, -1, -1, -1}, {-1e20f, -1, -1, -1},
     };
     for (const auto& c : cases) {
         float attribs[kAttribCount][4] = {};
@@ -144,10 +155,11 @@ TEST(Interpreter, StateProgramWritesParametersThroughItsMask) {
     EXPECT_FLOAT_EQ(params[11][0], 0.6f);
     EXPECT_FLOAT_EQ(params[11][1], 0.0f);
     EXPECT_FLOAT_EQ(params[11][2], 0.8f);
-    EXPECT_EQ(params[11][3], 42);  // masked out
+    EXPECT_EQ(params[11][3], 42); // masked out
     const float diff[4] = {-2, 2, -1, -5};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(params[12][i], diff[i]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(params[12][i], diff[i]);
 }
 
-}  // namespace
-}  // namespace nvgl::vp
+} // namespace
+} // namespace nvgl::vp

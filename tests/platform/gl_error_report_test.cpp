@@ -15,8 +15,7 @@ using testing_support::ScratchDirectory;
 
 namespace {
 // PROC as Windows declares it: cast through the generic function type, as GCC asks.
-template <class F>
-F Fetch(const char* name) {
+template <class F> F Fetch(const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void (*)()>(wglGetProcAddress(name)));
 }
 
@@ -26,7 +25,7 @@ std::vector<std::string> ReportOnce(RenderWindow& window) {
     window.LogGLErrors();
     return ReadLines("Error Log.txt");
 }
-}  // namespace
+} // namespace
 
 TEST(GLErrorReport, ReportsOneErrorPerCallInOrder) {
     ScratchDirectory scratch;
@@ -52,7 +51,8 @@ TEST(GLErrorReport, ReportsOneErrorPerCallInOrder) {
          {"<!> OpenGL Error:", "<!> \tGL_STACK_UNDERFLOW", "<!> \tStack Underflow."}},
         {[] {
              glMatrixMode(GL_MODELVIEW);
-             for (int i = 0; i < 100; ++i) glPushMatrix();
+             for (int i = 0; i < 100; ++i)
+                 glPushMatrix();
          },
          {"<!> OpenGL Error:", "<!> \tGL_STACK_OVERFLOW", "<!> \tStack Overflow."}},
     };
@@ -77,7 +77,7 @@ TEST(GLErrorReport, CodeOutsideTheTableGivesOneLine) {
     ASSERT_NE(bind, nullptr);
     GLuint framebuffer = 0;
     gen(1, &framebuffer);
-    bind(0x8D40, framebuffer);  // GL_FRAMEBUFFER
+    bind(0x8D40, framebuffer); // GL_FRAMEBUFFER
     while (glGetError() != GL_NO_ERROR) {
     }
     glClear(GL_COLOR_BUFFER_BIT);

@@ -36,8 +36,8 @@ std::vector<std::string> CreateLines(int red, int green, int blue, int alpha, in
             "",
             "<-> Window Size: (640, 480)",
             "<-> Color Buffer Bits (R, G, B, A): (" + std::to_string(red) + ", " +
-                std::to_string(green) + ", " + std::to_string(blue) + ", " +
-                std::to_string(alpha) + ")",
+                std::to_string(green) + ", " + std::to_string(blue) + ", " + std::to_string(alpha) +
+                ")",
             "<-> Depth Buffer Bits: " + std::to_string(depth),
             "<-> Stencil Buffer Bits: " + std::to_string(stencil),
             "",
@@ -46,9 +46,12 @@ std::vector<std::string> CreateLines(int red, int green, int blue, int alpha, in
             "<-> Font created successfully."};
 }
 
-const std::vector<std::string> destroyLines = {
-    "", "<-> DC and RC released.", "<-> Rendering Context Released.",
-    "<-> Device Context Released.", "<-> hWnd released.", "<-> Class unregistered."};
+const std::vector<std::string> destroyLines = {"",
+                                               "<-> DC and RC released.",
+                                               "<-> Rendering Context Released.",
+                                               "<-> Device Context Released.",
+                                               "<-> hWnd released.",
+                                               "<-> Class unregistered."};
 
 int GLInteger(GLenum name) {
     GLint value = -1;
@@ -57,16 +60,17 @@ int GLInteger(GLenum name) {
 }
 
 // Pumps until `done` holds or about two seconds have passed.
-template <class Done>
-bool PumpUntil(RenderWindow& window, Done done) {
+template <class Done> bool PumpUntil(RenderWindow& window, Done done) {
     for (int i = 0; i < 200; ++i) {
-        if (!window.PumpMessages()) return done();
-        if (done()) return true;
+        if (!window.PumpMessages())
+            return done();
+        if (done())
+            return true;
         testing_support::Pause(10);
     }
     return false;
 }
-}  // namespace
+} // namespace
 
 TEST(RenderWindow, LogsEveryStepOfCreateAndDestroy) {
     ScratchDirectory scratch;
@@ -77,7 +81,7 @@ TEST(RenderWindow, LogsEveryStepOfCreateAndDestroy) {
         CreateLines(GLInteger(GL_RED_BITS), GLInteger(GL_GREEN_BITS), GLInteger(GL_BLUE_BITS),
                     GLInteger(GL_ALPHA_BITS), GLInteger(GL_DEPTH_BITS), GLInteger(GL_STENCIL_BITS));
     EXPECT_EQ(ReadLines("Error Log.txt"), expected);
-    EXPECT_EQ(GLInteger(GL_ALPHA_BITS), 8);  // 32 colour bits ask for alpha
+    EXPECT_EQ(GLInteger(GL_ALPHA_BITS), 8); // 32 colour bits ask for alpha
     EXPECT_GE(GLInteger(GL_DEPTH_BITS), 24);
     EXPECT_NE(window.fontBase, 0u);
     EXPECT_FALSE(window.fullscreen);
@@ -124,7 +128,8 @@ TEST(RenderWindow, WindowHasFixedClientAreaCaptionAndCloseBox) {
     ASSERT_TRUE(XGetWMProtocols(display, x, &protocols, &count));
     const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     bool closable = false;
-    for (int i = 0; i < count; ++i) closable = closable || protocols[i] == deleteWindow;
+    for (int i = 0; i < count; ++i)
+        closable = closable || protocols[i] == deleteWindow;
     XFree(protocols);
     EXPECT_TRUE(closable);
     window.Destroy();
@@ -140,10 +145,10 @@ TEST(RenderWindow, KeysSetAndClearTheirFlagsByVirtualKeyCode) {
     const struct {
         KeySym keysym;
         int code;
-    } keys[] = {{XK_Escape, 0x1B}, {XK_F1, 0x70},     {XK_F12, 0x7B},     {XK_1, 0x31},
-                {XK_3, 0x33},      {XK_a, 0x41},      {XK_z, 0x5A},       {XK_space, 0x20},
-                {XK_Left, 0x25},   {XK_Up, 0x26},     {XK_Right, 0x27},   {XK_Down, 0x28},
-                {XK_Return, 0x0D}, {XK_Tab, 0x09},    {XK_BackSpace, 0x08}, {XK_Shift_L, 0x10},
+    } keys[] = {{XK_Escape, 0x1B},   {XK_F1, 0x70},  {XK_F12, 0x7B},       {XK_1, 0x31},
+                {XK_3, 0x33},        {XK_a, 0x41},   {XK_z, 0x5A},         {XK_space, 0x20},
+                {XK_Left, 0x25},     {XK_Up, 0x26},  {XK_Right, 0x27},     {XK_Down, 0x28},
+                {XK_Return, 0x0D},   {XK_Tab, 0x09}, {XK_BackSpace, 0x08}, {XK_Shift_L, 0x10},
                 {XK_Control_L, 0x11}};
     const Window x = input.FindWindow(title);
     for (const auto& key : keys) {
@@ -154,7 +159,8 @@ TEST(RenderWindow, KeysSetAndClearTheirFlagsByVirtualKeyCode) {
         input.Key(key.keysym, false);
         EXPECT_TRUE(PumpUntil(window, [&] { return !window.keys[key.code]; }));
     }
-    for (bool flag : window.keys) EXPECT_FALSE(flag);
+    for (bool flag : window.keys)
+        EXPECT_FALSE(flag);
     window.Destroy();
 }
 
@@ -188,7 +194,8 @@ int releasesOf = 0;
 int releasesQueued = 0;
 // Counts the queued releases of one key code without taking any event.
 Bool CountRelease(Display*, XEvent* event, XPointer) {
-    if (event->type == KeyRelease && int(event->xkey.keycode) == releasesOf) ++releasesQueued;
+    if (event->type == KeyRelease && int(event->xkey.keycode) == releasesOf)
+        ++releasesQueued;
     return False;
 }
 
@@ -200,12 +207,13 @@ bool WaitForQueuedReleases(KeySym key, int count) {
         releasesQueued = 0;
         XEvent unused;
         XCheckIfEvent(display, &unused, CountRelease, nullptr);
-        if (releasesQueued >= count) return true;
+        if (releasesQueued >= count)
+            return true;
         testing_support::Pause(10);
     }
     return false;
 }
-}  // namespace
+} // namespace
 
 // Taps whose press and release both come between two frames, as tools and remote desktops
 // send them: each press is seen by exactly one frame, whether the frame clears the flag (F1)
@@ -237,7 +245,8 @@ TEST(RenderWindow, EveryTapBetweenTwoFramesActsOnce) {
             window.PumpMessages();
             if (window.keys[VK_F1]) {
                 ++framesSeeingIt;
-                if (c.frameClearsTheFlag) window.keys[VK_F1] = false;
+                if (c.frameClearsTheFlag)
+                    window.keys[VK_F1] = false;
             }
         }
         EXPECT_EQ(framesSeeingIt, c.taps);
@@ -311,7 +320,7 @@ TEST(RenderWindow, MouseButtonStaysSetUntilPolledUp) {
         input.Button(button, true);
         EXPECT_TRUE(PumpUntil(window, [&] { return flag; }));
         window.PollMouse();
-        EXPECT_TRUE(flag);  // still held
+        EXPECT_TRUE(flag); // still held
         input.Button(button, false);
         EXPECT_TRUE(PumpUntil(window, [&] {
             window.PollMouse();
@@ -332,7 +341,8 @@ TEST(RenderWindow, LosingThePictureWindowEndsTheLoop) {
     ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
     Window root, parent, *children = nullptr;
     unsigned count = 0;
-    ASSERT_TRUE(XQueryTree(input.XDisplay(), input.FindWindow(title), &root, &parent, &children, &count));
+    ASSERT_TRUE(
+        XQueryTree(input.XDisplay(), input.FindWindow(title), &root, &parent, &children, &count));
     ASSERT_EQ(count, 1u);
     XDestroyWindow(input.XDisplay(), children[0]);
     XFree(children);
@@ -364,7 +374,8 @@ TEST(RenderWindow, KeyCodesBeyondTheTableAreIgnored) {
         port::PostToQueue(message);
     }
     EXPECT_TRUE(window.PumpMessages());
-    for (bool flag : window.keys) EXPECT_FALSE(flag);
+    for (bool flag : window.keys)
+        EXPECT_FALSE(flag);
     EXPECT_EQ(window.prevMouseX, 0x5A5A5A5A);
     EXPECT_EQ(window.prevMouseY, 0x5A5A5A5A);
     window.Destroy();

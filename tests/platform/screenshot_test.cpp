@@ -31,12 +31,16 @@ std::vector<unsigned char> ReadFile(const std::string& path) {
                                       std::istreambuf_iterator<char>());
 }
 
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool Exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
-void Touch(const std::string& path) { std::fclose(std::fopen(path.c_str(), "wb")); }
+void Touch(const std::string& path) {
+    std::fclose(std::fopen(path.c_str(), "wb"));
+}
 
 class Screenshot : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(window.Create("Lumivane", 640, 480, 32, 32, 0, 0));
         // A green frame whose lower-left pixel is pure red.
@@ -61,7 +65,7 @@ protected:
     RenderWindow window;
     size_t logLinesBefore = 0;
 };
-}  // namespace
+} // namespace
 
 TEST_F(Screenshot, WritesTheFrameAsUncompressed32BitTGA) {
     window.CaptureScreenshot();
@@ -90,7 +94,8 @@ TEST_F(Screenshot, TakesTheFirstFreeNameAndStopsWhenAllAreTaken) {
     char name[32];
     for (int n = 0; n < 1000; ++n) {
         std::snprintf(name, sizeof(name), "screen%03d.tga", n);
-        if (!Exists(name)) Touch(name);
+        if (!Exists(name))
+            Touch(name);
     }
     const size_t before = NewLogLines().size();
     window.CaptureScreenshot();
@@ -104,8 +109,8 @@ TEST_F(Screenshot, TakesTheFirstFreeNameAndStopsWhenAllAreTaken) {
 // it, and goes on to the next name with the usual two lines.
 struct TakenName {
     const char* form;
-    std::function<bool()> make;           // makes "screen000.tga" in this form
-    std::function<bool()> leftAlone;      // what was there is unchanged
+    std::function<bool()> make;      // makes "screen000.tga" in this form
+    std::function<bool()> leftAlone; // what was there is unchanged
 };
 
 bool MakeSocket(const char* path) {
@@ -113,8 +118,10 @@ bool MakeSocket(const char* path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path);
-    const bool made = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    if (fd >= 0) close(fd);
+    const bool made =
+        fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (fd >= 0)
+        close(fd);
     return made;
 }
 
@@ -144,12 +151,16 @@ const TakenName takenNames[] = {
     {"Directory", [] { return mkdir("screen000.tga", 0755) == 0; },
      [] { return IsKind("screen000.tga", S_IFDIR); }},
     // Opening it for reading fails (root reads any file, so this is the unreadable one).
-    {"Socket", [] { return MakeSocket("screen000.tga"); }, [] { return IsKind("screen000.tga", S_IFSOCK); }},
+    {"Socket", [] { return MakeSocket("screen000.tga"); },
+     [] { return IsKind("screen000.tga", S_IFSOCK); }},
     // Opening it for reading would wait for a writer.
-    {"Fifo", [] { return mkfifo("screen000.tga", 0644) == 0; }, [] { return IsKind("screen000.tga", S_IFIFO); }},
+    {"Fifo", [] { return mkfifo("screen000.tga", 0644) == 0; },
+     [] { return IsKind("screen000.tga", S_IFIFO); }},
 };
 
-void PrintTo(const TakenName& t, std::ostream* out) { *out << t.form; }
+void PrintTo(const TakenName& t, std::ostream* out) {
+    *out << t.form;
+}
 
 class ScreenshotTakenName : public Screenshot, public ::testing::WithParamInterface<TakenName> {};
 
@@ -163,13 +174,16 @@ TEST_P(ScreenshotTakenName, IsSkippedAndLeftAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachForm, ScreenshotTakenName, ::testing::ValuesIn(takenNames),
-                         [](const ::testing::TestParamInfo<TakenName>& info) { return std::string(info.param.form); });
+                         [](const ::testing::TestParamInfo<TakenName>& info) {
+                             return std::string(info.param.form);
+                         });
 
 TEST_F(Screenshot, PictureThatCannotBeWrittenWholeLeavesNoFile) {
     // A full disk, as a file-size limit: writes past it fail instead of raising SIGXFSZ.
     rlimit previous{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &old);
     rlimit small = previous;
@@ -180,7 +194,7 @@ TEST_F(Screenshot, PictureThatCannotBeWrittenWholeLeavesNoFile) {
     sigaction(SIGXFSZ, &old, nullptr);
 
     EXPECT_FALSE(Exists("screen000.tga"));
-    EXPECT_EQ(NewLogLines(), (std::vector<std::string>{
-                                 "<-> Saving screen000.tga",
-                                 "<!> Unable to write screenshot file screen000.tga"}));
+    EXPECT_EQ(NewLogLines(),
+              (std::vector<std::string>{"<-> Saving screen000.tga",
+                                        "<!> Unable to write screenshot file screen000.tga"}));
 }

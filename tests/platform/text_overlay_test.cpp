@@ -15,7 +15,7 @@ using testing_support::ScratchDirectory;
 
 namespace {
 struct Ink {
-    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;  // rows counted from the top
+    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1; // rows counted from the top
     bool onlyBlueOrBlack = true;
     int pixels = 0;
 };
@@ -31,8 +31,10 @@ Ink FindInk(const RenderWindow& window) {
             const unsigned char* p = &rgba[(size_t(y) * size_t(window.width) + size_t(x)) * 4];
             const bool blue = p[0] == 0 && p[1] == 0 && p[2] == 255;
             const bool black = p[0] == 0 && p[1] == 0 && p[2] == 0;
-            if (!blue && !black) ink.onlyBlueOrBlack = false;
-            if (!blue) continue;
+            if (!blue && !black)
+                ink.onlyBlueOrBlack = false;
+            if (!blue)
+                continue;
             const int row = window.height - 1 - y;
             ++ink.pixels;
             ink.left = std::min(ink.left, x);
@@ -67,7 +69,7 @@ float AdvanceOf(RenderWindow& window, const char* text) {
 }
 
 class TextOverlay : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(window.Create("Lumivane", 640, 480, 32, 32, 0, 0));
         ClearBlack();
@@ -76,7 +78,7 @@ protected:
     ScratchDirectory scratch;
     RenderWindow window;
 };
-}  // namespace
+} // namespace
 
 TEST_F(TextOverlay, FrameRateSitsAtTheTopLeftOnItsBaseline) {
     DrawFrameRate(window, 59.94);
@@ -108,9 +110,12 @@ TEST_F(TextOverlay, RestoresMatricesEnablesBlendAndListBase) {
     glEnable(GL_LIGHTING);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glListBase(7);
-    const GLenum queries[] = {GL_MATRIX_MODE,      GL_BLEND_SRC,
-                              GL_BLEND_DST,        GL_LIST_BASE,
-                              GL_ATTRIB_STACK_DEPTH, GL_MODELVIEW_STACK_DEPTH,
+    const GLenum queries[] = {GL_MATRIX_MODE,
+                              GL_BLEND_SRC,
+                              GL_BLEND_DST,
+                              GL_LIST_BASE,
+                              GL_ATTRIB_STACK_DEPTH,
+                              GL_MODELVIEW_STACK_DEPTH,
                               GL_PROJECTION_STACK_DEPTH};
     auto integers = [&] {
         std::vector<GLint> values;
@@ -183,7 +188,7 @@ TEST_F(TextOverlay, LongAndUnusualTextsStayWithinTheGlyphLists) {
 TEST_F(TextOverlay, SeveralTextsStartAtTheirOwnPositionsAndOffWindowIsSkipped) {
     glColor3f(0, 0, 1);
     window.BeginOverlayText();
-    window.PrintText(-5, 28, "hidden");  // invalid raster position: nothing drawn
+    window.PrintText(-5, 28, "hidden"); // invalid raster position: nothing drawn
     window.PrintText(300, 200, "X");
     window.EndOverlayText();
     const Ink ink = FindInk(window);

@@ -18,14 +18,15 @@ int Word(const char* commandLine, const char* key, int fallback) {
     const char* found = std::strstr(commandLine, key);
     return found != nullptr ? std::atoi(found + std::strlen(key)) : fallback;
 }
-}  // namespace
+} // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
     (void)previous;
     (void)showCommand;
     errorLog.Reset("Error Log.txt");
     errorLog.WriteSuccess("Command line: %s", commandLine);
-    errorLog.WriteSuccess("Module handle: %s", instance == GetModuleHandle(nullptr) ? "ours" : "other");
+    errorLog.WriteSuccess("Module handle: %s",
+                          instance == GetModuleHandle(nullptr) ? "ours" : "other");
     const int mode = Word(commandLine, "mode=", 0);
     const int quitCode = Word(commandLine, "quit=", -1);
     if (!window.Create("Lumivane", 640, 480, 32, 32, 0, mode)) {
@@ -43,8 +44,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         window.EndOverlayText();
         window.Present();
         window.LogGLErrors();
-        if (frame == 0 && quitCode >= 0) PostQuitMessage(quitCode);
-        if (window.keys[VK_ESCAPE]) PostQuitMessage(0);
+        if (frame == 0 && quitCode >= 0)
+            PostQuitMessage(quitCode);
+        if (window.keys[VK_ESCAPE])
+            PostQuitMessage(0);
     }
     window.Destroy();
     errorLog.WriteSuccess("Exiting...");

@@ -33,13 +33,12 @@ PIXELFORMATDESCRIPTOR Request(BYTE colour, BYTE alpha, BYTE depth, BYTE stencil)
 }
 
 // PROC as Windows declares it: cast through the generic function type, as GCC asks.
-template <class F>
-F Fetch(const char* name) {
+template <class F> F Fetch(const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void (*)()>(wglGetProcAddress(name)));
 }
 
 class PortGL : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         WNDCLASS windowClass{};
         windowClass.style = CS_OWNDC;
@@ -55,7 +54,8 @@ protected:
     }
     void TearDown() override {
         wglMakeCurrent(nullptr, nullptr);
-        if (context != nullptr) wglDeleteContext(context);
+        if (context != nullptr)
+            wglDeleteContext(context);
         ReleaseDC(window, dc);
         DestroyWindow(window);
         UnregisterClass("PortGL", GetModuleHandle(nullptr));
@@ -75,7 +75,7 @@ protected:
     HDC dc = nullptr;
     HGLRC context = nullptr;
 };
-}  // namespace
+} // namespace
 
 TEST_F(PortGL, ChoosesTheClosestDoubleBufferedRGBAFormat) {
     const struct {
@@ -114,8 +114,8 @@ TEST_F(PortGL, ContextDrawsToTheWindowAndSwapPresentsTheBackBuffer) {
     MakeCurrent();
     const PIXELFORMATDESCRIPTOR request = Request(32, 8, 24, 0);
     const int format = ChoosePixelFormat(dc, &request);
-    EXPECT_TRUE(SetPixelFormat(dc, format, &request));  // the same again is fine
-    EXPECT_FALSE(SetPixelFormat(dc, format == 1 ? 2 : 1, &request));  // set once only
+    EXPECT_TRUE(SetPixelFormat(dc, format, &request));               // the same again is fine
+    EXPECT_FALSE(SetPixelFormat(dc, format == 1 ? 2 : 1, &request)); // set once only
 
     // After the swap the window on the screen shows the cleared back buffer.
     glClearColor(1, 0, 0, 1);
@@ -139,7 +139,7 @@ TEST_F(PortGL, ContextDrawsToTheWindowAndSwapPresentsTheBackBuffer) {
     EXPECT_EQ(glXGetCurrentContext(), nullptr);
     EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
     EXPECT_TRUE(wglMakeCurrent(dc, context));
-    EXPECT_TRUE(wglDeleteContext(context));  // current: released first
+    EXPECT_TRUE(wglDeleteContext(context)); // current: released first
     EXPECT_EQ(glXGetCurrentContext(), nullptr);
     EXPECT_FALSE(wglDeleteContext(context));
     EXPECT_FALSE(wglMakeCurrent(dc, context));
@@ -147,20 +147,20 @@ TEST_F(PortGL, ContextDrawsToTheWindowAndSwapPresentsTheBackBuffer) {
 }
 
 TEST_F(PortGL, EntryPointsOnlyForWhatTheContextOffers) {
-    EXPECT_EQ(wglGetProcAddress("glActiveTextureARB"), nullptr);  // no context yet
+    EXPECT_EQ(wglGetProcAddress("glActiveTextureARB"), nullptr); // no context yet
     MakeCurrent();
     const struct {
         const char* name;
         bool offered;
     } names[] = {
-        {"glActiveTextureARB", true},        // GL_ARB_multitexture
-        {"glLockArraysEXT", true},           // GL_EXT_compiled_vertex_array
-        {"glGenFramebuffers", true},         // OpenGL 3.0
-        {"glCombinerInputNV", true},         // GL_NV_register_combiners, emulated
-        {"glCombinerStageParameterfvNV", true},     // GL_NV_register_combiners2, emulated
+        {"glActiveTextureARB", true},           // GL_ARB_multitexture
+        {"glLockArraysEXT", true},              // GL_EXT_compiled_vertex_array
+        {"glGenFramebuffers", true},            // OpenGL 3.0
+        {"glCombinerInputNV", true},            // GL_NV_register_combiners, emulated
+        {"glCombinerStageParameterfvNV", true}, // GL_NV_register_combiners2, emulated
         {"glGetCombinerStageParameterfvNV", true},
-        {"glClear", false},                  // OpenGL 1.1: opengl32 exports it instead
-        {"glGenFencesNV", false},            // GL_NV_fence, which this driver lacks
+        {"glClear", false},       // OpenGL 1.1: opengl32 exports it instead
+        {"glGenFencesNV", false}, // GL_NV_fence, which this driver lacks
         {"glBeginConditionalRenderNVX", false},
         {"glNoSuchFunctionEXT", false},
         {"", false},
@@ -182,28 +182,30 @@ TEST_F(PortGL, EntryPointsOnlyForWhatTheContextOffers) {
 }
 
 TEST_F(PortGL, FontBitmapsOfAFixedPitchBoldFaceKeepThePixelStore) {
-    HFONT font = CreateFont(-18, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                            OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                            DEFAULT_PITCH | FF_DONTCARE, "Courier New");
+    HFONT font = CreateFont(-18, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                            "Courier New");
     ASSERT_NE(font, nullptr);
     HGDIOBJ stock = SelectObject(dc, font);
     EXPECT_NE(stock, nullptr);
     EXPECT_EQ(SelectObject(dc, font), font);
-    EXPECT_FALSE(wglUseFontBitmaps(dc, 32, 96, 1));  // no context current
+    EXPECT_FALSE(wglUseFontBitmaps(dc, 32, 96, 1)); // no context current
     MakeCurrent();
 
     const GLuint base = glGenLists(96);
-    const GLenum store[] = {GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS,
-                            GL_UNPACK_SKIP_PIXELS, GL_UNPACK_LSB_FIRST, GL_UNPACK_SWAP_BYTES};
+    const GLenum store[] = {GL_UNPACK_ALIGNMENT,   GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS,
+                            GL_UNPACK_SKIP_PIXELS, GL_UNPACK_LSB_FIRST,  GL_UNPACK_SWAP_BYTES};
     const GLint callers[] = {8, 7, 2, 3, GL_TRUE, GL_TRUE};
-    for (size_t i = 0; i < 6; ++i) glPixelStorei(store[i], callers[i]);
+    for (size_t i = 0; i < 6; ++i)
+        glPixelStorei(store[i], callers[i]);
     ASSERT_TRUE(wglUseFontBitmaps(dc, 32, 96, base));
     for (size_t i = 0; i < 6; ++i) {
         GLint value = -1;
         glGetIntegerv(store[i], &value);
         EXPECT_EQ(value, callers[i]) << i;
     }
-    for (GLuint i = 0; i < 96; ++i) EXPECT_TRUE(glIsList(base + i)) << i;
+    for (GLuint i = 0; i < 96; ++i)
+        EXPECT_TRUE(glIsList(base + i)) << i;
 
     // Each list advances by the glyph's width: the same for every glyph of a fixed pitch, and
     // 11 pixels for an 18-pixel face with Courier New's metrics.
@@ -222,7 +224,7 @@ TEST_F(PortGL, FontBitmapsOfAFixedPitchBoldFaceKeepThePixelStore) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     glDeleteLists(base, 96);
 
-    EXPECT_FALSE(DeleteObject(font));  // still selected
+    EXPECT_FALSE(DeleteObject(font)); // still selected
     EXPECT_EQ(SelectObject(dc, stock), font);
     EXPECT_TRUE(DeleteObject(font));
     EXPECT_FALSE(DeleteObject(font));
@@ -239,7 +241,8 @@ TEST_F(PortGL, DisplayModeChangesOnlyToWhatTheScreenShows) {
         LONG result;
     } modes[] = {
         {width, height, 32, DISP_CHANGE_SUCCESSFUL},
-        {640, 480, 32, width == 640 && height == 480 ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_BADMODE},
+        {640, 480, 32,
+         width == 640 && height == 480 ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_BADMODE},
         {width, height, 16, DISP_CHANGE_BADMODE},
         {width + 1, height, 32, DISP_CHANGE_BADMODE},
     };

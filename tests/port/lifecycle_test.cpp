@@ -1,5 +1,5 @@
-// Whole runs in a process and on an X server of their own: the entry point, the full-screen paths, and the
-// failures of a missing display, a display without GL and a server that dies mid-run.
+// Whole runs in a process and on an X server of their own: the entry point, the full-screen paths,
+// and the failures of a missing display, a display without GL and a server that dies mid-run.
 #include <gtest/gtest.h>
 
 #include "port/test_support.h"
@@ -24,9 +24,13 @@ using testing_support::WaitForLine;
 using testing_support::XServer;
 
 namespace {
-std::string Program() { return testing_support::ExecutableDirectory() + "/port_frame_loop_program"; }
+std::string Program() {
+    return testing_support::ExecutableDirectory() + "/port_frame_loop_program";
+}
 
-std::vector<std::string> Log() { return ReadLines("Error Log.txt"); }
+std::vector<std::string> Log() {
+    return ReadLines("Error Log.txt");
+}
 
 // The log from the line after the module check on (the window's own lines).
 std::vector<std::string> WindowLines() {
@@ -47,7 +51,7 @@ int ExitCode(ChildProcess& child, double seconds) {
 
 const std::vector<std::string> teardownWithoutContext = {
     "", "<-> Device Context Released.", "<-> hWnd released.", "<-> Class unregistered."};
-}  // namespace
+} // namespace
 
 TEST(Lifecycle, MainPassesModuleAndCommandLineAndReturnsTheQuitCode) {
     ScratchDirectory scratch;
@@ -75,7 +79,8 @@ TEST(Lifecycle, NoDisplayIsAWindowCreationError) {
         ChildProcess child = Spawn(Program(), {}, ":249", setDisplay, scratch.Path());
         EXPECT_EQ(ExitCode(child, 10), 0);
         std::vector<std::string> expected = {"<-> Window Class Registered"};
-        expected.insert(expected.end(), teardownWithoutContext.begin(), teardownWithoutContext.end());
+        expected.insert(expected.end(), teardownWithoutContext.begin(),
+                        teardownWithoutContext.end());
         expected.push_back("<!> Window Creation Error.");
         expected.push_back("<!> Demo Initiation failed");
         EXPECT_EQ(WindowLines(), expected);
@@ -102,7 +107,7 @@ TEST(Lifecycle, ServerDyingMidRunEndsTheProgramThroughItsShutdown) {
     ScratchDirectory scratch;
     ChildProcess child = Spawn(Program(), {}, server.DisplayName(), true, scratch.Path());
     ASSERT_TRUE(WaitForLine("Error Log.txt", "<-> Full screen: no", 20));
-    testing_support::Pause(300);  // frames are being drawn and swapped
+    testing_support::Pause(300); // frames are being drawn and swapped
     const auto killed = std::chrono::steady_clock::now();
     server.Kill();
     const int code = ExitCode(child, 5);
@@ -146,14 +151,16 @@ TEST(Lifecycle, FullScreenWindowIsBorderlessAndCoversTheScreen) {
         XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 16, False, type,
                            &actualType, &format, &count, &remaining, &data);
         std::vector<long> values;
-        for (unsigned long i = 0; i < count; ++i) values.push_back(reinterpret_cast<long*>(data)[i]);
-        if (data != nullptr) XFree(data);
+        for (unsigned long i = 0; i < count; ++i)
+            values.push_back(reinterpret_cast<long*>(data)[i]);
+        if (data != nullptr)
+            XFree(data);
         return values;
     };
     unsigned long count = 0;
     const std::vector<long> motif = property("_MOTIF_WM_HINTS", AnyPropertyType, count);
     ASSERT_GE(motif.size(), 3u);
-    EXPECT_EQ(motif[2], 0);  // decorations
+    EXPECT_EQ(motif[2], 0); // decorations
     const std::vector<long> state = property("_NET_WM_STATE", XA_ATOM, count);
     ASSERT_EQ(state.size(), 1u);
     EXPECT_EQ(Atom(state[0]), XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
@@ -167,14 +174,16 @@ TEST(Lifecycle, FullScreenQuestionsDecideTheWindow) {
     const struct {
         const char* screen;
         const char* mode;
-        std::vector<KeySym> answers;  // one per question box, in order
-        const char* outcome;          // the log line that shows how it went
+        std::vector<KeySym> answers; // one per question box, in order
+        const char* outcome;         // the log line that shows how it went
     } cases[] = {
         {"640x480x24", "mode=2", {XK_y}, "<-> Full screen: yes"},
         {"640x480x24", "mode=2", {XK_n}, "<-> Full screen: no"},
-        {"1024x768x24", "mode=1", {XK_Return}, "<-> Full screen: no"},  // Yes is the default
+        {"1024x768x24", "mode=1", {XK_Return}, "<-> Full screen: no"}, // Yes is the default
         {"1024x768x24", "mode=1", {XK_n}, "<!> Program Closed, As Fullscreen Mode Not Supported."},
-        {"1024x768x24", "mode=2", {XK_y, XK_Escape},
+        {"1024x768x24",
+         "mode=2",
+         {XK_y, XK_Escape},
          "<!> Program Closed, As Fullscreen Mode Not Supported."},
     };
     const char* captions[] = {"Start FullScreen", "Lumivane"};
@@ -190,7 +199,7 @@ TEST(Lifecycle, FullScreenQuestionsDecideTheWindow) {
         for (size_t i = 0; i < c.answers.size(); ++i) {
             const char* caption = captions[asksFirst ? i : i + 1];
             ASSERT_NE(input.FindWindow(caption, 10), 0u) << caption;
-            testing_support::Pause(100);  // until the box has the focus
+            testing_support::Pause(100); // until the box has the focus
             input.Tap(c.answers[i]);
         }
         EXPECT_TRUE(WaitForLine("Error Log.txt", c.outcome, 10));

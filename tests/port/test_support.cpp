@@ -23,26 +23,32 @@ namespace testing_support {
 
 ScratchDirectory::ScratchDirectory() {
     char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof(cwd)) != nullptr) previous = cwd;
+    if (getcwd(cwd, sizeof(cwd)) != nullptr)
+        previous = cwd;
     char pattern[] = "/tmp/lumivane-test-XXXXXX";
     if (mkdtemp(pattern) != nullptr) {
         path = pattern;
-        if (chdir(path.c_str()) != 0) path.clear();
+        if (chdir(path.c_str()) != 0)
+            path.clear();
     }
 }
 
 ScratchDirectory::~ScratchDirectory() {
-    if (!previous.empty() && chdir(previous.c_str()) != 0) return;
-    if (path.empty()) return;
-    nftw(path.c_str(),
-         [](const char* file, const struct stat*, int, struct FTW*) { return remove(file); }, 16,
-         FTW_DEPTH | FTW_PHYS);
+    if (!previous.empty() && chdir(previous.c_str()) != 0)
+        return;
+    if (path.empty())
+        return;
+    nftw(
+        path.c_str(),
+        [](const char* file, const struct stat*, int, struct FTW*) { return remove(file); }, 16,
+        FTW_DEPTH | FTW_PHYS);
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream file(path);
-    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -50,7 +56,8 @@ bool WaitForLine(const std::string& path, const std::string& line, double second
     const int steps = int(seconds * 100);
     for (int i = 0; i <= steps; ++i) {
         for (const std::string& found : ReadLines(path)) {
-            if (found == line) return true;
+            if (found == line)
+                return true;
         }
         Pause(10);
     }
@@ -66,12 +73,14 @@ XServer::XServer(const std::string& screen, const std::vector<std::string>& extr
     // The server picks a free display itself and names it on a pipe once it is ready, so
     // servers that other tests start at the same time cannot take the same number.
     int ready[2];
-    if (pipe(ready) != 0) return;
-    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3", "-screen", "0", screen,
-                                          "-nolisten", "tcp"};
+    if (pipe(ready) != 0)
+        return;
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3",         "-screen",
+                                          "0",    screen,       "-nolisten", "tcp"};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(&argument[0]);
+    for (std::string& argument : arguments)
+        argv.push_back(&argument[0]);
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -79,7 +88,8 @@ XServer::XServer(const std::string& screen, const std::vector<std::string>& extr
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = -1;
-    if (posix_spawnp(&child, "Xvfb", &actions, nullptr, argv.data(), environ) == 0) pid = child;
+    if (posix_spawnp(&child, "Xvfb", &actions, nullptr, argv.data(), environ) == 0)
+        pid = child;
     posix_spawn_file_actions_destroy(&actions);
     close(ready[1]);
     std::string number;
@@ -87,7 +97,8 @@ XServer::XServer(const std::string& screen, const std::vector<std::string>& extr
     while (pid > 0 && number.find('\n') == std::string::npos && poll(&answer, 1, 10000) > 0) {
         char buffer[16];
         const ssize_t got = read(ready[0], buffer, sizeof(buffer));
-        if (got <= 0) break;
+        if (got <= 0)
+            break;
         number.append(buffer, size_t(got));
     }
     close(ready[0]);
@@ -98,10 +109,13 @@ XServer::XServer(const std::string& screen, const std::vector<std::string>& extr
     name = ":" + number.substr(0, number.find('\n'));
 }
 
-XServer::~XServer() { Kill(); }
+XServer::~XServer() {
+    Kill();
+}
 
 void XServer::Kill() {
-    if (pid <= 0) return;
+    if (pid <= 0)
+        return;
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -127,7 +141,8 @@ bool ChildProcess::Wait(double seconds, int& status) {
 }
 
 void ChildProcess::KillNow() {
-    if (pid <= 0) return;
+    if (pid <= 0)
+        return;
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -138,45 +153,56 @@ ChildProcess Spawn(const std::string& program, const std::vector<std::string>& a
                    const std::string& display, bool setDisplay, const std::string& directory) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string(*e).rfind("DISPLAY=", 0) != 0) environment.push_back(*e);
+        if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+            environment.push_back(*e);
     }
-    if (setDisplay) environment.push_back("DISPLAY=" + display);
+    if (setDisplay)
+        environment.push_back("DISPLAY=" + display);
     std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(&entry[0]);
+    for (std::string& entry : environment)
+        envp.push_back(&entry[0]);
     envp.push_back(nullptr);
     std::vector<std::string> all = {program};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& argument : all) argv.push_back(&argument[0]);
+    for (std::string& argument : all)
+        argv.push_back(&argument[0]);
     argv.push_back(nullptr);
     ChildProcess child;
     // The child starts in its directory; posix_spawn has no chdir, so switch around it.
     char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof(cwd)) == nullptr || chdir(directory.c_str()) != 0) return child;
+    if (getcwd(cwd, sizeof(cwd)) == nullptr || chdir(directory.c_str()) != 0)
+        return child;
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0) {
         child.pid = pid;
     }
-    if (chdir(cwd) != 0) child.KillNow();
+    if (chdir(cwd) != 0)
+        child.KillNow();
     return child;
 }
 
 std::string ExecutableDirectory() {
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length <= 0) return ".";
+    if (length <= 0)
+        return ".";
     std::string path(self, size_t(length));
     return path.substr(0, path.rfind('/'));
 }
 
-TestInput::TestInput(const char* displayName) { display = XOpenDisplay(displayName); }
+TestInput::TestInput(const char* displayName) {
+    display = XOpenDisplay(displayName);
+}
 
 TestInput::~TestInput() {
-    if (display != nullptr) XCloseDisplay(display);
+    if (display != nullptr)
+        XCloseDisplay(display);
 }
 
 void TestInput::Focus(Window window) {
-    if (window == 0) return;
+    if (window == 0)
+        return;
     XRaiseWindow(display, window);
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
@@ -216,13 +242,16 @@ Window TestInput::FindWindow(const std::string& name, double seconds) {
             for (unsigned int c = 0; c < count && found == 0; ++c) {
                 char* windowName = nullptr;
                 if (XFetchName(display, children[c], &windowName) && windowName != nullptr) {
-                    if (name == windowName) found = children[c];
+                    if (name == windowName)
+                        found = children[c];
                     XFree(windowName);
                 }
             }
-            if (children != nullptr) XFree(children);
+            if (children != nullptr)
+                XFree(children);
         }
-        if (found != 0) return found;
+        if (found != 0)
+            return found;
         Pause(10);
     }
     return 0;
@@ -240,4 +269,4 @@ void TestInput::SendClose(Window window) {
     XSync(display, False);
 }
 
-}  // namespace testing_support
+} // namespace testing_support

@@ -12,14 +12,14 @@ namespace testing_support {
 
 // A fresh directory that is the working directory while the object lives.
 class ScratchDirectory {
-public:
+  public:
     ScratchDirectory();
     ~ScratchDirectory();
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
     const std::string& Path() const { return path; }
 
-private:
+  private:
     std::string path;
     std::string previous;
 };
@@ -29,7 +29,7 @@ std::vector<std::string> ReadLines(const std::string& path);
 
 // An Xvfb of the test's own, on a display number nothing else uses.
 class XServer {
-public:
+  public:
     explicit XServer(const std::string& screen = "1024x768x24",
                      const std::vector<std::string>& extraArguments = {});
     ~XServer();
@@ -39,7 +39,7 @@ public:
     const std::string& DisplayName() const { return name; }
     void Kill();
 
-private:
+  private:
     int pid = -1;
     std::string name;
 };
@@ -59,7 +59,7 @@ std::string ExecutableDirectory();
 
 // Input through XTest on a connection of the test's own to $DISPLAY.
 class TestInput {
-public:
+  public:
     // On $DISPLAY, or on the named display.
     explicit TestInput(const char* displayName = nullptr);
     ~TestInput();
@@ -79,7 +79,7 @@ public:
     // What a window manager sends when the close box is clicked.
     void SendClose(Window window);
 
-private:
+  private:
     Display* display = nullptr;
 };
 
@@ -89,6 +89,6 @@ bool WaitForLine(const std::string& path, const std::string& line, double second
 // Sleeps this many milliseconds.
 void Pause(int milliseconds);
 
-}  // namespace testing_support
+} // namespace testing_support
 
 #endif

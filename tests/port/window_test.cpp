@@ -37,7 +37,7 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 // A visible, focused window of class "PortTest" with the recording procedure.
 class PortWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(xThreads);
         ASSERT_TRUE(input.Ready());
@@ -59,7 +59,8 @@ protected:
         seen.clear();
     }
     void TearDown() override {
-        if (window != nullptr) DestroyWindow(window);
+        if (window != nullptr)
+            DestroyWindow(window);
         UnregisterClass("PortTest", GetModuleHandle(nullptr));
         Drain();
     }
@@ -71,7 +72,8 @@ protected:
             MSG msg;
             while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 taken.push_back(msg);
-                if (msg.message == WM_QUIT) return taken;
+                if (msg.message == WM_QUIT)
+                    return taken;
                 TranslateMessage(&msg);
                 DispatchMessage(&msg);
             }
@@ -84,7 +86,8 @@ protected:
         std::vector<MSG> kept;
         for (const MSG& msg : messages) {
             for (UINT kind : kinds) {
-                if (msg.message == kind) kept.push_back(msg);
+                if (msg.message == kind)
+                    kept.push_back(msg);
             }
         }
         return kept;
@@ -95,7 +98,7 @@ protected:
     HWND window = nullptr;
     Window xWindow = 0;
 };
-}  // namespace
+} // namespace
 
 TEST_F(PortWindow, HeldKeyRepeatsAsKeyDownsWithThePreviousStateBit) {
     input.Key(XK_a, true);
@@ -109,7 +112,7 @@ TEST_F(PortWindow, HeldKeyRepeatsAsKeyDownsWithThePreviousStateBit) {
         SCOPED_TRACE(i);
         EXPECT_EQ(keys[i].message, UINT(WM_KEYDOWN));
         EXPECT_EQ(keys[i].wParam, WPARAM('A'));
-        EXPECT_EQ(keys[i].lParam & 0xFFFF, 1);  // repeat count
+        EXPECT_EQ(keys[i].lParam & 0xFFFF, 1); // repeat count
         EXPECT_EQ((keys[i].lParam >> 30) & 1, i == 0 ? 0 : 1);
     }
     EXPECT_EQ(keys.back().message, UINT(WM_KEYUP));
@@ -125,7 +128,7 @@ TEST_F(PortWindow, AltCombinationsAreSystemKeysAndAltF4Closes) {
     input.Tap(XK_F10);
     std::vector<MSG> keys = Only(Drain(), {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP});
     const std::vector<std::pair<UINT, WPARAM>> expected = {
-        {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'A'},   {WM_SYSKEYUP, 'A'},
+        {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'A'},    {WM_SYSKEYUP, 'A'},
         {WM_SYSKEYUP, VK_MENU},   {WM_SYSKEYDOWN, VK_F10}, {WM_SYSKEYUP, VK_F10}};
     ASSERT_EQ(keys.size(), expected.size());
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -133,8 +136,8 @@ TEST_F(PortWindow, AltCombinationsAreSystemKeysAndAltF4Closes) {
         EXPECT_EQ(keys[i].message, expected[i].first);
         EXPECT_EQ(keys[i].wParam, expected[i].second);
     }
-    EXPECT_EQ((keys[1].lParam >> 29) & 1, 1);  // Alt was held
-    EXPECT_EQ((keys[4].lParam >> 29) & 1, 0);  // F10 alone
+    EXPECT_EQ((keys[1].lParam >> 29) & 1, 1); // Alt was held
+    EXPECT_EQ((keys[4].lParam >> 29) & 1, 0); // F10 alone
 
     // Alt+F4 reaches the window procedure as the close command, then WM_CLOSE, and
     // DefWindowProc's answer to WM_CLOSE destroys the window.
@@ -151,7 +154,7 @@ TEST_F(PortWindow, AltCombinationsAreSystemKeysAndAltF4Closes) {
         }
     }
     EXPECT_EQ(closing, (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
-    EXPECT_FALSE(DestroyWindow(window));  // already gone
+    EXPECT_FALSE(DestroyWindow(window)); // already gone
     window = nullptr;
 }
 
@@ -165,7 +168,7 @@ TEST_F(PortWindow, MouseButtonsArriveWithClientCoordinatesAndAsyncState) {
     EXPECT_EQ(LOWORD(downs[0].lParam), 40);
     EXPECT_EQ(HIWORD(downs[0].lParam), 30);
     EXPECT_EQ(downs[0].wParam & MK_LBUTTON, WPARAM(MK_LBUTTON));
-    EXPECT_EQ(uint16_t(GetAsyncKeyState(VK_LBUTTON)), 0x8001);  // down, pressed since last
+    EXPECT_EQ(uint16_t(GetAsyncKeyState(VK_LBUTTON)), 0x8001); // down, pressed since last
     EXPECT_EQ(uint16_t(GetAsyncKeyState(VK_LBUTTON)), 0x8000);
     input.Button(Button1, false);
     EXPECT_EQ(Only(Drain(), {WM_LBUTTONUP}).size(), 1u);
@@ -188,7 +191,7 @@ TEST_F(PortWindow, MouseButtonsArriveWithClientCoordinatesAndAsyncState) {
 
 TEST_F(PortWindow, QuitComesAfterQueuedMessagesWithItsCode) {
     MSG msg{};
-    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));  // empty: returns at once
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)); // empty: returns at once
     input.Tap(XK_b);
     Pause(50);
     PostQuitMessage(42);
@@ -200,16 +203,16 @@ TEST_F(PortWindow, QuitComesAfterQueuedMessagesWithItsCode) {
     EXPECT_EQ(messages.back().wParam, WPARAM(42));
     EXPECT_EQ(messages.back().hwnd, nullptr);
     EXPECT_EQ(Only(messages, {WM_KEYDOWN, WM_KEYUP}).size(), 2u);
-    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));  // taken once
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)); // taken once
 }
 
 TEST_F(PortWindow, ClassesAreUniqueAndOutliveNoWindow) {
     WNDCLASS again{};
     again.lpfnWndProc = RecordingProc;
     again.hInstance = GetModuleHandle(nullptr);
-    again.lpszClassName = "porttest";  // class names ignore case
+    again.lpszClassName = "porttest"; // class names ignore case
     EXPECT_EQ(RegisterClass(&again), 0);
-    EXPECT_FALSE(UnregisterClass("PortTest", GetModuleHandle(nullptr)));  // a window exists
+    EXPECT_FALSE(UnregisterClass("PortTest", GetModuleHandle(nullptr))); // a window exists
     EXPECT_EQ(CreateWindowEx(0, "NoSuchClass", "x", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
                              GetModuleHandle(nullptr), nullptr),
               nullptr);
@@ -238,9 +241,9 @@ TEST_F(PortWindow, FramedRectangleGivesExactlyTheClientSize) {
         EXPECT_EQ(rect.top, c.grown.top);
         EXPECT_EQ(rect.right, c.grown.right);
         EXPECT_EQ(rect.bottom, c.grown.bottom);
-        HWND framed = CreateWindowEx(c.exStyle, "PortTest", "Framed", c.style | WS_VISIBLE, originX, originY,
-                                     rect.right - rect.left, rect.bottom - rect.top, nullptr,
-                                     nullptr, GetModuleHandle(nullptr), nullptr);
+        HWND framed = CreateWindowEx(c.exStyle, "PortTest", "Framed", c.style | WS_VISIBLE, originX,
+                                     originY, rect.right - rect.left, rect.bottom - rect.top,
+                                     nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
         ASSERT_NE(framed, nullptr);
         const Window x = input.FindWindow("Framed");
         XWindowAttributes attributes{};
@@ -264,7 +267,7 @@ TEST_F(PortWindow, AnXErrorFailsTheCallAndTheProgramGoesOn) {
                                  nullptr, GetModuleHandle(nullptr), nullptr);
     ASSERT_NE(hidden, nullptr);
     EXPECT_EQ(SetFocus(hidden), nullptr);
-    EXPECT_FALSE(ShowWindow(hidden, SW_SHOW));  // was hidden
+    EXPECT_FALSE(ShowWindow(hidden, SW_SHOW)); // was hidden
     EXPECT_TRUE(ShowWindow(hidden, SW_SHOW));
     EXPECT_NE(SetFocus(hidden), hidden);
     EXPECT_EQ(SetFocus(window), hidden);
@@ -278,14 +281,16 @@ std::thread Answer(const char* caption, std::vector<KeySym> keys, int clickButto
     return std::thread([=] {
         TestInput helper;
         const Window box = helper.FindWindow(caption, 10);
-        if (box == 0) return;
+        if (box == 0)
+            return;
         Pause(100);
         // Windows of other tests may take the focus or lie on top: try again, and in the end
         // close the box, so that a lost answer fails the test instead of hanging it.
         for (int attempt = 0; attempt < 5; ++attempt) {
             helper.Focus(box);
             if (clickButton < 0) {
-                for (KeySym key : keys) helper.Tap(key);
+                for (KeySym key : keys)
+                    helper.Tap(key);
             } else {
                 XWindowAttributes attributes{};
                 XGetWindowAttributes(helper.XDisplay(), box, &attributes);
@@ -297,25 +302,26 @@ std::thread Answer(const char* caption, std::vector<KeySym> keys, int clickButto
                 helper.Button(Button1, false);
             }
             Pause(300);
-            if (helper.FindWindow(caption, 0) == 0) return;
+            if (helper.FindWindow(caption, 0) == 0)
+                return;
         }
         helper.SendClose(box);
     });
 }
-}  // namespace
+} // namespace
 
 TEST_F(PortWindow, MessageBoxAnswersFromKeysAndButtons) {
     const struct {
         UINT type;
         std::vector<KeySym> keys;
-        int click;  // button index, or -1 for the keys
+        int click; // button index, or -1 for the keys
         int expected;
     } cases[] = {
         {MB_YESNO | MB_ICONQUESTION, {XK_y}, -1, IDYES},
         {MB_YESNO | MB_ICONQUESTION, {XK_n}, -1, IDNO},
         {MB_YESNO | MB_ICONEXCLAMATION, {XK_Return}, -1, IDYES},
         {MB_YESNO | MB_ICONEXCLAMATION, {XK_Escape}, -1, IDNO},
-        {MB_YESNO, {XK_Tab, XK_Return}, -1, IDNO},  // Tab moves to No
+        {MB_YESNO, {XK_Tab, XK_Return}, -1, IDNO}, // Tab moves to No
         {MB_YESNO, {}, 0, IDYES},
         {MB_YESNO, {}, 1, IDNO},
         {MB_OK, {XK_Return}, -1, IDOK},
@@ -332,13 +338,15 @@ TEST_F(PortWindow, MessageBoxAnswersFromKeysAndButtons) {
     std::thread closeThenAnswer([] {
         TestInput helper;
         const Window box = helper.FindWindow("Question", 10);
-        if (box == 0) return;
+        if (box == 0)
+            return;
         helper.SendClose(helper.FindWindow("Port Test", 1));
         Pause(100);
         helper.Focus(box);
         helper.Tap(XK_Return);
         Pause(1000);
-        if (helper.FindWindow("Question", 0) != 0) helper.SendClose(box);
+        if (helper.FindWindow("Question", 0) != 0)
+            helper.SendClose(box);
     });
     EXPECT_EQ(MessageBox(window, "Owned", "Question", MB_YESNO), IDYES);
     closeThenAnswer.join();
@@ -347,7 +355,7 @@ TEST_F(PortWindow, MessageBoxAnswersFromKeysAndButtons) {
         closeQueued = closeQueued || (msg.message == WM_SYSCOMMAND && msg.wParam == SC_CLOSE);
     }
     EXPECT_TRUE(closeQueued);
-    window = nullptr;  // DefWindowProc closed it
+    window = nullptr; // DefWindowProc closed it
 }
 
 TEST_F(PortWindow, PerFrameCallsSendTheServerNoRequest) {
@@ -363,7 +371,8 @@ TEST_F(PortWindow, PerFrameCallsSendTheServerNoRequest) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
-        for (int key : {VK_LBUTTON, VK_RBUTTON, VK_ESCAPE, VK_F1, int('A')}) GetAsyncKeyState(key);
+        for (int key : {VK_LBUTTON, VK_RBUTTON, VK_ESCAPE, VK_F1, int('A')})
+            GetAsyncKeyState(key);
         POINT cursor{};
         EXPECT_TRUE(GetCursorPos(&cursor));
     }
@@ -375,11 +384,12 @@ TEST_F(PortWindow, PerFrameCallsSendTheServerNoRequest) {
 TEST_F(PortWindow, EnlargedWindowKeepsTheClientAreaAndItsCoordinates) {
     XWindowAttributes attributes{};
     ASSERT_TRUE(XGetWindowAttributes(input.XDisplay(), xWindow, &attributes));
-    XResizeWindow(input.XDisplay(), xWindow, unsigned(attributes.width + 100), unsigned(attributes.height + 60));
+    XResizeWindow(input.XDisplay(), xWindow, unsigned(attributes.width + 100),
+                  unsigned(attributes.height + 60));
     XSync(input.XDisplay(), False);
     Drain();
     const struct {
-        int x, y;  // in the X window
+        int x, y; // in the X window
         bool message;
         int clientX, clientY;
     } moves[] = {{50 + 20, 30 + 10, true, 20, 10}, {10, 10, false, 0, 0}, {49, 30, false, 0, 0}};
@@ -403,7 +413,8 @@ TEST_F(PortWindow, EnlargedWindowKeepsTheClientAreaAndItsCoordinates) {
 // back, keys are keys again, and F4 alone closes nothing.
 TEST_F(PortWindow, ModifiersReleasedElsewhereAreUpOnFocusIn) {
     Display* helper = input.XDisplay();
-    const Window other = XCreateSimpleWindow(helper, DefaultRootWindow(helper), 0, 0, 50, 50, 0, 0, 0);
+    const Window other =
+        XCreateSimpleWindow(helper, DefaultRootWindow(helper), 0, 0, 50, 50, 0, 0, 0);
     XMapWindow(helper, other);
     XSync(helper, False);
     input.Key(XK_Alt_L, true);
@@ -423,7 +434,8 @@ TEST_F(PortWindow, ModifiersReleasedElsewhereAreUpOnFocusIn) {
     EXPECT_EQ(keys[0].wParam, WPARAM('A'));
     EXPECT_EQ(keys[1].message, UINT(WM_KEYDOWN));
     EXPECT_EQ(keys[1].wParam, WPARAM(VK_F4));
-    for (const Seen& s : seen) EXPECT_NE(s.message, UINT(WM_CLOSE));
+    for (const Seen& s : seen)
+        EXPECT_NE(s.message, UINT(WM_CLOSE));
     XDestroyWindow(helper, other);
     XSync(helper, False);
 }
@@ -450,19 +462,22 @@ TEST_F(PortWindow, WindowsNameTheirProcessHostAndClassIcon) {
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         std::vector<unsigned long> values;
-        XGetWindowProperty(input.XDisplay(), w, XInternAtom(input.XDisplay(), name, False), 0, 1 << 16, False,
-                           AnyPropertyType, &type, &format, &count, &after, &data);
+        XGetWindowProperty(input.XDisplay(), w, XInternAtom(input.XDisplay(), name, False), 0,
+                           1 << 16, False, AnyPropertyType, &type, &format, &count, &after, &data);
         if (data != nullptr && format == 32) {
             const unsigned long* items = reinterpret_cast<const unsigned long*>(data);
-            for (unsigned long i = 0; i < count; ++i) values.push_back(items[i] & 0xFFFFFFFFul);
+            for (unsigned long i = 0; i < count; ++i)
+                values.push_back(items[i] & 0xFFFFFFFFul);
         }
-        if (data != nullptr) XFree(data);
+        if (data != nullptr)
+            XFree(data);
         return values;
     };
     const struct {
         const char* className;
         LPCSTR icon;
-    } cases[] = {{"NoIcon", nullptr}, {"ApplicationIcon", IDI_APPLICATION}, {"LogoIcon", IDI_WINLOGO}};
+    } cases[] = {
+        {"NoIcon", nullptr}, {"ApplicationIcon", IDI_APPLICATION}, {"LogoIcon", IDI_WINLOGO}};
     std::vector<std::vector<unsigned long>> icons;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.className);
@@ -472,11 +487,13 @@ TEST_F(PortWindow, WindowsNameTheirProcessHostAndClassIcon) {
         windowClass.hIcon = c.icon != nullptr ? LoadIcon(nullptr, c.icon) : nullptr;
         windowClass.lpszClassName = c.className;
         ASSERT_NE(RegisterClass(&windowClass), 0);
-        HWND owned = CreateWindowEx(0, c.className, "Owned", WS_CAPTION | WS_VISIBLE, originX, originY, 100, 100,
-                                    nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+        HWND owned =
+            CreateWindowEx(0, c.className, "Owned", WS_CAPTION | WS_VISIBLE, originX, originY, 100,
+                           100, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
         ASSERT_NE(owned, nullptr);
         const Window x = input.FindWindow("Owned");
-        EXPECT_EQ(cardinals(x, "_NET_WM_PID"), std::vector<unsigned long>{static_cast<unsigned long>(getpid())});
+        EXPECT_EQ(cardinals(x, "_NET_WM_PID"),
+                  std::vector<unsigned long>{static_cast<unsigned long>(getpid())});
         XTextProperty machine{};
         char host[256] = {};
         ASSERT_EQ(gethostname(host, sizeof host - 1), 0);

@@ -13,9 +13,9 @@
 #include <vector>
 
 struct ChildOptions {
-    std::vector<std::string> arguments;  // arguments[0] is the program
+    std::vector<std::string> arguments; // arguments[0] is the program
     std::string directory;
-    std::map<std::string, std::string> environment;  // added to (or replacing) the inherited one
+    std::map<std::string, std::string> environment; // added to (or replacing) the inherited one
     // RLIMIT_FSIZE in bytes for the child; negative leaves the limit alone. SIGXFSZ is ignored
     // in the child, so a write past the limit fails with EFBIG instead of killing it.
     long long fileSizeLimit = -1;
@@ -25,7 +25,7 @@ struct ChildOptions {
 };
 
 class ChildProcess {
-public:
+  public:
     ChildProcess() = default;
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -39,14 +39,14 @@ public:
     bool WaitFor(std::chrono::milliseconds timeout);
     // Raw wait status; meaningful once Ended().
     int Status() const { return status; }
-    std::string Describe() const;  // "exit code 0", "signal 11", "running"
+    std::string Describe() const; // "exit code 0", "signal 11", "running"
     bool ExitedWith(int code) const;
     // Everything the child wrote to standard output so far.
     std::string Output();
     // SIGKILL and reap (used when a test gives up on a child).
     void Kill();
 
-private:
+  private:
     void Drain(int fd);
 
     pid_t pid = -1;

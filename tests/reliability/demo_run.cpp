@@ -14,7 +14,8 @@ void DemoRun::SetUp() {
 void DemoRun::TearDown() {
     if (HasFailure()) {
         run.Keep();
-        std::cerr << "run directory kept: " << run.path << "\nstandard output:\n" << Head(program.Output()) << "\n";
+        std::cerr << "run directory kept: " << run.path << "\nstandard output:\n"
+                  << Head(program.Output()) << "\n";
     }
     program.Kill();
 }
@@ -31,7 +32,8 @@ bool DemoRun::Launch(long long fileSizeLimit, bool readOnlyDirectory) {
     // dynamic TLS of the host's GL libraries in some runs (after a refused vertex program), so
     // TLS is not scanned. That can only report more leaks, never fewer.
     const char* lsan = std::getenv("LSAN_OPTIONS");
-    options.environment["LSAN_OPTIONS"] = std::string(lsan != nullptr ? lsan : "") + (lsan != nullptr && *lsan ? ":" : "") + "use_tls=0";
+    options.environment["LSAN_OPTIONS"] = std::string(lsan != nullptr ? lsan : "") +
+                                          (lsan != nullptr && *lsan ? ":" : "") + "use_tls=0";
     if (!program.Start(options)) {
         ADD_FAILURE() << "could not start " << executable;
         return false;
@@ -42,8 +44,9 @@ bool DemoRun::Launch(long long fileSizeLimit, bool readOnlyDirectory) {
     }
     window = x.WaitForWindow("Lumivane", startTimeout);
     if (window == 0) {
-        ADD_FAILURE() << "no window \"Lumivane\" appeared; the program: " << (program.Ended() ? program.Describe() : "running")
-                      << "\nlog:\n" << Joined(run.LogLines());
+        ADD_FAILURE() << "no window \"Lumivane\" appeared; the program: "
+                      << (program.Ended() ? program.Describe() : "running") << "\nlog:\n"
+                      << Joined(run.LogLines());
         return false;
     }
     if (!x.WaitForDrawnFrame(window, startTimeout)) {
@@ -78,8 +81,10 @@ bool DemoRun::WaitForLogLine(const std::string& prefix, std::chrono::millisecond
     const auto until = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         for (const auto& line : run.LogLines())
-            if (line.rfind(prefix, 0) == 0) return true;
-        if (std::chrono::steady_clock::now() >= until || program.Ended()) return false;
+            if (line.rfind(prefix, 0) == 0)
+                return true;
+        if (std::chrono::steady_clock::now() >= until || program.Ended())
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }

@@ -15,7 +15,7 @@
 #include "reliability/x_display.h"
 
 class DemoRun : public ::testing::Test {
-protected:
+  protected:
     DemoRun();
     void SetUp() override;
     void TearDown() override;

@@ -35,11 +35,13 @@ using DiskFull = DemoRun;
 TEST_F(DiskFull, AScreenshotThatDoesNotFitLeavesNoFileAndOneLineThenTheNextOneWorks) {
     ASSERT_TRUE(Launch(256 * 1024));
     Press("F1");
-    ASSERT_TRUE(WaitForLogLine("<!> ", 20s)) << "no error line after a screenshot that cannot be written\n"
-                                             << Joined(run.LogLines());
+    ASSERT_TRUE(WaitForLogLine("<!> ", 20s))
+        << "no error line after a screenshot that cannot be written\n"
+        << Joined(run.LogLines());
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(fs::exists(run.File("screen000.tga")))
-        << "a screenshot of " << fs::file_size(run.File("screen000.tga")) << " bytes was left behind";
+        << "a screenshot of " << fs::file_size(run.File("screen000.tga"))
+        << " bytes was left behind";
     auto errors = ErrorLines(run.LogLines());
     EXPECT_EQ(errors.size(), 1u) << Joined(run.LogLines());
     EXPECT_FALSE(program.Ended()) << program.Describe();
@@ -47,7 +49,8 @@ TEST_F(DiskFull, AScreenshotThatDoesNotFitLeavesNoFileAndOneLineThenTheNextOneWo
     // With room again the same name is still free, and this time the file is whole.
     ASSERT_TRUE(LiftFileSizeLimit(program.Pid()));
     Press("F1");
-    ASSERT_TRUE(WaitForLogLine("<-> Saved Screenshot: screen000.tga", 20s)) << Joined(run.LogLines());
+    ASSERT_TRUE(WaitForLogLine("<-> Saved Screenshot: screen000.tga", 20s))
+        << Joined(run.LogLines());
     EXPECT_EQ(fs::file_size(run.File("screen000.tga")), screenshotBytes);
     ASSERT_TRUE(QuitWithEscape());
     const auto log = run.LogLines();
@@ -64,12 +67,16 @@ struct LogFault {
 };
 
 const LogFault logFaults[] = {
-    {"NameIsADirectory", [](const RunDirectory& r) { fs::create_directory(r.File("Error Log.txt")); }, -1},
-    {"DeviceIsFull", [](const RunDirectory& r) { fs::create_symlink("/dev/full", r.File("Error Log.txt")); }, -1},
+    {"NameIsADirectory",
+     [](const RunDirectory& r) { fs::create_directory(r.File("Error Log.txt")); }, -1},
+    {"DeviceIsFull",
+     [](const RunDirectory& r) { fs::create_symlink("/dev/full", r.File("Error Log.txt")); }, -1},
     {"FileCutShort", [](const RunDirectory&) {}, 300},
 };
 
-void PrintTo(const LogFault& f, std::ostream* out) { *out << f.name; }
+void PrintTo(const LogFault& f, std::ostream* out) {
+    *out << f.name;
+}
 
 class UnwritableLog : public DemoRun, public ::testing::WithParamInterface<LogFault> {};
 
@@ -82,7 +89,9 @@ TEST_P(UnwritableLog, TheProgramRunsSilentlyAndExitsNormally) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFault, UnwritableLog, ::testing::ValuesIn(logFaults),
-                         [](const ::testing::TestParamInfo<LogFault>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LogFault>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Whether this machine lets the test mount a directory read-only for a child.
 bool CanMountReadOnly(const std::string& directory) {
@@ -99,16 +108,19 @@ using ReadOnlyRunDirectory = DemoRun;
 // Nothing can be created: no log, no screenshot. The program still runs, says nothing, and
 // exits normally.
 TEST_F(ReadOnlyRunDirectory, TheProgramRunsWithoutLogOrScreenshotAndExitsNormally) {
-    if (!CanMountReadOnly(run.path.string())) GTEST_SKIP() << "no read-only bind mount here (needs root and mount namespaces)";
+    if (!CanMountReadOnly(run.path.string()))
+        GTEST_SKIP() << "no read-only bind mount here (needs root and mount namespaces)";
     std::vector<std::string> before;
-    for (const auto& entry : fs::directory_iterator(run.path)) before.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(run.path))
+        before.push_back(entry.path().filename().string());
     ASSERT_TRUE(Launch(-1, true));
     Press("F1");
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(program.Ended()) << program.Describe();
     ASSERT_TRUE(QuitWithEscape());
     std::vector<std::string> after;
-    for (const auto& entry : fs::directory_iterator(run.path)) after.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(run.path))
+        after.push_back(entry.path().filename().string());
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before);
@@ -124,14 +136,17 @@ TEST_F(DisplayLoss, TheProgramEndsWithinTwoSecondsWithoutCrashingAndItsLogIsWhol
     const auto killed = std::chrono::steady_clock::now();
     server.Kill();
     const bool ended = program.WaitFor(2s);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - killed);
     if (!ended) {
         // Let it finish, if it will, so the report can say how it ended.
         program.WaitFor(10s);
     }
-    EXPECT_TRUE(ended) << "still running 2 s after the display went away; then: " << program.Describe();
+    EXPECT_TRUE(ended) << "still running 2 s after the display went away; then: "
+                       << program.Describe();
     ASSERT_TRUE(program.Ended());
-    EXPECT_TRUE(WIFEXITED(program.Status())) << program.Describe() << " after " << took.count() << " ms";
+    EXPECT_TRUE(WIFEXITED(program.Status()))
+        << program.Describe() << " after " << took.count() << " ms";
 
     const auto log = run.LogLines();
     EXPECT_TRUE(run.LogEndsWithNewline()) << "the log's last line is cut:\n" << Joined(log);
@@ -139,7 +154,8 @@ TEST_F(DisplayLoss, TheProgramEndsWithinTwoSecondsWithoutCrashingAndItsLogIsWhol
     // its end: the teardown lines, "Exiting..." and exit code 0.
     EXPECT_TRUE(program.ExitedWith(0)) << program.Describe();
     ExpectCleanShutdown(log);
-    std::cerr << "display loss: ended after " << took.count() << " ms with " << program.Describe() << "\n";
+    std::cerr << "display loss: ended after " << took.count() << " ms with " << program.Describe()
+              << "\n";
 }
 
-}  // namespace
+} // namespace

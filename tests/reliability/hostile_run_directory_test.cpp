@@ -17,17 +17,23 @@ enum class Damage { Truncated, OversizedHeader, RandomBytes, ZeroLength, Missing
 
 const char* DamageName(Damage d) {
     switch (d) {
-    case Damage::Truncated: return "Truncated";
-    case Damage::OversizedHeader: return "OversizedHeader";
-    case Damage::RandomBytes: return "RandomBytes";
-    case Damage::ZeroLength: return "ZeroLength";
-    case Damage::Missing: return "Missing";
+    case Damage::Truncated:
+        return "Truncated";
+    case Damage::OversizedHeader:
+        return "OversizedHeader";
+    case Damage::RandomBytes:
+        return "RandomBytes";
+    case Damage::ZeroLength:
+        return "ZeroLength";
+    case Damage::Missing:
+        return "Missing";
     }
     return "";
 }
 
 void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 // The header claims far more pixels than any texture may have (and than the file holds); the
@@ -36,11 +42,12 @@ std::string WithOversizedHeader(const std::string& good, const std::string& name
     std::string bytes = good;
     if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".bmp") == 0) {
         if (bytes.size() >= 26) {
-            Put32(bytes, 18, 0x7FFFFFFF);  // width
-            Put32(bytes, 22, 0x7FFFFFFF);  // height
+            Put32(bytes, 18, 0x7FFFFFFF); // width
+            Put32(bytes, 22, 0x7FFFFFFF); // height
         }
     } else if (bytes.size() >= 16) {
-        for (std::size_t i = 12; i < 16; ++i) bytes[i] = '\xFF';  // width and height 65535
+        for (std::size_t i = 12; i < 16; ++i)
+            bytes[i] = '\xFF'; // width and height 65535
     }
     return bytes;
 }
@@ -50,15 +57,20 @@ struct PictureCase {
     Damage damage;
 };
 
-void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.picture << " " << DamageName(c.damage); }
+void PrintTo(const PictureCase& c, std::ostream* out) {
+    *out << c.picture << " " << DamageName(c.damage);
+}
 
 class HostilePicture : public DemoRun, public ::testing::WithParamInterface<PictureCase> {};
 
 // Messages the readers write without naming the file.
 bool IsNamelessReaderMessage(const std::string& line) {
-    for (const char* text : {"Could not read RLE chunk header", "Too many pixels read", "Unable to allocate memory for palette",
-                             "Unable to alllocate memory for palette", "Unable to allocate memory for indices"})
-        if (line == std::string("<!> ") + text) return true;
+    for (const char* text :
+         {"Could not read RLE chunk header", "Too many pixels read",
+          "Unable to allocate memory for palette", "Unable to alllocate memory for palette",
+          "Unable to allocate memory for indices"})
+        if (line == std::string("<!> ") + text)
+            return true;
     return false;
 }
 
@@ -67,11 +79,21 @@ TEST_P(HostilePicture, OneLineNamesTheBadFileAndTheProgramRunsOn) {
     const std::string good = run.Read(name);
     ASSERT_GT(good.size(), 64u) << name << " is missing from the run directory";
     switch (GetParam().damage) {
-    case Damage::Truncated: run.Write(name, good.substr(0, good.size() / 2)); break;
-    case Damage::OversizedHeader: run.Write(name, WithOversizedHeader(good, name)); break;
-    case Damage::RandomBytes: run.Write(name, RandomBytes(good.size(), 20261222)); break;
-    case Damage::ZeroLength: run.Write(name, ""); break;
-    case Damage::Missing: std::filesystem::remove(run.File(name)); break;
+    case Damage::Truncated:
+        run.Write(name, good.substr(0, good.size() / 2));
+        break;
+    case Damage::OversizedHeader:
+        run.Write(name, WithOversizedHeader(good, name));
+        break;
+    case Damage::RandomBytes:
+        run.Write(name, RandomBytes(good.size(), 20261222));
+        break;
+    case Damage::ZeroLength:
+        run.Write(name, "");
+        break;
+    case Damage::Missing:
+        std::filesystem::remove(run.File(name));
+        break;
     }
 
     ASSERT_TRUE(Launch());
@@ -79,16 +101,19 @@ TEST_P(HostilePicture, OneLineNamesTheBadFileAndTheProgramRunsOn) {
     const auto log = run.LogLines();
     const auto errors = ErrorLines(log);
     ASSERT_EQ(errors.size(), 1u) << Joined(log);
-    EXPECT_TRUE(errors[0].find(name) != std::string::npos || IsNamelessReaderMessage(errors[0])) << errors[0];
+    EXPECT_TRUE(errors[0].find(name) != std::string::npos || IsNamelessReaderMessage(errors[0]))
+        << errors[0];
     ExpectCleanShutdown(log);
     // Error lines are echoed to standard output, and only those.
-    EXPECT_TRUE(program.Output() == errors[0] + "\n") << "standard output: " << Head(program.Output());
+    EXPECT_TRUE(program.Output() == errors[0] + "\n")
+        << "standard output: " << Head(program.Output());
 }
 
 std::vector<PictureCase> AllPictureCases() {
     std::vector<PictureCase> cases;
     for (const char* picture : {"atten2d.tga", "atten1d.tga", "normal map.bmp", "light.tga"})
-        for (Damage d : {Damage::Truncated, Damage::OversizedHeader, Damage::RandomBytes, Damage::ZeroLength, Damage::Missing})
+        for (Damage d : {Damage::Truncated, Damage::OversizedHeader, Damage::RandomBytes,
+                         Damage::ZeroLength, Damage::Missing})
             cases.push_back({picture, d});
     return cases;
 }
@@ -96,11 +121,13 @@ std::vector<PictureCase> AllPictureCases() {
 std::string PictureCaseName(const ::testing::TestParamInfo<PictureCase>& info) {
     std::string name;
     for (const char* c = info.param.picture; *c != '\0'; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
     return name + "_" + DamageName(info.param.damage);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachPictureEachDamage, HostilePicture, ::testing::ValuesIn(AllPictureCases()), PictureCaseName);
+INSTANTIATE_TEST_SUITE_P(EachPictureEachDamage, HostilePicture,
+                         ::testing::ValuesIn(AllPictureCases()), PictureCaseName);
 
 const char* const programFile = "vertex program.txt";
 
@@ -115,9 +142,11 @@ struct ProgramCase {
 
 // One mebibyte of plain prose: text, but no program.
 std::string MebibyteOfProse(const std::string&) {
-    const std::string sentence = "The quick brown fox jumps over the lazy dog while the torus turns. ";
+    const std::string sentence =
+        "The quick brown fox jumps over the lazy dog while the torus turns. ";
     std::string text;
-    while (text.size() < (1u << 20)) text += sentence;
+    while (text.size() < (1u << 20))
+        text += sentence;
     return text.substr(0, 1u << 20);
 }
 
@@ -125,10 +154,12 @@ std::string MebibyteOfProse(const std::string&) {
 // so it must still load.
 std::string PaddedWithComments(const std::string& good) {
     const std::size_t header = good.find('\n');
-    if (header == std::string::npos) return good;
+    if (header == std::string::npos)
+        return good;
     std::string padding;
     const std::string comment = "# " + std::string(125, '-') + "\n";
-    while (padding.size() < (1u << 20)) padding += comment;
+    while (padding.size() < (1u << 20))
+        padding += comment;
     return good.substr(0, header + 1) + padding + good.substr(header + 1);
 }
 
@@ -137,27 +168,36 @@ std::string PaddedWithComments(const std::string& good) {
 std::string RepeatedPastTheLimit(const std::string& good) {
     const std::size_t header = good.find('\n');
     const std::size_t end = good.rfind("END");
-    if (header == std::string::npos || end == std::string::npos || end < header) return good;
+    if (header == std::string::npos || end == std::string::npos || end < header)
+        return good;
     const std::string body = good.substr(header + 1, end - header - 1);
     std::string text = good.substr(0, header + 1);
-    while (text.size() < (1u << 20)) text += body;
+    while (text.size() < (1u << 20))
+        text += body;
     return text + "END\n";
 }
 
 const ProgramCase programCases[] = {
     {"RandomBytes", [](const std::string&) { return RandomBytes(4096, 1999); }, true},
-    {"NulBytesAfterTheHeader", [](const std::string& good) { return good.substr(0, good.find('\n') + 1) + std::string(64, '\0'); }, true},
+    {"NulBytesAfterTheHeader",
+     [](const std::string& good) {
+         return good.substr(0, good.find('\n') + 1) + std::string(64, '\0');
+     },
+     true},
     {"ZeroLength", [](const std::string&) { return std::string(); }, true},
     {"MebibyteOfProse", MebibyteOfProse, true},
     {"MebibyteOfInstructions", RepeatedPastTheLimit, true},
     {"MebibyteOfComments", PaddedWithComments, false},
 };
 
-void PrintTo(const ProgramCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ProgramCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // Whether the error lines are nothing but whole three-line reports of GL_INVALID_OPERATION.
 bool OnlyGLErrorReports(const std::vector<std::string>& errors) {
-    if (errors.size() % 3 != 0) return false;
+    if (errors.size() % 3 != 0)
+        return false;
     for (std::size_t i = 0; i < errors.size(); i += 3)
         if (errors[i] != "<!> OpenGL Error:" || errors[i + 1] != "<!> \tGL_INVALID_OPERATION" ||
             errors[i + 2] != "<!> \tInvalid Operation in current state.")
@@ -169,7 +209,8 @@ class HostileVertexProgram : public DemoRun, public ::testing::WithParamInterfac
 
 TEST_P(HostileVertexProgram, RefusedWithOneLineOrLoadedAndTheProgramRunsOn) {
     const std::string good = run.Read(programFile);
-    ASSERT_EQ(good.rfind("!!VP1.0", 0), 0u) << "the run directory's vertex program does not begin with !!VP1.0";
+    ASSERT_EQ(good.rfind("!!VP1.0", 0), 0u)
+        << "the run directory's vertex program does not begin with !!VP1.0";
     run.Write(programFile, GetParam().make(good));
 
     ASSERT_TRUE(Launch());
@@ -194,7 +235,9 @@ TEST_P(HostileVertexProgram, RefusedWithOneLineOrLoadedAndTheProgramRunsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachText, HostileVertexProgram, ::testing::ValuesIn(programCases),
-                         [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ProgramCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 using MissingVertexProgram = DemoRun;
 
@@ -209,7 +252,8 @@ TEST_F(MissingVertexProgram, IsSaidOnStandardOutputAndTheProgramRunsOn) {
     // Drawing with the program object that never got a program is a GL error every frame,
     // reported as such and as nothing else.
     EXPECT_TRUE(OnlyGLErrorReports(errors)) << Joined(log);
-    EXPECT_EQ(program.Output().rfind("Unable to open vertex program\n", 0), 0u) << Head(program.Output());
+    EXPECT_EQ(program.Output().rfind("Unable to open vertex program\n", 0), 0u)
+        << Head(program.Output());
 }
 
-}  // namespace
+} // namespace

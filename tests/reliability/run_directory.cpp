@@ -16,10 +16,12 @@ RunDirectory::RunDirectory(const std::string& executable) {
     std::error_code error;
     fs::path source = fs::path(executable).parent_path();
     std::string pattern = (fs::current_path() / "run-XXXXXX").string();
-    if (executable.empty() || mkdtemp(pattern.data()) == nullptr) return;
+    if (executable.empty() || mkdtemp(pattern.data()) == nullptr)
+        return;
     path = pattern;
     for (const auto& entry : fs::directory_iterator(source, error)) {
-        if (!entry.is_regular_file()) continue;
+        if (!entry.is_regular_file())
+            continue;
         const std::string name = entry.path().filename().string();
         if (entry.path() == fs::path(executable) || name == "Error Log.txt" ||
             (name.rfind("screen", 0) == 0 && entry.path().extension() == ".tga"))
@@ -34,7 +36,8 @@ RunDirectory::RunDirectory(const std::string& executable) {
 
 RunDirectory::~RunDirectory() {
     std::error_code error;
-    if (!path.empty() && !keep) fs::remove_all(path, error);
+    if (!path.empty() && !keep)
+        fs::remove_all(path, error);
 }
 
 std::string RunDirectory::Read(const std::string& name) const {
@@ -52,10 +55,12 @@ std::vector<std::string> RunDirectory::LogLines() const {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         std::string line = text.substr(start, end - start);
         // The Windows build writes CR LF; the test reads either.
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         lines.push_back(line);
         start = end + 1;
     }
@@ -70,7 +75,8 @@ bool RunDirectory::LogEndsWithNewline() const {
 std::vector<std::string> ErrorLines(const std::vector<std::string>& log) {
     std::vector<std::string> errors;
     for (const auto& line : log)
-        if (line.rfind("<!> ", 0) == 0) errors.push_back(line);
+        if (line.rfind("<!> ", 0) == 0)
+            errors.push_back(line);
     return errors;
 }
 
@@ -91,11 +97,13 @@ std::string Joined(const std::vector<std::string>& log) {
 std::string RandomBytes(std::size_t count, std::uint32_t seed) {
     std::mt19937 generator(seed);
     std::string bytes(count, '\0');
-    for (auto& b : bytes) b = static_cast<char>(generator() & 0xFF);
+    for (auto& b : bytes)
+        b = static_cast<char>(generator() & 0xFF);
     return bytes;
 }
 
 std::string Head(const std::string& text, std::size_t bytes) {
-    if (text.size() <= bytes) return text;
+    if (text.size() <= bytes)
+        return text;
     return text.substr(0, bytes) + "... (" + std::to_string(text.size()) + " bytes in all)";
 }

@@ -13,7 +13,7 @@
 std::string ProgramUnderTest();
 
 class RunDirectory {
-public:
+  public:
     // Copies every file of the executable's directory except the executable, an old log and
     // old screenshots.
     explicit RunDirectory(const std::string& executable);
@@ -34,7 +34,7 @@ public:
 
     std::filesystem::path path;
 
-private:
+  private:
     bool keep = false;
 };
 

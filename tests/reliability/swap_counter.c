@@ -14,8 +14,10 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
     static SwapBuffers next;
     static unsigned long frames;
     static int out = -2;
-    if (next == NULL) next = (SwapBuffers)dlsym(RTLD_NEXT, "glXSwapBuffers");
-    if (next != NULL) next(display, drawable);
+    if (next == NULL)
+        next = (SwapBuffers)dlsym(RTLD_NEXT, "glXSwapBuffers");
+    if (next != NULL)
+        next(display, drawable);
     ++frames;
     if (out == -2) {
         const char* path = getenv("LUMIVANE_SWAP_COUNT_FILE");
@@ -24,6 +26,7 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
     if (out >= 0) {
         char text[32];
         int length = snprintf(text, sizeof text, "%20lu\n", frames);
-        if (length > 0 && pwrite(out, text, (size_t)length, 0) < 0) out = -1;
+        if (length > 0 && pwrite(out, text, (size_t)length, 0) < 0)
+            out = -1;
     }
 }

@@ -18,26 +18,35 @@
 namespace {
 
 // A window may vanish between listing and asking about it; that is no failure here.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
 
-bool Expired(std::chrono::steady_clock::time_point until) { return std::chrono::steady_clock::now() >= until; }
+bool Expired(std::chrono::steady_clock::time_point until) {
+    return std::chrono::steady_clock::now() >= until;
+}
 
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
-}  // namespace
+} // namespace
 
 bool PrivateXServer::Start(const std::vector<std::string>& extraArguments) {
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return false;
     const std::string fd = std::to_string(ends[1]);
-    std::vector<std::string> arguments = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                                          "+extension", "GLX"};
+    std::vector<std::string> arguments = {"Xvfb",        "-displayfd", fd,    "-screen",    "0",
+                                          "1024x768x24", "-nolisten",  "tcp", "+extension", "GLX"};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     std::vector<char*> argv;
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid = fork();
-    if (pid < 0) return false;
+    if (pid < 0)
+        return false;
     if (pid == 0) {
         // The server picks a free display itself and writes its number to the pipe when it is
         // ready, so parallel tests cannot race for a display number.
@@ -56,9 +65,11 @@ bool PrivateXServer::Start(const std::vector<std::string>& extraArguments) {
     pollfd waiting{ends[0], POLLIN, 0};
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!Expired(until) && number.find('\n') == std::string::npos) {
-        if (poll(&waiting, 1, 100) <= 0) continue;
+        if (poll(&waiting, 1, 100) <= 0)
+            continue;
         char c;
-        if (read(ends[0], &c, 1) != 1) break;
+        if (read(ends[0], &c, 1) != 1)
+            break;
         number += c;
     }
     close(ends[0]);
@@ -71,29 +82,35 @@ bool PrivateXServer::Start(const std::vector<std::string>& extraArguments) {
 }
 
 void PrivateXServer::Kill() {
-    if (pid <= 0) return;
+    if (pid <= 0)
+        return;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
 }
 
-XSession::~XSession() { Abandon(); }
+XSession::~XSession() {
+    Abandon();
+}
 
 bool XSession::Open(const std::string& displayName) {
     XSetErrorHandler(IgnoreXError);
     display = XOpenDisplay(displayName.c_str());
-    if (display == nullptr) return false;
+    if (display == nullptr)
+        return false;
     int event, error, major, minor;
     return XTestQueryExtension(display, &event, &error, &major, &minor);
 }
 
 void XSession::Abandon() {
-    if (display != nullptr) XCloseDisplay(display);
+    if (display != nullptr)
+        XCloseDisplay(display);
     display = nullptr;
 }
 
 unsigned long XSession::WaitForWindow(const char* title, std::chrono::milliseconds timeout) {
-    if (display == nullptr) return 0;
+    if (display == nullptr)
+        return 0;
     const auto until = std::chrono::steady_clock::now() + timeout;
     do {
         // Without a window manager the program's window is a child of the root; with one it
@@ -107,14 +124,16 @@ unsigned long XSession::WaitForWindow(const char* title, std::chrono::millisecon
             if (XFetchName(display, w, &name) && name != nullptr) {
                 bool match = std::strcmp(name, title) == 0;
                 XFree(name);
-                if (match && XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable)
+                if (match && XGetWindowAttributes(display, w, &attributes) &&
+                    attributes.map_state == IsViewable)
                     return w;
             }
             Window root, parent, *children = nullptr;
             unsigned count = 0;
             if (XQueryTree(display, w, &root, &parent, &children, &count)) {
                 pending.insert(pending.end(), children, children + count);
-                if (children != nullptr) XFree(children);
+                if (children != nullptr)
+                    XFree(children);
             }
         }
         Pause(50);
@@ -123,19 +142,23 @@ unsigned long XSession::WaitForWindow(const char* title, std::chrono::millisecon
 }
 
 bool XSession::WaitForDrawnFrame(unsigned long window, std::chrono::milliseconds timeout) {
-    if (display == nullptr) return false;
+    if (display == nullptr)
+        return false;
     const auto until = std::chrono::steady_clock::now() + timeout;
     do {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, window, &attributes)) {
-            XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                      static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+            XImage* image =
+                XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                          static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
             if (image != nullptr) {
                 bool drawn = false;
                 for (int y = 0; y < image->height && !drawn; y += 2)
-                    for (int x = 0; x < image->width && !drawn; x += 2) drawn = XGetPixel(image, x, y) != 0;
+                    for (int x = 0; x < image->width && !drawn; x += 2)
+                        drawn = XGetPixel(image, x, y) != 0;
                 XDestroyImage(image);
-                if (drawn) return true;
+                if (drawn)
+                    return true;
             }
         }
         Pause(50);
@@ -143,11 +166,14 @@ bool XSession::WaitForDrawnFrame(unsigned long window, std::chrono::milliseconds
     return false;
 }
 
-bool XSession::PressKey(unsigned long window, const char* keysymName, std::chrono::milliseconds hold) {
-    if (display == nullptr) return false;
+bool XSession::PressKey(unsigned long window, const char* keysymName,
+                        std::chrono::milliseconds hold) {
+    if (display == nullptr)
+        return false;
     KeySym symbol = XStringToKeysym(keysymName);
     KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
-    if (code == 0) return false;
+    if (code == 0)
+        return false;
     // No window manager gives the focus away here: take it for the program's window.
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
@@ -161,20 +187,24 @@ bool XSession::PressKey(unsigned long window, const char* keysymName, std::chron
 }
 
 bool XSession::Key(const char* keysymName, bool press) {
-    if (display == nullptr) return false;
+    if (display == nullptr)
+        return false;
     KeySym symbol = XStringToKeysym(keysymName);
     KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
-    if (code == 0) return false;
+    if (code == 0)
+        return false;
     XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime);
     XSync(display, False);
     return true;
 }
 
 bool XSession::Tap(const char* keysymName) {
-    if (display == nullptr) return false;
+    if (display == nullptr)
+        return false;
     KeySym symbol = XStringToKeysym(keysymName);
     KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
-    if (code == 0) return false;
+    if (code == 0)
+        return false;
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     XSync(display, False);
@@ -182,22 +212,26 @@ bool XSession::Tap(const char* keysymName) {
 }
 
 unsigned long XSession::ActiveWindow() {
-    const std::vector<unsigned long> active = Cardinals(DefaultRootWindow(display), "_NET_ACTIVE_WINDOW");
+    const std::vector<unsigned long> active =
+        Cardinals(DefaultRootWindow(display), "_NET_ACTIVE_WINDOW");
     return active.empty() ? 0 : active[0];
 }
 
 bool XSession::WaitUntilActive(unsigned long window, std::chrono::milliseconds timeout) {
-    if (display == nullptr) return false;
+    if (display == nullptr)
+        return false;
     const auto until = std::chrono::steady_clock::now() + timeout;
     do {
-        if (ActiveWindow() == window) return true;
+        if (ActiveWindow() == window)
+            return true;
         Pause(20);
     } while (!Expired(until));
     return false;
 }
 
 unsigned long XSession::OpenWindow(const char* title) {
-    if (display == nullptr) return 0;
+    if (display == nullptr)
+        return 0;
     const int screen = DefaultScreen(display);
     Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 700, 100, 200, 150, 0,
                                    BlackPixel(display, screen), WhitePixel(display, screen));
@@ -209,21 +243,26 @@ unsigned long XSession::OpenWindow(const char* title) {
 
 bool XSession::Size(unsigned long window, int& width, int& height) {
     XWindowAttributes attributes;
-    if (display == nullptr || !XGetWindowAttributes(display, window, &attributes)) return false;
+    if (display == nullptr || !XGetWindowAttributes(display, window, &attributes))
+        return false;
     width = attributes.width;
     height = attributes.height;
     return true;
 }
 
 bool XSession::OnlyChild(unsigned long window, int& x, int& y, int& width, int& height) {
-    if (display == nullptr) return false;
+    if (display == nullptr)
+        return false;
     Window root, parent, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return false;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return false;
     const Window child = count == 1 ? children[0] : 0;
-    if (children != nullptr) XFree(children);
+    if (children != nullptr)
+        XFree(children);
     XWindowAttributes attributes;
-    if (child == 0 || !XGetWindowAttributes(display, child, &attributes)) return false;
+    if (child == 0 || !XGetWindowAttributes(display, child, &attributes))
+        return false;
     x = attributes.x;
     y = attributes.y;
     width = attributes.width;
@@ -232,22 +271,26 @@ bool XSession::OnlyChild(unsigned long window, int& x, int& y, int& width, int& 
 }
 
 void XSession::Resize(unsigned long window, int width, int height) {
-    if (display == nullptr) return;
+    if (display == nullptr)
+        return;
     XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(display, False);
 }
 
 long XSession::NonBlackOutside(unsigned long window, int x, int y, int width, int height) {
     int windowWidth = 0, windowHeight = 0;
-    if (!Size(window, windowWidth, windowHeight)) return -1;
+    if (!Size(window, windowWidth, windowHeight))
+        return -1;
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(windowWidth),
                               static_cast<unsigned>(windowHeight), AllPlanes, ZPixmap);
-    if (image == nullptr) return -1;
+    if (image == nullptr)
+        return -1;
     long count = 0;
     for (int row = 0; row < image->height; ++row) {
         for (int column = 0; column < image->width; ++column) {
             const bool inside = column >= x && column < x + width && row >= y && row < y + height;
-            if (!inside && XGetPixel(image, column, row) != 0) ++count;
+            if (!inside && XGetPixel(image, column, row) != 0)
+                ++count;
         }
     }
     XDestroyImage(image);
@@ -256,46 +299,51 @@ long XSession::NonBlackOutside(unsigned long window, int x, int y, int width, in
 
 std::vector<unsigned long> XSession::Cardinals(unsigned long window, const char* property) {
     std::vector<unsigned long> values;
-    if (display == nullptr) return values;
+    if (display == nullptr)
+        return values;
     Atom name = XInternAtom(display, property, False);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, name, 0, 1 << 20, False, AnyPropertyType, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, name, 0, 1 << 20, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
         data != nullptr && format == 32) {
         // Xlib hands out 32-bit items as longs.
         const unsigned long* items = reinterpret_cast<const unsigned long*>(data);
         values.assign(items, items + count);
     }
-    if (data != nullptr) XFree(data);
+    if (data != nullptr)
+        XFree(data);
     return values;
 }
 
 std::string XSession::Text(unsigned long window, const char* property) {
     std::string text;
-    if (display == nullptr) return text;
+    if (display == nullptr)
+        return text;
     Atom name = XInternAtom(display, property, False);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, name, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
         data != nullptr && format == 8) {
         text.assign(reinterpret_cast<const char*>(data), count);
     }
-    if (data != nullptr) XFree(data);
+    if (data != nullptr)
+        XFree(data);
     return text;
 }
 
 bool XSession::KeyboardGrabbed() {
-    if (display == nullptr) return false;
-    const int result =
-        XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    if (result == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    if (display == nullptr)
+        return false;
+    const int result = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync,
+                                     GrabModeAsync, CurrentTime);
+    if (result == GrabSuccess)
+        XUngrabKeyboard(display, CurrentTime);
     XSync(display, False);
     return result == AlreadyGrabbed;
 }
-

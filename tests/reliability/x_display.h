@@ -14,7 +14,7 @@ typedef struct _XDisplay Display;
 // An Xvfb of its own, so no other test's window or focus can interfere and the server can be
 // killed under the program.
 class PrivateXServer {
-public:
+  public:
     PrivateXServer() = default;
     ~PrivateXServer() { Kill(); }
     PrivateXServer(const PrivateXServer&) = delete;
@@ -26,14 +26,14 @@ public:
     const std::string& Name() const { return name; }
     void Kill();
 
-private:
+  private:
     pid_t pid = -1;
     std::string name;
 };
 
 // A client connection to the server the program runs on.
 class XSession {
-public:
+  public:
     XSession() = default;
     ~XSession();
     XSession(const XSession&) = delete;
@@ -73,7 +73,7 @@ public:
     // The server's connection closed under us; the session is then unusable.
     void Abandon();
 
-private:
+  private:
     Display* display = nullptr;
 };
 

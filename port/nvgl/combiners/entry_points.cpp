@@ -11,7 +11,8 @@ namespace {
 // The context for a combiner command, or null after raising the error that applies.
 Context* CommandContext(bool second = false) {
     Context* c = CurrentContext();
-    if (c == nullptr || !c->emulateRC || (second && !c->emulateRC2)) return nullptr;
+    if (c == nullptr || !c->emulateRC || (second && !c->emulateRC2))
+        return nullptr;
     if (c->inBeginEnd) {
         RaiseError(GL_INVALID_OPERATION);
         return nullptr;
@@ -37,19 +38,19 @@ bool IsConstant(GLenum pname) {
 }
 
 // How many values a parameter takes, so a compiled list keeps exactly those.
-int ParameterCount(GLenum pname) { return IsConstant(pname) ? 4 : 1; }
+int ParameterCount(GLenum pname) {
+    return IsConstant(pname) ? 4 : 1;
+}
 
 // The values a compiled list keeps; a null pointer stays null, so the list does what the
 // call would have done at once.
-template <class T>
-struct Parameters {
+template <class T> struct Parameters {
     std::array<T, 4> v{};
     bool given = false;
     const T* get() const { return given ? v.data() : nullptr; }
 };
 
-template <class T>
-Parameters<T> CopyParameters(int count, const T* params) {
+template <class T> Parameters<T> CopyParameters(int count, const T* params) {
     Parameters<T> p;
     if (params != nullptr) {
         std::memcpy(p.v.data(), params, sizeof(T) * size_t(count));
@@ -65,7 +66,8 @@ void APIENTRY CombinerParameterfvNV(GLenum pname, const GLfloat* params) {
         RecordCommand(*c, [pname, v] { CombinerParameterfvNV(pname, v.get()); });
         return;
     }
-    if ((c = CommandContext()) == nullptr || params == nullptr) return;
+    if ((c = CommandContext()) == nullptr || params == nullptr)
+        return;
     Changed(*c, rc::SetParameterf(c->rc, pname, params, true), IsConstant(pname));
 }
 
@@ -76,7 +78,8 @@ void APIENTRY CombinerParameterivNV(GLenum pname, const GLint* params) {
         RecordCommand(*c, [pname, v] { CombinerParameterivNV(pname, v.get()); });
         return;
     }
-    if ((c = CommandContext()) == nullptr || params == nullptr) return;
+    if ((c = CommandContext()) == nullptr || params == nullptr)
+        return;
     Changed(*c, rc::SetParameteri(c->rc, pname, params, true), IsConstant(pname));
 }
 
@@ -86,7 +89,8 @@ void APIENTRY CombinerParameterfNV(GLenum pname, GLfloat param) {
         RecordCommand(*c, [pname, param] { CombinerParameterfNV(pname, param); });
         return;
     }
-    if ((c = CommandContext()) == nullptr) return;
+    if ((c = CommandContext()) == nullptr)
+        return;
     Changed(*c, rc::SetParameterf(c->rc, pname, &param, false), false);
 }
 
@@ -96,29 +100,30 @@ void APIENTRY CombinerParameteriNV(GLenum pname, GLint param) {
         RecordCommand(*c, [pname, param] { CombinerParameteriNV(pname, param); });
         return;
     }
-    if ((c = CommandContext()) == nullptr) return;
+    if ((c = CommandContext()) == nullptr)
+        return;
     Changed(*c, rc::SetParameteri(c->rc, pname, &param, false), false);
 }
 
 void APIENTRY CombinerInputNV(GLenum stage, GLenum portion, GLenum variable, GLenum input,
-                                GLenum mapping, GLenum componentUsage) {
+                              GLenum mapping, GLenum componentUsage) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
-        RecordCommand(*c, [=] {
-            CombinerInputNV(stage, portion, variable, input, mapping, componentUsage);
-        });
+        RecordCommand(
+            *c, [=] { CombinerInputNV(stage, portion, variable, input, mapping, componentUsage); });
         return;
     }
-    if ((c = CommandContext()) == nullptr) return;
-    Changed(*c, rc::SetInput(c->rc, c->textureUnits, stage, portion, variable, input, mapping,
-                             componentUsage),
+    if ((c = CommandContext()) == nullptr)
+        return;
+    Changed(*c,
+            rc::SetInput(c->rc, c->textureUnits, stage, portion, variable, input, mapping,
+                         componentUsage),
             false);
 }
 
 void APIENTRY CombinerOutputNV(GLenum stage, GLenum portion, GLenum abOutput, GLenum cdOutput,
-                                 GLenum sumOutput, GLenum scale, GLenum bias,
-                                 GLboolean abDotProduct, GLboolean cdDotProduct,
-                                 GLboolean muxSum) {
+                               GLenum sumOutput, GLenum scale, GLenum bias, GLboolean abDotProduct,
+                               GLboolean cdDotProduct, GLboolean muxSum) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
         RecordCommand(*c, [=] {
@@ -127,22 +132,24 @@ void APIENTRY CombinerOutputNV(GLenum stage, GLenum portion, GLenum abOutput, GL
         });
         return;
     }
-    if ((c = CommandContext()) == nullptr) return;
-    Changed(*c, rc::SetOutput(c->rc, c->textureUnits, stage, portion, abOutput, cdOutput,
-                              sumOutput, scale, bias, abDotProduct, cdDotProduct, muxSum),
+    if ((c = CommandContext()) == nullptr)
+        return;
+    Changed(*c,
+            rc::SetOutput(c->rc, c->textureUnits, stage, portion, abOutput, cdOutput, sumOutput,
+                          scale, bias, abDotProduct, cdDotProduct, muxSum),
             false);
 }
 
 void APIENTRY FinalCombinerInputNV(GLenum variable, GLenum input, GLenum mapping,
-                                     GLenum componentUsage) {
+                                   GLenum componentUsage) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateRC && c->Recording()) {
         RecordCommand(*c, [=] { FinalCombinerInputNV(variable, input, mapping, componentUsage); });
         return;
     }
-    if ((c = CommandContext()) == nullptr) return;
-    Changed(*c, rc::SetFinalInput(c->rc, c->textureUnits, variable, input, mapping,
-                                  componentUsage),
+    if ((c = CommandContext()) == nullptr)
+        return;
+    Changed(*c, rc::SetFinalInput(c->rc, c->textureUnits, variable, input, mapping, componentUsage),
             false);
 }
 
@@ -154,13 +161,13 @@ void APIENTRY CombinerStageParameterfvNV(GLenum stage, GLenum pname, const GLflo
         RecordCommand(*c, [stage, pname, v] { CombinerStageParameterfvNV(stage, pname, v.get()); });
         return;
     }
-    if ((c = CommandContext(true)) == nullptr || params == nullptr) return;
+    if ((c = CommandContext(true)) == nullptr || params == nullptr)
+        return;
     Changed(*c, rc::SetStageParameter(c->rc, stage, pname, params), true);
 }
 
 // Queries run at once, even while a list is compiled.
-template <class T>
-void Answer(GLenum error, GLint value, T* params) {
+template <class T> void Answer(GLenum error, GLint value, T* params) {
     if (error != GL_NO_ERROR) {
         RaiseError(error);
     } else if (params != nullptr) {
@@ -169,54 +176,58 @@ void Answer(GLenum error, GLint value, T* params) {
 }
 
 void APIENTRY GetCombinerInputParameterfvNV(GLenum stage, GLenum portion, GLenum variable,
-                                              GLenum pname, GLfloat* params) {
+                                            GLenum pname, GLfloat* params) {
     Context* c = CommandContext();
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     GLint v = 0;
     const GLenum error = rc::GetInput(c->rc, stage, portion, variable, pname, &v);
     Answer(error, v, params);
 }
 
 void APIENTRY GetCombinerInputParameterivNV(GLenum stage, GLenum portion, GLenum variable,
-                                              GLenum pname, GLint* params) {
+                                            GLenum pname, GLint* params) {
     Context* c = CommandContext();
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     GLint v = 0;
     const GLenum error = rc::GetInput(c->rc, stage, portion, variable, pname, &v);
     Answer(error, v, params);
 }
 
 void APIENTRY GetCombinerOutputParameterfvNV(GLenum stage, GLenum portion, GLenum pname,
-                                               GLfloat* params) {
+                                             GLfloat* params) {
     Context* c = CommandContext();
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     GLint v = 0;
     const GLenum error = rc::GetOutput(c->rc, stage, portion, pname, &v);
     Answer(error, v, params);
 }
 
 void APIENTRY GetCombinerOutputParameterivNV(GLenum stage, GLenum portion, GLenum pname,
-                                               GLint* params) {
+                                             GLint* params) {
     Context* c = CommandContext();
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     GLint v = 0;
     const GLenum error = rc::GetOutput(c->rc, stage, portion, pname, &v);
     Answer(error, v, params);
 }
 
-void APIENTRY GetFinalCombinerInputParameterfvNV(GLenum variable, GLenum pname,
-                                                   GLfloat* params) {
+void APIENTRY GetFinalCombinerInputParameterfvNV(GLenum variable, GLenum pname, GLfloat* params) {
     Context* c = CommandContext();
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     GLint v = 0;
     const GLenum error = rc::GetFinalInput(c->rc, variable, pname, &v);
     Answer(error, v, params);
 }
 
-void APIENTRY GetFinalCombinerInputParameterivNV(GLenum variable, GLenum pname,
-                                                   GLint* params) {
+void APIENTRY GetFinalCombinerInputParameterivNV(GLenum variable, GLenum pname, GLint* params) {
     Context* c = CommandContext();
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     GLint v = 0;
     const GLenum error = rc::GetFinalInput(c->rc, variable, pname, &v);
     Answer(error, v, params);
@@ -224,7 +235,8 @@ void APIENTRY GetFinalCombinerInputParameterivNV(GLenum variable, GLenum pname,
 
 void APIENTRY GetCombinerStageParameterfvNV(GLenum stage, GLenum pname, GLfloat* params) {
     Context* c = CommandContext(true);
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     GLfloat v[4];
     const GLenum error = rc::GetStageParameter(c->rc, stage, pname, v);
     if (error != GL_NO_ERROR) {
@@ -236,16 +248,22 @@ void APIENTRY GetCombinerStageParameterfvNV(GLenum stage, GLenum pname, GLfloat*
 
 uint8_t TargetBit(GLenum cap) {
     switch (cap) {
-        case GL_TEXTURE_1D: return 1;
-        case GL_TEXTURE_2D: return 2;
-        case GL_TEXTURE_3D: return 4;
-        case GL_TEXTURE_CUBE_MAP_ARB: return 8;
-        case GL_TEXTURE_RECTANGLE_ARB: return 16;
-        default: return 0;
+    case GL_TEXTURE_1D:
+        return 1;
+    case GL_TEXTURE_2D:
+        return 2;
+    case GL_TEXTURE_3D:
+        return 4;
+    case GL_TEXTURE_CUBE_MAP_ARB:
+        return 8;
+    case GL_TEXTURE_RECTANGLE_ARB:
+        return 16;
+    default:
+        return 0;
     }
 }
 
-}  // namespace
+} // namespace
 
 bool CombinerSetEnable(Context& c, GLenum cap, bool on) {
     if (cap == GL_REGISTER_COMBINERS_NV || cap == GL_FRAGMENT_PROGRAM_ARB) {
@@ -264,7 +282,7 @@ bool CombinerSetEnable(Context& c, GLenum cap, bool on) {
         if (c.inBeginEnd) {
             RaiseError(GL_INVALID_OPERATION);
         } else if (c.rc.perStageConstants != on) {
-            c.rc.perStageConstants = on;  // which locals the program reads: a new key
+            c.rc.perStageConstants = on; // which locals the program reads: a new key
             c.keyDirty = true;
             c.constantsDirty = true;
             c.syncNeeded = true;
@@ -279,7 +297,7 @@ bool CombinerSetEnable(Context& c, GLenum cap, bool on) {
             h.Disable(cap);
         }
         if (c.inBeginEnd || !c.activeKnown) {
-            c.texKnown = 0;  // which unit changed is not known
+            c.texKnown = 0; // which unit changed is not known
             return true;
         }
         const int u = c.activeUnit;
@@ -328,17 +346,20 @@ bool CombinerIsEnabled(Context& c, GLenum cap, GLboolean* result) {
 
 bool CombinerGet(Context& c, GLenum pname, rc::GetType type, void* values) {
     switch (pname) {
-        case GL_REGISTER_COMBINERS_NV:
-        case GL_NUM_GENERAL_COMBINERS_NV:
-        case GL_MAX_GENERAL_COMBINERS_NV:
-        case GL_COLOR_SUM_CLAMP_NV:
-        case GL_CONSTANT_COLOR0_NV:
-        case GL_CONSTANT_COLOR1_NV:
-        case GL_FRAGMENT_PROGRAM_ARB: break;
-        case GL_PER_STAGE_CONSTANTS_NV:
-            if (!c.emulateRC2) return false;
-            break;
-        default: return false;
+    case GL_REGISTER_COMBINERS_NV:
+    case GL_NUM_GENERAL_COMBINERS_NV:
+    case GL_MAX_GENERAL_COMBINERS_NV:
+    case GL_COLOR_SUM_CLAMP_NV:
+    case GL_CONSTANT_COLOR0_NV:
+    case GL_CONSTANT_COLOR1_NV:
+    case GL_FRAGMENT_PROGRAM_ARB:
+        break;
+    case GL_PER_STAGE_CONSTANTS_NV:
+        if (!c.emulateRC2)
+            return false;
+        break;
+    default:
+        return false;
     }
     if (c.inBeginEnd) {
         RaiseError(GL_INVALID_OPERATION);
@@ -361,13 +382,18 @@ void* CombinerProcAddress(const char* name) {
         void* function;
     };
     static const Entry kEntries[] = {
-        {"glCombinerParameterfvNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerParameterfvNV>::Call)},
-        {"glCombinerParameterivNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerParameterivNV>::Call)},
-        {"glCombinerParameterfNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerParameterfNV>::Call)},
-        {"glCombinerParameteriNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerParameteriNV>::Call)},
+        {"glCombinerParameterfvNV",
+         reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerParameterfvNV>::Call)},
+        {"glCombinerParameterivNV",
+         reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerParameterivNV>::Call)},
+        {"glCombinerParameterfNV",
+         reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerParameterfNV>::Call)},
+        {"glCombinerParameteriNV",
+         reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerParameteriNV>::Call)},
         {"glCombinerInputNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerInputNV>::Call)},
         {"glCombinerOutputNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerOutputNV>::Call)},
-        {"glFinalCombinerInputNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&FinalCombinerInputNV>::Call)},
+        {"glFinalCombinerInputNV",
+         reinterpret_cast<void*>(&OutOfMemoryGuard<&FinalCombinerInputNV>::Call)},
         {"glGetCombinerInputParameterfvNV",
          reinterpret_cast<void*>(&OutOfMemoryGuard<&GetCombinerInputParameterfvNV>::Call)},
         {"glGetCombinerInputParameterivNV",
@@ -382,9 +408,11 @@ void* CombinerProcAddress(const char* name) {
          reinterpret_cast<void*>(&OutOfMemoryGuard<&GetFinalCombinerInputParameterivNV>::Call)},
     };
     for (const Entry& e : kEntries) {
-        if (std::strcmp(e.name, name) == 0) return e.function;
+        if (std::strcmp(e.name, name) == 0)
+            return e.function;
     }
-    if (CurrentContext() == nullptr || !CurrentContext()->emulateRC2) return nullptr;
+    if (CurrentContext() == nullptr || !CurrentContext()->emulateRC2)
+        return nullptr;
     if (std::strcmp(name, "glCombinerStageParameterfvNV") == 0) {
         return reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerStageParameterfvNV>::Call);
     }
@@ -394,4 +422,4 @@ void* CombinerProcAddress(const char* name) {
     return nullptr;
 }
 
-}  // namespace nvgl
+} // namespace nvgl

@@ -11,8 +11,10 @@ namespace {
 
 void GiveBackBinding(GLenum target) {
     Context* c = CurrentContext();
-    if (c == nullptr || !c->emulateRC || target != GL_FRAGMENT_PROGRAM_ARB || !c->oursBound) return;
-    if (c->inBeginEnd || c->Recording()) return;  // the host refuses or records these itself
+    if (c == nullptr || !c->emulateRC || target != GL_FRAGMENT_PROGRAM_ARB || !c->oursBound)
+        return;
+    if (c->inBeginEnd || c->Recording())
+        return; // the host refuses or records these itself
     Arb().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c->appProgram));
     c->oursBound = false;
     c->boundOurs = 0;
@@ -30,7 +32,7 @@ void APIENTRY ProgramStringARB(GLenum target, GLenum format, GLsizei len, const 
 }
 
 void APIENTRY ProgramLocalParameter4fARB(GLenum target, GLuint index, GLfloat x, GLfloat y,
-                                           GLfloat z, GLfloat w) {
+                                         GLfloat z, GLfloat w) {
     GiveBackBinding(target);
     Arb().ProgramLocalParameter4fARB(target, index, x, y, z, w);
 }
@@ -41,7 +43,7 @@ void APIENTRY ProgramLocalParameter4fvARB(GLenum target, GLuint index, const GLf
 }
 
 void APIENTRY ProgramLocalParameter4dARB(GLenum target, GLuint index, GLdouble x, GLdouble y,
-                                           GLdouble z, GLdouble w) {
+                                         GLdouble z, GLdouble w) {
     GiveBackBinding(target);
     Arb().ProgramLocalParameter4dARB(target, index, x, y, z, w);
 }
@@ -71,7 +73,7 @@ void APIENTRY GetProgramLocalParameterdvARB(GLenum target, GLuint index, GLdoubl
     Arb().GetProgramLocalParameterdvARB(target, index, params);
 }
 
-}  // namespace
+} // namespace
 
 void* FragmentProgramProcAddress(const char* name) {
     struct Entry {
@@ -93,9 +95,10 @@ void* FragmentProgramProcAddress(const char* name) {
          reinterpret_cast<void*>(&GetProgramLocalParameterdvARB)},
     };
     for (const Entry& e : kEntries) {
-        if (std::strcmp(e.name, name) == 0) return e.function;
+        if (std::strcmp(e.name, name) == 0)
+            return e.function;
     }
     return nullptr;
 }
 
-}  // namespace nvgl
+} // namespace nvgl

@@ -26,17 +26,17 @@ const char* const kMaskText[] = {"", ".xyz", ".w"};
 struct Val {
     enum Kind : uint8_t { kConst, kOperand, kNode } kind = kConst;
     bool neg = false;
-    char swz = 0;  // 0: the components the reader writes; else one replicated component
-    float k = 0;   // kConst
-    const char* name = nullptr;  // kOperand: a program input or parameter
-    int node = -1;               // kNode
-    float lo = 0, hi = 0;        // every component lies in [lo, hi]
+    char swz = 0; // 0: the components the reader writes; else one replicated component
+    float k = 0;  // kConst
+    const char* name = nullptr; // kOperand: a program input or parameter
+    int node = -1;              // kNode
+    float lo = 0, hi = 0;       // every component lies in [lo, hi]
     bool IsConst(float v) const { return kind == kConst && k == v; }
 };
 
 Val Const(float k) {
     Val v;
-    v.k = k == 0.0f ? 0.0f : k;  // no negative zero in the text
+    v.k = k == 0.0f ? 0.0f : k; // no negative zero in the text
     v.lo = v.hi = v.k;
     return v;
 }
@@ -50,16 +50,20 @@ Val Operand(const char* name, float lo = 0, float hi = 1) {
     return v;
 }
 
-float Clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
+float Clamp01(float v) {
+    return std::min(std::max(v, 0.0f), 1.0f);
+}
 
 // Component c of the value, replicated (a value that already is one component stays so).
 Val Replicate(Val v, char c) {
-    if (v.kind != Val::kConst && v.swz == 0) v.swz = c;
+    if (v.kind != Val::kConst && v.swz == 0)
+        v.swz = c;
     return v;
 }
 
 Val Neg(Val v) {
-    if (v.kind == Val::kConst) return Const(-v.k);
+    if (v.kind == Val::kConst)
+        return Const(-v.k);
     v.neg = !v.neg;
     const float lo = v.lo;
     v.lo = -v.hi;
@@ -70,24 +74,24 @@ Val Neg(Val v) {
 struct Node {
     const char* op = "MOV";
     bool sat = false;
-    bool clampSigned = false;  // clamp to [-1, 1]: MIN and/or MAX
+    bool clampSigned = false; // clamp to [-1, 1]: MIN and/or MAX
     uint8_t mask = kAll;
     int count = 0;
     Val src[3];
-    std::string tail;             // texture operands
-    const char* dst = nullptr;    // a fixed destination (the result) instead of a temporary
+    std::string tail;          // texture operands
+    const char* dst = nullptr; // a fixed destination (the result) instead of a temporary
     float lo = -kHuge, hi = kHuge;
-    int satOf[2] = {-1, -1};      // the saturated copy of this value (negated or not), if made
+    int satOf[2] = {-1, -1}; // the saturated copy of this value (negated or not), if made
     // Filled in while writing the program out.
     bool live = false;
-    int alias = -1;  // folded into that node
+    int alias = -1; // folded into that node
     int uses = 0;
     int lastUse = -1;
     int temp = -1;
 };
 
 class Builder {
-public:
+  public:
     std::vector<Node> nodes;
 
     Val Ref(int n) const {
@@ -107,7 +111,8 @@ public:
         n.sat = sat;
         n.lo = lo;
         n.hi = hi;
-        for (const Val& s : src) n.src[n.count++] = s;
+        for (const Val& s : src)
+            n.src[n.count++] = s;
         nodes.push_back(n);
         return Ref(int(nodes.size() - 1));
     }
@@ -115,10 +120,14 @@ public:
     // min(max(v, 0), 1), made once per value so a single consumer can fold it into the
     // instruction that computes the value.
     Val Sat(const Val& v) {
-        if (v.kind == Val::kConst) return Const(Clamp01(v.k));
-        if (v.lo >= 0 && v.hi <= 1) return v;
-        if (v.hi <= 0) return Const(0);
-        if (v.lo >= 1) return Const(1);
+        if (v.kind == Val::kConst)
+            return Const(Clamp01(v.k));
+        if (v.lo >= 0 && v.hi <= 1)
+            return v;
+        if (v.hi <= 0)
+            return Const(0);
+        if (v.lo >= 1)
+            return Const(1);
         Val plain = v;
         plain.swz = 0;
         if (v.kind == Val::kOperand) {
@@ -130,7 +139,7 @@ public:
         if (nodes[size_t(v.node)].satOf[slot] < 0) {
             const uint8_t mask = nodes[size_t(v.node)].mask;
             const int made = Op("MOV", mask, Clamp01(v.lo), Clamp01(v.hi), {plain}, true).node;
-            nodes[size_t(v.node)].satOf[slot] = made;  // after Op: it may move the nodes
+            nodes[size_t(v.node)].satOf[slot] = made; // after Op: it may move the nodes
         }
         Val s = Ref(nodes[size_t(v.node)].satOf[slot]);
         s.swz = v.swz;
@@ -139,57 +148,69 @@ public:
 
     // The value inside a clamp to [-1, 1], when v is one (unsigned mappings clamp again).
     bool Unclamped(const Val& v, Val* inner) const {
-        if (v.kind != Val::kNode || v.neg || !nodes[size_t(v.node)].clampSigned) return false;
+        if (v.kind != Val::kNode || v.neg || !nodes[size_t(v.node)].clampSigned)
+            return false;
         *inner = nodes[size_t(v.node)].src[0];
-        if (inner->swz == 0) inner->swz = v.swz;
+        if (inner->swz == 0)
+            inner->swz = v.swz;
         return true;
     }
 
     // max(0, v).
     Val Pos(const Val& v, uint8_t mask) {
-        if (v.kind == Val::kConst) return Const(std::max(0.0f, v.k));
-        if (v.lo >= 0) return v;
-        if (v.hi <= 0) return Const(0);
+        if (v.kind == Val::kConst)
+            return Const(std::max(0.0f, v.k));
+        if (v.lo >= 0)
+            return v;
+        if (v.hi <= 0)
+            return Const(0);
         Val inner;
-        if (Unclamped(v, &inner)) return Sat(inner);
-        if (v.hi <= 1) return Sat(v);
+        if (Unclamped(v, &inner))
+            return Sat(inner);
+        if (v.hi <= 1)
+            return Sat(v);
         return Op("MAX", mask, 0, v.hi, {v, Const(0)});
     }
 
     // The extension's input mappings.
     Val Map(const Val& e, uint8_t mapping, uint8_t mask) {
         switch (mapping) {
-            case kUnsignedIdentity: return Pos(e, mask);
-            case kUnsignedInvert: {
-                if (e.kind == Val::kConst) return Const(1.0f - Clamp01(e.k));
-                // 1 - min(max(e, 0), 1) is min(max(1 - e, 0), 1).
-                Val x = e;
-                Unclamped(e, &x);
-                const bool inRange = x.lo >= 0 && x.hi <= 1;
-                return Op("SUB", mask, 1 - Clamp01(x.hi), 1 - Clamp01(x.lo), {Const(1), x},
-                          !inRange);
-            }
-            case kExpandNormal:
-            case kExpandNegate: {
-                const Val p = Pos(e, mask);
-                const float s = mapping == kExpandNormal ? 2.0f : -2.0f;
-                if (p.kind == Val::kConst) return Const(s * p.k - s * 0.5f);
-                const float a = s * p.lo - s * 0.5f, b = s * p.hi - s * 0.5f;
-                return Op("MAD", mask, std::min(a, b), std::max(a, b),
-                          {p, Const(s), Const(-s * 0.5f)});
-            }
-            case kHalfBiasNormal: {
-                const Val p = Pos(e, mask);
-                if (p.kind == Val::kConst) return Const(p.k - 0.5f);
-                return Op("SUB", mask, p.lo - 0.5f, p.hi - 0.5f, {p, Const(0.5f)});
-            }
-            case kHalfBiasNegate: {
-                const Val p = Pos(e, mask);
-                if (p.kind == Val::kConst) return Const(0.5f - p.k);
-                return Op("SUB", mask, 0.5f - p.hi, 0.5f - p.lo, {Const(0.5f), p});
-            }
-            case kSignedIdentity: return e;
-            default: return Neg(e);
+        case kUnsignedIdentity:
+            return Pos(e, mask);
+        case kUnsignedInvert: {
+            if (e.kind == Val::kConst)
+                return Const(1.0f - Clamp01(e.k));
+            // 1 - min(max(e, 0), 1) is min(max(1 - e, 0), 1).
+            Val x = e;
+            Unclamped(e, &x);
+            const bool inRange = x.lo >= 0 && x.hi <= 1;
+            return Op("SUB", mask, 1 - Clamp01(x.hi), 1 - Clamp01(x.lo), {Const(1), x}, !inRange);
+        }
+        case kExpandNormal:
+        case kExpandNegate: {
+            const Val p = Pos(e, mask);
+            const float s = mapping == kExpandNormal ? 2.0f : -2.0f;
+            if (p.kind == Val::kConst)
+                return Const(s * p.k - s * 0.5f);
+            const float a = s * p.lo - s * 0.5f, b = s * p.hi - s * 0.5f;
+            return Op("MAD", mask, std::min(a, b), std::max(a, b), {p, Const(s), Const(-s * 0.5f)});
+        }
+        case kHalfBiasNormal: {
+            const Val p = Pos(e, mask);
+            if (p.kind == Val::kConst)
+                return Const(p.k - 0.5f);
+            return Op("SUB", mask, p.lo - 0.5f, p.hi - 0.5f, {p, Const(0.5f)});
+        }
+        case kHalfBiasNegate: {
+            const Val p = Pos(e, mask);
+            if (p.kind == Val::kConst)
+                return Const(0.5f - p.k);
+            return Op("SUB", mask, 0.5f - p.hi, 0.5f - p.lo, {Const(0.5f), p});
+        }
+        case kSignedIdentity:
+            return e;
+        default:
+            return Neg(e);
         }
     }
 
@@ -208,37 +229,51 @@ public:
     }
 
     Val Mul(const Val& a, const Val& b, uint8_t mask) {
-        if (a.IsConst(0) || b.IsConst(0)) return Const(0);
-        if (a.kind == Val::kConst && b.kind == Val::kConst) return Const(a.k * b.k);
-        if (a.IsConst(1)) return b;
-        if (b.IsConst(1)) return a;
-        if (a.IsConst(-1)) return Neg(b);
-        if (b.IsConst(-1)) return Neg(a);
+        if (a.IsConst(0) || b.IsConst(0))
+            return Const(0);
+        if (a.kind == Val::kConst && b.kind == Val::kConst)
+            return Const(a.k * b.k);
+        if (a.IsConst(1))
+            return b;
+        if (b.IsConst(1))
+            return a;
+        if (a.IsConst(-1))
+            return Neg(b);
+        if (b.IsConst(-1))
+            return Neg(a);
         float lo, hi;
         ProductRange(a, b, &lo, &hi);
         return Op("MUL", mask, lo, hi, {a, b});
     }
 
     Val Dot(const Val& a, const Val& b) {
-        if (a.IsConst(0) || b.IsConst(0)) return Const(0);
-        if (a.kind == Val::kConst && b.kind == Val::kConst) return Const(3 * (a.k * b.k));
+        if (a.IsConst(0) || b.IsConst(0))
+            return Const(0);
+        if (a.kind == Val::kConst && b.kind == Val::kConst)
+            return Const(3 * (a.k * b.k));
         float lo, hi;
         ProductRange(a, b, &lo, &hi);
         return Op("DP3", kRGB, 3 * lo, 3 * hi, {a, b});
     }
 
     Val Sum(const Val& a, const Val& b, uint8_t mask) {
-        if (a.IsConst(0)) return b;
-        if (b.IsConst(0)) return a;
-        if (a.kind == Val::kConst && b.kind == Val::kConst) return Const(a.k + b.k);
+        if (a.IsConst(0))
+            return b;
+        if (b.IsConst(0))
+            return a;
+        if (a.kind == Val::kConst && b.kind == Val::kConst)
+            return Const(a.k + b.k);
         return Op("ADD", mask, a.lo + b.lo, a.hi + b.hi, {a, b});
     }
 
     // clamp(v, -1, 1): the general stages' output range.
     Val ClampSigned(const Val& v, uint8_t mask) {
-        if (v.kind == Val::kConst) return Const(std::min(std::max(v.k, -1.0f), 1.0f));
-        if (v.lo >= -1 && v.hi <= 1) return v;
-        if (v.lo >= 0) return Sat(v);
+        if (v.kind == Val::kConst)
+            return Const(std::min(std::max(v.k, -1.0f), 1.0f));
+        if (v.lo >= -1 && v.hi <= 1)
+            return v;
+        if (v.lo >= 0)
+            return Sat(v);
         Val c = Op("CLAMP", mask, std::max(v.lo, -1.0f), std::min(v.hi, 1.0f), {v});
         nodes[size_t(c.node)].clampSigned = true;
         return c;
@@ -251,10 +286,14 @@ struct Registers {
 
 // The colours the vertex stage delivers as constants are constants here too.
 void ConstantColours(const ProgramKey& key, Registers& regs) {
-    if (key.colours & kPrimaryRGBZero) regs.rgb[kPrimary] = Const(0);
-    if (key.colours & kPrimaryAlphaOne) regs.alpha[kPrimary] = Const(1);
-    if (key.colours & kSecondaryRGBZero) regs.rgb[kSecondary] = Const(0);
-    if (key.colours & kSecondaryAlphaOne) regs.alpha[kSecondary] = Const(1);
+    if (key.colours & kPrimaryRGBZero)
+        regs.rgb[kPrimary] = Const(0);
+    if (key.colours & kPrimaryAlphaOne)
+        regs.alpha[kPrimary] = Const(1);
+    if (key.colours & kSecondaryRGBZero)
+        regs.rgb[kSecondary] = Const(0);
+    if (key.colours & kSecondaryAlphaOne)
+        regs.alpha[kSecondary] = Const(1);
 }
 
 // The fixed pipeline divides by q; a cube map looks up a direction, where q does not matter,
@@ -265,13 +304,15 @@ bool Divides(const ProgramKey& key, int unit) {
 
 // A variable of the RGB portion (or final A..F): the register's RGB, or its alpha replicated.
 Val ReadRGB(const Registers& r, const Input& in) {
-    if (in.reg >= kDiscard) return Const(0);  // not a register: the state refuses it
+    if (in.reg >= kDiscard)
+        return Const(0); // not a register: the state refuses it
     return in.usage == kUseAlpha ? Replicate(r.alpha[in.reg], 'w') : r.rgb[in.reg];
 }
 
 // A variable of the alpha portion (or final G): the register's alpha, or its blue.
 Val ReadAlpha(const Registers& r, const Input& in) {
-    if (in.reg >= kDiscard) return Const(0);
+    if (in.reg >= kDiscard)
+        return Const(0);
     return in.usage == kUseBlue ? Replicate(r.rgb[in.reg], 'z') : r.alpha[in.reg];
 }
 
@@ -292,7 +333,7 @@ Val Finish(Builder& b, const Val& v, const Portion& p, uint8_t mask) {
             x = b.Op("MUL", mask, lo, hi, {x, Const(scale)});
         } else if (scale == 1) {
             x = b.Op("ADD", mask, lo, hi, {x, Const(bias)});
-        } else {  // scale one or two: v * s + b * s is exact
+        } else { // scale one or two: v * s + b * s is exact
             x = b.Op("MAD", mask, lo, hi, {x, Const(scale), Const(bias * scale)});
         }
     }
@@ -301,7 +342,7 @@ Val Finish(Builder& b, const Val& v, const Portion& p, uint8_t mask) {
 
 void BuildStage(Builder& b, Registers& regs, const Stage& st) {
     Registers next = regs;
-    Val select;  // spare 0's alpha less 0.5, for the muxes
+    Val select; // spare 0's alpha less 0.5, for the muxes
     bool haveSelect = false;
     for (int p = 0; p < 2; ++p) {
         const Portion& por = st.portion[p];
@@ -321,7 +362,7 @@ void BuildStage(Builder& b, Registers& regs, const Stage& st) {
             } else if (s.lo >= 0.5f) {
                 sum = cd;
             } else {
-                if (!haveSelect) {  // CMP picks its second operand below zero: AB
+                if (!haveSelect) { // CMP picks its second operand below zero: AB
                     select = b.Op("SUB", kAll, s.lo - 0.5f, s.hi - 0.5f, {s, Const(0.5f)});
                     haveSelect = true;
                 }
@@ -334,7 +375,8 @@ void BuildStage(Builder& b, Registers& regs, const Stage& st) {
         const uint8_t outs[] = {por.abOutput, por.cdOutput, por.sumOutput};
         const Val* values[] = {&ab, &cd, &sum};
         for (int x = 0; x < 3; ++x) {
-            if (outs[x] >= kDiscard) continue;
+            if (outs[x] >= kDiscard)
+                continue;
             const Val out = Finish(b, *values[x], por, mask);
             (p == 0 ? next.rgb : next.alpha)[outs[x]] = out;
         }
@@ -344,7 +386,7 @@ void BuildStage(Builder& b, Registers& regs, const Stage& st) {
 
 // Folds single-use values into their consumers and writes the live graph out.
 class Writer {
-public:
+  public:
     explicit Writer(std::vector<Node>& nodes) : n_(nodes) {}
 
     std::string Write() {
@@ -358,14 +400,16 @@ public:
         for (size_t i = 0; i < literals_.size(); i += 4) {
             char line[160];
             float v[4] = {0, 0, 0, 0};
-            for (size_t j = 0; j < 4 && i + j < literals_.size(); ++j) v[j] = literals_[i + j];
+            for (size_t j = 0; j < 4 && i + j < literals_.size(); ++j)
+                v[j] = literals_[i + j];
             std::snprintf(line, sizeof(line), "PARAM lit%zu = {%.9g, %.9g, %.9g, %.9g};\n", i / 4,
                           double(v[0]), double(v[1]), double(v[2]), double(v[3]));
             o += line;
         }
         if (temps_ > 0) {
             o += "TEMP r0";
-            for (int t = 1; t < temps_; ++t) o += ", r" + std::to_string(t);
+            for (int t = 1; t < temps_; ++t)
+                o += ", r" + std::to_string(t);
             o += ";\n";
         }
         o += body;
@@ -373,19 +417,23 @@ public:
         return o;
     }
 
-private:
+  private:
     int Resolve(int i) const {
-        while (n_[size_t(i)].alias >= 0) i = n_[size_t(i)].alias;
+        while (n_[size_t(i)].alias >= 0)
+            i = n_[size_t(i)].alias;
         return i;
     }
 
     void MarkLive() {
         for (size_t i = n_.size(); i-- > 0;) {
             Node& node = n_[i];
-            if (node.dst != nullptr) node.live = true;
-            if (!node.live) continue;
+            if (node.dst != nullptr)
+                node.live = true;
+            if (!node.live)
+                continue;
             for (int s = 0; s < node.count; ++s) {
-                if (node.src[s].kind != Val::kNode) continue;
+                if (node.src[s].kind != Val::kNode)
+                    continue;
                 Node& src = n_[size_t(node.src[s].node)];
                 src.live = true;
                 ++src.uses;
@@ -400,10 +448,12 @@ private:
     void Fold() {
         for (size_t i = 0; i < n_.size(); ++i) {
             Node& node = n_[i];
-            if (!node.live) continue;
+            if (!node.live)
+                continue;
             if (std::strcmp(node.op, "ADD") == 0) {
                 for (int s = 0; s < 2; ++s) {
-                    if (!Plain(node.src[s])) continue;
+                    if (!Plain(node.src[s]))
+                        continue;
                     Node& mul = n_[size_t(node.src[s].node)];
                     if (std::strcmp(mul.op, "MUL") != 0 || mul.uses != 1 || mul.sat ||
                         mul.mask != node.mask || mul.dst != nullptr) {
@@ -436,13 +486,16 @@ private:
 
     std::string Literal(float k) {
         size_t i = 0;
-        while (i < literals_.size() && literals_[i] != k) ++i;
-        if (i == literals_.size()) literals_.push_back(k);
+        while (i < literals_.size() && literals_[i] != k)
+            ++i;
+        if (i == literals_.size())
+            literals_.push_back(k);
         return "lit" + std::to_string(i / 4) + "." + "xyzw"[i % 4];
     }
 
     std::string Text(const Val& v) {
-        if (v.kind == Val::kConst) return Literal(v.k);
+        if (v.kind == Val::kConst)
+            return Literal(v.k);
         std::string t = v.neg ? "-" : "";
         t += v.kind == Val::kOperand ? std::string(v.name)
                                      : "r" + std::to_string(n_[size_t(Resolve(v.node))].temp);
@@ -456,7 +509,8 @@ private:
     void Emit(std::string& o) {
         std::vector<size_t> order;
         for (size_t i = 0; i < n_.size(); ++i) {
-            if (n_[i].live && n_[i].alias < 0) order.push_back(i);
+            if (n_[i].live && n_[i].alias < 0)
+                order.push_back(i);
         }
         for (size_t k = 0; k < order.size(); ++k) {
             const Node& node = n_[order[k]];
@@ -470,15 +524,17 @@ private:
         for (size_t k = 0; k < order.size(); ++k) {
             Node& node = n_[order[k]];
             std::string src[3];
-            for (int s = 0; s < node.count; ++s) src[s] = Text(node.src[s]);
+            for (int s = 0; s < node.count; ++s)
+                src[s] = Text(node.src[s]);
             // Operands are read before the destination is written, so a temporary whose last
             // reader this is may hold the result.
             for (int s = 0; s < node.count; ++s) {
-                if (node.src[s].kind != Val::kNode) continue;
+                if (node.src[s].kind != Val::kNode)
+                    continue;
                 Node& from = n_[size_t(Resolve(node.src[s].node))];
                 if (from.lastUse == int(k) && from.temp >= 0) {
                     free.push_back(from.temp);
-                    from.temp = -1 - from.temp;  // freed: keep nothing pointing at it
+                    from.temp = -1 - from.temp; // freed: keep nothing pointing at it
                 }
             }
             std::string dst;
@@ -501,13 +557,16 @@ private:
                     o += "MIN " + d + ", " + from + ", " + Literal(1) + ";\n";
                     from = dst;
                 }
-                if (v.lo < -1) o += "MAX " + d + ", " + from + ", " + Literal(-1) + ";\n";
+                if (v.lo < -1)
+                    o += "MAX " + d + ", " + from + ", " + Literal(-1) + ";\n";
                 continue;
             }
             o += node.op;
-            if (node.sat) o += "_SAT";
+            if (node.sat)
+                o += "_SAT";
             o += " " + d;
-            for (int s = 0; s < node.count; ++s) o += ", " + src[s];
+            for (int s = 0; s < node.count; ++s)
+                o += ", " + src[s];
             o += node.tail + ";\n";
         }
     }
@@ -517,7 +576,7 @@ private:
     int temps_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFactor fog,
              ProgramKey* key, const uint8_t* kinds, uint32_t delivered) {
@@ -530,7 +589,8 @@ void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFac
     const uint32_t units = TextureUnitsRead(s);
     for (int i = 0; i < kMaxTextureRegisters; ++i) {
         key->texture[i] = (units >> i) & 1 ? targets[i] : uint8_t(kNoTexture);
-        if (kinds != nullptr && key->texture[i] != kNoTexture) key->textureKind[i] = kinds[i];
+        if (kinds != nullptr && key->texture[i] != kNoTexture)
+            key->textureKind[i] = kinds[i];
         // A cube map ignores q anyway.
         if (key->texture[i] != kNoTexture && key->texture[i] != kTexCube &&
             (delivered & (kTexCoordQOne << i))) {
@@ -549,15 +609,16 @@ const char* const kStageConstants[2 * kMaxGeneralCombiners] = {
     "program.local[14]", "program.local[15]", "program.local[16]", "program.local[17]"};
 
 std::string GenerateProgram(const ProgramKey& key) {
-    static const char* const kTexCoords[] = {
-        "fragment.texcoord[0]", "fragment.texcoord[1]", "fragment.texcoord[2]",
-        "fragment.texcoord[3]", "fragment.texcoord[4]", "fragment.texcoord[5]",
-        "fragment.texcoord[6]", "fragment.texcoord[7]"};
+    static const char* const kTexCoords[] = {"fragment.texcoord[0]", "fragment.texcoord[1]",
+                                             "fragment.texcoord[2]", "fragment.texcoord[3]",
+                                             "fragment.texcoord[4]", "fragment.texcoord[5]",
+                                             "fragment.texcoord[6]", "fragment.texcoord[7]"};
     static const char* const kTargets[] = {"", "1D", "2D", "3D", "CUBE", "RECT"};
     Builder b;
     b.nodes.reserve(256);
     Registers regs;
-    for (int r = 0; r < kDiscard; ++r) regs.rgb[r] = regs.alpha[r] = Const(0);
+    for (int r = 0; r < kDiscard; ++r)
+        regs.rgb[r] = regs.alpha[r] = Const(0);
     regs.rgb[kConstant0] = regs.alpha[kConstant0] = Operand("c0");
     regs.rgb[kConstant1] = regs.alpha[kConstant1] = Operand("c1");
     regs.rgb[kPrimary] = regs.alpha[kPrimary] = Operand("fragment.color.primary");
@@ -565,30 +626,34 @@ std::string GenerateProgram(const ProgramKey& key) {
     ConstantColours(key, regs);
     regs.rgb[kFog] = Operand("state.fog.color");
     switch (key.fog) {
-        case kFogLinear: {
-            const Val d = b.Op("SUB", kAll, -kHuge, kHuge,
-                               {Operand("state.fog.params.z", -kHuge, kHuge),
-                                Operand("fragment.fogcoord.x", -kHuge, kHuge)});
-            regs.alpha[kFog] =
-                b.Op("MUL", kAll, 0, 1, {d, Operand("state.fog.params.w", -kHuge, kHuge)}, true);
-            break;
-        }
-        case kFogExp:
-        case kFogExp2: {
-            Val d = b.Op("MUL", kAll, -kHuge, kHuge,
-                         {Operand("state.fog.params.x", -kHuge, kHuge),
-                          Operand("fragment.fogcoord.x", -kHuge, kHuge)});
-            if (key.fog == kFogExp2) d = b.Op("MUL", kAll, 0, kHuge, {d, d});
-            d = b.Op("MUL", kAll, -kHuge, kHuge, {d, Const(-1.4426950408889634f)});
-            d.swz = 'x';  // a scalar instruction's operand
-            regs.alpha[kFog] = b.Op("EX2", kAll, 0, 1, {d}, true);
-            break;
-        }
-        default: regs.alpha[kFog] = Const(1); break;
+    case kFogLinear: {
+        const Val d = b.Op("SUB", kAll, -kHuge, kHuge,
+                           {Operand("state.fog.params.z", -kHuge, kHuge),
+                            Operand("fragment.fogcoord.x", -kHuge, kHuge)});
+        regs.alpha[kFog] =
+            b.Op("MUL", kAll, 0, 1, {d, Operand("state.fog.params.w", -kHuge, kHuge)}, true);
+        break;
+    }
+    case kFogExp:
+    case kFogExp2: {
+        Val d = b.Op("MUL", kAll, -kHuge, kHuge,
+                     {Operand("state.fog.params.x", -kHuge, kHuge),
+                      Operand("fragment.fogcoord.x", -kHuge, kHuge)});
+        if (key.fog == kFogExp2)
+            d = b.Op("MUL", kAll, 0, kHuge, {d, d});
+        d = b.Op("MUL", kAll, -kHuge, kHuge, {d, Const(-1.4426950408889634f)});
+        d.swz = 'x'; // a scalar instruction's operand
+        regs.alpha[kFog] = b.Op("EX2", kAll, 0, 1, {d}, true);
+        break;
+    }
+    default:
+        regs.alpha[kFog] = Const(1);
+        break;
     }
     bool shadow = false;
     for (int u = 0; u < kMaxTextureRegisters; ++u) {
-        if (key.texture[u] == kNoTexture) continue;  // reads zero
+        if (key.texture[u] == kNoTexture)
+            continue; // reads zero
         const Val t = b.Op(Divides(key, u) ? "TXP" : "TEX", kAll, 0, 1, {Operand(kTexCoords[u])});
         const uint8_t kind = key.textureKind[u];
         b.nodes.back().tail = ", texture[" + std::to_string(u) + "], " +
@@ -603,7 +668,7 @@ std::string GenerateProgram(const ProgramKey& key) {
             regs.rgb[kTexture0 + u] = kind & kCompared ? d : Const(0);
         }
     }
-    regs.alpha[kSpare0] = regs.alpha[kTexture0];  // texture 0's alpha, or zero without it
+    regs.alpha[kSpare0] = regs.alpha[kTexture0]; // texture 0's alpha, or zero without it
     for (int i = 0; i < key.numGeneral; ++i) {
         // Per-stage constants: each general stage reads its own pair; the final combiner
         // keeps the global one.
@@ -620,18 +685,22 @@ std::string GenerateProgram(const ProgramKey& key) {
 
     const Input* f = key.final;
     auto read = [&](const Input& in, const Val& ef, const Val& sps) {
-        if (in.reg == kETimesF) return ef;
-        if (in.reg == kSpare0PlusSecondary) return sps;
+        if (in.reg == kETimesF)
+            return ef;
+        if (in.reg == kSpare0PlusSecondary)
+            return sps;
         return ReadRGB(regs, in);
     };
-    const Val none = Const(0);  // E and F cannot read the pseudo-registers
+    const Val none = Const(0); // E and F cannot read the pseudo-registers
     const Val e = b.Map(read(f[4], none, none), f[4].mapping, kRGB);
     const Val fv = b.Map(read(f[5], none, none), f[5].mapping, kRGB);
     const Val ef = b.Mul(e, fv, kRGB);
     Val sps = b.Sum(b.Pos(regs.rgb[kSpare0], kRGB), b.Pos(regs.rgb[kSecondary], kRGB), kRGB);
-    if (key.colorSumClamp) sps = b.Sat(sps);
+    if (key.colorSumClamp)
+        sps = b.Sat(sps);
     Val v[4];
-    for (int i = 0; i < 4; ++i) v[i] = b.Map(read(f[i], ef, sps), f[i].mapping, kRGB);
+    for (int i = 0; i < 4; ++i)
+        v[i] = b.Map(read(f[i], ef, sps), f[i].mapping, kRGB);
     // A * B + (1 - A) * C + D, at most 1 (every term is at least 0).
     Val lerp;
     if (v[0].kind == Val::kConst) {
@@ -653,17 +722,20 @@ std::string GenerateProgram(const ProgramKey& key) {
     b.Op("MOV", kAlphaMask, 0, 1, {g});
     b.nodes.back().dst = "result.color";
     std::string text = Writer(b.nodes).Write();
-    if (shadow) text.insert(text.find('\n') + 1, "OPTION ARB_fragment_program_shadow;\n");
+    if (shadow)
+        text.insert(text.find('\n') + 1, "OPTION ARB_fragment_program_shadow;\n");
     return text;
 }
 
 uint64_t VertexResultsRead(const std::string& text) {
     uint64_t reads = 0;
-    if (text.find("fragment.color.primary") != std::string::npos) reads |= 0xFull << kReadPrimary;
+    if (text.find("fragment.color.primary") != std::string::npos)
+        reads |= 0xFull << kReadPrimary;
     if (text.find("fragment.color.secondary") != std::string::npos) {
         reads |= 0xFull << kReadSecondary;
     }
-    if (text.find("fragment.fogcoord") != std::string::npos) reads |= 0x1ull << kReadFog;
+    if (text.find("fragment.fogcoord") != std::string::npos)
+        reads |= 0x1ull << kReadFog;
     // Each lookup reads the coordinates of its target, and q when it divides.
     static const struct {
         const char* target;
@@ -675,8 +747,9 @@ uint64_t VertexResultsRead(const std::string& text) {
         const size_t end = text.find('\n', at);
         const std::string instruction = text.substr(line, end - line);
         const int unit = text[at + 18] - '0';
-        if (unit < 0 || unit >= kMaxTextureRegisters) continue;
-        uint64_t components = 0xF;  // read some other way: all of it
+        if (unit < 0 || unit >= kMaxTextureRegisters)
+            continue;
+        uint64_t components = 0xF; // read some other way: all of it
         if (instruction.rfind("TEX", 0) == 0 || instruction.rfind("TXP", 0) == 0) {
             for (const auto& t : kTargets) {
                 const std::string tail = std::string(", ") + t.target + ";";
@@ -709,9 +782,11 @@ bool operator==(const ProgramKey& a, const ProgramKey& b) {
 }
 
 GLuint ProgramCache::Find(const ProgramKey& key) {
-    if (lastProgram_ != 0 && key == lastKey_) return lastProgram_;
+    if (lastProgram_ != 0 && key == lastKey_)
+        return lastProgram_;
     const auto it = programs_.find(key);
-    if (it == programs_.end()) return 0;
+    if (it == programs_.end())
+        return 0;
     lastKey_ = key;
     lastProgram_ = it->second;
     return it->second;
@@ -723,7 +798,11 @@ void ProgramCache::Insert(const ProgramKey& key, GLuint program) {
     lastProgram_ = program;
 }
 
-uint64_t ProgramsCompiled() { return compiledCount.load(std::memory_order_relaxed); }
-void CountProgramCompiled() { compiledCount.fetch_add(1, std::memory_order_relaxed); }
+uint64_t ProgramsCompiled() {
+    return compiledCount.load(std::memory_order_relaxed);
+}
+void CountProgramCompiled() {
+    compiledCount.fetch_add(1, std::memory_order_relaxed);
+}
 
-}  // namespace nvgl::rc
+} // namespace nvgl::rc

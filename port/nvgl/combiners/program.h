@@ -35,31 +35,34 @@ enum FogFactor : uint8_t { kFogOne, kFogLinear, kFogExp, kFogExp2 };
 // results it never writes keep their initial (0, 0, 0, 1). Bits of a VertexDelivery mask;
 // 0 (the fixed-function vertex stage) promises nothing.
 enum VertexDelivery : uint32_t {
-    kPrimaryRGBZero = 1u << 0,     // primary colour's r, g, b are 0
-    kPrimaryAlphaOne = 1u << 1,    // primary colour's alpha is 1
+    kPrimaryRGBZero = 1u << 0,  // primary colour's r, g, b are 0
+    kPrimaryAlphaOne = 1u << 1, // primary colour's alpha is 1
     kSecondaryRGBZero = 1u << 2,
     kSecondaryAlphaOne = 1u << 3,
-    kTexCoordQOne = 1u << 8,       // << unit: that unit's q is 1
+    kTexCoordQOne = 1u << 8, // << unit: that unit's q is 1
 };
 
-struct ProgramKey {  // bytes only, so memcmp and hashing see every field and no padding
+struct ProgramKey { // bytes only, so memcmp and hashing see every field and no padding
     uint8_t numGeneral;
     uint8_t colorSumClamp;
     uint8_t fog;
     uint8_t perStageConstants;
     uint8_t texture[kMaxTextureRegisters];
-    uint8_t textureKind[kMaxTextureRegisters];  // TextureKind bits
-    Stage stage[kMaxGeneralCombiners];  // stages past numGeneral are zero
+    uint8_t textureKind[kMaxTextureRegisters]; // TextureKind bits
+    Stage stage[kMaxGeneralCombiners];         // stages past numGeneral are zero
     Input final[7];
     uint8_t colours;      // the colour bits of the VertexDelivery
     uint8_t texCoordQOne; // bit per unit read: its q is 1, so no division
     uint8_t unused[5];    // zero: the key hashes in whole words
 };
-static_assert(sizeof(ProgramKey) == 4 + 2 * kMaxTextureRegisters + kMaxGeneralCombiners * 40 + 21 + 7,
+static_assert(sizeof(ProgramKey) ==
+                  4 + 2 * kMaxTextureRegisters + kMaxGeneralCombiners * 40 + 21 + 7,
               "the key must have no padding");
 
 // The program local holding general stage `stage`'s constant colour k under per-stage constants.
-constexpr int StageConstantLocal(int stage, int k) { return 2 + 2 * stage + k; }
+constexpr int StageConstantLocal(int stage, int k) {
+    return 2 + 2 * stage + k;
+}
 
 // targets[i]: unit i's texture target, kinds[i] its TextureKind (null: every one a colour
 // texture); only units the state reads matter. delivered: what the vertex stage promises (a
@@ -74,7 +77,7 @@ enum VertexResultShift : int {
     kReadPrimary = 4 * 1,
     kReadSecondary = 4 * 2,
     kReadFog = 4 * 5,
-    kReadTexCoord0 = 4 * 7,  // + 4 * unit
+    kReadTexCoord0 = 4 * 7, // + 4 * unit
 };
 
 // The program text for a key ("!!ARBfp1.0" ... "END"): only what the final combiner reads,
@@ -89,19 +92,19 @@ bool operator==(const ProgramKey& a, const ProgramKey& b);
 // Compiled programs by key; the last hit is checked first, so a repeated state costs one
 // compare.
 class ProgramCache {
-public:
-    GLuint Find(const ProgramKey& key);  // 0 when absent
+  public:
+    GLuint Find(const ProgramKey& key); // 0 when absent
     void Insert(const ProgramKey& key, GLuint program);
     size_t Size() const { return programs_.size(); }
     // Forgets every program, handing each to release (which may delete it on the host).
-    template <class F>
-    void Clear(F release) {
-        for (auto& entry : programs_) release(entry.second);
+    template <class F> void Clear(F release) {
+        for (auto& entry : programs_)
+            release(entry.second);
         programs_.clear();
         lastProgram_ = 0;
     }
 
-private:
+  private:
     std::unordered_map<ProgramKey, GLuint, ProgramKeyHash> programs_;
     ProgramKey lastKey_{};
     GLuint lastProgram_ = 0;
@@ -111,6 +114,6 @@ private:
 uint64_t ProgramsCompiled();
 void CountProgramCompiled();
 
-}  // namespace nvgl::rc
+} // namespace nvgl::rc
 
 #endif

@@ -23,14 +23,14 @@ enum Register : uint8_t {
     kSecondary,
     kSpare0,
     kSpare1,
-    kTexture0,  // kTexture0 + i for unit i
+    kTexture0, // kTexture0 + i for unit i
     kDiscard = kTexture0 + kMaxTextureRegisters,
     kETimesF,
     kSpare0PlusSecondary,
 };
 
 enum Usage : uint8_t { kUseRGB, kUseAlpha, kUseBlue };
-enum Mapping : uint8_t {  // in the order of the enum values 0x8536..0x853D
+enum Mapping : uint8_t { // in the order of the enum values 0x8536..0x853D
     kUnsignedIdentity,
     kUnsignedInvert,
     kExpandNormal,
@@ -49,26 +49,26 @@ struct Input {
     uint8_t usage;
 };
 
-struct Portion {  // the RGB or the alpha half of a general stage
-    Input in[4];  // A, B, C, D
+struct Portion { // the RGB or the alpha half of a general stage
+    Input in[4]; // A, B, C, D
     uint8_t abOutput, cdOutput, sumOutput;
     uint8_t scale, bias;
     uint8_t abDot, cdDot, muxSum;
 };
 
 struct Stage {
-    Portion portion[2];  // 0: RGB, 1: alpha
+    Portion portion[2]; // 0: RGB, 1: alpha
 };
 
 struct State {
     bool enabled;
     bool colorSumClamp;
-    bool perStageConstants;  // general stages read stageConstant instead of constant
+    bool perStageConstants; // general stages read stageConstant instead of constant
     int numGeneral;
     float constant[2][4];
     float stageConstant[kMaxGeneralCombiners][2][4];
     Stage stage[kMaxGeneralCombiners];
-    Input final[7];  // A .. G
+    Input final[7]; // A .. G
 };
 
 // The extension's initial state.
@@ -107,6 +107,6 @@ bool GetState(const State& s, GLenum pname, GetType type, void* values);
 // Enum <-> index conversions, shared with the program generator's tests.
 GLenum RegisterEnum(uint8_t reg);
 
-}  // namespace nvgl::rc
+} // namespace nvgl::rc
 
 #endif

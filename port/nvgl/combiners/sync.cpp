@@ -13,30 +13,42 @@ namespace {
 constexpr size_t kMaxCachedPrograms = 512;
 
 uint8_t ResolveTarget(uint8_t bits) {
-    if (bits & 8) return rc::kTexCube;
-    if (bits & 16) return rc::kTexRect;
-    if (bits & 4) return rc::kTex3D;
-    if (bits & 2) return rc::kTex2D;
-    if (bits & 1) return rc::kTex1D;
+    if (bits & 8)
+        return rc::kTexCube;
+    if (bits & 16)
+        return rc::kTexRect;
+    if (bits & 4)
+        return rc::kTex3D;
+    if (bits & 2)
+        return rc::kTex2D;
+    if (bits & 1)
+        return rc::kTex1D;
     return rc::kNoTexture;
 }
 
 GLenum TargetEnum(uint8_t target) {
     switch (target) {
-        case rc::kTex1D: return GL_TEXTURE_1D;
-        case rc::kTex2D: return GL_TEXTURE_2D;
-        case rc::kTex3D: return GL_TEXTURE_3D;
-        case rc::kTexCube: return GL_TEXTURE_CUBE_MAP_ARB;
-        default: return GL_TEXTURE_RECTANGLE_ARB;
+    case rc::kTex1D:
+        return GL_TEXTURE_1D;
+    case rc::kTex2D:
+        return GL_TEXTURE_2D;
+    case rc::kTex3D:
+        return GL_TEXTURE_3D;
+    case rc::kTexCube:
+        return GL_TEXTURE_CUBE_MAP_ARB;
+    default:
+        return GL_TEXTURE_RECTANGLE_ARB;
     }
 }
 
 // The kind of the texture bound to the active unit's enabled target.
 uint8_t QueryKind(const Context& c, uint8_t target) {
-    if (target == rc::kNoTexture || !c.hostDepthTextures || !DepthTexturesSeen()) return rc::kColour;
+    if (target == rc::kNoTexture || !c.hostDepthTextures || !DepthTexturesSeen())
+        return rc::kColour;
     const GLenum name = TargetEnum(target);
     GLint base = 0;
-    if (c.hostVersion12) glGetTexParameteriv(name, GL_TEXTURE_BASE_LEVEL, &base);
+    if (c.hostVersion12)
+        glGetTexParameteriv(name, GL_TEXTURE_BASE_LEVEL, &base);
     const GLenum level = target == rc::kTexCube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB : name;
     // The depth size is GL_ARB_depth_texture's query; an SGIX host answers with the format.
     GLint depth = 0;
@@ -46,7 +58,8 @@ uint8_t QueryKind(const Context& c, uint8_t target) {
         glGetTexLevelParameteriv(level, base, GL_TEXTURE_INTERNAL_FORMAT, &depth);
         depth = IsDepthFormat(depth) ? 1 : 0;
     }
-    if (depth <= 0) return rc::kColour;
+    if (depth <= 0)
+        return rc::kColour;
     uint8_t kind = rc::kDepth;
     GLint value = 0;
     bool comparedARB = false;
@@ -55,34 +68,40 @@ uint8_t QueryKind(const Context& c, uint8_t target) {
         comparedARB = value == GL_COMPARE_R_TO_TEXTURE_ARB;
     }
     value = 0;
-    if (c.hostShadowSGIX) glGetTexParameteriv(name, GL_TEXTURE_COMPARE_SGIX, &value);
-    if (comparedARB || value != 0) kind |= rc::kCompared;
+    if (c.hostShadowSGIX)
+        glGetTexParameteriv(name, GL_TEXTURE_COMPARE_SGIX, &value);
+    if (comparedARB || value != 0)
+        kind |= rc::kCompared;
     // The host's programs compare only through their SHADOW targets (none for cube maps).
     if (comparedARB && c.hostShadowPrograms &&
         (target == rc::kTex1D || target == rc::kTex2D || target == rc::kTexRect)) {
         kind |= rc::kShadowTarget;
     }
     value = GL_LUMINANCE;
-    if (c.hostDepthMode) glGetTexParameteriv(name, GL_DEPTH_TEXTURE_MODE_ARB, &value);
-    if (value == GL_ALPHA) kind |= rc::kDepthInAlpha;
+    if (c.hostDepthMode)
+        glGetTexParameteriv(name, GL_DEPTH_TEXTURE_MODE_ARB, &value);
+    if (value == GL_ALPHA)
+        kind |= rc::kDepthInAlpha;
     return kind;
 }
 
 void RefreshTextures(Context& c, uint32_t units) {
     const uint32_t missing = units & ~c.texKnown;
-    if (missing == 0) return;
+    if (missing == 0)
+        return;
     const HostGL& h = Host();
     const HostArb& x = Arb();
     GLint active = GL_TEXTURE0;
     h.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
     for (int u = 0; u < c.textureUnits; ++u) {
-        if (!((missing >> u) & 1)) continue;
+        if (!((missing >> u) & 1))
+            continue;
         x.ActiveTexture(GL_TEXTURE0 + GLenum(u));
         const bool rect = c.hostRectangle && h.IsEnabled(GL_TEXTURE_RECTANGLE_ARB);
-        c.texTargets[u] = uint8_t((h.IsEnabled(GL_TEXTURE_1D) ? 1 : 0) |
-                                  (h.IsEnabled(GL_TEXTURE_2D) ? 2 : 0) |
-                                  (h.IsEnabled(GL_TEXTURE_3D) ? 4 : 0) |
-                                  (h.IsEnabled(GL_TEXTURE_CUBE_MAP_ARB) ? 8 : 0) | (rect ? 16 : 0));
+        c.texTargets[u] =
+            uint8_t((h.IsEnabled(GL_TEXTURE_1D) ? 1 : 0) | (h.IsEnabled(GL_TEXTURE_2D) ? 2 : 0) |
+                    (h.IsEnabled(GL_TEXTURE_3D) ? 4 : 0) |
+                    (h.IsEnabled(GL_TEXTURE_CUBE_MAP_ARB) ? 8 : 0) | (rect ? 16 : 0));
         c.texKinds[u] = QueryKind(c, ResolveTarget(c.texTargets[u]));
     }
     x.ActiveTexture(GLenum(active));
@@ -98,16 +117,21 @@ rc::FogFactor CurrentFog(Context& c) {
         h.GetIntegerv(GL_FOG_MODE, &c.fogMode);
         c.fogKnown = true;
     }
-    if (!c.fogEnabled) return rc::kFogOne;
+    if (!c.fogEnabled)
+        return rc::kFogOne;
     switch (c.fogMode) {
-        case GL_LINEAR: return rc::kFogLinear;
-        case GL_EXP2: return rc::kFogExp2;
-        default: return rc::kFogExp;
+    case GL_LINEAR:
+        return rc::kFogLinear;
+    case GL_EXP2:
+        return rc::kFogExp2;
+    default:
+        return rc::kFogExp;
     }
 }
 
 void SetHostFragmentProgram(Context& c, bool on) {
-    if (c.hostFPEnabled == int(on)) return;
+    if (c.hostFPEnabled == int(on))
+        return;
     if (on) {
         Host().Enable(GL_FRAGMENT_PROGRAM_ARB);
     } else {
@@ -184,10 +208,11 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
     return program;
 }
 
-}  // namespace
+} // namespace
 
 bool SyncCombiners(Context& c) {
-    if (!c.syncNeeded) return true;
+    if (!c.syncNeeded)
+        return true;
     c.syncNeeded = false;
     // An application's own fragment program takes precedence over the combiners, as on the
     // drivers that offer both.
@@ -203,7 +228,8 @@ bool SyncCombiners(Context& c) {
     if (c.keyDirty || c.currentProgram == 0) {
         RefreshTextures(c, rc::TextureUnitsRead(c.rc));
         uint8_t targets[rc::kMaxTextureRegisters];
-        for (int u = 0; u < rc::kMaxTextureRegisters; ++u) targets[u] = ResolveTarget(c.texTargets[u]);
+        for (int u = 0; u < rc::kMaxTextureRegisters; ++u)
+            targets[u] = ResolveTarget(c.texTargets[u]);
         rc::ProgramKey key;
         rc::MakeKey(c.rc, targets, rc::ReadsFogAlpha(c.rc) ? CurrentFog(c) : rc::kFogOne, &key,
                     c.texKinds, c.vertexDelivery);
@@ -227,11 +253,12 @@ bool SyncCombiners(Context& c) {
         c.currentReads = program != 0 ? c.programReads[program] : kAllVertexResults;
         c.keyDirty = false;
     }
-    if (c.currentProgram == 0) {  // the host refused it: draw as if the combiners were off
+    if (c.currentProgram == 0) { // the host refused it: draw as if the combiners were off
         SetHostFragmentProgram(c, c.appFragmentProgram);
         return true;
     }
-    if (!c.oursBound || c.boundOurs != c.currentProgram) BindOurs(c, c.currentProgram);
+    if (!c.oursBound || c.boundOurs != c.currentProgram)
+        BindOurs(c, c.currentProgram);
     SetHostFragmentProgram(c, true);
     if (c.constantsDirty || c.constantsFor != c.currentProgram) {
         Arb().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 0, c.rc.constant[0]);
@@ -240,8 +267,8 @@ bool SyncCombiners(Context& c) {
             for (int i = 0; i < c.rc.numGeneral; ++i) {
                 for (int k = 0; k < 2; ++k) {
                     Arb().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB,
-                                                        GLuint(rc::StageConstantLocal(i, k)),
-                                                        c.rc.stageConstant[i][k]);
+                                                      GLuint(rc::StageConstantLocal(i, k)),
+                                                      c.rc.stageConstant[i][k]);
                 }
             }
         }
@@ -251,4 +278,4 @@ bool SyncCombiners(Context& c) {
     return true;
 }
 
-}  // namespace nvgl
+} // namespace nvgl

@@ -104,13 +104,13 @@
     X(sym, gl, void, RasterPos3dv, (const GLdouble*))                                              \
     X(sym, gl, void, RasterPos4d, (GLdouble, GLdouble, GLdouble, GLdouble))                        \
     X(sym, gl, void, RasterPos4dv, (const GLdouble*))                                              \
-    X(sym, gl, void, Map1f, (GLenum, GLfloat, GLfloat, GLint, GLint, const GLfloat*))          \
-    X(sym, gl, void, Map1d, (GLenum, GLdouble, GLdouble, GLint, GLint, const GLdouble*))       \
+    X(sym, gl, void, Map1f, (GLenum, GLfloat, GLfloat, GLint, GLint, const GLfloat*))              \
+    X(sym, gl, void, Map1d, (GLenum, GLdouble, GLdouble, GLint, GLint, const GLdouble*))           \
     X(sym, gl, void, Map2f,                                                                        \
-      (GLenum, GLfloat, GLfloat, GLint, GLint, GLfloat, GLfloat, GLint, GLint, const GLfloat*))  \
+      (GLenum, GLfloat, GLfloat, GLint, GLint, GLfloat, GLfloat, GLint, GLint, const GLfloat*))    \
     X(sym, gl, void, Map2d,                                                                        \
-      (GLenum, GLdouble, GLdouble, GLint, GLint, GLdouble, GLdouble, GLint, GLint,             \
-       const GLdouble*))                                                                       \
+      (GLenum, GLdouble, GLdouble, GLint, GLint, GLdouble, GLdouble, GLint, GLint,                 \
+       const GLdouble*))                                                                           \
     X(sym, gl, void, GetMapiv, (GLenum, GLenum, GLint*))                                           \
     X(sym, gl, void, GetMapfv, (GLenum, GLenum, GLfloat*))                                         \
     X(sym, gl, void, GetMapdv, (GLenum, GLenum, GLdouble*))                                        \

@@ -23,33 +23,33 @@ constexpr uint64_t kAllVertexResults = ~uint64_t(0);
 
 // One list being compiled: the user's list split into host segments and port commands.
 struct ListEntry {
-    GLuint segment;                // host list to call, or 0 for a port command
+    GLuint segment; // host list to call, or 0 for a port command
     std::function<void()> command;
 };
 
 struct Context {
     HostContext host = nullptr;
-    HostArb arb{};  // the host's entry points for this context
+    HostArb arb{}; // the host's entry points for this context
     bool emulateRC = false;
-    bool emulateRC2 = false;  // GL_NV_register_combiners2 on top of emulateRC
+    bool emulateRC2 = false; // GL_NV_register_combiners2 on top of emulateRC
     bool emulateVP = false;
     std::string extensions;
     vp::State* vp = nullptr;
-    int textureUnits = 0;  // TEXTUREi_ARB registers offered
-    bool hostRectangle = false;  // the host has rectangle textures (a fifth texture target)
-    bool hostVersion12 = false;       // GL 1.2 or later: TEXTURE_BASE_LEVEL
-    bool hostDepthTextures = false;   // GL_ARB_depth_texture or GL_SGIX_depth_texture
-    bool hostShadow = false;          // GL_ARB_shadow: TEXTURE_COMPARE_MODE_ARB
-    bool hostShadowSGIX = false;      // GL_SGIX_shadow: TEXTURE_COMPARE_SGIX
-    bool hostDepthMode = false;       // DEPTH_TEXTURE_MODE_ARB (GL_ARB_depth_texture)
-    bool hostShadowPrograms = false;  // GL_ARB_fragment_program_shadow: the SHADOW targets
+    int textureUnits = 0;            // TEXTUREi_ARB registers offered
+    bool hostRectangle = false;      // the host has rectangle textures (a fifth texture target)
+    bool hostVersion12 = false;      // GL 1.2 or later: TEXTURE_BASE_LEVEL
+    bool hostDepthTextures = false;  // GL_ARB_depth_texture or GL_SGIX_depth_texture
+    bool hostShadow = false;         // GL_ARB_shadow: TEXTURE_COMPARE_MODE_ARB
+    bool hostShadowSGIX = false;     // GL_SGIX_shadow: TEXTURE_COMPARE_SGIX
+    bool hostDepthMode = false;      // DEPTH_TEXTURE_MODE_ARB (GL_ARB_depth_texture)
+    bool hostShadowPrograms = false; // GL_ARB_fragment_program_shadow: the SHADOW targets
 
     // Errors raised by the port, in order, ahead of the host's pending ones.
     GLenum errors[8] = {};
     int errorCount = 0;
 
     bool inBeginEnd = false;
-    bool beginRefused = false;  // the draw hook refused the last glBegin
+    bool beginRefused = false; // the draw hook refused the last glBegin
 
     // Display-list compilation.
     bool compiling = false;
@@ -57,13 +57,13 @@ struct Context {
     GLuint compileList = 0;
     bool compileHasPortContent = false;
     std::vector<ListEntry> compileEntries;
-    int executing = 0;  // >0 while port commands of a list are replayed
+    int executing = 0; // >0 while port commands of a list are replayed
     int callDepth = 0;
-    std::map<GLuint, std::vector<ListEntry>> lists;  // lists with port content
+    std::map<GLuint, std::vector<ListEntry>> lists; // lists with port content
 
     // Register combiners and what the generated program depends on.
     rc::State rc = rc::DefaultState();
-    bool appFragmentProgram = false;  // GL_FRAGMENT_PROGRAM_ARB as the application set it
+    bool appFragmentProgram = false; // GL_FRAGMENT_PROGRAM_ARB as the application set it
     struct Saved {
         GLbitfield mask;
         rc::State rc;
@@ -72,9 +72,9 @@ struct Context {
     std::vector<Saved> attribStack;
 
     // Shadow of host state the program depends on; bits are valid where `known` says so.
-    uint8_t texTargets[rc::kMaxTextureRegisters] = {};  // bit 0 1D, 1 2D, 2 3D, 3 cube, 4 rect
-    uint8_t texKinds[rc::kMaxTextureRegisters] = {};    // rc::TextureKind of the enabled target
-    uint32_t texKnown = 0;  // units whose targets (and kinds) are known
+    uint8_t texTargets[rc::kMaxTextureRegisters] = {}; // bit 0 1D, 1 2D, 2 3D, 3 cube, 4 rect
+    uint8_t texKinds[rc::kMaxTextureRegisters] = {};   // rc::TextureKind of the enabled target
+    uint32_t texKnown = 0;                             // units whose targets (and kinds) are known
     bool activeKnown = false;
     int activeUnit = 0;
     bool fogKnown = false;
@@ -82,14 +82,14 @@ struct Context {
     GLint fogMode = GL_EXP;
 
     rc::ProgramCache programs;
-    std::unordered_map<GLuint, uint64_t> programReads;  // what each reads of the vertex results
-    GLuint currentProgram = 0;   // the program for the current key
+    std::unordered_map<GLuint, uint64_t> programReads; // what each reads of the vertex results
+    GLuint currentProgram = 0;                         // the program for the current key
     // The last key whose program the host refused: not offered to it again.
     bool hasRefusedKey = false;
     rc::ProgramKey refusedKey{};
-    uint64_t currentReads = kAllVertexResults;  // of the vertex results, by currentProgram
-    uint32_t vertexDelivery = 0;  // what the vertex stage promises (rc::VertexDelivery bits)
-    bool vertexDraw = false;      // the draw being prepared sends its vertices through it
+    uint64_t currentReads = kAllVertexResults; // of the vertex results, by currentProgram
+    uint32_t vertexDelivery = 0; // what the vertex stage promises (rc::VertexDelivery bits)
+    bool vertexDraw = false;     // the draw being prepared sends its vertices through it
     bool syncNeeded = true;      // anything the draw-time work depends on changed
     bool keyDirty = true;        // the program key must be made again
     bool constantsDirty = true;  // constant colours to upload
@@ -141,8 +141,8 @@ bool CombinerIsEnabled(Context& c, GLenum cap, GLboolean* result);
 bool CombinerGet(Context& c, GLenum pname, rc::GetType type, void* values);
 void* CombinerProcAddress(const char* name);
 void* InterposedProcAddress(const char* name);
-void* ExtensionDrawProcAddress(const Context& c, const char* name);  // extension_draws.cpp
-void* FragmentProgramProcAddress(const char* name);  // fragment_program_calls.cpp
+void* ExtensionDrawProcAddress(const Context& c, const char* name); // extension_draws.cpp
+void* FragmentProgramProcAddress(const char* name);                 // fragment_program_calls.cpp
 
 // Lists (display_lists.cpp).
 void BeginCompile(Context& c, GLuint list, GLenum mode);
@@ -154,6 +154,6 @@ std::vector<GLuint> CopyNames(GLsizei n, GLenum type, const GLvoid* lists);
 bool ValidCallLists(GLsizei n, GLenum type);
 void DeleteListRecords(Context& c, GLuint list, GLsizei range);
 
-}  // namespace nvgl
+} // namespace nvgl
 
 #endif

@@ -50,14 +50,14 @@ void EmulatedNormal3f(vp::State& s, GLfloat x, GLfloat y, GLfloat z) {
 extern "C" {
 
 #define NVGL_NORMAL(suffix, T)                                                                     \
-    void APIENTRY glNormal3##suffix(T x, T y, T z) {                                             \
+    void APIENTRY glNormal3##suffix(T x, T y, T z) {                                               \
         if (nvgl::vp::State* s = nvgl::EmulatedNormal()) {                                         \
             nvgl::EmulatedNormal3f(*s, nvgl::Signed(x), nvgl::Signed(y), nvgl::Signed(z));         \
         } else {                                                                                   \
             nvgl::Host().Normal3##suffix(x, y, z);                                                 \
         }                                                                                          \
     }                                                                                              \
-    void APIENTRY glNormal3##suffix##v(const T* v) {                                             \
+    void APIENTRY glNormal3##suffix##v(const T* v) {                                               \
         if (nvgl::vp::State* s = nvgl::EmulatedNormal()) {                                         \
             nvgl::EmulatedNormal3f(*s, nvgl::Signed(v[0]), nvgl::Signed(v[1]),                     \
                                    nvgl::Signed(v[2]));                                            \
@@ -74,11 +74,11 @@ NVGL_NORMAL(d, GLdouble)
 #undef NVGL_NORMAL
 
 #define NVGL_RASTER_POS(n, suffix, T, ...)                                                         \
-    void APIENTRY glRasterPos##n##suffix(__VA_ARGS__) {                                          \
+    void APIENTRY glRasterPos##n##suffix(__VA_ARGS__) {                                            \
         if (nvgl::RasterPosAllowed())                                                              \
             nvgl::Host().RasterPos##n##suffix(NVGL_ARGS##n);                                       \
     }                                                                                              \
-    void APIENTRY glRasterPos##n##suffix##v(const T* v) {                                        \
+    void APIENTRY glRasterPos##n##suffix##v(const T* v) {                                          \
         if (nvgl::RasterPosAllowed())                                                              \
             nvgl::Host().RasterPos##n##suffix##v(v);                                               \
     }

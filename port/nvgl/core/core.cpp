@@ -26,13 +26,17 @@ thread_local HostContext cachedHost = nullptr;
 thread_local Context* cachedContext = nullptr;
 
 bool HasToken(const char* list, const char* name) {
-    if (list == nullptr) return false;
+    if (list == nullptr)
+        return false;
     const size_t n = std::strlen(name);
     for (const char* p = list; *p != '\0';) {
-        while (*p == ' ') ++p;
+        while (*p == ' ')
+            ++p;
         const char* end = p;
-        while (*end != '\0' && *end != ' ') ++end;
-        if (size_t(end - p) == n && std::strncmp(p, name, n) == 0) return true;
+        while (*end != '\0' && *end != ' ')
+            ++end;
+        if (size_t(end - p) == n && std::strncmp(p, name, n) == 0)
+            return true;
         p = end;
     }
     return false;
@@ -41,12 +45,15 @@ bool HasToken(const char* list, const char* name) {
 // Mesa's own override variable: "-NAME" takes NAME out of the extension string.
 bool OverriddenOff(const char* name) {
     const char* env = std::getenv("MESA_EXTENSION_OVERRIDE");
-    if (env == nullptr) return false;
+    if (env == nullptr)
+        return false;
     const size_t n = std::strlen(name);
     for (const char* p = env; *p != '\0';) {
-        while (*p == ' ') ++p;
+        while (*p == ' ')
+            ++p;
         const char* end = p;
-        while (*end != '\0' && *end != ' ') ++end;
+        while (*end != '\0' && *end != ' ')
+            ++end;
         if (*p == '-' && size_t(end - p - 1) == n && std::strncmp(p + 1, name, n) == 0) {
             return true;
         }
@@ -56,7 +63,8 @@ bool OverriddenOff(const char* name) {
 }
 
 // Says why the context goes without an extension the port could emulate.
-void TraceEmulation(const char* extension, bool emulated, bool carry, const char* needed, const char* host) {
+void TraceEmulation(const char* extension, bool emulated, bool carry, const char* needed,
+                    const char* host) {
     if (emulated) {
         port::Trace(port::Layer::nvgl, "emulating %s", extension);
     } else if (HasToken(host, extension)) {
@@ -64,7 +72,8 @@ void TraceEmulation(const char* extension, bool emulated, bool carry, const char
     } else if (!carry) {
         port::Trace(port::Layer::nvgl, "not emulating %s: the host lacks %s", extension, needed);
     } else {
-        port::Trace(port::Layer::nvgl, "not emulating %s: MESA_EXTENSION_OVERRIDE takes it out", extension);
+        port::Trace(port::Layer::nvgl, "not emulating %s: MESA_EXTENSION_OVERRIDE takes it out",
+                    extension);
     }
 }
 
@@ -106,8 +115,8 @@ bool InitContext(Context* c, HostContext host) try {
     c->hostRectangle = HasToken(names, "GL_ARB_texture_rectangle") ||
                        HasToken(names, "GL_NV_texture_rectangle") ||
                        HasToken(names, "GL_EXT_texture_rectangle");
-    c->hostDepthTextures = HasToken(names, "GL_ARB_depth_texture") ||
-                           HasToken(names, "GL_SGIX_depth_texture");
+    c->hostDepthTextures =
+        HasToken(names, "GL_ARB_depth_texture") || HasToken(names, "GL_SGIX_depth_texture");
     const char* version = reinterpret_cast<const char*>(Host().GetString(GL_VERSION));
     int major = 0, minor = 0;
     if (version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2) {
@@ -118,16 +127,22 @@ bool InitContext(Context* c, HostContext host) try {
     c->hostDepthMode = HasToken(names, "GL_ARB_depth_texture");
     c->hostShadowPrograms = HasToken(names, "GL_ARB_fragment_program_shadow");
     c->extensions = names != nullptr ? names : "";
-    while (!c->extensions.empty() && c->extensions.back() == ' ') c->extensions.pop_back();
-    if (c->emulateRC) c->extensions += " GL_NV_register_combiners";
-    if (c->emulateRC2) c->extensions += " GL_NV_register_combiners2";
-    if (c->emulateVP) c->extensions += " GL_NV_vertex_program GL_NV_vertex_program1_1";
-    TraceEmulation("GL_NV_register_combiners", c->emulateRC, carryRC, "GL_ARB_fragment_program", names);
+    while (!c->extensions.empty() && c->extensions.back() == ' ')
+        c->extensions.pop_back();
+    if (c->emulateRC)
+        c->extensions += " GL_NV_register_combiners";
+    if (c->emulateRC2)
+        c->extensions += " GL_NV_register_combiners2";
+    if (c->emulateVP)
+        c->extensions += " GL_NV_vertex_program GL_NV_vertex_program1_1";
+    TraceEmulation("GL_NV_register_combiners", c->emulateRC, carryRC, "GL_ARB_fragment_program",
+                   names);
     TraceEmulation("GL_NV_vertex_program", c->emulateVP, carryVP, "GL_ARB_vertex_program", names);
     GLint units = 0;
     Host().GetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-    c->textureUnits = units < 0 ? 0 : units > rc::kMaxTextureRegisters ? rc::kMaxTextureRegisters
-                                                                          : units;
+    c->textureUnits = units < 0                          ? 0
+                      : units > rc::kMaxTextureRegisters ? rc::kMaxTextureRegisters
+                                                         : units;
     // Deeper than any host's attribute stack (the GL asks for 16): a push never allocates.
     c->attribStack.reserve(32);
     c->vp = vp::CreateState(c->emulateVP);
@@ -139,16 +154,19 @@ bool InitContext(Context* c, HostContext host) try {
 void Enqueue(Context& c, GLenum error) {
     // Like the GL's error flags: a code already pending is not recorded twice.
     for (int i = 0; i < c.errorCount; ++i) {
-        if (c.errors[i] == error) return;
+        if (c.errors[i] == error)
+            return;
     }
-    if (c.errorCount < int(sizeof(c.errors) / sizeof(c.errors[0]))) c.errors[c.errorCount++] = error;
+    if (c.errorCount < int(sizeof(c.errors) / sizeof(c.errors[0])))
+        c.errors[c.errorCount++] = error;
 }
 
-}  // namespace
+} // namespace
 
 Context* CurrentContext() {
     HostContext host = CurrentHostContext();
-    if (host == cachedHost) return cachedContext;
+    if (host == cachedHost)
+        return cachedContext;
     Context* c = nullptr;
     bool fresh = false;
     if (host != nullptr) {
@@ -160,7 +178,8 @@ Context* CurrentContext() {
                 fresh = slot != nullptr;
             }
             c = slot;
-            if (c == nullptr) Contexts().erase(host);
+            if (c == nullptr)
+                Contexts().erase(host);
         } catch (const std::bad_alloc&) {
             c = nullptr;
         }
@@ -179,32 +198,39 @@ Context* CurrentContext() {
         cachedContext = nullptr;
     }
     if (c == nullptr && host != nullptr) {
-        port::Refuse(port::Layer::nvgl, "no memory for the state of context %p: the context goes "
-                     "without the emulation", static_cast<void*>(host));
+        port::Refuse(port::Layer::nvgl,
+                     "no memory for the state of context %p: the context goes "
+                     "without the emulation",
+                     static_cast<void*>(host));
     }
     return c;
 }
 
 void RaiseError(GLenum error) {
     Context* c = CurrentContext();
-    if (c == nullptr) return;
-    port::Trace(port::Layer::nvgl, "a call refused with %s (0x%04X)", ErrorName(error), unsigned(error));
+    if (c == nullptr)
+        return;
+    port::Trace(port::Layer::nvgl, "a call refused with %s (0x%04X)", ErrorName(error),
+                unsigned(error));
     DrainHostErrors(*c);
     Enqueue(*c, error);
 }
 
 void DrainHostErrors(Context& c) {
     // The host's glGetError is itself an error between glBegin and glEnd.
-    if (c.inBeginEnd) return;
+    if (c.inBeginEnd)
+        return;
     for (int i = 0; i < 16; ++i) {
         const GLenum pending = Host().GetError();
-        if (pending == GL_NO_ERROR) break;
+        if (pending == GL_NO_ERROR)
+            break;
         Enqueue(c, pending);
     }
 }
 
 GLenum TakeError(Context& c) {
-    if (c.errorCount == 0 || c.inBeginEnd) return Host().GetError();
+    if (c.errorCount == 0 || c.inBeginEnd)
+        return Host().GetError();
     const GLenum e = c.errors[0];
     std::memmove(c.errors, c.errors + 1, sizeof(GLenum) * size_t(c.errorCount - 1));
     --c.errorCount;
@@ -212,7 +238,8 @@ GLenum TakeError(Context& c) {
 }
 
 const HostArb& Arb() {
-    if (Context* c = CurrentContext()) return c->arb;
+    if (Context* c = CurrentContext())
+        return c->arb;
     static const HostArb none = [] {
         HostArb a{};
         LookUpArb(a);
@@ -243,23 +270,30 @@ bool CompilingList() {
 
 bool RecordInList(std::function<void()> replay) {
     Context* c = CurrentContext();
-    if (c == nullptr || !c->Recording()) return false;
+    if (c == nullptr || !c->Recording())
+        return false;
     RecordCommand(*c, std::move(replay));
     return true;
 }
 
 void* GetProcAddress(const char* name) {
     Context* c = CurrentContext();
-    if (c == nullptr || name == nullptr) return nullptr;
+    if (c == nullptr || name == nullptr)
+        return nullptr;
     if (c->emulateRC) {
-        if (void* p = CombinerProcAddress(name)) return p;
-        if (void* p = FragmentProgramProcAddress(name)) return p;
+        if (void* p = CombinerProcAddress(name))
+            return p;
+        if (void* p = FragmentProgramProcAddress(name))
+            return p;
     }
     if (c->emulateVP) {
-        if (void* p = vp::GetProcAddress(name)) return p;
+        if (void* p = vp::GetProcAddress(name))
+            return p;
     }
-    if (!c->Active()) return nullptr;
-    if (void* p = ExtensionDrawProcAddress(*c, name)) return p;
+    if (!c->Active())
+        return nullptr;
+    if (void* p = ExtensionDrawProcAddress(*c, name))
+        return p;
     return InterposedProcAddress(name);
     return nullptr;
 }
@@ -267,9 +301,11 @@ void* GetProcAddress(const char* name) {
 void ForgetContext(HostContext context) {
     std::lock_guard<Mutex> lock(contextsMutex);
     auto it = Contexts().find(context);
-    if (it == Contexts().end()) return;
+    if (it == Contexts().end())
+        return;
     // Host objects (programs, hidden lists) go with the context itself.
-    if (it->second->vp != nullptr) vp::DestroyState(it->second->vp);
+    if (it->second->vp != nullptr)
+        vp::DestroyState(it->second->vp);
     delete it->second;
     Contexts().erase(it);
     if (cachedHost == context) {
@@ -278,11 +314,12 @@ void ForgetContext(HostContext context) {
     }
 }
 
-}  // namespace nvgl
+} // namespace nvgl
 
 nvgl::vp::State& nvgl::vp::Current() {
     nvgl::Context* c = nvgl::CurrentContext();
-    if (c != nullptr && c->vp != nullptr) return *c->vp;
+    if (c != nullptr && c->vp != nullptr)
+        return *c->vp;
     // No context: a state of its own, so callers never see null.
     static State* const none = CreateState(false);
     return *none;

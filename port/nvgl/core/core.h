@@ -65,10 +65,8 @@ bool CompilingList();
 
 // An entry point of the emulation behind a guard: memory that runs out inside it is the GL's
 // GL_OUT_OF_MEMORY, and no exception crosses the application's C call.
-template <auto F>
-struct OutOfMemoryGuard;
-template <class R, class... A, R(APIENTRY* F)(A...)>
-struct OutOfMemoryGuard<F> {
+template <auto F> struct OutOfMemoryGuard;
+template <class R, class... A, R(APIENTRY* F)(A...)> struct OutOfMemoryGuard<F> {
     static R APIENTRY Call(A... a) noexcept {
         try {
             return F(a...);
@@ -79,6 +77,6 @@ struct OutOfMemoryGuard<F> {
     }
 };
 
-}  // namespace nvgl
+} // namespace nvgl
 
 #endif

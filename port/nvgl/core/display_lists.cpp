@@ -10,7 +10,7 @@
 namespace nvgl {
 namespace {
 
-constexpr int kMaxNesting = 64;  // the GL's minimum GL_MAX_LIST_NESTING
+constexpr int kMaxNesting = 64; // the GL's minimum GL_MAX_LIST_NESTING
 
 // Room for n more entries of the list being compiled; false (with GL_OUT_OF_MEMORY raised)
 // when there is none.
@@ -38,30 +38,37 @@ void OpenSegment(Context& c) {
 }
 
 void CloseSegment(Context& c) {
-    if (c.segmentOpen) Host().EndList();
+    if (c.segmentOpen)
+        Host().EndList();
     c.segmentOpen = false;
 }
 
 void FreeRecord(GLuint list, const std::vector<ListEntry>& entries) {
     for (const ListEntry& e : entries) {
-        if (e.segment != 0 && e.segment != list) Host().DeleteLists(e.segment, 1);
+        if (e.segment != 0 && e.segment != list)
+            Host().DeleteLists(e.segment, 1);
     }
 }
 
 // Bytes per name of glCallLists' types; 0 for an invalid type.
 int NameSize(GLenum type) {
     switch (type) {
-        case GL_BYTE:
-        case GL_UNSIGNED_BYTE: return 1;
-        case GL_SHORT:
-        case GL_UNSIGNED_SHORT:
-        case GL_2_BYTES: return 2;
-        case GL_3_BYTES: return 3;
-        case GL_INT:
-        case GL_UNSIGNED_INT:
-        case GL_FLOAT:
-        case GL_4_BYTES: return 4;
-        default: return 0;
+    case GL_BYTE:
+    case GL_UNSIGNED_BYTE:
+        return 1;
+    case GL_SHORT:
+    case GL_UNSIGNED_SHORT:
+    case GL_2_BYTES:
+        return 2;
+    case GL_3_BYTES:
+        return 3;
+    case GL_INT:
+    case GL_UNSIGNED_INT:
+    case GL_FLOAT:
+    case GL_4_BYTES:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -70,28 +77,37 @@ int NameSize(GLenum type) {
 GLuint NameAt(GLenum type, const GLvoid* lists, GLsizei i) {
     const auto* b = static_cast<const unsigned char*>(lists);
     switch (type) {
-        case GL_BYTE: return GLuint(GLint(static_cast<const GLbyte*>(lists)[i]));
-        case GL_UNSIGNED_BYTE: return b[i];
-        case GL_SHORT: return GLuint(GLint(static_cast<const GLshort*>(lists)[i]));
-        case GL_UNSIGNED_SHORT: return static_cast<const GLushort*>(lists)[i];
-        case GL_INT: return GLuint(static_cast<const GLint*>(lists)[i]);
-        case GL_UNSIGNED_INT: return static_cast<const GLuint*>(lists)[i];
-        case GL_FLOAT: return GLuint(GLint(static_cast<const GLfloat*>(lists)[i]));
-        case GL_2_BYTES: return GLuint(b[2 * i]) * 256u + b[2 * i + 1];
-        case GL_3_BYTES:
-            return (GLuint(b[3 * i]) * 256u + b[3 * i + 1]) * 256u + b[3 * i + 2];
-        default:
-            return ((GLuint(b[4 * i]) * 256u + b[4 * i + 1]) * 256u + b[4 * i + 2]) * 256u +
-                   b[4 * i + 3];
+    case GL_BYTE:
+        return GLuint(GLint(static_cast<const GLbyte*>(lists)[i]));
+    case GL_UNSIGNED_BYTE:
+        return b[i];
+    case GL_SHORT:
+        return GLuint(GLint(static_cast<const GLshort*>(lists)[i]));
+    case GL_UNSIGNED_SHORT:
+        return static_cast<const GLushort*>(lists)[i];
+    case GL_INT:
+        return GLuint(static_cast<const GLint*>(lists)[i]);
+    case GL_UNSIGNED_INT:
+        return static_cast<const GLuint*>(lists)[i];
+    case GL_FLOAT:
+        return GLuint(GLint(static_cast<const GLfloat*>(lists)[i]));
+    case GL_2_BYTES:
+        return GLuint(b[2 * i]) * 256u + b[2 * i + 1];
+    case GL_3_BYTES:
+        return (GLuint(b[3 * i]) * 256u + b[3 * i + 1]) * 256u + b[3 * i + 2];
+    default:
+        return ((GLuint(b[4 * i]) * 256u + b[4 * i + 1]) * 256u + b[4 * i + 2]) * 256u +
+               b[4 * i + 3];
     }
 }
 
-}  // namespace
+} // namespace
 
 void RecordCommand(Context& c, std::function<void()> command) {
     // The command and the segment after it; without room the command is not kept, and the
     // error says so.
-    if (!RoomForEntries(c, 2)) return;
+    if (!RoomForEntries(c, 2))
+        return;
     CloseSegment(c);
     c.compileHasPortContent = true;
     c.compileEntries.push_back({0, std::move(command)});
@@ -107,7 +123,8 @@ void RecordCommand(Context& c, std::function<void()> command) {
 
 void BeginCompile(Context& c, GLuint list, GLenum mode) {
     c.compileEntries.clear();
-    if (!RoomForEntries(c, 2)) return;  // no list is begun
+    if (!RoomForEntries(c, 2))
+        return; // no list is begun
     Host().NewList(list, mode);
     c.compiling = true;
     c.compileMode = mode;
@@ -152,10 +169,12 @@ bool PrepareDrawWhileCompiling(Context& c, bool (*prepare)(Context&)) {
 }
 
 void ExecuteList(Context& c, GLuint list) {
-    if (c.callDepth >= kMaxNesting) return;
+    if (c.callDepth >= kMaxNesting)
+        return;
     auto it = c.lists.find(list);
     if (it == c.lists.end()) {
-        if (!PrepareDraw(c)) return;
+        if (!PrepareDraw(c))
+            return;
         Host().CallList(list);
         ForgetHostShadow(c);
         return;
@@ -180,7 +199,8 @@ void ExecuteList(Context& c, GLuint list) {
 void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists) {
     const HostGL& h = Host();
     if (n <= 0 || NameSize(type) == 0 || lists == nullptr || c.lists.empty()) {
-        if (!PrepareDraw(c)) return;
+        if (!PrepareDraw(c))
+            return;
         h.CallLists(n, type, lists);
         ForgetHostShadow(c);
         return;
@@ -192,26 +212,33 @@ void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists) {
         anyOurs = c.lists.count(GLuint(base) + NameAt(type, lists, i)) != 0;
     }
     if (!anyOurs) {
-        if (!PrepareDraw(c)) return;
+        if (!PrepareDraw(c))
+            return;
         h.CallLists(n, type, lists);
         ForgetHostShadow(c);
         return;
     }
-    for (GLsizei i = 0; i < n; ++i) ExecuteList(c, GLuint(base) + NameAt(type, lists, i));
+    for (GLsizei i = 0; i < n; ++i)
+        ExecuteList(c, GLuint(base) + NameAt(type, lists, i));
 }
 
 std::vector<GLuint> CopyNames(GLsizei n, GLenum type, const GLvoid* lists) {
     std::vector<GLuint> names;
-    if (n <= 0 || NameSize(type) == 0 || lists == nullptr) return names;
+    if (n <= 0 || NameSize(type) == 0 || lists == nullptr)
+        return names;
     names.resize(size_t(n));
-    for (GLsizei i = 0; i < n; ++i) names[size_t(i)] = NameAt(type, lists, i);
+    for (GLsizei i = 0; i < n; ++i)
+        names[size_t(i)] = NameAt(type, lists, i);
     return names;
 }
 
-bool ValidCallLists(GLsizei n, GLenum type) { return n >= 0 && NameSize(type) != 0; }
+bool ValidCallLists(GLsizei n, GLenum type) {
+    return n >= 0 && NameSize(type) != 0;
+}
 
 void DeleteListRecords(Context& c, GLuint list, GLsizei range) {
-    if (range <= 0) return;
+    if (range <= 0)
+        return;
     const uint64_t end = uint64_t(list) + uint64_t(range);
     for (auto it = c.lists.lower_bound(list); it != c.lists.end() && it->first < end;) {
         FreeRecord(it->first, it->second);
@@ -219,4 +246,4 @@ void DeleteListRecords(Context& c, GLuint list, GLsizei range) {
     }
 }
 
-}  // namespace nvgl
+} // namespace nvgl

@@ -25,8 +25,10 @@ bool IsTextureTarget(GLenum cap) {
 // Caps whose enable a compiled list must keep as a port command: the emulation's own, and
 // the ones the generated program depends on.
 bool IsPortCap(const Context& c, GLenum cap) {
-    if (c.emulateVP && IsVertexProgramCap(cap)) return true;
-    if (c.emulateRC2 && cap == GL_PER_STAGE_CONSTANTS_NV) return true;
+    if (c.emulateVP && IsVertexProgramCap(cap))
+        return true;
+    if (c.emulateRC2 && cap == GL_PER_STAGE_CONSTANTS_NV)
+        return true;
     return c.emulateRC && (cap == GL_REGISTER_COMBINERS_NV || cap == GL_FRAGMENT_PROGRAM_ARB ||
                            IsTextureTarget(cap));
 }
@@ -39,8 +41,10 @@ void SetCap(GLenum cap, bool on) {
             RecordCommand(*c, [cap, on] { SetCap(cap, on); });
             return;
         }
-        if (c->emulateVP && !c->CompileOnly() && vp::SetEnable(*c->vp, cap, on)) return;
-        if (c->emulateRC && !c->CompileOnly() && CombinerSetEnable(*c, cap, on)) return;
+        if (c->emulateVP && !c->CompileOnly() && vp::SetEnable(*c->vp, cap, on))
+            return;
+        if (c->emulateRC && !c->CompileOnly() && CombinerSetEnable(*c, cap, on))
+            return;
     }
     if (on) {
         h.Enable(cap);
@@ -58,19 +62,25 @@ uint32_t Delivery(uint64_t unwritten) {
     const auto all = [unwritten](int shift, uint64_t bits) {
         return ((unwritten >> shift) & bits) == bits;
     };
-    if (all(rc::kReadPrimary, 0x7)) d |= rc::kPrimaryRGBZero;
-    if (all(rc::kReadPrimary, 0x8)) d |= rc::kPrimaryAlphaOne;
-    if (all(rc::kReadSecondary, 0x7)) d |= rc::kSecondaryRGBZero;
-    if (all(rc::kReadSecondary, 0x8)) d |= rc::kSecondaryAlphaOne;
+    if (all(rc::kReadPrimary, 0x7))
+        d |= rc::kPrimaryRGBZero;
+    if (all(rc::kReadPrimary, 0x8))
+        d |= rc::kPrimaryAlphaOne;
+    if (all(rc::kReadSecondary, 0x7))
+        d |= rc::kSecondaryRGBZero;
+    if (all(rc::kReadSecondary, 0x8))
+        d |= rc::kSecondaryAlphaOne;
     for (int u = 0; u < rc::kMaxTextureRegisters; ++u) {
-        if (all(rc::kReadTexCoord0 + 4 * u, 0x8)) d |= rc::kTexCoordQOne << u;
+        if (all(rc::kReadTexCoord0 + 4 * u, 0x8))
+            d |= rc::kTexCoordQOne << u;
     }
     return d;
 }
 
 void NoteVertexDelivery(Context& c) {
     const uint32_t delivered = c.emulateVP && c.vertexDraw ? Delivery(vp::Unwritten(*c.vp)) : 0;
-    if (delivered == c.vertexDelivery) return;
+    if (delivered == c.vertexDelivery)
+        return;
     c.vertexDelivery = delivered;
     c.keyDirty = true;
     c.syncNeeded = true;
@@ -78,12 +88,16 @@ void NoteVertexDelivery(Context& c) {
 
 bool PrepareDrawNow(Context& c) {
     // A list called between glBegin and glEnd: programs cannot change there.
-    if (c.inBeginEnd) return true;
+    if (c.inBeginEnd)
+        return true;
     uint64_t reads = kAllVertexResults;
     if (c.emulateRC) {
-        if (c.rc.enabled) NoteVertexDelivery(c);
-        if (!SyncCombiners(c)) return false;
-        if (c.rc.enabled && c.currentProgram != 0) reads = c.currentReads;
+        if (c.rc.enabled)
+            NoteVertexDelivery(c);
+        if (!SyncCombiners(c))
+            return false;
+        if (c.rc.enabled && c.currentProgram != 0)
+            reads = c.currentReads;
     }
     return !c.emulateVP || vp::PrepareDraw(*c.vp, reads);
 }
@@ -108,7 +122,8 @@ bool PushPortAttrib(Context& c, GLbitfield mask) {
 Context none;
 Context* DrawContext(bool vertices = true) {
     Context* c = CurrentContext();
-    if (c == nullptr || !c->Active()) return &none;
+    if (c == nullptr || !c->Active())
+        return &none;
     c->vertexDraw = vertices;
     const bool ok = PrepareDraw(*c);
     c->vertexDraw = false;
@@ -117,7 +132,8 @@ Context* DrawContext(bool vertices = true) {
 
 void UnitChanged(GLenum texture) {
     Context* c = CurrentContext();
-    if (c == nullptr || !c->emulateRC || c->CompileOnly() || c->inBeginEnd) return;
+    if (c == nullptr || !c->emulateRC || c->CompileOnly() || c->inBeginEnd)
+        return;
     const GLuint unit = texture - GL_TEXTURE0;
     c->activeKnown = texture >= GL_TEXTURE0 && unit < GLuint(c->textureUnits);
     c->activeUnit = int(unit);
@@ -125,7 +141,8 @@ void UnitChanged(GLenum texture) {
 
 void FogChanged(GLenum pname) {
     Context* c = CurrentContext();
-    if (c == nullptr || !c->emulateRC || pname != GL_FOG_MODE) return;
+    if (c == nullptr || !c->emulateRC || pname != GL_FOG_MODE)
+        return;
     c->fogKnown = false;
     c->keyDirty = true;
     c->syncNeeded = true;
@@ -145,7 +162,8 @@ bool IsKindParameter(GLenum pname) {
 // a list compiles without executing changes nothing now (calling the list forgets every unit
 // anyway); `immediate` ones are never compiled.
 void TexturesChanged(bool activeUnitOnly, bool immediate = false) {
-    if (!depthTexturesSeen.load(std::memory_order_relaxed)) return;
+    if (!depthTexturesSeen.load(std::memory_order_relaxed))
+        return;
     Context* c = CurrentContext();
     if (c == nullptr || !c->emulateRC || (c->CompileOnly() && !immediate) || c->inBeginEnd) {
         return;
@@ -160,7 +178,8 @@ void TexturesChanged(bool activeUnitOnly, bool immediate = false) {
 }
 
 void TextureDefined(GLint format) {
-    if (IsDepthFormat(format)) NoteDepthTextures();
+    if (IsDepthFormat(format))
+        NoteDepthTextures();
     TexturesChanged(false);
 }
 
@@ -169,25 +188,29 @@ void TextureParameter(GLenum pname) {
         pname == GL_DEPTH_TEXTURE_MODE_ARB) {
         NoteDepthTextures();
     }
-    if (IsKindParameter(pname)) TexturesChanged(false);
+    if (IsKindParameter(pname))
+        TexturesChanged(false);
 }
 
 template <class T>
-void Get(GLenum pname, T* values, rc::GetType type,
-         bool (*vpGet)(vp::State&, GLenum, T*), void(APIENTRY* host)(GLenum, T*)) {
+void Get(GLenum pname, T* values, rc::GetType type, bool (*vpGet)(vp::State&, GLenum, T*),
+         void(APIENTRY* host)(GLenum, T*)) {
     Context* c = CurrentContext();
     if (c != nullptr && c->Active()) {
-        if (c->emulateVP && vpGet(*c->vp, pname, values)) return;
-        if (c->emulateRC && CombinerGet(*c, pname, type, values)) return;
+        if (c->emulateVP && vpGet(*c->vp, pname, values))
+            return;
+        if (c->emulateRC && CombinerGet(*c, pname, type, values))
+            return;
     }
     host(pname, values);
 }
 
-}  // namespace
+} // namespace
 
 bool PrepareDraw(Context& c) {
     if (c.Recording()) {
-        if (c.compileMode == GL_COMPILE) return true;  // nothing is drawn now
+        if (c.compileMode == GL_COMPILE)
+            return true; // nothing is drawn now
         return PrepareDrawWhileCompiling(c, &PrepareDrawNow);
     }
     return PrepareDrawNow(c);
@@ -195,20 +218,26 @@ bool PrepareDraw(Context& c) {
 
 bool IsDepthFormat(GLint format) {
     switch (format) {
-        case GL_DEPTH_COMPONENT:
-        case GL_DEPTH_COMPONENT16_ARB:
-        case GL_DEPTH_COMPONENT24_ARB:
-        case GL_DEPTH_COMPONENT32_ARB:
-        case GL_DEPTH_COMPONENT32F:
-        case GL_DEPTH_STENCIL:
-        case GL_DEPTH24_STENCIL8:
-        case GL_DEPTH32F_STENCIL8: return true;
-        default: return false;
+    case GL_DEPTH_COMPONENT:
+    case GL_DEPTH_COMPONENT16_ARB:
+    case GL_DEPTH_COMPONENT24_ARB:
+    case GL_DEPTH_COMPONENT32_ARB:
+    case GL_DEPTH_COMPONENT32F:
+    case GL_DEPTH_STENCIL:
+    case GL_DEPTH24_STENCIL8:
+    case GL_DEPTH32F_STENCIL8:
+        return true;
+    default:
+        return false;
     }
 }
 
-bool DepthTexturesSeen() { return depthTexturesSeen.load(std::memory_order_relaxed); }
-void NoteDepthTextures() { depthTexturesSeen.store(true, std::memory_order_relaxed); }
+bool DepthTexturesSeen() {
+    return depthTexturesSeen.load(std::memory_order_relaxed);
+}
+void NoteDepthTextures() {
+    depthTexturesSeen.store(true, std::memory_order_relaxed);
+}
 
 void ForgetHostShadow(Context& c) {
     // A list may have bound a fragment program of the application's: bind ours again.
@@ -220,7 +249,7 @@ void ForgetHostShadow(Context& c) {
     c.syncNeeded = true;
 }
 
-}  // namespace nvgl
+} // namespace nvgl
 
 using nvgl::Context;
 using nvgl::CurrentContext;
@@ -228,28 +257,36 @@ using nvgl::Host;
 
 extern "C" {
 
-void APIENTRY glEnable(GLenum cap) { nvgl::SetCap(cap, true); }
-void APIENTRY glDisable(GLenum cap) { nvgl::SetCap(cap, false); }
+void APIENTRY glEnable(GLenum cap) {
+    nvgl::SetCap(cap, true);
+}
+void APIENTRY glDisable(GLenum cap) {
+    nvgl::SetCap(cap, false);
+}
 
 GLboolean APIENTRY glIsEnabled(GLenum cap) {
     Context* c = CurrentContext();
     if (c != nullptr && c->Active()) {
         GLboolean result = GL_FALSE;
-        if (c->emulateVP && nvgl::vp::IsEnabled(*c->vp, cap, &result)) return result;
-        if (c->emulateRC && nvgl::CombinerIsEnabled(*c, cap, &result)) return result;
+        if (c->emulateVP && nvgl::vp::IsEnabled(*c->vp, cap, &result))
+            return result;
+        if (c->emulateRC && nvgl::CombinerIsEnabled(*c, cap, &result))
+            return result;
     }
     return Host().IsEnabled(cap);
 }
 
 void APIENTRY glEnableClientState(GLenum array) {
     Context* c = CurrentContext();
-    if (c != nullptr && c->emulateVP && nvgl::vp::SetClientEnable(*c->vp, array, true)) return;
+    if (c != nullptr && c->emulateVP && nvgl::vp::SetClientEnable(*c->vp, array, true))
+        return;
     Host().EnableClientState(array);
 }
 
 void APIENTRY glDisableClientState(GLenum array) {
     Context* c = CurrentContext();
-    if (c != nullptr && c->emulateVP && nvgl::vp::SetClientEnable(*c->vp, array, false)) return;
+    if (c != nullptr && c->emulateVP && nvgl::vp::SetClientEnable(*c->vp, array, false))
+        return;
     Host().DisableClientState(array);
 }
 
@@ -265,13 +302,13 @@ void APIENTRY glGetFloatv(GLenum pname, GLfloat* params) {
     nvgl::Get(pname, params, nvgl::rc::GetType::Float, &nvgl::vp::GetFloatv, Host().GetFloatv);
 }
 void APIENTRY glGetDoublev(GLenum pname, GLdouble* params) {
-    nvgl::Get(pname, params, nvgl::rc::GetType::Double, &nvgl::vp::GetDoublev,
-              Host().GetDoublev);
+    nvgl::Get(pname, params, nvgl::rc::GetType::Double, &nvgl::vp::GetDoublev, Host().GetDoublev);
 }
 
 GLenum APIENTRY glGetError(void) {
     Context* c = CurrentContext();
-    if (c != nullptr && c->Active()) return nvgl::TakeError(*c);
+    if (c != nullptr && c->Active())
+        return nvgl::TakeError(*c);
     return Host().GetError();
 }
 
@@ -295,7 +332,8 @@ void APIENTRY glPushAttrib(GLbitfield mask) {
         return;
     }
     h.PushAttrib(mask);
-    if (c->inBeginEnd) return;  // refused by the host
+    if (c->inBeginEnd)
+        return; // refused by the host
     // The host's depth says whether the push happened (it does not on overflow).
     GLint depth = 0;
     h.GetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
@@ -321,10 +359,12 @@ void APIENTRY glPopAttrib(void) {
         return;
     }
     h.PopAttrib();
-    if (c->inBeginEnd) return;
+    if (c->inBeginEnd)
+        return;
     GLint depth = 0;
     h.GetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
-    if (depth < 0) depth = 0;
+    if (depth < 0)
+        depth = 0;
     // Nothing popped on underflow; more than one only if the stacks had drifted apart.
     while (GLint(c->attribStack.size()) > depth) {
         const Context::Saved& saved = c->attribStack.back();
@@ -340,9 +380,11 @@ void APIENTRY glPopAttrib(void) {
             c->rc.enabled = saved.rc.enabled;
             c->rc.perStageConstants = saved.rc.perStageConstants;
         }
-        if (saved.mask & GL_ENABLE_BIT) c->appFragmentProgram = saved.appFragmentProgram;
+        if (saved.mask & GL_ENABLE_BIT)
+            c->appFragmentProgram = saved.appFragmentProgram;
         c->attribStack.pop_back();
-        if (c->emulateVP) nvgl::vp::PopAttrib(*c->vp);
+        if (c->emulateVP)
+            nvgl::vp::PopAttrib(*c->vp);
     }
     // The host restored enables and units the shadow cannot follow.
     nvgl::ForgetHostShadow(*c);
@@ -353,7 +395,8 @@ void APIENTRY glPushClientAttrib(GLbitfield mask) {
     Context* c = CurrentContext();
     const nvgl::HostGL& h = Host();
     h.PushClientAttrib(mask);
-    if (c == nullptr || !c->emulateVP || c->inBeginEnd) return;
+    if (c == nullptr || !c->emulateVP || c->inBeginEnd)
+        return;
     GLint depth = 0;
     h.GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
     for (; c->clientDepth < depth; ++c->clientDepth) {
@@ -369,7 +412,8 @@ void APIENTRY glPopClientAttrib(void) {
     Context* c = CurrentContext();
     const nvgl::HostGL& h = Host();
     h.PopClientAttrib();
-    if (c == nullptr || !c->emulateVP || c->inBeginEnd) return;
+    if (c == nullptr || !c->emulateVP || c->inBeginEnd)
+        return;
     GLint depth = 0;
     h.GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
     for (; c->clientDepth > depth && c->clientDepth > 0; --c->clientDepth) {
@@ -385,7 +429,8 @@ void APIENTRY glMatrixMode(GLenum mode) {
             nvgl::RecordCommand(*c, [mode] { glMatrixMode(mode); });
             return;
         }
-        if (!c->CompileOnly() && nvgl::vp::MatrixMode(*c->vp, mode)) return;
+        if (!c->CompileOnly() && nvgl::vp::MatrixMode(*c->vp, mode))
+            return;
     }
     Host().MatrixMode(mode);
 }
@@ -394,7 +439,7 @@ void APIENTRY glNewList(GLuint list, GLenum mode) {
     Context* c = CurrentContext();
     const bool valid = list != 0 && (mode == GL_COMPILE || mode == GL_COMPILE_AND_EXECUTE);
     if (c == nullptr || !c->Active() || c->compiling || c->inBeginEnd || !valid) {
-        Host().NewList(list, mode);  // the host raises whatever error applies
+        Host().NewList(list, mode); // the host raises whatever error applies
         return;
     }
     nvgl::BeginCompile(*c, list, mode);
@@ -432,11 +477,10 @@ void APIENTRY glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
     if (c->Recording() && nvgl::ValidCallLists(n, type)) {
         try {
             auto names = nvgl::CopyNames(n, type, lists);
-            nvgl::RecordCommand(*c, [names] {
-                glCallLists(GLsizei(names.size()), GL_UNSIGNED_INT, names.data());
-            });
+            nvgl::RecordCommand(
+                *c, [names] { glCallLists(GLsizei(names.size()), GL_UNSIGNED_INT, names.data()); });
         } catch (const std::bad_alloc&) {
-            nvgl::RaiseError(GL_OUT_OF_MEMORY);  // the call is not kept
+            nvgl::RaiseError(GL_OUT_OF_MEMORY); // the call is not kept
         }
         return;
     }
@@ -449,7 +493,8 @@ void APIENTRY glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
 
 void APIENTRY glDeleteLists(GLuint list, GLsizei range) {
     Context* c = CurrentContext();
-    if (c != nullptr && c->Active() && !c->inBeginEnd) nvgl::DeleteListRecords(*c, list, range);
+    if (c != nullptr && c->Active() && !c->inBeginEnd)
+        nvgl::DeleteListRecords(*c, list, range);
     Host().DeleteLists(list, range);
 }
 
@@ -457,11 +502,13 @@ void APIENTRY glBegin(GLenum mode) {
     Context* c = nvgl::DrawContext();
     if (c == nullptr) {
         // Refused: its glEnd must not reach the host either (that would be a second error).
-        if (Context* current = CurrentContext()) current->beginRefused = true;
+        if (Context* current = CurrentContext())
+            current->beginRefused = true;
         return;
     }
     Host().Begin(mode);
-    if (c->Active() && !c->CompileOnly() && mode <= GL_POLYGON) c->inBeginEnd = true;
+    if (c->Active() && !c->CompileOnly() && mode <= GL_POLYGON)
+        c->inBeginEnd = true;
 }
 
 void APIENTRY glEnd(void) {
@@ -471,19 +518,22 @@ void APIENTRY glEnd(void) {
         return;
     }
     Host().End();
-    if (c != nullptr && !c->CompileOnly()) c->inBeginEnd = false;
+    if (c != nullptr && !c->CompileOnly())
+        c->inBeginEnd = false;
 }
 
 void APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
-    if (nvgl::DrawContext() != nullptr) Host().DrawArrays(mode, first, count);
+    if (nvgl::DrawContext() != nullptr)
+        Host().DrawArrays(mode, first, count);
 }
 
 void APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
-    if (nvgl::DrawContext() != nullptr) Host().DrawElements(mode, count, type, indices);
+    if (nvgl::DrawContext() != nullptr)
+        Host().DrawElements(mode, count, type, indices);
 }
 
-void APIENTRY glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count,
-                                    GLenum type, const GLvoid* indices) {
+void APIENTRY glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
+                                  const GLvoid* indices) {
     // Those that only a context offers are missing while none is current, and the GL
     // ignores calls then.
     const auto host = nvgl::Arb().DrawRangeElements;
@@ -492,50 +542,61 @@ void APIENTRY glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei
     }
 }
 
-void APIENTRY glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
-                         GLfloat xmove, GLfloat ymove, const GLubyte* bitmap) {
+void APIENTRY glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove,
+                       GLfloat ymove, const GLubyte* bitmap) {
     if (nvgl::DrawContext(false) != nullptr) {
         Host().Bitmap(width, height, xorig, yorig, xmove, ymove, bitmap);
     }
 }
 
 void APIENTRY glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type,
-                             const GLvoid* pixels) {
-    if (nvgl::DrawContext(false) != nullptr) Host().DrawPixels(width, height, format, type, pixels);
+                           const GLvoid* pixels) {
+    if (nvgl::DrawContext(false) != nullptr)
+        Host().DrawPixels(width, height, format, type, pixels);
 }
 
 void APIENTRY glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) {
-    if (nvgl::DrawContext(false) != nullptr) Host().CopyPixels(x, y, width, height, type);
+    if (nvgl::DrawContext(false) != nullptr)
+        Host().CopyPixels(x, y, width, height, type);
 }
 
 void APIENTRY glRectd(GLdouble x1, GLdouble y1, GLdouble x2, GLdouble y2) {
-    if (nvgl::DrawContext() != nullptr) Host().Rectd(x1, y1, x2, y2);
+    if (nvgl::DrawContext() != nullptr)
+        Host().Rectd(x1, y1, x2, y2);
 }
 void APIENTRY glRectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2) {
-    if (nvgl::DrawContext() != nullptr) Host().Rectf(x1, y1, x2, y2);
+    if (nvgl::DrawContext() != nullptr)
+        Host().Rectf(x1, y1, x2, y2);
 }
 void APIENTRY glRecti(GLint x1, GLint y1, GLint x2, GLint y2) {
-    if (nvgl::DrawContext() != nullptr) Host().Recti(x1, y1, x2, y2);
+    if (nvgl::DrawContext() != nullptr)
+        Host().Recti(x1, y1, x2, y2);
 }
 void APIENTRY glRects(GLshort x1, GLshort y1, GLshort x2, GLshort y2) {
-    if (nvgl::DrawContext() != nullptr) Host().Rects(x1, y1, x2, y2);
+    if (nvgl::DrawContext() != nullptr)
+        Host().Rects(x1, y1, x2, y2);
 }
 void APIENTRY glRectdv(const GLdouble* v1, const GLdouble* v2) {
-    if (nvgl::DrawContext() != nullptr) Host().Rectdv(v1, v2);
+    if (nvgl::DrawContext() != nullptr)
+        Host().Rectdv(v1, v2);
 }
 void APIENTRY glRectfv(const GLfloat* v1, const GLfloat* v2) {
-    if (nvgl::DrawContext() != nullptr) Host().Rectfv(v1, v2);
+    if (nvgl::DrawContext() != nullptr)
+        Host().Rectfv(v1, v2);
 }
 void APIENTRY glRectiv(const GLint* v1, const GLint* v2) {
-    if (nvgl::DrawContext() != nullptr) Host().Rectiv(v1, v2);
+    if (nvgl::DrawContext() != nullptr)
+        Host().Rectiv(v1, v2);
 }
 void APIENTRY glRectsv(const GLshort* v1, const GLshort* v2) {
-    if (nvgl::DrawContext() != nullptr) Host().Rectsv(v1, v2);
+    if (nvgl::DrawContext() != nullptr)
+        Host().Rectsv(v1, v2);
 }
 
 void APIENTRY glActiveTexture(GLenum texture) {
     const auto host = nvgl::Arb().ActiveTexture;
-    if (host == nullptr) return;
+    if (host == nullptr)
+        return;
     host(texture);
     nvgl::UnitChanged(texture);
 }
@@ -547,7 +608,7 @@ void APIENTRY glBindTexture(GLenum target, GLuint texture) {
 
 void APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
     Host().DeleteTextures(n, textures);
-    nvgl::TexturesChanged(false, true);  // bound ones fall back to the default textures
+    nvgl::TexturesChanged(false, true); // bound ones fall back to the default textures
 }
 
 void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei width,
@@ -559,28 +620,28 @@ void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLs
 void APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                            GLsizei height, GLint border, GLenum format, GLenum type,
                            const GLvoid* pixels) {
-    Host().TexImage2D(target, level, internalformat, width, height, border, format, type,
-                      pixels);
+    Host().TexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
     nvgl::TextureDefined(internalformat);
 }
 
 void APIENTRY glTexImage3D(GLenum target, GLint level, GLint internalformat, GLsizei width,
-                           GLsizei height, GLsizei depth, GLint border, GLenum format,
-                           GLenum type, const GLvoid* pixels) {
+                           GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
+                           const GLvoid* pixels) {
     const auto host = nvgl::Arb().TexImage3D;
-    if (host == nullptr) return;
+    if (host == nullptr)
+        return;
     host(target, level, internalformat, width, height, depth, border, format, type, pixels);
     nvgl::TextureDefined(internalformat);
 }
 
-void APIENTRY glCopyTexImage1D(GLenum target, GLint level, GLenum internalformat, GLint x,
-                               GLint y, GLsizei width, GLint border) {
+void APIENTRY glCopyTexImage1D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
+                               GLsizei width, GLint border) {
     Host().CopyTexImage1D(target, level, internalformat, x, y, width, border);
     nvgl::TextureDefined(GLint(internalformat));
 }
 
-void APIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x,
-                               GLint y, GLsizei width, GLsizei height, GLint border) {
+void APIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
+                               GLsizei width, GLsizei height, GLint border) {
     Host().CopyTexImage2D(target, level, internalformat, x, y, width, height, border);
     nvgl::TextureDefined(GLint(internalformat));
 }
@@ -619,18 +680,19 @@ void APIENTRY glFogiv(GLenum pname, const GLint* params) {
     nvgl::FogChanged(pname);
 }
 
-}  // extern "C"
+} // extern "C"
 
 namespace {
 // Reached only through GetProcAddress: the program names its own pointer glActiveTextureARB, as
 // it does every extension entry point, so the port must not export that symbol.
 void APIENTRY ActiveTextureARB(GLenum texture) {
     const auto host = nvgl::Arb().ActiveTextureARB;
-    if (host == nullptr) return;
+    if (host == nullptr)
+        return;
     host(texture);
     nvgl::UnitChanged(texture);
 }
-}  // namespace
+} // namespace
 
 void* nvgl::InterposedProcAddress(const char* name) {
     struct Entry {
@@ -639,14 +701,15 @@ void* nvgl::InterposedProcAddress(const char* name) {
     };
 #define NVGL_PORT_gl(name) &::gl##name
 #define NVGL_PORT_local(name) &::name
-#define NVGL_ENTRY(where, port, ret, name, params) \
+#define NVGL_ENTRY(where, port, ret, name, params)                                                 \
     {"gl" #name, reinterpret_cast<void*>(NVGL_PORT_##port(name))},
     static const Entry kEntries[] = {NVGL_INTERPOSED_CALLS(NVGL_ENTRY)};
 #undef NVGL_ENTRY
 #undef NVGL_PORT_local
 #undef NVGL_PORT_gl
     for (const Entry& e : kEntries) {
-        if (std::strcmp(e.name, name) == 0) return e.function;
+        if (std::strcmp(e.name, name) == 0)
+            return e.function;
     }
     return nullptr;
 }

@@ -19,6 +19,6 @@ namespace nvgl::vp {
 bool Assemble(const uint8_t* text, size_t length, ProgramKind kind, Program* program,
               int* errorPosition);
 
-}  // namespace nvgl::vp
+} // namespace nvgl::vp
 
 #endif

@@ -23,7 +23,8 @@ bool Error(GLenum e) {
 
 // Between glBegin and glEnd only the vertex attribute commands are allowed.
 bool BeginEndRefuses() {
-    if (!InsideBeginEnd()) return false;
+    if (!InsideBeginEnd())
+        return false;
     RaiseError(GL_INVALID_OPERATION);
     return true;
 }
@@ -36,55 +37,69 @@ ProgramObject* Find(State& s, GLuint id) {
 // ---- Program objects -------------------------------------------------------------------
 
 void APIENTRY GenPrograms(GLsizei n, GLuint* ids) {
-    if (BeginEndRefuses()) return;
-    if (n < 0 || (n > 0 && !ids)) return void(Error(GL_INVALID_VALUE));
+    if (BeginEndRefuses())
+        return;
+    if (n < 0 || (n > 0 && !ids))
+        return void(Error(GL_INVALID_VALUE));
     State& s = Current();
     GLuint next = 1;
     for (GLsizei i = 0; i < n; ++i) {
-        while (s.programs.count(next) || s.usedNames.count(next)) ++next;
+        while (s.programs.count(next) || s.usedNames.count(next))
+            ++next;
         s.usedNames.insert(next);
         ids[i] = next++;
     }
 }
 
 void APIENTRY DeletePrograms(GLsizei n, const GLuint* ids) {
-    if (BeginEndRefuses()) return;
-    if (n < 0 || (n > 0 && !ids)) return void(Error(GL_INVALID_VALUE));
+    if (BeginEndRefuses())
+        return;
+    if (n < 0 || (n > 0 && !ids))
+        return void(Error(GL_INVALID_VALUE));
     State& s = Current();
     for (GLsizei i = 0; i < n; ++i) {
         GLuint id = ids[i];
-        if (id == 0) continue;
+        if (id == 0)
+            continue;
         if (ProgramObject* p = Find(s, id)) {
             ForgetVariants(*p);
             s.programs.erase(id);
         }
         s.usedNames.erase(id);
-        if (s.bound == id) s.bound = 0;
+        if (s.bound == id)
+            s.bound = 0;
         s.hostStateKnown = false;
         s.drawDirty = true;
     }
 }
 
 GLboolean APIENTRY IsProgram(GLuint id) {
-    if (BeginEndRefuses()) return GL_FALSE;
+    if (BeginEndRefuses())
+        return GL_FALSE;
     State& s = Current();
     return id != 0 && Find(s, id) ? GL_TRUE : GL_FALSE;
 }
 
 void APIENTRY BindProgram(GLenum target, GLuint id) {
-    if (RecordInList([=] { BindProgram(target, id); })) return;
-    if (BeginEndRefuses()) return;
-    if (target != GL_VERTEX_PROGRAM_NV) return void(Error(GL_INVALID_ENUM));
+    if (RecordInList([=] { BindProgram(target, id); }))
+        return;
+    if (BeginEndRefuses())
+        return;
+    if (target != GL_VERTEX_PROGRAM_NV)
+        return void(Error(GL_INVALID_ENUM));
     State& s = Current();
     ProgramObject* p = Find(s, id);
-    if (p && p->target != GL_VERTEX_PROGRAM_NV) return void(Error(GL_INVALID_OPERATION));
-    if (id != 0 && !p) s.usedNames.insert(id);
+    if (p && p->target != GL_VERTEX_PROGRAM_NV)
+        return void(Error(GL_INVALID_OPERATION));
+    if (id != 0 && !p)
+        s.usedNames.insert(id);
     s.bound = id;
     s.drawDirty = true;
 }
 
 GLboolean APIENTRY AreProgramsResident(GLsizei n, const GLuint* ids, GLboolean* residences) {
-    if (BeginEndRefuses()) return GL_FALSE;
+    if (BeginEndRefuses())
+        return GL_FALSE;
     if (n < 0 || (n > 0 && !ids)) {
         Error(GL_INVALID_VALUE);
         return GL_FALSE;
@@ -96,35 +111,44 @@ GLboolean APIENTRY AreProgramsResident(GLsizei n, const GLuint* ids, GLboolean* 
             return GL_FALSE;
         }
     }
-    (void)residences;  // every program is resident: left unchanged
+    (void)residences; // every program is resident: left unchanged
     return GL_TRUE;
 }
 
 void APIENTRY RequestResidentPrograms(GLsizei n, const GLuint* ids) {
-    if (RecordInList([=] { RequestResidentPrograms(n, n >= 0 && ids ? ids : nullptr); })) return;
-    if (BeginEndRefuses()) return;
-    if (n < 0 || (n > 0 && !ids)) return void(Error(GL_INVALID_VALUE));
+    if (RecordInList([=] { RequestResidentPrograms(n, n >= 0 && ids ? ids : nullptr); }))
+        return;
+    if (BeginEndRefuses())
+        return;
+    if (n < 0 || (n > 0 && !ids))
+        return void(Error(GL_INVALID_VALUE));
     // Every program is always resident.
 }
 
 void APIENTRY LoadProgram(GLenum target, GLuint id, GLsizei len, const GLubyte* program) {
     {
         std::vector<GLubyte> copy;
-        if (len > 0 && program) copy.assign(program, program + len);
+        if (len > 0 && program)
+            copy.assign(program, program + len);
         bool ok = len <= 0 || program;
-        if (RecordInList([=] { LoadProgram(target, id, len, ok ? copy.data() : nullptr); })) return;
+        if (RecordInList([=] { LoadProgram(target, id, len, ok ? copy.data() : nullptr); }))
+            return;
     }
-    if (BeginEndRefuses()) return;
+    if (BeginEndRefuses())
+        return;
     if (target != GL_VERTEX_PROGRAM_NV && target != GL_VERTEX_STATE_PROGRAM_NV)
         return void(Error(GL_INVALID_ENUM));
-    if (id == 0 || len < 0 || (len > 0 && !program)) return void(Error(GL_INVALID_VALUE));
+    if (id == 0 || len < 0 || (len > 0 && !program))
+        return void(Error(GL_INVALID_VALUE));
     State& s = Current();
     ProgramObject* existing = Find(s, id);
-    if (existing && existing->target != target) return void(Error(GL_INVALID_OPERATION));
+    if (existing && existing->target != target)
+        return void(Error(GL_INVALID_OPERATION));
     // All that allocates comes first: without memory (GL_OUT_OF_MEMORY, raised by the entry
     // point's guard) the named program stays as it was.
     static const GLubyte kNothing = 0;
-    std::string text(reinterpret_cast<const char*>(program ? program : &kNothing), static_cast<size_t>(len));
+    std::string text(reinterpret_cast<const char*>(program ? program : &kNothing),
+                     static_cast<size_t>(len));
     Program parsed;
     int position = -1;
     bool ok = Assemble(program ? program : &kNothing, static_cast<size_t>(len),
@@ -134,7 +158,7 @@ void APIENTRY LoadProgram(GLenum target, GLuint id, GLsizei len, const GLubyte* 
     s.errorPosition = position;
     s.usedNames.erase(id);
     ForgetVariants(p);
-    s.hostStateKnown = false;  // the host program we had bound may be gone
+    s.hostStateKnown = false; // the host program we had bound may be gone
     p.target = target;
     p.text.swap(text);
     p.valid = ok;
@@ -150,16 +174,21 @@ void APIENTRY LoadProgram(GLenum target, GLuint id, GLsizei len, const GLubyte* 
 void APIENTRY ExecuteProgram(GLenum target, GLuint id, const GLfloat* params) {
     {
         std::vector<GLfloat> copy;
-        if (params) copy.assign(params, params + 4);
-        if (RecordInList([=] { ExecuteProgram(target, id, copy.empty() ? nullptr : copy.data()); })) return;
+        if (params)
+            copy.assign(params, params + 4);
+        if (RecordInList([=] { ExecuteProgram(target, id, copy.empty() ? nullptr : copy.data()); }))
+            return;
     }
-    if (BeginEndRefuses()) return;
+    if (BeginEndRefuses())
+        return;
     if (target != GL_VERTEX_PROGRAM_NV && target != GL_VERTEX_STATE_PROGRAM_NV)
         return void(Error(GL_INVALID_ENUM));
-    if (!params) return void(Error(GL_INVALID_VALUE));
+    if (!params)
+        return void(Error(GL_INVALID_VALUE));
     State& s = Current();
     ProgramObject* p = Find(s, id);
-    if (target != GL_VERTEX_STATE_PROGRAM_NV || !p || !p->valid || p->target != GL_VERTEX_STATE_PROGRAM_NV)
+    if (target != GL_VERTEX_STATE_PROGRAM_NV || !p || !p->valid ||
+        p->target != GL_VERTEX_STATE_PROGRAM_NV)
         return void(Error(GL_INVALID_OPERATION));
     for (int i = 0; i < kParamCount; ++i) {
         if (p->program.paramsWritten.test(static_cast<size_t>(i)) && IsTracked(s, i))
@@ -180,61 +209,85 @@ void APIENTRY ExecuteProgram(GLenum target, GLuint id, const GLfloat* params) {
 // ---- Parameters and tracking ----------------------------------------------------------
 
 bool SetParams(GLenum target, GLuint index, GLsizei count, const double* values) {
-    if (BeginEndRefuses()) return false;
-    if (target != GL_VERTEX_PROGRAM_NV) return Error(GL_INVALID_ENUM);
-    if (count < 0 || index >= kParamCount || static_cast<uint64_t>(index) + static_cast<uint64_t>(count) > kParamCount ||
+    if (BeginEndRefuses())
+        return false;
+    if (target != GL_VERTEX_PROGRAM_NV)
+        return Error(GL_INVALID_ENUM);
+    if (count < 0 || index >= kParamCount ||
+        static_cast<uint64_t>(index) + static_cast<uint64_t>(count) > kParamCount ||
         (count > 0 && !values))
         return Error(GL_INVALID_VALUE);
     State& s = Current();
     for (GLsizei i = 0; i < count; ++i) {
-        if (IsTracked(s, static_cast<int>(index) + i)) return Error(GL_INVALID_OPERATION);
+        if (IsTracked(s, static_cast<int>(index) + i))
+            return Error(GL_INVALID_OPERATION);
     }
     for (GLsizei i = 0; i < count; ++i) {
-        for (int c = 0; c < 4; ++c) s.params[index + static_cast<GLuint>(i)][c] = static_cast<float>(values[i * 4 + c]);
+        for (int c = 0; c < 4; ++c)
+            s.params[index + static_cast<GLuint>(i)][c] = static_cast<float>(values[i * 4 + c]);
     }
-    if (count > 0) ParamsChanged(s, static_cast<int>(index), count);
+    if (count > 0)
+        ParamsChanged(s, static_cast<int>(index), count);
     return true;
 }
 
-template <class T>
-void ParametersV(GLenum target, GLuint index, GLsizei count, const T* v) {
+template <class T> void ParametersV(GLenum target, GLuint index, GLsizei count, const T* v) {
     // Outside list compilation (every frame of a program that sets its parameters directly)
     // the values go straight in, with no copy or replay allocated.
     if (!CompilingList()) {
         double values[kParamCount * 4];
         const bool readable = v && count > 0 && count <= kParamCount;
         if (readable) {
-            for (GLsizei i = 0; i < count * 4; ++i) values[i] = static_cast<double>(v[i]);
+            for (GLsizei i = 0; i < count * 4; ++i)
+                values[i] = static_cast<double>(v[i]);
         }
-        SetParams(target, index, count > kParamCount ? kParamCount + 1 : count, readable ? values : nullptr);
+        SetParams(target, index, count > kParamCount ? kParamCount + 1 : count,
+                  readable ? values : nullptr);
         return;
     }
     std::vector<double> copy;
-    if (v && count > 0 && count <= kParamCount) copy.assign(v, v + count * 4);
+    if (v && count > 0 && count <= kParamCount)
+        copy.assign(v, v + count * 4);
     bool usable = !(count > 0 && (!v || count > kParamCount));
-    auto run = [=] { SetParams(target, index, usable ? count : (count < 0 ? count : kParamCount + 1), copy.data()); };
-    if (RecordInList(run)) return;
+    auto run = [=] {
+        SetParams(target, index, usable ? count : (count < 0 ? count : kParamCount + 1),
+                  copy.data());
+    };
+    if (RecordInList(run))
+        return;
     run();
 }
 
-void APIENTRY ProgramParameter4f(GLenum target, GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+void APIENTRY ProgramParameter4f(GLenum target, GLuint index, GLfloat x, GLfloat y, GLfloat z,
+                                 GLfloat w) {
     GLfloat v[4] = {x, y, z, w};
     ParametersV(target, index, 1, v);
 }
-void APIENTRY ProgramParameter4d(GLenum target, GLuint index, GLdouble x, GLdouble y, GLdouble z, GLdouble w) {
+void APIENTRY ProgramParameter4d(GLenum target, GLuint index, GLdouble x, GLdouble y, GLdouble z,
+                                 GLdouble w) {
     GLdouble v[4] = {x, y, z, w};
     ParametersV(target, index, 1, v);
 }
-void APIENTRY ProgramParameter4fv(GLenum target, GLuint index, const GLfloat* v) { ParametersV(target, index, 1, v); }
-void APIENTRY ProgramParameter4dv(GLenum target, GLuint index, const GLdouble* v) { ParametersV(target, index, 1, v); }
-void APIENTRY ProgramParameters4fv(GLenum target, GLuint index, GLsizei n, const GLfloat* v) { ParametersV(target, index, n, v); }
-void APIENTRY ProgramParameters4dv(GLenum target, GLuint index, GLsizei n, const GLdouble* v) { ParametersV(target, index, n, v); }
+void APIENTRY ProgramParameter4fv(GLenum target, GLuint index, const GLfloat* v) {
+    ParametersV(target, index, 1, v);
+}
+void APIENTRY ProgramParameter4dv(GLenum target, GLuint index, const GLdouble* v) {
+    ParametersV(target, index, 1, v);
+}
+void APIENTRY ProgramParameters4fv(GLenum target, GLuint index, GLsizei n, const GLfloat* v) {
+    ParametersV(target, index, n, v);
+}
+void APIENTRY ProgramParameters4dv(GLenum target, GLuint index, GLsizei n, const GLdouble* v) {
+    ParametersV(target, index, n, v);
+}
 
-template <class T>
-void GetParameter(GLenum target, GLuint index, GLenum pname, T* out) {
-    if (BeginEndRefuses()) return;
-    if (target != GL_VERTEX_PROGRAM_NV || pname != GL_PROGRAM_PARAMETER_NV) return void(Error(GL_INVALID_ENUM));
-    if (index >= kParamCount || !out) return void(Error(GL_INVALID_VALUE));
+template <class T> void GetParameter(GLenum target, GLuint index, GLenum pname, T* out) {
+    if (BeginEndRefuses())
+        return;
+    if (target != GL_VERTEX_PROGRAM_NV || pname != GL_PROGRAM_PARAMETER_NV)
+        return void(Error(GL_INVALID_ENUM));
+    if (index >= kParamCount || !out)
+        return void(Error(GL_INVALID_VALUE));
     State& s = Current();
     float v[4];
     if (IsTracked(s, static_cast<int>(index))) {
@@ -244,10 +297,15 @@ void GetParameter(GLenum target, GLuint index, GLenum pname, T* out) {
     } else {
         std::memcpy(v, s.params[index], sizeof v);
     }
-    for (int c = 0; c < 4; ++c) out[c] = static_cast<T>(v[c]);
+    for (int c = 0; c < 4; ++c)
+        out[c] = static_cast<T>(v[c]);
 }
-void APIENTRY GetProgramParameterfv(GLenum t, GLuint i, GLenum p, GLfloat* o) { GetParameter(t, i, p, o); }
-void APIENTRY GetProgramParameterdv(GLenum t, GLuint i, GLenum p, GLdouble* o) { GetParameter(t, i, p, o); }
+void APIENTRY GetProgramParameterfv(GLenum t, GLuint i, GLenum p, GLfloat* o) {
+    GetParameter(t, i, p, o);
+}
+void APIENTRY GetProgramParameterdv(GLenum t, GLuint i, GLenum p, GLdouble* o) {
+    GetParameter(t, i, p, o);
+}
 
 GLint TextureUnits() {
     GLint n = 1;
@@ -256,10 +314,14 @@ GLint TextureUnits() {
 }
 
 void APIENTRY TrackMatrix(GLenum target, GLuint address, GLenum matrix, GLenum transform) {
-    if (RecordInList([=] { TrackMatrix(target, address, matrix, transform); })) return;
-    if (BeginEndRefuses()) return;
-    if (target != GL_VERTEX_PROGRAM_NV) return void(Error(GL_INVALID_ENUM));
-    if (address % 4 != 0 || address >= kParamCount) return void(Error(GL_INVALID_VALUE));
+    if (RecordInList([=] { TrackMatrix(target, address, matrix, transform); }))
+        return;
+    if (BeginEndRefuses())
+        return;
+    if (target != GL_VERTEX_PROGRAM_NV)
+        return void(Error(GL_INVALID_ENUM));
+    if (address % 4 != 0 || address >= kParamCount)
+        return void(Error(GL_INVALID_VALUE));
     GLenum resolved = matrix;
     if (matrix == GL_TEXTURE) {
         GLint active = GL_TEXTURE0_ARB;
@@ -268,10 +330,12 @@ void APIENTRY TrackMatrix(GLenum target, GLuint address, GLenum matrix, GLenum t
     }
     bool known = resolved == GL_NONE || resolved == GL_MODELVIEW || resolved == GL_PROJECTION ||
                  resolved == GL_MODELVIEW_PROJECTION_NV ||
-                 (resolved >= GL_TEXTURE0_ARB && resolved < GL_TEXTURE0_ARB + static_cast<GLenum>(TextureUnits())) ||
+                 (resolved >= GL_TEXTURE0_ARB &&
+                  resolved < GL_TEXTURE0_ARB + static_cast<GLenum>(TextureUnits())) ||
                  (resolved >= GL_MATRIX0_NV && resolved <= GL_MATRIX7_NV);
     // GL_COLOR is refused: the host has no imaging subset.
-    if (!known) return void(Error(GL_INVALID_ENUM));
+    if (!known)
+        return void(Error(GL_INVALID_ENUM));
     if (transform != GL_IDENTITY_NV && transform != GL_INVERSE_NV && transform != GL_TRANSPOSE_NV &&
         transform != GL_INVERSE_TRANSPOSE_NV)
         return void(Error(GL_INVALID_ENUM));
@@ -290,11 +354,16 @@ void APIENTRY TrackMatrix(GLenum target, GLuint address, GLenum matrix, GLenum t
 }
 
 void APIENTRY GetTrackMatrixiv(GLenum target, GLuint address, GLenum pname, GLint* params) {
-    if (BeginEndRefuses()) return;
-    if (target != GL_VERTEX_PROGRAM_NV) return void(Error(GL_INVALID_ENUM));
-    if (address % 4 != 0 || address >= kParamCount) return void(Error(GL_INVALID_VALUE));
-    if (pname != GL_TRACK_MATRIX_NV && pname != GL_TRACK_MATRIX_TRANSFORM_NV) return void(Error(GL_INVALID_ENUM));
-    if (!params) return void(Error(GL_INVALID_VALUE));
+    if (BeginEndRefuses())
+        return;
+    if (target != GL_VERTEX_PROGRAM_NV)
+        return void(Error(GL_INVALID_ENUM));
+    if (address % 4 != 0 || address >= kParamCount)
+        return void(Error(GL_INVALID_VALUE));
+    if (pname != GL_TRACK_MATRIX_NV && pname != GL_TRACK_MATRIX_TRANSFORM_NV)
+        return void(Error(GL_INVALID_ENUM));
+    if (!params)
+        return void(Error(GL_INVALID_VALUE));
     const Tracking& t = Current().tracking[address / 4];
     *params = static_cast<GLint>(pname == GL_TRACK_MATRIX_NV ? t.matrix : t.transform);
 }
@@ -302,24 +371,35 @@ void APIENTRY GetTrackMatrixiv(GLenum target, GLuint address, GLenum pname, GLin
 // ---- Program queries ------------------------------------------------------------------
 
 void APIENTRY GetProgramiv(GLuint id, GLenum pname, GLint* params) {
-    if (BeginEndRefuses()) return;
-    if (pname != GL_PROGRAM_TARGET_NV && pname != GL_PROGRAM_LENGTH_NV && pname != GL_PROGRAM_RESIDENT_NV)
+    if (BeginEndRefuses())
+        return;
+    if (pname != GL_PROGRAM_TARGET_NV && pname != GL_PROGRAM_LENGTH_NV &&
+        pname != GL_PROGRAM_RESIDENT_NV)
         return void(Error(GL_INVALID_ENUM));
     ProgramObject* p = Find(Current(), id);
-    if (!p) return void(Error(GL_INVALID_OPERATION));
-    if (!params) return void(Error(GL_INVALID_VALUE));
-    if (pname == GL_PROGRAM_TARGET_NV) *params = static_cast<GLint>(p->target);
-    else if (pname == GL_PROGRAM_LENGTH_NV) *params = static_cast<GLint>(p->text.size());
-    else *params = GL_TRUE;
+    if (!p)
+        return void(Error(GL_INVALID_OPERATION));
+    if (!params)
+        return void(Error(GL_INVALID_VALUE));
+    if (pname == GL_PROGRAM_TARGET_NV)
+        *params = static_cast<GLint>(p->target);
+    else if (pname == GL_PROGRAM_LENGTH_NV)
+        *params = static_cast<GLint>(p->text.size());
+    else
+        *params = GL_TRUE;
 }
 
 void APIENTRY GetProgramString(GLuint id, GLenum pname, GLubyte* program) {
-    if (BeginEndRefuses()) return;
-    if (pname != GL_PROGRAM_STRING_NV) return void(Error(GL_INVALID_ENUM));
+    if (BeginEndRefuses())
+        return;
+    if (pname != GL_PROGRAM_STRING_NV)
+        return void(Error(GL_INVALID_ENUM));
     ProgramObject* p = Find(Current(), id);
-    if (!p) return void(Error(GL_INVALID_OPERATION));
+    if (!p)
+        return void(Error(GL_INVALID_OPERATION));
     if (!program) {
-        if (!p->text.empty()) Error(GL_INVALID_VALUE);
+        if (!p->text.empty())
+            Error(GL_INVALID_VALUE);
         return;
     }
     std::memcpy(program, p->text.data(), p->text.size());
@@ -346,41 +426,60 @@ void CurrentAttrib(GLuint index, float out[4]) {
     }
 }
 
-template <class T>
-void GetAttrib(GLuint index, GLenum pname, T* params) {
-    if (BeginEndRefuses()) return;
-    if (index >= kAttribCount) return void(Error(GL_INVALID_VALUE));
-    if (pname != GL_ATTRIB_ARRAY_SIZE_NV && pname != GL_ATTRIB_ARRAY_STRIDE_NV && pname != GL_ATTRIB_ARRAY_TYPE_NV &&
-        pname != GL_CURRENT_ATTRIB_NV)
+template <class T> void GetAttrib(GLuint index, GLenum pname, T* params) {
+    if (BeginEndRefuses())
+        return;
+    if (index >= kAttribCount)
+        return void(Error(GL_INVALID_VALUE));
+    if (pname != GL_ATTRIB_ARRAY_SIZE_NV && pname != GL_ATTRIB_ARRAY_STRIDE_NV &&
+        pname != GL_ATTRIB_ARRAY_TYPE_NV && pname != GL_CURRENT_ATTRIB_NV)
         return void(Error(GL_INVALID_ENUM));
-    if ((pname == GL_CURRENT_ATTRIB_NV && index == 0) || !params) return void(Error(GL_INVALID_VALUE));
+    if ((pname == GL_CURRENT_ATTRIB_NV && index == 0) || !params)
+        return void(Error(GL_INVALID_VALUE));
     const AttribArray& a = Current().arrays[index];
-    if (pname == GL_ATTRIB_ARRAY_SIZE_NV) params[0] = static_cast<T>(a.size);
-    else if (pname == GL_ATTRIB_ARRAY_STRIDE_NV) params[0] = static_cast<T>(a.stride);
-    else if (pname == GL_ATTRIB_ARRAY_TYPE_NV) params[0] = static_cast<T>(a.type);
+    if (pname == GL_ATTRIB_ARRAY_SIZE_NV)
+        params[0] = static_cast<T>(a.size);
+    else if (pname == GL_ATTRIB_ARRAY_STRIDE_NV)
+        params[0] = static_cast<T>(a.stride);
+    else if (pname == GL_ATTRIB_ARRAY_TYPE_NV)
+        params[0] = static_cast<T>(a.type);
     else {
         float v[4];
         CurrentAttrib(index, v);
-        for (int c = 0; c < 4; ++c) params[c] = static_cast<T>(v[c]);
+        for (int c = 0; c < 4; ++c)
+            params[c] = static_cast<T>(v[c]);
     }
 }
-void APIENTRY GetVertexAttribdv(GLuint i, GLenum p, GLdouble* o) { GetAttrib(i, p, o); }
-void APIENTRY GetVertexAttribfv(GLuint i, GLenum p, GLfloat* o) { GetAttrib(i, p, o); }
-void APIENTRY GetVertexAttribiv(GLuint i, GLenum p, GLint* o) { GetAttrib(i, p, o); }
+void APIENTRY GetVertexAttribdv(GLuint i, GLenum p, GLdouble* o) {
+    GetAttrib(i, p, o);
+}
+void APIENTRY GetVertexAttribfv(GLuint i, GLenum p, GLfloat* o) {
+    GetAttrib(i, p, o);
+}
+void APIENTRY GetVertexAttribiv(GLuint i, GLenum p, GLint* o) {
+    GetAttrib(i, p, o);
+}
 
 void APIENTRY GetVertexAttribPointerv(GLuint index, GLenum pname, GLvoid** pointer) {
-    if (BeginEndRefuses()) return;
-    if (index >= kAttribCount) return void(Error(GL_INVALID_VALUE));
-    if (pname != GL_ATTRIB_ARRAY_POINTER_NV) return void(Error(GL_INVALID_ENUM));
-    if (!pointer) return void(Error(GL_INVALID_VALUE));
+    if (BeginEndRefuses())
+        return;
+    if (index >= kAttribCount)
+        return void(Error(GL_INVALID_VALUE));
+    if (pname != GL_ATTRIB_ARRAY_POINTER_NV)
+        return void(Error(GL_INVALID_ENUM));
+    if (!pointer)
+        return void(Error(GL_INVALID_VALUE));
     *pointer = const_cast<void*>(Current().arrays[index].pointer);
 }
 
-void APIENTRY VertexAttribPointer(GLuint index, GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
-    if (index >= kAttribCount || size < 1 || size > 4 || stride < 0) return void(Error(GL_INVALID_VALUE));
+void APIENTRY VertexAttribPointer(GLuint index, GLint size, GLenum type, GLsizei stride,
+                                  const GLvoid* pointer) {
+    if (index >= kAttribCount || size < 1 || size > 4 || stride < 0)
+        return void(Error(GL_INVALID_VALUE));
     if (type != GL_SHORT && type != GL_FLOAT && type != GL_DOUBLE && type != GL_UNSIGNED_BYTE)
         return void(Error(GL_INVALID_ENUM));
-    if (type == GL_UNSIGNED_BYTE && size != 4) return void(Error(GL_INVALID_OPERATION));
+    if (type == GL_UNSIGNED_BYTE && size != 4)
+        return void(Error(GL_INVALID_OPERATION));
     State& s = Current();
     AttribArray& a = s.arrays[index];
     a.size = size;
@@ -395,71 +494,109 @@ void APIENTRY VertexAttribPointer(GLuint index, GLint size, GLenum type, GLsizei
 // three whose conventional value is narrower keep all four components in their generic
 // attribute as well.
 void SetAttrib(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
-    if (index >= kAttribCount) return void(Error(GL_INVALID_VALUE));
+    if (index >= kAttribCount)
+        return void(Error(GL_INVALID_VALUE));
     const HostArb& arb = Arb();
     switch (index) {
-        case 0: glVertex4f(x, y, z, w); break;  // provokes the vertex
-        case 2:
-            glNormal3f(x, y, z);  // the port's own sets the register's w to 1 first
-            arb.VertexAttrib4fARB(2, x, y, z, w);
-            break;
-        case 3: glColor4f(x, y, z, w); break;
-        case 4:
-            arb.SecondaryColor3fEXT(x, y, z);
-            arb.VertexAttrib4fARB(4, x, y, z, w);
-            break;
-        case 5:
-            arb.FogCoordfEXT(x);
-            arb.VertexAttrib4fARB(5, x, y, z, w);
-            break;
-        default:
-            if (index >= 8) arb.MultiTexCoord4fARB(GL_TEXTURE0_ARB + (index - 8), x, y, z, w);
-            else arb.VertexAttrib4fARB(index, x, y, z, w);
-            break;
+    case 0:
+        glVertex4f(x, y, z, w);
+        break; // provokes the vertex
+    case 2:
+        glNormal3f(x, y, z); // the port's own sets the register's w to 1 first
+        arb.VertexAttrib4fARB(2, x, y, z, w);
+        break;
+    case 3:
+        glColor4f(x, y, z, w);
+        break;
+    case 4:
+        arb.SecondaryColor3fEXT(x, y, z);
+        arb.VertexAttrib4fARB(4, x, y, z, w);
+        break;
+    case 5:
+        arb.FogCoordfEXT(x);
+        arb.VertexAttrib4fARB(5, x, y, z, w);
+        break;
+    default:
+        if (index >= 8)
+            arb.MultiTexCoord4fARB(GL_TEXTURE0_ARB + (index - 8), x, y, z, w);
+        else
+            arb.VertexAttrib4fARB(index, x, y, z, w);
+        break;
     }
 }
 
-template <int N, class T>
-void AttribV(GLuint index, const T* v) {
-    if (index >= kAttribCount || !v) return void(Error(GL_INVALID_VALUE));
+template <int N, class T> void AttribV(GLuint index, const T* v) {
+    if (index >= kAttribCount || !v)
+        return void(Error(GL_INVALID_VALUE));
     float f[4] = {0, 0, 0, 1};
-    for (int i = 0; i < N; ++i) f[i] = static_cast<float>(v[i]);
+    for (int i = 0; i < N; ++i)
+        f[i] = static_cast<float>(v[i]);
     SetAttrib(index, f[0], f[1], f[2], f[3]);
 }
 
 void AttribUb(GLuint index, const GLubyte* v) {
-    if (index >= kAttribCount || !v) return void(Error(GL_INVALID_VALUE));
+    if (index >= kAttribCount || !v)
+        return void(Error(GL_INVALID_VALUE));
     SetAttrib(index, v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f);
 }
 
-template <int N, class T>
-void AttribsV(GLuint index, GLsizei n, const T* v) {
-    if (n < 0 || index >= kAttribCount || static_cast<uint64_t>(index) + static_cast<uint64_t>(n) > kAttribCount ||
-        (n > 0 && !v))
+template <int N, class T> void AttribsV(GLuint index, GLsizei n, const T* v) {
+    if (n < 0 || index >= kAttribCount ||
+        static_cast<uint64_t>(index) + static_cast<uint64_t>(n) > kAttribCount || (n > 0 && !v))
         return void(Error(GL_INVALID_VALUE));
-    for (GLsizei i = n - 1; i >= 0; --i) AttribV<N>(index + static_cast<GLuint>(i), v + i * N);
+    for (GLsizei i = n - 1; i >= 0; --i)
+        AttribV<N>(index + static_cast<GLuint>(i), v + i * N);
 }
 
 void APIENTRY AttribsUbv(GLuint index, GLsizei n, const GLubyte* v) {
-    if (n < 0 || index >= kAttribCount || static_cast<uint64_t>(index) + static_cast<uint64_t>(n) > kAttribCount ||
-        (n > 0 && !v))
+    if (n < 0 || index >= kAttribCount ||
+        static_cast<uint64_t>(index) + static_cast<uint64_t>(n) > kAttribCount || (n > 0 && !v))
         return void(Error(GL_INVALID_VALUE));
-    for (GLsizei i = n - 1; i >= 0; --i) AttribUb(index + static_cast<GLuint>(i), v + i * 4);
+    for (GLsizei i = n - 1; i >= 0; --i)
+        AttribUb(index + static_cast<GLuint>(i), v + i * 4);
 }
 
-#define NVGL_ATTRIB_TYPE(T, suffix)                                                                      \
-    void APIENTRY Attrib1##suffix(GLuint i, T x) { T v[1] = {x}; AttribV<1>(i, v); }                      \
-    void APIENTRY Attrib2##suffix(GLuint i, T x, T y) { T v[2] = {x, y}; AttribV<2>(i, v); }              \
-    void APIENTRY Attrib3##suffix(GLuint i, T x, T y, T z) { T v[3] = {x, y, z}; AttribV<3>(i, v); }      \
-    void APIENTRY Attrib4##suffix(GLuint i, T x, T y, T z, T w) { T v[4] = {x, y, z, w}; AttribV<4>(i, v); } \
-    void APIENTRY Attrib1##suffix##v(GLuint i, const T* v) { AttribV<1>(i, v); }                          \
-    void APIENTRY Attrib2##suffix##v(GLuint i, const T* v) { AttribV<2>(i, v); }                          \
-    void APIENTRY Attrib3##suffix##v(GLuint i, const T* v) { AttribV<3>(i, v); }                          \
-    void APIENTRY Attrib4##suffix##v(GLuint i, const T* v) { AttribV<4>(i, v); }                          \
-    void APIENTRY Attribs1##suffix##v(GLuint i, GLsizei n, const T* v) { AttribsV<1>(i, n, v); }          \
-    void APIENTRY Attribs2##suffix##v(GLuint i, GLsizei n, const T* v) { AttribsV<2>(i, n, v); }          \
-    void APIENTRY Attribs3##suffix##v(GLuint i, GLsizei n, const T* v) { AttribsV<3>(i, n, v); }          \
-    void APIENTRY Attribs4##suffix##v(GLuint i, GLsizei n, const T* v) { AttribsV<4>(i, n, v); }
+#define NVGL_ATTRIB_TYPE(T, suffix)                                                                \
+    void APIENTRY Attrib1##suffix(GLuint i, T x) {                                                 \
+        T v[1] = {x};                                                                              \
+        AttribV<1>(i, v);                                                                          \
+    }                                                                                              \
+    void APIENTRY Attrib2##suffix(GLuint i, T x, T y) {                                            \
+        T v[2] = {x, y};                                                                           \
+        AttribV<2>(i, v);                                                                          \
+    }                                                                                              \
+    void APIENTRY Attrib3##suffix(GLuint i, T x, T y, T z) {                                       \
+        T v[3] = {x, y, z};                                                                        \
+        AttribV<3>(i, v);                                                                          \
+    }                                                                                              \
+    void APIENTRY Attrib4##suffix(GLuint i, T x, T y, T z, T w) {                                  \
+        T v[4] = {x, y, z, w};                                                                     \
+        AttribV<4>(i, v);                                                                          \
+    }                                                                                              \
+    void APIENTRY Attrib1##suffix##v(GLuint i, const T* v) {                                       \
+        AttribV<1>(i, v);                                                                          \
+    }                                                                                              \
+    void APIENTRY Attrib2##suffix##v(GLuint i, const T* v) {                                       \
+        AttribV<2>(i, v);                                                                          \
+    }                                                                                              \
+    void APIENTRY Attrib3##suffix##v(GLuint i, const T* v) {                                       \
+        AttribV<3>(i, v);                                                                          \
+    }                                                                                              \
+    void APIENTRY Attrib4##suffix##v(GLuint i, const T* v) {                                       \
+        AttribV<4>(i, v);                                                                          \
+    }                                                                                              \
+    void APIENTRY Attribs1##suffix##v(GLuint i, GLsizei n, const T* v) {                           \
+        AttribsV<1>(i, n, v);                                                                      \
+    }                                                                                              \
+    void APIENTRY Attribs2##suffix##v(GLuint i, GLsizei n, const T* v) {                           \
+        AttribsV<2>(i, n, v);                                                                      \
+    }                                                                                              \
+    void APIENTRY Attribs3##suffix##v(GLuint i, GLsizei n, const T* v) {                           \
+        AttribsV<3>(i, n, v);                                                                      \
+    }                                                                                              \
+    void APIENTRY Attribs4##suffix##v(GLuint i, GLsizei n, const T* v) {                           \
+        AttribsV<4>(i, n, v);                                                                      \
+    }
 
 NVGL_ATTRIB_TYPE(GLshort, s)
 NVGL_ATTRIB_TYPE(GLfloat, f)
@@ -470,24 +607,27 @@ void APIENTRY Attrib4ub(GLuint i, GLubyte x, GLubyte y, GLubyte z, GLubyte w) {
     GLubyte v[4] = {x, y, z, w};
     AttribUb(i, v);
 }
-void APIENTRY Attrib4ubv(GLuint i, const GLubyte* v) { AttribUb(i, v); }
+void APIENTRY Attrib4ubv(GLuint i, const GLubyte* v) {
+    AttribUb(i, v);
+}
 
 // ---- Conventional commands of the narrow aliases -----------------------------------------
 // They fill the whole register as the aliasing table says: (x, y, z, 1), (r, g, b, 1),
 // (f, 0, 0, 1). Integer forms convert as the GL does for colours and normals.
 
-template <class T>
-float Signed(T c) {
-    return (2.0f * static_cast<float>(c) + 1.0f) / static_cast<float>(std::numeric_limits<typename std::make_unsigned<T>::type>::max());
+template <class T> float Signed(T c) {
+    return (2.0f * static_cast<float>(c) + 1.0f) /
+           static_cast<float>(std::numeric_limits<typename std::make_unsigned<T>::type>::max());
 }
-template <class T>
-float Unsigned(T c) {
+template <class T> float Unsigned(T c) {
     return static_cast<float>(c) / static_cast<float>(std::numeric_limits<T>::max());
 }
 inline float Signed(GLint c) {
     return static_cast<float>((2.0 * c + 1.0) / 4294967295.0);
 }
-inline float Unsigned(GLuint c) { return static_cast<float>(c / 4294967295.0); }
+inline float Unsigned(GLuint c) {
+    return static_cast<float>(c / 4294967295.0);
+}
 
 void SecondaryColor(GLfloat r, GLfloat g, GLfloat b) {
     Arb().SecondaryColor3fEXT(r, g, b);
@@ -498,11 +638,19 @@ void FogCoord(GLfloat f) {
     Arb().VertexAttrib4fARB(5, f, 0, 0, 1);
 }
 
-#define NVGL_SECONDARY(suffix, T, conv)                                                         \
-    void APIENTRY SecondaryColor3##suffix(T r, T g, T b) { SecondaryColor(conv(r), conv(g), conv(b)); } \
-    void APIENTRY SecondaryColor3##suffix##v(const T* v) { SecondaryColor(conv(v[0]), conv(v[1]), conv(v[2])); }
-inline float Same(GLfloat v) { return v; }
-inline float Narrow(GLdouble v) { return static_cast<float>(v); }
+#define NVGL_SECONDARY(suffix, T, conv)                                                            \
+    void APIENTRY SecondaryColor3##suffix(T r, T g, T b) {                                         \
+        SecondaryColor(conv(r), conv(g), conv(b));                                                 \
+    }                                                                                              \
+    void APIENTRY SecondaryColor3##suffix##v(const T* v) {                                         \
+        SecondaryColor(conv(v[0]), conv(v[1]), conv(v[2]));                                        \
+    }
+inline float Same(GLfloat v) {
+    return v;
+}
+inline float Narrow(GLdouble v) {
+    return static_cast<float>(v);
+}
 NVGL_SECONDARY(b, GLbyte, Signed)
 NVGL_SECONDARY(s, GLshort, Signed)
 NVGL_SECONDARY(i, GLint, Signed)
@@ -513,24 +661,39 @@ NVGL_SECONDARY(f, GLfloat, Same)
 NVGL_SECONDARY(d, GLdouble, Narrow)
 #undef NVGL_SECONDARY
 
-void APIENTRY FogCoordfFn(GLfloat f) { FogCoord(f); }
-void APIENTRY FogCoordfvFn(const GLfloat* f) { FogCoord(f[0]); }
-void APIENTRY FogCoorddFn(GLdouble f) { FogCoord(static_cast<float>(f)); }
-void APIENTRY FogCoorddvFn(const GLdouble* f) { FogCoord(static_cast<float>(f[0])); }
+void APIENTRY FogCoordfFn(GLfloat f) {
+    FogCoord(f);
+}
+void APIENTRY FogCoordfvFn(const GLfloat* f) {
+    FogCoord(f[0]);
+}
+void APIENTRY FogCoorddFn(GLdouble f) {
+    FogCoord(static_cast<float>(f));
+}
+void APIENTRY FogCoorddvFn(const GLdouble* f) {
+    FogCoord(static_cast<float>(f[0]));
+}
 
 struct Entry {
     const char* name;
     void* proc;
 };
 
-#define NVGL_ENTRY(name, fn) {name, reinterpret_cast<void*>(&OutOfMemoryGuard<&fn>::Call)}
-#define NVGL_ATTRIB_ENTRIES(suffix)                                                                      \
-    NVGL_ENTRY("glVertexAttrib1" #suffix "NV", Attrib1##suffix), NVGL_ENTRY("glVertexAttrib2" #suffix "NV", Attrib2##suffix), \
-    NVGL_ENTRY("glVertexAttrib3" #suffix "NV", Attrib3##suffix), NVGL_ENTRY("glVertexAttrib4" #suffix "NV", Attrib4##suffix), \
-    NVGL_ENTRY("glVertexAttrib1" #suffix "vNV", Attrib1##suffix##v), NVGL_ENTRY("glVertexAttrib2" #suffix "vNV", Attrib2##suffix##v), \
-    NVGL_ENTRY("glVertexAttrib3" #suffix "vNV", Attrib3##suffix##v), NVGL_ENTRY("glVertexAttrib4" #suffix "vNV", Attrib4##suffix##v), \
-    NVGL_ENTRY("glVertexAttribs1" #suffix "vNV", Attribs1##suffix##v), NVGL_ENTRY("glVertexAttribs2" #suffix "vNV", Attribs2##suffix##v), \
-    NVGL_ENTRY("glVertexAttribs3" #suffix "vNV", Attribs3##suffix##v), NVGL_ENTRY("glVertexAttribs4" #suffix "vNV", Attribs4##suffix##v)
+#define NVGL_ENTRY(name, fn)                                                                       \
+    { name, reinterpret_cast<void*>(&OutOfMemoryGuard<&fn>::Call) }
+#define NVGL_ATTRIB_ENTRIES(suffix)                                                                \
+    NVGL_ENTRY("glVertexAttrib1" #suffix "NV", Attrib1##suffix),                                   \
+        NVGL_ENTRY("glVertexAttrib2" #suffix "NV", Attrib2##suffix),                               \
+        NVGL_ENTRY("glVertexAttrib3" #suffix "NV", Attrib3##suffix),                               \
+        NVGL_ENTRY("glVertexAttrib4" #suffix "NV", Attrib4##suffix),                               \
+        NVGL_ENTRY("glVertexAttrib1" #suffix "vNV", Attrib1##suffix##v),                           \
+        NVGL_ENTRY("glVertexAttrib2" #suffix "vNV", Attrib2##suffix##v),                           \
+        NVGL_ENTRY("glVertexAttrib3" #suffix "vNV", Attrib3##suffix##v),                           \
+        NVGL_ENTRY("glVertexAttrib4" #suffix "vNV", Attrib4##suffix##v),                           \
+        NVGL_ENTRY("glVertexAttribs1" #suffix "vNV", Attribs1##suffix##v),                         \
+        NVGL_ENTRY("glVertexAttribs2" #suffix "vNV", Attribs2##suffix##v),                         \
+        NVGL_ENTRY("glVertexAttribs3" #suffix "vNV", Attribs3##suffix##v),                         \
+        NVGL_ENTRY("glVertexAttribs4" #suffix "vNV", Attribs4##suffix##v)
 
 const Entry kEntries[] = {
     NVGL_ENTRY("glBindProgramNV", BindProgram),
@@ -564,37 +727,52 @@ const Entry kEntries[] = {
     NVGL_ENTRY("glVertexAttrib4ubNV", Attrib4ub),
     NVGL_ENTRY("glVertexAttrib4ubvNV", Attrib4ubv),
     NVGL_ENTRY("glVertexAttribs4ubvNV", AttribsUbv),
-#define NVGL_SECONDARY_ENTRIES(suffix)                                                          \
-    NVGL_ENTRY("glSecondaryColor3" #suffix "EXT", SecondaryColor3##suffix),                     \
-    NVGL_ENTRY("glSecondaryColor3" #suffix "vEXT", SecondaryColor3##suffix##v),                 \
-    NVGL_ENTRY("glSecondaryColor3" #suffix, SecondaryColor3##suffix),                           \
-    NVGL_ENTRY("glSecondaryColor3" #suffix "v", SecondaryColor3##suffix##v)
-    NVGL_SECONDARY_ENTRIES(b), NVGL_SECONDARY_ENTRIES(s), NVGL_SECONDARY_ENTRIES(i),
-    NVGL_SECONDARY_ENTRIES(ub), NVGL_SECONDARY_ENTRIES(us), NVGL_SECONDARY_ENTRIES(ui),
-    NVGL_SECONDARY_ENTRIES(f), NVGL_SECONDARY_ENTRIES(d),
+#define NVGL_SECONDARY_ENTRIES(suffix)                                                             \
+    NVGL_ENTRY("glSecondaryColor3" #suffix "EXT", SecondaryColor3##suffix),                        \
+        NVGL_ENTRY("glSecondaryColor3" #suffix "vEXT", SecondaryColor3##suffix##v),                \
+        NVGL_ENTRY("glSecondaryColor3" #suffix, SecondaryColor3##suffix),                          \
+        NVGL_ENTRY("glSecondaryColor3" #suffix "v", SecondaryColor3##suffix##v)
+    NVGL_SECONDARY_ENTRIES(b),
+    NVGL_SECONDARY_ENTRIES(s),
+    NVGL_SECONDARY_ENTRIES(i),
+    NVGL_SECONDARY_ENTRIES(ub),
+    NVGL_SECONDARY_ENTRIES(us),
+    NVGL_SECONDARY_ENTRIES(ui),
+    NVGL_SECONDARY_ENTRIES(f),
+    NVGL_SECONDARY_ENTRIES(d),
 #undef NVGL_SECONDARY_ENTRIES
-    NVGL_ENTRY("glFogCoordfEXT", FogCoordfFn), NVGL_ENTRY("glFogCoordfvEXT", FogCoordfvFn),
-    NVGL_ENTRY("glFogCoorddEXT", FogCoorddFn), NVGL_ENTRY("glFogCoorddvEXT", FogCoorddvFn),
-    NVGL_ENTRY("glFogCoordf", FogCoordfFn), NVGL_ENTRY("glFogCoordfv", FogCoordfvFn),
-    NVGL_ENTRY("glFogCoordd", FogCoorddFn), NVGL_ENTRY("glFogCoorddv", FogCoorddvFn),
+    NVGL_ENTRY("glFogCoordfEXT", FogCoordfFn),
+    NVGL_ENTRY("glFogCoordfvEXT", FogCoordfvFn),
+    NVGL_ENTRY("glFogCoorddEXT", FogCoorddFn),
+    NVGL_ENTRY("glFogCoorddvEXT", FogCoorddvFn),
+    NVGL_ENTRY("glFogCoordf", FogCoordfFn),
+    NVGL_ENTRY("glFogCoordfv", FogCoordfvFn),
+    NVGL_ENTRY("glFogCoordd", FogCoorddFn),
+    NVGL_ENTRY("glFogCoorddv", FogCoorddvFn),
 };
 
-}  // namespace
+} // namespace
 
-void Normal(State&, GLfloat x, GLfloat y, GLfloat z) { Arb().VertexAttrib4fARB(2, x, y, z, 1); }
+void Normal(State&, GLfloat x, GLfloat y, GLfloat z) {
+    Arb().VertexAttrib4fARB(2, x, y, z, 1);
+}
 
 void SetAttribute(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     SetAttrib(index, x, y, z, w);
 }
 
-void CurrentAttribute(GLuint index, GLfloat out[4]) { CurrentAttrib(index, out); }
+void CurrentAttribute(GLuint index, GLfloat out[4]) {
+    CurrentAttrib(index, out);
+}
 
 void* GetProcAddress(const char* name) {
-    if (!name) return nullptr;
+    if (!name)
+        return nullptr;
     for (const Entry& e : kEntries) {
-        if (std::strcmp(e.name, name) == 0) return e.proc;
+        if (std::strcmp(e.name, name) == 0)
+            return e.proc;
     }
     return nullptr;
 }
 
-}  // namespace nvgl::vp
+} // namespace nvgl::vp

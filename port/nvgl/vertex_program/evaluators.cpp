@@ -117,7 +117,8 @@ void Blend(const T* in, int order, size_t stride, double t, double out[kComponen
     double stack[kOnStack * kComponents];
     std::vector<double> heap;
     double* work = stack;
-    for (int c = 0; c < kComponents; ++c) work[c] = 0; // orders are >= 1; compilers cannot tell
+    for (int c = 0; c < kComponents; ++c)
+        work[c] = 0; // orders are >= 1; compilers cannot tell
     if (order > kOnStack) {
         heap.resize(size_t(order) * kComponents);
         work = heap.data();

@@ -10,9 +10,9 @@
 
 namespace nvgl::vp {
 
-struct State;  // everything GL_NV_vertex_program keeps per context
+struct State; // everything GL_NV_vertex_program keeps per context
 
-constexpr int kClipPlanes = 8;  // GL_CLIP_PLANE0 .. 7
+constexpr int kClipPlanes = 8; // GL_CLIP_PLANE0 .. 7
 
 // When the core first meets a context. With `emulating` (the context runs the emulation) the
 // host's generic attributes behind v[NRML], v[COL1], v[FOGC] take the conventional values and
@@ -87,8 +87,8 @@ bool GetMap(State& state, GLenum target, GLenum query, GLint* values);
 bool GetMap(State& state, GLenum target, GLenum query, GLfloat* values);
 bool GetMap(State& state, GLenum target, GLenum query, GLdouble* values);
 // glMapGrid*, after the host's: the grid glEvalPoint uses between glBegin and glEnd.
-void MapGrid(State& state, int dimension, GLint un, GLdouble u1, GLdouble u2, GLint vn,
-             GLdouble v1, GLdouble v2);
+void MapGrid(State& state, int dimension, GLint un, GLdouble u1, GLdouble u2, GLint vn, GLdouble v1,
+             GLdouble v2);
 // glEvalCoord*, glEvalPoint*, glEvalMesh*: true when the vertex program side evaluated (or,
 // while a list is compiled, recorded) the command; false sends it to the host unchanged.
 bool EvalCoord(State& state, int dimension, GLdouble u, GLdouble v);
@@ -98,6 +98,6 @@ bool EvalMesh(State& state, int dimension, GLenum mode, GLint i1, GLint i2, GLin
 // The extension's entry points by name ("glBindProgramNV", ...); null for other names.
 void* GetProcAddress(const char* name);
 
-}  // namespace nvgl::vp
+} // namespace nvgl::vp
 
 #endif

@@ -18,6 +18,6 @@ void ExpOf(float t, float out[4]);
 void LogOf(float t, float out[4]);
 void LitOf(const float t[4], float out[4]);
 
-}  // namespace nvgl::vp
+} // namespace nvgl::vp
 
 #endif

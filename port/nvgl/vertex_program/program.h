@@ -12,15 +12,43 @@ namespace nvgl::vp {
 enum class ProgramKind : uint8_t { Vertex, State };
 
 enum class Opcode : uint8_t {
-    ARL, MOV, MUL, ADD, MAD, RCP, RSQ, DP3, DP4, DST, MIN, MAX, SLT, SGE, EXP, LOG, LIT,
-    DPH, RCC, SUB, ABS  // version 1.1
+    ARL,
+    MOV,
+    MUL,
+    ADD,
+    MAD,
+    RCP,
+    RSQ,
+    DP3,
+    DP4,
+    DST,
+    MIN,
+    MAX,
+    SLT,
+    SGE,
+    EXP,
+    LOG,
+    LIT,
+    DPH,
+    RCC,
+    SUB,
+    ABS // version 1.1
 };
 
 enum class RegFile : uint8_t { Attrib, Param, Temp, Output, Address };
 
 // Result registers in the order of their names in the extension's table.
 enum Output : uint8_t {
-    kHPOS, kCOL0, kCOL1, kBFC0, kBFC1, kFOGC, kPSIZ, kTEX0, kTEX7 = kTEX0 + 7, kOutputCount
+    kHPOS,
+    kCOL0,
+    kCOL1,
+    kBFC0,
+    kBFC1,
+    kFOGC,
+    kPSIZ,
+    kTEX0,
+    kTEX7 = kTEX0 + 7,
+    kOutputCount
 };
 
 constexpr int kParamCount = 96;
@@ -31,17 +59,18 @@ constexpr int kMaxPositionInvariantInstructions = 124;
 
 struct Source {
     RegFile file = RegFile::Temp;
-    uint8_t index = 0;      // register number; for relative reads, unused
-    bool relative = false;  // c[A0.x + offset]
-    int8_t offset = 0;      // -64..63
+    uint8_t index = 0;     // register number; for relative reads, unused
+    bool relative = false; // c[A0.x + offset]
+    int8_t offset = 0;     // -64..63
     bool negate = false;
     uint8_t swizzle[4] = {0, 1, 2, 3};
 };
 
 struct Destination {
-    RegFile file = RegFile::Temp;  // Temp, Output (vertex programs), Param (state programs), Address (ARL)
+    RegFile file =
+        RegFile::Temp; // Temp, Output (vertex programs), Param (state programs), Address (ARL)
     uint8_t index = 0;
-    uint8_t mask = 0xF;  // bit 0 = x ... bit 3 = w
+    uint8_t mask = 0xF; // bit 0 = x ... bit 3 = w
 };
 
 struct Instruction {
@@ -53,18 +82,18 @@ struct Instruction {
 
 struct Program {
     ProgramKind kind = ProgramKind::Vertex;
-    bool version11 = false;          // "!!VP1.1"
-    bool positionInvariant = false;  // OPTION NV_position_invariant: HPOS as fixed function
+    bool version11 = false;         // "!!VP1.1"
+    bool positionInvariant = false; // OPTION NV_position_invariant: HPOS as fixed function
     std::vector<Instruction> code;
-    uint16_t outputsWritten = 0;   // bit per Output
-    uint16_t attribsRead = 0;      // bit per v[] register
-    uint16_t tempsUsed = 0;        // bit per R register
-    bool usesRelative = false;     // reads c[A0.x + n]
-    bool usesAddress = false;      // has ARL
-    std::bitset<kParamCount> paramsRead;     // absolute reads
-    std::bitset<kParamCount> paramsWritten;  // state programs
+    uint16_t outputsWritten = 0;            // bit per Output
+    uint16_t attribsRead = 0;               // bit per v[] register
+    uint16_t tempsUsed = 0;                 // bit per R register
+    bool usesRelative = false;              // reads c[A0.x + n]
+    bool usesAddress = false;               // has ARL
+    std::bitset<kParamCount> paramsRead;    // absolute reads
+    std::bitset<kParamCount> paramsWritten; // state programs
 };
 
-}  // namespace nvgl::vp
+} // namespace nvgl::vp
 
 #endif

@@ -13,10 +13,12 @@
 namespace nvgl::vp {
 namespace {
 
-constexpr GLenum kMatrix0Arb = 0x88C0;  // GL_MATRIX0_ARB
+constexpr GLenum kMatrix0Arb = 0x88C0; // GL_MATRIX0_ARB
 constexpr int kTrackMatrices = 8;
 
-bool InRange(GLenum e, GLenum first, int count) { return e >= first && e < first + static_cast<GLenum>(count); }
+bool InRange(GLenum e, GLenum first, int count) {
+    return e >= first && e < first + static_cast<GLenum>(count);
+}
 
 // Column-major host matrix of the given kind.
 void HostMatrix(GLenum matrix, double m[16]) {
@@ -33,8 +35,9 @@ void HostMatrix(GLenum matrix, double m[16]) {
         for (int c = 0; c < 4; ++c) {
             for (int r = 0; r < 4; ++r) {
                 double sum = 0;
-                for (int k = 0; k < 4; ++k) sum += p[k * 4 + r] * mv[c * 4 + k];
-                m[c * 4 + r] = static_cast<float>(sum);  // as the host computes it, in float
+                for (int k = 0; k < 4; ++k)
+                    sum += p[k * 4 + r] * mv[c * 4 + k];
+                m[c * 4 + r] = static_cast<float>(sum); // as the host computes it, in float
             }
         }
         return;
@@ -51,63 +54,93 @@ void HostMatrix(GLenum matrix, double m[16]) {
         h.GetFloatv(GL_CURRENT_MATRIX_ARB, f);
         h.MatrixMode(static_cast<GLenum>(mode));
     }
-    for (int i = 0; i < 16; ++i) m[i] = f[i];
+    for (int i = 0; i < 16; ++i)
+        m[i] = f[i];
 }
 
 bool Invert(const double m[16], double out[16]) {
     double inv[16];
-    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
-    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
-    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] + m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
-    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] - m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
-    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] - m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
-    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] + m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
-    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
-    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] + m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
-    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
-    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] + m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
-    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] + m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] - m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] +
+             m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] -
+             m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] +
+             m[8] * m[7] * m[13] + m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] -
+              m[8] * m[6] * m[13] - m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] -
+             m[9] * m[3] * m[14] - m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] +
+             m[8] * m[3] * m[14] + m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] -
+             m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] +
+              m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] -
+             m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] +
+              m[4] * m[3] * m[13] + m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] -
+              m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] -
+             m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
     double det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
-    if (det == 0) return false;
-    for (int i = 0; i < 16; ++i) out[i] = inv[i] / det;
+    if (det == 0)
+        return false;
+    for (int i = 0; i < 16; ++i)
+        out[i] = inv[i] / det;
     return true;
 }
 
 uint8_t TrackCodeOf(GLenum matrix) {
-    if (matrix == GL_MODELVIEW) return kTrackModelview;
-    if (matrix == GL_PROJECTION) return kTrackProjection;
-    if (matrix == GL_MODELVIEW_PROJECTION_NV) return kTrackModelviewProjection;
-    if (InRange(matrix, GL_TEXTURE0_ARB, 8)) return static_cast<uint8_t>(kTrackTexture0 + (matrix - GL_TEXTURE0_ARB));
-    if (InRange(matrix, GL_MATRIX0_NV, kTrackMatrices)) return static_cast<uint8_t>(kTrackProgram0 + (matrix - GL_MATRIX0_NV));
+    if (matrix == GL_MODELVIEW)
+        return kTrackModelview;
+    if (matrix == GL_PROJECTION)
+        return kTrackProjection;
+    if (matrix == GL_MODELVIEW_PROJECTION_NV)
+        return kTrackModelviewProjection;
+    if (InRange(matrix, GL_TEXTURE0_ARB, 8))
+        return static_cast<uint8_t>(kTrackTexture0 + (matrix - GL_TEXTURE0_ARB));
+    if (InRange(matrix, GL_MATRIX0_NV, kTrackMatrices))
+        return static_cast<uint8_t>(kTrackProgram0 + (matrix - GL_MATRIX0_NV));
     return kTrackNone;
 }
 
 // The host's result for the enables the two extensions share an enum with.
 void SetHostEnable(GLenum cap, bool on) {
-    if (on) Host().Enable(cap);
-    else Host().Disable(cap);
+    if (on)
+        Host().Enable(cap);
+    else
+        Host().Disable(cap);
 }
 
 // Client-defined clip planes are treated as disabled in program mode.
 void SetHostClipPlanes(State& s, bool programMode) {
-    if (s.hostStateKnown && s.hostClipOff == programMode) return;
+    if (s.hostStateKnown && s.hostClipOff == programMode)
+        return;
     for (int i = 0; i < kClipPlanes; ++i) {
         bool on = !programMode && (s.enables.clipPlanes >> i & 1);
-        if (on || (s.enables.clipPlanes >> i & 1) || !s.hostStateKnown) SetHostEnable(GL_CLIP_PLANE0 + static_cast<GLenum>(i), on);
+        if (on || (s.enables.clipPlanes >> i & 1) || !s.hostStateKnown)
+            SetHostEnable(GL_CLIP_PLANE0 + static_cast<GLenum>(i), on);
     }
     s.hostClipOff = programMode;
 }
 
 void ReleaseHost(State& s) {
     SetHostClipPlanes(s, false);
-    if (!s.hostStateKnown || s.hostActive) Host().Disable(GL_VERTEX_PROGRAM_ARB);
+    if (!s.hostStateKnown || s.hostActive)
+        Host().Disable(GL_VERTEX_PROGRAM_ARB);
     for (int i = 0; i < kAttribCount; ++i) {
-        if (!s.hostStateKnown || (s.hostGenericArrays >> i & 1)) Arb().DisableVertexAttribArrayARB(i);
+        if (!s.hostStateKnown || (s.hostGenericArrays >> i & 1))
+            Arb().DisableVertexAttribArrayARB(i);
     }
     s.hostGenericArrays = 0;
     s.hostActive = false;
@@ -116,13 +149,14 @@ void ReleaseHost(State& s) {
 
 ProgramObject::Variant* VariantFor(State& s, ProgramObject& p, const TranslationKey& key) {
     for (ProgramObject::Variant& v : p.variants) {
-        if (v.key == key) return &v;
+        if (v.key == key)
+            return &v;
     }
     // A program whose tracking keeps changing would otherwise collect host programs.
     constexpr size_t kMaxVariants = 16;
     if (p.variants.size() >= kMaxVariants) {
         ForgetVariants(p);
-        s.hostStateKnown = false;  // the name bound on the host may come back for another program
+        s.hostStateKnown = false; // the name bound on the host may come back for another program
     }
     ProgramObject::Variant v;
     v.key = key;
@@ -131,7 +165,7 @@ ProgramObject::Variant* VariantFor(State& s, ProgramObject& p, const Translation
     arb.GenProgramsARB(1, &v.arb);
     arb.BindProgramARB(GL_VERTEX_PROGRAM_ARB, v.arb);
     arb.ProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                      static_cast<GLsizei>(text.size()), text.data());
+                         static_cast<GLsizei>(text.size()), text.data());
     GLint position = -1;
     Host().GetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
     v.ok = position == -1;
@@ -147,15 +181,17 @@ ProgramObject::Variant* VariantFor(State& s, ProgramObject& p, const Translation
         p.variants.push_back(v);
     } catch (const std::bad_alloc&) {
         arb.DeleteProgramsARB(1, &v.arb);
-        s.hostStateKnown = false;  // the name just bound is gone
+        s.hostStateKnown = false; // the name just bound is gone
         throw;
     }
     return &p.variants.back();
 }
 
-}  // namespace
+} // namespace
 
-int TrackSlotOf(int index) { return index / 4; }
+int TrackSlotOf(int index) {
+    return index / 4;
+}
 
 bool IsTracked(const State& s, int index) {
     return s.tracking[TrackSlotOf(index)].matrix != GL_NONE;
@@ -167,7 +203,8 @@ void TrackedValue(const State& s, int slot, float out[4][4]) {
     HostMatrix(t.matrix, m);
     if (t.transform == GL_INVERSE_NV || t.transform == GL_INVERSE_TRANSPOSE_NV) {
         double inv[16];
-        if (Invert(m, inv)) std::memcpy(m, inv, sizeof m);
+        if (Invert(m, inv))
+            std::memcpy(m, inv, sizeof m);
     }
     bool transpose = t.transform == GL_TRANSPOSE_NV || t.transform == GL_INVERSE_TRANSPOSE_NV;
     for (int r = 0; r < 4; ++r) {
@@ -180,20 +217,24 @@ void TrackedValue(const State& s, int slot, float out[4][4]) {
 void CurrentParams(const State& s, float out[kParamCount][4]) {
     std::memcpy(out, s.params, sizeof s.params);
     for (int slot = 0; slot < kTrackSlots; ++slot) {
-        if (s.tracking[slot].matrix != GL_NONE) TrackedValue(s, slot, &out[slot * 4]);
+        if (s.tracking[slot].matrix != GL_NONE)
+            TrackedValue(s, slot, &out[slot * 4]);
     }
 }
 
 void ParamsChanged(State& s, int first, int count) {
     ++s.paramVersion;
     s.paramsDirty = true;
-    if (first < s.dirtyLow) s.dirtyLow = first;
-    if (first + count - 1 > s.dirtyHigh) s.dirtyHigh = first + count - 1;
+    if (first < s.dirtyLow)
+        s.dirtyLow = first;
+    if (first + count - 1 > s.dirtyHigh)
+        s.dirtyHigh = first + count - 1;
 }
 
 void ForgetVariants(ProgramObject& p) {
     for (ProgramObject::Variant& v : p.variants) {
-        if (v.arb) Arb().DeleteProgramsARB(1, &v.arb);
+        if (v.arb)
+            Arb().DeleteProgramsARB(1, &v.arb);
     }
     p.variants.clear();
 }
@@ -215,7 +256,8 @@ State* CreateState(bool emulating) {
         arb.VertexAttrib4fARB(4, c[0], c[1], c[2], 1);
         arb.VertexAttrib4fARB(5, f[0], 0, 0, 1);
         for (int i = 0; i < kClipPlanes; ++i) {
-            if (Host().IsEnabled(GL_CLIP_PLANE0 + static_cast<GLenum>(i))) s->enables.clipPlanes |= static_cast<uint8_t>(1u << i);
+            if (Host().IsEnabled(GL_CLIP_PLANE0 + static_cast<GLenum>(i)))
+                s->enables.clipPlanes |= static_cast<uint8_t>(1u << i);
         }
         s->enables.autoNormal = Host().IsEnabled(GL_AUTO_NORMAL) == GL_TRUE;
     }
@@ -223,7 +265,8 @@ State* CreateState(bool emulating) {
 }
 
 void DestroyState(State* state) {
-    if (!state) return;
+    if (!state)
+        return;
     // The host's programs go with the context; only forget them here.
     delete state;
 }
@@ -237,7 +280,7 @@ bool SetEnable(State& s, GLenum cap, bool on) {
         SetHostEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB, on);
     } else if (cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV) {
         s.enables.twoSide = on;
-        s.drawDirty = true;  // which colours the fragments may see
+        s.drawDirty = true; // which colours the fragments may see
         SetHostEnable(GL_VERTEX_PROGRAM_TWO_SIDE_ARB, on);
     } else if (InRange(cap, GL_MAP1_VERTEX_ATTRIB0_4_NV, 16)) {
         uint16_t bit = static_cast<uint16_t>(1u << (cap - GL_MAP1_VERTEX_ATTRIB0_4_NV));
@@ -250,9 +293,11 @@ bool SetEnable(State& s, GLenum cap, bool on) {
         SetHostEnable(cap, on);
     } else if (InRange(cap, GL_CLIP_PLANE0, kClipPlanes)) {
         uint8_t bit = static_cast<uint8_t>(1u << (cap - GL_CLIP_PLANE0));
-        s.enables.clipPlanes = static_cast<uint8_t>(on ? (s.enables.clipPlanes | bit) : (s.enables.clipPlanes & ~bit));
+        s.enables.clipPlanes =
+            static_cast<uint8_t>(on ? (s.enables.clipPlanes | bit) : (s.enables.clipPlanes & ~bit));
         // The host gets it now unless program mode holds the planes off.
-        if (!(s.hostStateKnown && s.hostClipOff)) SetHostEnable(cap, on);
+        if (!(s.hostStateKnown && s.hostClipOff))
+            SetHostEnable(cap, on);
     } else {
         return false;
     }
@@ -261,25 +306,39 @@ bool SetEnable(State& s, GLenum cap, bool on) {
 
 bool IsEnabled(State& s, GLenum cap, GLboolean* result) {
     bool v = false;
-    if (cap == GL_VERTEX_PROGRAM_NV) v = s.enables.program;
-    else if (cap == GL_VERTEX_PROGRAM_POINT_SIZE_NV) v = s.enables.pointSize;
-    else if (cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV) v = s.enables.twoSide;
-    else if (InRange(cap, GL_MAP1_VERTEX_ATTRIB0_4_NV, 16)) v = s.enables.map1 >> (cap - GL_MAP1_VERTEX_ATTRIB0_4_NV) & 1;
-    else if (InRange(cap, GL_MAP2_VERTEX_ATTRIB0_4_NV, 16)) v = s.enables.map2 >> (cap - GL_MAP2_VERTEX_ATTRIB0_4_NV) & 1;
-    else if (cap == GL_AUTO_NORMAL) v = s.enables.autoNormal;
-    else if (InRange(cap, GL_VERTEX_ATTRIB_ARRAY0_NV, 16)) v = s.arrays[cap - GL_VERTEX_ATTRIB_ARRAY0_NV].enabled;
-    else if (InRange(cap, GL_CLIP_PLANE0, kClipPlanes)) v = s.enables.clipPlanes >> (cap - GL_CLIP_PLANE0) & 1;
-    else return false;
-    if (result) *result = v ? GL_TRUE : GL_FALSE;
+    if (cap == GL_VERTEX_PROGRAM_NV)
+        v = s.enables.program;
+    else if (cap == GL_VERTEX_PROGRAM_POINT_SIZE_NV)
+        v = s.enables.pointSize;
+    else if (cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV)
+        v = s.enables.twoSide;
+    else if (InRange(cap, GL_MAP1_VERTEX_ATTRIB0_4_NV, 16))
+        v = s.enables.map1 >> (cap - GL_MAP1_VERTEX_ATTRIB0_4_NV) & 1;
+    else if (InRange(cap, GL_MAP2_VERTEX_ATTRIB0_4_NV, 16))
+        v = s.enables.map2 >> (cap - GL_MAP2_VERTEX_ATTRIB0_4_NV) & 1;
+    else if (cap == GL_AUTO_NORMAL)
+        v = s.enables.autoNormal;
+    else if (InRange(cap, GL_VERTEX_ATTRIB_ARRAY0_NV, 16))
+        v = s.arrays[cap - GL_VERTEX_ATTRIB_ARRAY0_NV].enabled;
+    else if (InRange(cap, GL_CLIP_PLANE0, kClipPlanes))
+        v = s.enables.clipPlanes >> (cap - GL_CLIP_PLANE0) & 1;
+    else
+        return false;
+    if (result)
+        *result = v ? GL_TRUE : GL_FALSE;
     return true;
 }
 
 uint16_t ConventionalArrayBit(GLenum cap) {
     switch (cap) {
-        case GL_NORMAL_ARRAY: return 1u << 2;
-        case GL_SECONDARY_COLOR_ARRAY_EXT: return 1u << 4;
-        case GL_FOG_COORDINATE_ARRAY_EXT: return 1u << 5;
-        default: return 0;
+    case GL_NORMAL_ARRAY:
+        return 1u << 2;
+    case GL_SECONDARY_COLOR_ARRAY_EXT:
+        return 1u << 4;
+    case GL_FOG_COORDINATE_ARRAY_EXT:
+        return 1u << 5;
+    default:
+        return 0;
     }
 }
 
@@ -291,11 +350,13 @@ void ConventionalArraysChanged(State& s) {
 bool SetClientEnable(State& s, GLenum cap, bool on) {
     if (uint16_t bit = ConventionalArrayBit(cap)) {
         // Noted, and left to the host: these arrays decide where the program reads from.
-        s.conventionalArrays = static_cast<uint16_t>(on ? (s.conventionalArrays | bit) : (s.conventionalArrays & ~bit));
+        s.conventionalArrays = static_cast<uint16_t>(on ? (s.conventionalArrays | bit)
+                                                        : (s.conventionalArrays & ~bit));
         s.drawDirty = true;
         return false;
     }
-    if (!InRange(cap, GL_VERTEX_ATTRIB_ARRAY0_NV, 16)) return false;
+    if (!InRange(cap, GL_VERTEX_ATTRIB_ARRAY0_NV, 16))
+        return false;
     s.arrays[cap - GL_VERTEX_ATTRIB_ARRAY0_NV].enabled = on;
     s.drawDirty = true;
     return true;
@@ -312,57 +373,73 @@ bool Query(State& s, GLenum pname, double* out, int* count) {
         return true;
     }
     switch (pname) {
-        case GL_VERTEX_PROGRAM_BINDING_NV: out[0] = s.bound; return true;
-        case GL_PROGRAM_ERROR_POSITION_NV: out[0] = s.errorPosition; return true;
-        case GL_MAX_TRACK_MATRICES_NV: out[0] = kTrackMatrices; return true;
-        case GL_MATRIX_MODE: {
-            GLint mode = GL_MODELVIEW;
-            Host().GetIntegerv(GL_MATRIX_MODE, &mode);
-            if (InRange(static_cast<GLenum>(mode), kMatrix0Arb, kTrackMatrices))
-                mode = static_cast<GLint>(GL_MATRIX0_NV + (mode - kMatrix0Arb));
-            out[0] = mode;
-            return true;
-        }
-        default: return false;
+    case GL_VERTEX_PROGRAM_BINDING_NV:
+        out[0] = s.bound;
+        return true;
+    case GL_PROGRAM_ERROR_POSITION_NV:
+        out[0] = s.errorPosition;
+        return true;
+    case GL_MAX_TRACK_MATRICES_NV:
+        out[0] = kTrackMatrices;
+        return true;
+    case GL_MATRIX_MODE: {
+        GLint mode = GL_MODELVIEW;
+        Host().GetIntegerv(GL_MATRIX_MODE, &mode);
+        if (InRange(static_cast<GLenum>(mode), kMatrix0Arb, kTrackMatrices))
+            mode = static_cast<GLint>(GL_MATRIX0_NV + (mode - kMatrix0Arb));
+        out[0] = mode;
+        return true;
+    }
+    default:
+        return false;
     }
 }
 
-}  // namespace
+} // namespace
 
 bool GetBooleanv(State& s, GLenum pname, GLboolean* values) {
     double v[16];
     int n = 0;
-    if (!Query(s, pname, v, &n)) return false;
-    for (int i = 0; values && i < n; ++i) values[i] = v[i] != 0 ? GL_TRUE : GL_FALSE;
+    if (!Query(s, pname, v, &n))
+        return false;
+    for (int i = 0; values && i < n; ++i)
+        values[i] = v[i] != 0 ? GL_TRUE : GL_FALSE;
     return true;
 }
 
 bool GetIntegerv(State& s, GLenum pname, GLint* values) {
     double v[16];
     int n = 0;
-    if (!Query(s, pname, v, &n)) return false;
-    for (int i = 0; values && i < n; ++i) values[i] = static_cast<GLint>(v[i]);
+    if (!Query(s, pname, v, &n))
+        return false;
+    for (int i = 0; values && i < n; ++i)
+        values[i] = static_cast<GLint>(v[i]);
     return true;
 }
 
 bool GetFloatv(State& s, GLenum pname, GLfloat* values) {
     double v[16];
     int n = 0;
-    if (!Query(s, pname, v, &n)) return false;
-    for (int i = 0; values && i < n; ++i) values[i] = static_cast<GLfloat>(v[i]);
+    if (!Query(s, pname, v, &n))
+        return false;
+    for (int i = 0; values && i < n; ++i)
+        values[i] = static_cast<GLfloat>(v[i]);
     return true;
 }
 
 bool GetDoublev(State& s, GLenum pname, GLdouble* values) {
     double v[16];
     int n = 0;
-    if (!Query(s, pname, v, &n)) return false;
-    for (int i = 0; values && i < n; ++i) values[i] = v[i];
+    if (!Query(s, pname, v, &n))
+        return false;
+    for (int i = 0; values && i < n; ++i)
+        values[i] = v[i];
     return true;
 }
 
 bool MatrixMode(State&, GLenum mode) {
-    if (!InRange(mode, GL_MATRIX0_NV, kTrackMatrices)) return false;
+    if (!InRange(mode, GL_MATRIX0_NV, kTrackMatrices))
+        return false;
     Host().MatrixMode(kMatrix0Arb + (mode - GL_MATRIX0_NV));
     return true;
 }
@@ -375,7 +452,8 @@ bool PushAttrib(State& s, GLbitfield mask) try {
 }
 
 void PopAttrib(State& s) {
-    if (s.attribStack.empty()) return;
+    if (s.attribStack.empty())
+        return;
     std::pair<GLbitfield, EnableBits> top = s.attribStack.back();
     s.attribStack.pop_back();
     if (top.first & GL_ENABLE_BIT) {
@@ -395,7 +473,8 @@ void PopAttrib(State& s) {
         Host().GetIntegerv(GL_MAP2_GRID_SEGMENTS, s.grid[1].n);
         Host().GetDoublev(GL_MAP2_GRID_DOMAIN, s.grid[1].domain);
     }
-    if (top.first & (GL_ENABLE_BIT | GL_TRANSFORM_BIT)) s.enables.clipPlanes = top.second.clipPlanes;
+    if (top.first & (GL_ENABLE_BIT | GL_TRANSFORM_BIT))
+        s.enables.clipPlanes = top.second.clipPlanes;
     // The host restored its own copy of the ARB enable: send ours again at the next draw.
     s.hostStateKnown = false;
     s.drawDirty = true;
@@ -411,11 +490,13 @@ bool PushClientAttrib(State& s, GLbitfield mask) try {
 }
 
 void PopClientAttrib(State& s) {
-    if (s.clientStack.empty()) return;
+    if (s.clientStack.empty())
+        return;
     std::pair<GLbitfield, std::array<AttribArray, kAttribCount>> top = s.clientStack.back();
     s.clientStack.pop_back();
     if (top.first & GL_CLIENT_VERTEX_ARRAY_BIT) {
-        for (int i = 0; i < kAttribCount; ++i) s.arrays[i] = top.second[static_cast<size_t>(i)];
+        for (int i = 0; i < kAttribCount; ++i)
+            s.arrays[i] = top.second[static_cast<size_t>(i)];
     }
     s.conventionalKnown = false;
     s.hostStateKnown = false;
@@ -429,7 +510,8 @@ void UploadAll(State& s, ProgramObject::Variant* v) {
     if (arb.ProgramLocalParameters4fvEXT) {
         arb.ProgramLocalParameters4fvEXT(GL_VERTEX_PROGRAM_ARB, 0, kParamCount, &s.params[0][0]);
     } else {
-        for (int i = 0; i < kParamCount; ++i) arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, i, s.params[i]);
+        for (int i = 0; i < kParamCount; ++i)
+            arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, i, s.params[i]);
     }
     v->paramVersion = s.paramVersion;
 }
@@ -440,13 +522,18 @@ void ParamsUploaded(State& s) {
     s.dirtyHigh = -1;
 }
 
-constexpr int Shift(int output) { return 4 * output; }
+constexpr int Shift(int output) {
+    return 4 * output;
+}
 
-uint64_t Components(uint64_t mask, int output) { return (mask >> Shift(output)) & 0xF; }
+uint64_t Components(uint64_t mask, int output) {
+    return (mask >> Shift(output)) & 0xF;
+}
 
 // The program that draws with the current state, or null.
 ProgramObject* ProgramInEffect(State& s) {
-    if (!s.enables.program) return nullptr;
+    if (!s.enables.program)
+        return nullptr;
     auto it = s.programs.find(s.bound);
     if (it == s.programs.end() || !it->second.valid || it->second.target != GL_VERTEX_PROGRAM_NV)
         return nullptr;
@@ -455,9 +542,10 @@ ProgramObject* ProgramInEffect(State& s) {
 
 uint64_t ComputeUnwritten(State& s) {
     const ProgramObject* p = ProgramInEffect(s);
-    if (p == nullptr) return 0;
+    if (p == nullptr)
+        return 0;
     uint64_t unwritten = ~ResultComponentsWritten(p->program);
-    if (s.enables.twoSide) {  // back faces take the back colours
+    if (s.enables.twoSide) { // back faces take the back colours
         const uint64_t colours = Components(unwritten, kBFC0) << Shift(kCOL0) |
                                  Components(unwritten, kBFC1) << Shift(kCOL1);
         unwritten &= colours | ~(uint64_t(0xFF) << Shift(kCOL0));
@@ -470,15 +558,17 @@ uint64_t ComputeUnwritten(State& s) {
 uint64_t ResultsRead(const State& s, uint64_t fragmentReads) {
     uint64_t reads = fragmentReads | 0xF;
     if (s.enables.twoSide) {
-        reads |= Components(reads, kCOL0) << Shift(kBFC0) | Components(reads, kCOL1) << Shift(kBFC1);
+        reads |= Components(reads, kCOL0) << Shift(kBFC0) | Components(reads, kCOL1)
+                                                                << Shift(kBFC1);
     }
     return reads;
 }
 
-}  // namespace
+} // namespace
 
 uint64_t Unwritten(State& s) {
-    if (s.drawDirty) return ComputeUnwritten(s);
+    if (s.drawDirty)
+        return ComputeUnwritten(s);
     return s.unwritten;
 }
 
@@ -488,15 +578,18 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
         s.drawDirty = true;
     }
     if (!s.drawDirty) {
-        if (!s.paramsDirty || !s.current) return true;
+        if (!s.paramsDirty || !s.current)
+            return true;
         // Only values changed: send the changed range to the program in use.
         const HostArb& arb = Arb();
         if (arb.ProgramLocalParameters4fvEXT) {
             arb.ProgramLocalParameters4fvEXT(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(s.dirtyLow),
-                                          s.dirtyHigh - s.dirtyLow + 1, &s.params[s.dirtyLow][0]);
+                                             s.dirtyHigh - s.dirtyLow + 1,
+                                             &s.params[s.dirtyLow][0]);
         } else {
             for (int i = s.dirtyLow; i <= s.dirtyHigh; ++i)
-                arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(i), s.params[i]);
+                arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(i),
+                                                s.params[i]);
         }
         s.current->paramVersion = s.paramVersion;
         ParamsUploaded(s);
@@ -505,37 +598,44 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
     s.current = nullptr;
     s.unwritten = ComputeUnwritten(s);
     if (!s.enables.program) {
-        if (s.hostActive || !s.hostStateKnown) ReleaseHost(s);
+        if (s.hostActive || !s.hostStateKnown)
+            ReleaseHost(s);
         s.drawDirty = false;
-        ParamsUploaded(s);  // each host program catches up by its version when used again
+        ParamsUploaded(s); // each host program catches up by its version when used again
         return true;
     }
     auto it = s.programs.find(s.bound);
     if (it == s.programs.end() || !it->second.valid || it->second.target != GL_VERTEX_PROGRAM_NV) {
         port::Trace(port::Layer::nvgl, "a draw refused: vertex program %u is bound, and it %s",
-                    s.bound, it == s.programs.end() ? "does not exist"
-                             : !it->second.valid    ? "holds no valid program"
-                                                    : "is a vertex state program");
+                    s.bound,
+                    it == s.programs.end() ? "does not exist"
+                    : !it->second.valid    ? "holds no valid program"
+                                           : "is a vertex state program");
         RaiseError(GL_INVALID_OPERATION);
-        return false;  // stays dirty: every such draw is refused
+        return false; // stays dirty: every such draw is refused
     }
     ProgramObject& p = it->second;
     TranslationKey key;
     for (int slot = 0; slot < kTrackSlots; ++slot) {
         key.track[slot] = TrackCodeOf(s.tracking[slot].matrix);
         GLenum t = s.tracking[slot].transform;
-        key.transform[slot] = static_cast<uint8_t>(
-            t == GL_INVERSE_NV ? kInverse : t == GL_TRANSPOSE_NV ? kTranspose
-                                        : t == GL_INVERSE_TRANSPOSE_NV ? kInverseTranspose : kIdentity);
+        key.transform[slot] =
+            static_cast<uint8_t>(t == GL_INVERSE_NV             ? kInverse
+                                 : t == GL_TRANSPOSE_NV         ? kTranspose
+                                 : t == GL_INVERSE_TRANSPOSE_NV ? kInverseTranspose
+                                                                : kIdentity);
     }
     uint16_t generic = 0;
     for (int i = 0; i < kAttribCount; ++i) {
-        if (s.arrays[i].enabled) generic |= static_cast<uint16_t>(1u << i);
+        if (s.arrays[i].enabled)
+            generic |= static_cast<uint16_t>(1u << i);
     }
     if (!s.conventionalKnown) {
         s.conventionalArrays = 0;
-        for (GLenum cap : {GL_NORMAL_ARRAY, GL_SECONDARY_COLOR_ARRAY_EXT, GL_FOG_COORDINATE_ARRAY_EXT}) {
-            if (Host().IsEnabled(cap)) s.conventionalArrays |= ConventionalArrayBit(cap);
+        for (GLenum cap :
+             {GL_NORMAL_ARRAY, GL_SECONDARY_COLOR_ARRAY_EXT, GL_FOG_COORDINATE_ARRAY_EXT}) {
+            if (Host().IsEnabled(cap))
+                s.conventionalArrays |= ConventionalArrayBit(cap);
         }
         s.conventionalKnown = true;
     }
@@ -549,7 +649,7 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
         v = VariantFor(s, p, key);
     } catch (const std::bad_alloc&) {
         RaiseError(GL_OUT_OF_MEMORY);
-        return false;  // stays dirty: the next draw tries again
+        return false; // stays dirty: the next draw tries again
     }
     if (!v->ok) {
         // The application's program is valid; the host could not take our translation of it.
@@ -561,27 +661,34 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
         arb.BindProgramARB(GL_VERTEX_PROGRAM_ARB, v->arb);
         s.hostBound = v->arb;
     }
-    if (!s.hostStateKnown || !s.hostActive) Host().Enable(GL_VERTEX_PROGRAM_ARB);
+    if (!s.hostStateKnown || !s.hostActive)
+        Host().Enable(GL_VERTEX_PROGRAM_ARB);
     SetHostClipPlanes(s, true);
-    if (v->paramVersion != s.paramVersion) UploadAll(s, v);
+    if (v->paramVersion != s.paramVersion)
+        UploadAll(s, v);
     ParamsUploaded(s);
     for (int slot = 0; slot < kTrackSlots; ++slot) {
-        if (!(v->uploadedSlots >> slot & 1)) continue;
+        if (!(v->uploadedSlots >> slot & 1))
+            continue;
         float rows[4][4];
         TrackedValue(s, slot, rows);
-        for (int r = 0; r < 4; ++r) arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, slot * 4 + r, rows[r]);
+        for (int r = 0; r < 4; ++r)
+            arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, slot * 4 + r, rows[r]);
     }
     // Generic arrays take the place of the conventional ones they alias.
     for (int i = 0; i < kAttribCount; ++i) {
         bool want = s.arrays[i].enabled;
         if (want) {
             const AttribArray& a = s.arrays[i];
-            arb.VertexAttribPointerARB(i, a.size, a.type, a.type == GL_UNSIGNED_BYTE ? GL_TRUE : GL_FALSE,
-                                    a.stride, a.pointer);
+            arb.VertexAttribPointerARB(i, a.size, a.type,
+                                       a.type == GL_UNSIGNED_BYTE ? GL_TRUE : GL_FALSE, a.stride,
+                                       a.pointer);
         }
         bool have = s.hostGenericArrays >> i & 1;
-        if (want && (!have || !s.hostStateKnown)) arb.EnableVertexAttribArrayARB(i);
-        if (!want && (have || !s.hostStateKnown)) arb.DisableVertexAttribArrayARB(i);
+        if (want && (!have || !s.hostStateKnown))
+            arb.EnableVertexAttribArrayARB(i);
+        if (!want && (have || !s.hostStateKnown))
+            arb.DisableVertexAttribArrayARB(i);
     }
     s.hostGenericArrays = generic;
     s.hostActive = true;
@@ -592,4 +699,4 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
     return true;
 }
 
-}  // namespace nvgl::vp
+} // namespace nvgl::vp

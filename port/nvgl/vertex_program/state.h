@@ -29,9 +29,9 @@ struct ProgramObject {
         GLuint arb = 0;
         bool ok = false;
         uint32_t uploadedSlots = 0;
-        uint64_t paramVersion = 0;  // parameters last uploaded to this host program
+        uint64_t paramVersion = 0; // parameters last uploaded to this host program
     };
-    std::deque<Variant> variants;  // references stay valid as variants are added
+    std::deque<Variant> variants; // references stay valid as variants are added
 };
 
 struct AttribArray {
@@ -43,7 +43,7 @@ struct AttribArray {
 };
 
 struct Tracking {
-    GLenum matrix = GL_NONE;  // TEXTUREi_ARB, never TEXTURE
+    GLenum matrix = GL_NONE; // TEXTUREi_ARB, never TEXTURE
     GLenum transform = GL_IDENTITY_NV;
 };
 
@@ -53,8 +53,9 @@ struct EnableBits {
     bool twoSide = false;
     uint16_t map1 = 0;
     uint16_t map2 = 0;
-    bool autoNormal = false;  // GL_AUTO_NORMAL, the host's too; its normal is v[NRML] in program mode
-    uint8_t clipPlanes = 0;  // as the application set them; off on the host in program mode
+    bool autoNormal =
+        false;              // GL_AUTO_NORMAL, the host's too; its normal is v[NRML] in program mode
+    uint8_t clipPlanes = 0; // as the application set them; off on the host in program mode
 };
 
 // Deeper than any host's attribute stacks (the GL asks for 16): pushes never allocate.
@@ -63,7 +64,7 @@ constexpr size_t kStackReserve = 32;
 // One MAPn_VERTEX_ATTRIBi_4_NV map: four components per control point, u (then v) order.
 struct EvalMap {
     GLint order[2] = {1, 1};
-    double domain[4] = {0, 1, 0, 1};  // u1, u2, v1, v2
+    double domain[4] = {0, 1, 0, 1}; // u1, u2, v1, v2
     std::vector<float> points = {0, 0, 0, 1};
 };
 
@@ -75,8 +76,8 @@ struct EvalGrid {
 };
 
 struct State {
-    std::map<GLuint, ProgramObject> programs;  // existent program objects
-    std::set<GLuint> usedNames;                // generated or bound, not yet loaded
+    std::map<GLuint, ProgramObject> programs; // existent program objects
+    std::set<GLuint> usedNames;               // generated or bound, not yet loaded
     GLuint bound = 0;
     EnableBits enables;
     float params[kParamCount][4] = {};
@@ -89,7 +90,7 @@ struct State {
     bool conventionalKnown = false;
 
     EvalMap map1[kAttribCount], map2[kAttribCount];
-    EvalGrid grid[2];  // glMapGrid1's, glMapGrid2's
+    EvalGrid grid[2]; // glMapGrid1's, glMapGrid2's
 
     // Reserved to kStackReserve entries when the state is made.
     std::vector<std::pair<GLbitfield, EnableBits>> attribStack;
@@ -102,14 +103,14 @@ struct State {
     bool paramsDirty = false;
     int dirtyLow = kParamCount, dirtyHigh = -1;
     uint64_t paramVersion = 1;
-    ProgramObject::Variant* current = nullptr;  // valid while drawDirty is false
-    bool hostActive = false;         // the host's ARB vertex program is ours and enabled
-    bool hostStateKnown = false;     // false after a pop: re-send everything
+    ProgramObject::Variant* current = nullptr; // valid while drawDirty is false
+    bool hostActive = false;                   // the host's ARB vertex program is ours and enabled
+    bool hostStateKnown = false;               // false after a pop: re-send everything
     GLuint hostBound = 0;
-    uint16_t hostGenericArrays = 0;  // generic arrays we enabled on the host
-    bool hostClipOff = false;        // the application's clip planes are off on the host
-    uint64_t fragmentReads = ~uint64_t(0);  // what the current host program was made for
-    uint64_t unwritten = 0;                 // Unwritten(), valid while drawDirty is false
+    uint16_t hostGenericArrays = 0;        // generic arrays we enabled on the host
+    bool hostClipOff = false;              // the application's clip planes are off on the host
+    uint64_t fragmentReads = ~uint64_t(0); // what the current host program was made for
+    uint64_t unwritten = 0;                // Unwritten(), valid while drawDirty is false
 };
 
 // Where a parameter lives or what it tracks.
@@ -133,6 +134,6 @@ void CurrentAttribute(GLuint index, GLfloat out[4]);
 
 constexpr uint16_t kNarrowAliases = (1u << 2) | (1u << 4) | (1u << 5);
 
-}  // namespace nvgl::vp
+} // namespace nvgl::vp
 
 #endif

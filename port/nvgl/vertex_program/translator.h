@@ -19,15 +19,20 @@ enum TrackCode : uint8_t {
     kTrackModelview = 1,
     kTrackProjection = 2,
     kTrackModelviewProjection = 3,
-    kTrackTexture0 = 8,   // + unit, 0..7
-    kTrackProgram0 = 16,  // + i: the host's program matrix i, 0..7
+    kTrackTexture0 = 8,  // + unit, 0..7
+    kTrackProgram0 = 16, // + i: the host's program matrix i, 0..7
 };
-enum TrackTransform : uint8_t { kIdentity = 0, kInverse = 1, kTranspose = 2, kInverseTranspose = 3 };
+enum TrackTransform : uint8_t {
+    kIdentity = 0,
+    kInverse = 1,
+    kTranspose = 2,
+    kInverseTranspose = 3
+};
 
 struct TranslationKey {
     uint8_t track[kTrackSlots] = {};
     uint8_t transform[kTrackSlots] = {};
-    uint16_t genericArrays = 0;  // v[i] read from generic attribute i instead of its alias
+    uint16_t genericArrays = 0; // v[i] read from generic attribute i instead of its alias
     // Components of the results (four bits, x to w, per Output) the program never writes and
     // the next stage reads: these are set to their initial values first, the rest left out.
     uint64_t initialised = ~uint64_t(0);
@@ -44,6 +49,6 @@ uint64_t ResultComponentsWritten(const Program& program);
 // host matrix twice, so the second binding is served from locals).
 std::string Translate(const Program& program, const TranslationKey& key, uint32_t* uploadedSlots);
 
-}  // namespace nvgl::vp
+} // namespace nvgl::vp
 
 #endif

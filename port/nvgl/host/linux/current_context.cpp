@@ -16,8 +16,7 @@ struct HostGLX {
     void (*DestroyContext)(Display*, GLXContext);
 };
 
-template <class F>
-void Resolve(F& slot, const char* name, F ours) {
+template <class F> void Resolve(F& slot, const char* name, F ours) {
     void* p = HostSymbol(name);
     if (p == nullptr || p == reinterpret_cast<void*>(ours)) {
         port::Report(port::Layer::nvgl, "the host has no usable %s", name);
@@ -41,11 +40,13 @@ const HostGLX& Glx() {
 thread_local bool followed = false;
 thread_local GLXContext followedContext = nullptr;
 
-}  // namespace
+} // namespace
 
-HostContext CurrentHostContext() { return followed ? followedContext : glXGetCurrentContext(); }
+HostContext CurrentHostContext() {
+    return followed ? followedContext : glXGetCurrentContext();
+}
 
-}  // namespace nvgl
+} // namespace nvgl
 
 extern "C" {
 
@@ -73,4 +74,4 @@ void glXDestroyContext(Display* display, GLXContext context) {
     nvgl::Glx().DestroyContext(display, context);
 }
 
-}  // extern "C"
+} // extern "C"
