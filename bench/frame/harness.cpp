@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,15 @@ long long ThreadCpuNs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The frame thread's context switches so far: waits it gave up the processor for, and
+// preemptions.
+void ThreadSwitches(long long* voluntary, long long* involuntary) {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    *voluntary = usage.ru_nvcsw;
+    *involuntary = usage.ru_nivcsw;
 }
 
 long long ProcessCpuNs() {
@@ -352,11 +362,15 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     const long long startProcessNs = ProcessCpuNs();
     const long long startNs = NowNs();
     const long long startCpuNs = ThreadCpuNs();
+    long long startWaits = 0, startPreemptions = 0;
+    ThreadSwitches(&startWaits, &startPreemptions);
     if (!TimedFrames(path, options.frames, frameNs.data()))
         return Finish(path, 1);
     const double seconds = (NowNs() - startNs) / 1e9;
     const double cpuMs = (ThreadCpuNs() - startCpuNs) / 1e6;
     const double processMs = (ProcessCpuNs() - startProcessNs) / 1e6;
+    long long waits = 0, preemptions = 0;
+    ThreadSwitches(&waits, &preemptions);
     const long long endXNs = startXNs >= 0 ? OtherProcessCpuNs(options.xserverPid) : -1;
     const long long requests = XCount("lumivane_x_requests") - startRequests;
     const long long trips = XCount("lumivane_x_round_trips") - startTrips;
@@ -380,6 +394,9 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
                     static_cast<double>(requests) / options.frames,
                     static_cast<double>(trips) / options.frames);
     std::printf(",\"process_cpu_ms_per_frame\":%.4f", processMs / options.frames);
+    std::printf(",\"thread_waits_per_frame\":%.3f,\"thread_preemptions_per_frame\":%.3f",
+                static_cast<double>(waits - startWaits) / options.frames,
+                static_cast<double>(preemptions - startPreemptions) / options.frames);
     std::printf(",\"warmup\":%d,\"frames\":%d,\"seconds\":%.6f,\"fps\":%.3f,"
                 "\"ms_per_frame\":%.4f,\"median_frame_ms\":%.4f,\"thread_cpu_ms_per_frame\":%.4f,"
                 "\"renderer\":\"%s\","
