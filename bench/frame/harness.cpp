@@ -358,6 +358,16 @@ bool DumpPrograms(const char* directory) {
 }
 #endif
 
+#ifdef _WIN32
+// Under Wine the harness runs alone: no turns.
+bool WaitTurn(const Options&) {
+    return true;
+}
+
+bool GiveTurn(const Options&) {
+    return true;
+}
+#else
 // Waits for this process's turn (always true when it takes no turns); false when the one
 // handing out turns has gone.
 bool WaitTurn(const Options& options) {
@@ -438,6 +448,7 @@ void MoveWindow(int x) {
         std::fprintf(stderr, "cannot find this process's window to move it\n");
     XCloseDisplay(display);
 }
+#endif
 
 struct Timed {
     long long ns = 0;        // wall time of the timed frames, waits for turns left out
@@ -531,8 +542,10 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
         return Finish(path, running ? 0 : 1);
     }
 
+#ifndef _WIN32
     if (options.windowX >= 0)
         MoveWindow(options.windowX);
+#endif
     // The first frame records the overlay list and compiles the host's shaders: never counted.
     if (!WaitTurn(options))
         return Finish(path, 1);
