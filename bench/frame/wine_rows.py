@@ -247,7 +247,9 @@ def print_wine_rows(rows, out):
     arches = list(rows[0]["wine"])
     out.write("\nThe Windows build under %s with the port's opengl32.dll against the Linux "
               "build, emulated frame (informative): alternating runs, medians, the ratio "
-              "per pair.\n\n" % (rows[0].get("wine_version") or "Wine"))
+              "per pair; load: the 1-minute load average as the row began. Wine counts a "
+              "thread's CPU time in 10 ms ticks: +-0.05 ms per frame over 200 frames.\n\n"
+              % (rows[0].get("wine_version") or "Wine"))
     header = "| window | lights | runs | load | Linux fps |"
     rule = "|---|---|---|---|---|"
     for arch in arches:
