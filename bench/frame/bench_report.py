@@ -418,6 +418,57 @@ def measure_syscalls(exes, run_dir, quick):
     return rows
 
 
+# Where host GL calls are counted, and over which frames of the trace.
+HOST_CALL_ROW = (640, 480, 4)
+HOST_CALL_FRAMES = range(8, 14)
+
+
+def host_calls(command):
+    """The GL and GLX calls per frame by name that reach the host's libGL, from an apitrace
+    trace of the command (its frames end at each glXSwapBuffers), or None."""
+    with tempfile.TemporaryDirectory() as scratch:
+        trace = os.path.join(scratch, "frames.trace")
+        done = subprocess.run(["apitrace", "trace", "-o", trace] + command,
+                              capture_output=True, text=True, timeout=600)
+        if done.returncode != 0 or not os.path.exists(trace):
+            log("apitrace run failed: %s\n%s" % (" ".join(command), done.stderr[-1000:]))
+            return None
+        dump = subprocess.run(["apitrace", "dump", "--call-nos=no", trace],
+                              capture_output=True, text=True, timeout=600)
+    counts = {}
+    frame = 0
+    for line in dump.stdout.splitlines():
+        name = line.split("(", 1)[0]
+        if frame in HOST_CALL_FRAMES and name.startswith("gl") and "// fake" not in line:
+            counts[name] = counts.get(name, 0) + 1
+        if name == "glXSwapBuffers":
+            frame += 1
+    if frame < HOST_CALL_FRAMES[-1] + 1:
+        return None
+    return {name: n / len(HOST_CALL_FRAMES) for name, n in counts.items()}
+
+
+def measure_host_calls(exes, run_dir, programs, quick):
+    """Host GL calls per frame of the emulated path, the native path, and the native path with
+    the port's programs (apitrace; skipped where it is not installed)."""
+    if quick or not shutil.which("apitrace"):
+        return {}
+    width, height, lights = HOST_CALL_ROW
+    base = ["--run-dir=" + run_dir, "--size=%dx%d" % (width, height), "--lights=%d" % lights,
+            "--warmup=1", "--frames=%d" % (HOST_CALL_FRAMES[-1] + 2)]
+    commands = {"emulated": [exes["emulated"]] + base if exes["emulated"] else None,
+                "native": [exes["native"]] + base}
+    if programs:
+        commands["native with the port's programs"] = [exes["native"]] + base + [
+            "--vertex-program=" + programs[0], "--fragment-program=" + programs[1]]
+    result = {}
+    for path, command in commands.items():
+        counted = host_calls(command) if command else None
+        if counted is not None:
+            result[path] = counted
+    return result
+
+
 def measure_heap(exes, run_dir, runs, quick):
     """Whether glibc trims and regrows the heap each frame, and what tuning it is worth."""
     frames = 3 if quick else 200
@@ -629,6 +680,21 @@ def mark(ok):
     return "" if ok is None else (" (target met)" if ok else " (target missed)")
 
 
+def print_host_calls(calls, out):
+    if not calls:
+        return
+    paths = list(calls)
+    names = sorted(set().union(*calls.values()))
+    differ = [n for n in names if len({round(calls[p].get(n, 0), 2) for p in paths}) > 1]
+    out.write("\nHost GL calls per frame (apitrace, %d x %d, %d lights), %s: %s; the calls whose "
+              "counts differ: %s\n" % (
+                  HOST_CALL_ROW + (" / ".join(paths),
+                                   " / ".join(fmt(sum(calls[p].values()), 1) for p in paths),
+                                   "; ".join("%s %s" % (n, " / ".join(
+                                       fmt(calls[p].get(n, 0), 1) for p in paths))
+                                             for n in differ) or "none")))
+
+
 def print_table(results, out):
     m = results["machine"]
     out.write("Machine: %s, %s cores, %s, %s, LP_NUM_THREADS %s, load average %s\n" % (
@@ -688,6 +754,8 @@ def print_table(results, out):
         totals = {p: sum(v for n, v in c.items() if n != "futex") for p, c in paths.items()}
         out.write(" (emulated / native; without futex: %s)\n" % " / ".join(
             fmt(totals[p], 2) for p in ("emulated", "native") if p in totals))
+
+    print_host_calls(results.get("host_calls") or {}, out)
 
     out.write("\n| start to first presented frame | total ms | exec + static init ms "
               "| start-up ms | first frame ms |\n|---|---|---|---|---|\n")
@@ -841,6 +909,8 @@ def main():
         if row.get("renderer"):
             results["machine"]["gl_renderer"] = row["renderer"]
             results["machine"]["gl_version"] = row["version"]
+    log("== host GL calls per frame (apitrace)")
+    results["host_calls"] = measure_host_calls(exes, run_dir, programs, options.quick)
     log("== start-up")
     results["startup"] = measure_startup(exes, run_dir, runs)
     log("== heap allocations")
