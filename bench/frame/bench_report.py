@@ -18,6 +18,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 import wine_rows
 
@@ -35,6 +36,8 @@ TARGET_PORT_PROGRAMS_LARGE = 1.00
 TARGET_STARTUP_MS = 300.0
 # Start to first frame: at most this much behind the native path.
 TARGET_STARTUP_BEHIND_MS = 10.0
+# Between start-up probes (see measure_startup).
+STARTUP_PAUSE_SECONDS = 0.3
 # Where system calls are counted.
 SYSCALL_ROWS = [(320, 240, 1), (640, 480, 4)]
 COUNTER = "liblumivane_x_request_counter.so"
@@ -317,6 +320,9 @@ def measure_startup(exes, run_dir, runs):
     for run in range(runs):
         for path in run_order(run, None):
             if path in probes:
+                # A connection made right after another process has closed its own waits
+                # 25 to 55 ms for the server's answer; a pause keeps that out of the probe.
+                time.sleep(STARTUP_PAUSE_SECONDS)
                 probes[path].append(run_harness(exes[path], ["--startup"], run_dir))
     result = {}
     for path, found in probes.items():
