@@ -195,7 +195,9 @@ std::vector<PixelFormat>& PixelFormats(Display* display) {
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), wanted, &count);
     // Which of them X renders to through a true or direct colour visual: the host's own
     // choice with those criteria added, one call for each class, instead of two attribute
-    // reads for each of hundreds of configurations.
+    // reads and a visual for each of hundreds of configurations. GLX gives every
+    // window-capable configuration its X visual; the visual is fetched when a format is
+    // described or set.
     std::vector<GLXFBConfig> renderable;
     bool hostSorted = false;
     try {
@@ -218,9 +220,8 @@ std::vector<PixelFormat>& PixelFormats(Display* display) {
         count = 0;
     }
     for (int i = 0; i < count; ++i) {
-        const bool usable = hostSorted
-                                ? Among(renderable, configs[i]) && HasVisual(display, configs[i])
-                                : Usable(display, configs[i]);
+        const bool usable =
+            hostSorted ? Among(renderable, configs[i]) : Usable(display, configs[i]);
         if (!usable)
             continue;
         PixelFormat format{};
