@@ -12,6 +12,7 @@ import json
 import os
 import platform
 import re
+import select
 import shutil
 import statistics
 import subprocess
@@ -79,9 +80,9 @@ def xserver_pid():
     return None
 
 
-def run_harness(exe, args, run_dir, timeout=600, counted=False):
-    """One harness process; its JSON line, or None with the reason logged. counted: with
-    the X server's CPU time and the X request counter."""
+def harness_command(exe, args, run_dir, counted):
+    """The command line and environment of one harness process. counted: with the X
+    server's CPU time and the X request counter."""
     command = [exe, "--run-dir=" + run_dir] + args
     environment = None
     if counted:
@@ -89,6 +90,36 @@ def run_harness(exe, args, run_dir, timeout=600, counted=False):
             command.append("--xserver-pid=%d" % XSERVER_PID)
         if COUNTER_PATH:
             environment = dict(os.environ, LD_PRELOAD=COUNTER_PATH)
+    return command, environment
+
+
+def harness_figures(command, returncode, stdout, stderr):
+    """The JSON line of a finished harness process, or None with the reason logged."""
+    lines = [line for line in stdout.splitlines() if line.startswith("{")]
+    if returncode != 0 or not lines:
+        log("failed (%s): %s\n%s" % (returncode, " ".join(command), stderr[-2000:]))
+        failures.append(command)
+        return None
+    figures = json.loads(lines[-1])
+    sites = [line for line in stderr.splitlines() if line.startswith("allocation site")]
+    if sites:
+        figures["own_allocation_sites"] = sites
+    return figures
+
+
+def screen_width():
+    """The width of DISPLAY's screen in pixels (xdpyinfo), or None."""
+    try:
+        done = subprocess.run(["xdpyinfo"], capture_output=True, text=True, timeout=30)
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    match = re.search(r"dimensions:\s+(\d+)x\d+ pixels", done.stdout)
+    return int(match.group(1)) if match else None
+
+
+def run_harness(exe, args, run_dir, timeout=600, counted=False):
+    """One harness process; its JSON line, or None with the reason logged."""
+    command, environment = harness_command(exe, args, run_dir, counted)
     try:
         done = subprocess.run(command, capture_output=True, text=True, timeout=timeout,
                               env=environment)
@@ -96,16 +127,63 @@ def run_harness(exe, args, run_dir, timeout=600, counted=False):
         log("timed out: " + " ".join(command))
         failures.append(command)
         return None
-    lines = [line for line in done.stdout.splitlines() if line.startswith("{")]
-    if done.returncode != 0 or not lines:
-        log("failed (%d): %s\n%s" % (done.returncode, " ".join(command), done.stderr[-2000:]))
-        failures.append(command)
-        return None
-    figures = json.loads(lines[-1])
-    sites = [line for line in done.stderr.splitlines() if line.startswith("allocation site")]
-    if sites:
-        figures["own_allocation_sites"] = sites
-    return figures
+    return harness_figures(command, done.returncode, done.stdout, done.stderr)
+
+
+def run_in_turns(processes, bursts, width, timeout=300):
+    """Harness processes alive at once that take turns: each draws a burst of its timed
+    frames while the others wait, the order reversed every other round, so that all of
+    them see the machine as it is over the same second, burst by burst. Their windows sit
+    side by side (width apart), so that none covers another. processes: name -> (command,
+    environment); the figures of each by name (None where one failed)."""
+    children = {}
+    for slot, (name, (command, environment)) in enumerate(processes.items()):
+        to_child, from_parent = os.pipe()
+        to_parent, from_child = os.pipe()
+        full = command + ["--turns=%d,%d" % (to_child, from_child), "--bursts=%d" % bursts,
+                          "--window-x=%d" % (slot * width)]
+        out = tempfile.TemporaryFile("w+")
+        err = tempfile.TemporaryFile("w+")
+        child = subprocess.Popen(full, stdout=out, stderr=err, env=environment,
+                                 pass_fds=(to_child, from_child))
+        os.close(to_child)
+        os.close(from_child)
+        children[name] = (full, child, from_parent, to_parent, out, err)
+    names = list(children)
+    broken = None
+    for turn in range(bursts + 1):  # the first round is the warm-up
+        for name in (names if turn % 2 == 0 else names[::-1]):
+            _, _, give, take, _, _ = children[name]
+            try:
+                os.write(give, b"g")
+                ready, _, _ = select.select([take], [], [], timeout)
+                done = ready and os.read(take, 1) == b"d"
+            except OSError:
+                done = False
+            if not done:
+                broken = name
+                break
+        if broken:
+            break
+    result = {}
+    for name, (full, child, give, take, out, err) in children.items():
+        os.close(give)  # a waiting harness reads the end and stops
+        try:
+            child.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            child.wait()
+        os.close(take)
+        out.seek(0)
+        err.seek(0)
+        stderr = err.read()
+        if broken:  # every figure of this run is suspect
+            stderr = "%s stopped taking turns\n%s" % (broken, stderr)
+        result[name] = harness_figures(full, -1 if broken else child.returncode, out.read(),
+                                       stderr)
+        out.close()
+        err.close()
+    return result
 
 
 def median(values):
@@ -113,25 +191,46 @@ def median(values):
     return statistics.median(values) if values else None
 
 
-def frames_for(width, height, quick):
+# How long each timed run lasts: long enough that a burst of the machine's other work is a
+# small part of it.
+RUN_SECONDS = 1.5
+
+
+def frames_for(exes, run_dir, args, quick):
+    """Frames for about RUN_SECONDS of the native path at this row, the same for every path."""
     if quick:
         return 3
-    return 100 if width * height > 640 * 480 else 200
+    probe = run_harness(exes["native"], args + ["--warmup=10", "--frames=60"], run_dir)
+    fps = probe["fps"] if probe else 200.0
+    return max(100, min(5000, int(round(fps * RUN_SECONDS))))
 
 
 def figure(result, key):
     return result.get(key) if result else None
 
 
+# Timed frames per turn when the paths of a row take turns (run_in_turns).
+FRAMES_PER_BURST = 4
+
+
+def run_order(run, programs):
+    """The paths of one run in the order they start (and their windows' places). Every other
+    run goes the other way round, so each path runs first as often as last: on this machine
+    a process run after another is faster by 2 to 3 %, on average (native against native
+    alternated shows it), and a fixed order would put that into the ratio."""
+    order = ["emulated", "native"] + (["ported"] if programs else [])
+    return order if run % 2 == 0 else order[::-1]
+
+
 def measure_frames(exes, run_dir, runs, quick, programs=None, tune_heap=False):
-    """Each row: emulated, native and (with programs) native with the port's programs, one
-    run of each in turn, so the three see the same load."""
+    """Each row: emulated, native and (with programs) native with the port's programs, the
+    three taking turns within each run (run_in_turns), so that they see the same load."""
     rows = []
     for width, height in SIZES:
         for lights in LIGHTS:
-            args = ["--size=%dx%d" % (width, height), "--lights=%d" % lights,
-                    "--warmup=%d" % (1 if quick else 30),
-                    "--frames=%d" % frames_for(width, height, quick)]
+            args = ["--size=%dx%d" % (width, height), "--lights=%d" % lights]
+            args += ["--warmup=%d" % (1 if quick else 30),
+                     "--frames=%d" % frames_for(exes, run_dir, args, quick)]
             if tune_heap:
                 args.append("--tune-heap")
             pairs = []
@@ -146,17 +245,26 @@ def measure_frames(exes, run_dir, runs, quick, programs=None, tune_heap=False):
             # The row the target is set for gets more pairs.
             row_runs = runs
             if (width, height) == TARGET_SIZE and lights == TARGET_LIGHTS and not quick:
-                row_runs = max(runs, 2 * runs - 1)
+                row_runs = 2 * runs
+            first = ([], [])  # the ratios of the runs where emulated ran first, and last
+            frames = int(args[-1].split("=")[1])
+            bursts = max(1, frames // FRAMES_PER_BURST)
             for run in range(row_runs):
-                emulated = (run_harness(exes["emulated"], args, run_dir, counted=True)
-                            if exes["emulated"] else None)
-                native = run_harness(exes["native"], args, run_dir, counted=True)
-                if programs:
-                    other = run_harness(exes["native"], args + [
-                        "--vertex-program=" + programs[0],
-                        "--fragment-program=" + programs[1]], run_dir)
-                    if other and native:
-                        ported.append(other["fps"] / native["fps"])
+                processes = {}
+                for path in run_order(run, programs):
+                    if path == "ported":
+                        processes[path] = harness_command(exes["native"], args + [
+                            "--vertex-program=" + programs[0],
+                            "--fragment-program=" + programs[1]], run_dir, False)
+                    elif exes[path]:
+                        processes[path] = harness_command(exes[path], args, run_dir, True)
+                result = run_in_turns(processes, bursts, width)
+                emulated, native = result.get("emulated"), result.get("native")
+                other = result.get("ported")
+                if other and native:
+                    ported.append(other["fps"] / native["fps"])
+                if emulated and native:
+                    first[run % 2].append(emulated["fps"] / native["fps"])
                 for key, (e, n) in counts.items():
                     e.append(figure(emulated, key))
                     n.append(figure(native, key))
@@ -180,6 +288,9 @@ def measure_frames(exes, run_dir, runs, quick, programs=None, tune_heap=False):
                 "ratio_median": median(ratios),
                 "median_frame_ratios": median_ratios,
                 "median_frame_ratio_median": median(median_ratios),
+                "ratio_median_emulated_first": median(first[0]),
+                "ratio_median_emulated_last": median(first[1]),
+                "frames": frames, "bursts": bursts,
                 "runs": row_runs,
                 "emulated_thread_cpu_ms": median(e for e, _ in cpu),
                 "native_thread_cpu_ms": median(n for _, n in cpu),
@@ -199,17 +310,20 @@ def measure_frames(exes, run_dir, runs, quick, programs=None, tune_heap=False):
 
 
 def measure_startup(exes, run_dir, runs):
+    """Start-up probes of the paths alternated as the frame runs are (see run_order)."""
+    probes = {path: [] for path, exe in exes.items() if exe}
+    for run in range(runs):
+        for path in run_order(run, None):
+            if path in probes:
+                probes[path].append(run_harness(exes[path], ["--startup"], run_dir))
     result = {}
-    for path, exe in exes.items():
-        if not exe:
+    for path, found in probes.items():
+        done = [p for p in found if p]
+        if not done:
             continue
-        probes = [run_harness(exe, ["--startup"], run_dir) for _ in range(runs)]
-        probes = [p for p in probes if p]
-        if not probes:
-            continue
-        result[path] = {key: median(p[key] for p in probes)
+        result[path] = {key: median(p[key] for p in done)
                         for key in ("startup_ms", "to_main_ms", "init_ms", "first_frame_ms")}
-        result[path]["runs"] = [p["startup_ms"] for p in probes]
+        result[path]["runs"] = [p["startup_ms"] for p in done]
     return result
 
 
@@ -302,6 +416,57 @@ def measure_syscalls(exes, run_dir, quick):
                                   if abs(value) >= 0.005}
         rows.append(row)
     return rows
+
+
+# Where host GL calls are counted, and over which frames of the trace.
+HOST_CALL_ROW = (640, 480, 4)
+HOST_CALL_FRAMES = range(8, 14)
+
+
+def host_calls(command):
+    """The GL and GLX calls per frame by name that reach the host's libGL, from an apitrace
+    trace of the command (its frames end at each glXSwapBuffers), or None."""
+    with tempfile.TemporaryDirectory() as scratch:
+        trace = os.path.join(scratch, "frames.trace")
+        done = subprocess.run(["apitrace", "trace", "-o", trace] + command,
+                              capture_output=True, text=True, timeout=600)
+        if done.returncode != 0 or not os.path.exists(trace):
+            log("apitrace run failed: %s\n%s" % (" ".join(command), done.stderr[-1000:]))
+            return None
+        dump = subprocess.run(["apitrace", "dump", "--call-nos=no", trace],
+                              capture_output=True, text=True, timeout=600)
+    counts = {}
+    frame = 0
+    for line in dump.stdout.splitlines():
+        name = line.split("(", 1)[0]
+        if frame in HOST_CALL_FRAMES and name.startswith("gl") and "// fake" not in line:
+            counts[name] = counts.get(name, 0) + 1
+        if name == "glXSwapBuffers":
+            frame += 1
+    if frame < HOST_CALL_FRAMES[-1] + 1:
+        return None
+    return {name: n / len(HOST_CALL_FRAMES) for name, n in counts.items()}
+
+
+def measure_host_calls(exes, run_dir, programs, quick):
+    """Host GL calls per frame of the emulated path, the native path, and the native path with
+    the port's programs (apitrace; skipped where it is not installed)."""
+    if quick or not shutil.which("apitrace"):
+        return {}
+    width, height, lights = HOST_CALL_ROW
+    base = ["--run-dir=" + run_dir, "--size=%dx%d" % (width, height), "--lights=%d" % lights,
+            "--warmup=1", "--frames=%d" % (HOST_CALL_FRAMES[-1] + 2)]
+    commands = {"emulated": [exes["emulated"]] + base if exes["emulated"] else None,
+                "native": [exes["native"]] + base}
+    if programs:
+        commands["native with the port's programs"] = [exes["native"]] + base + [
+            "--vertex-program=" + programs[0], "--fragment-program=" + programs[1]]
+    result = {}
+    for path, command in commands.items():
+        counted = host_calls(command) if command else None
+        if counted is not None:
+            result[path] = counted
+    return result
 
 
 def measure_heap(exes, run_dir, runs, quick):
@@ -515,13 +680,31 @@ def mark(ok):
     return "" if ok is None else (" (target met)" if ok else " (target missed)")
 
 
+def print_host_calls(calls, out):
+    if not calls:
+        return
+    paths = list(calls)
+    names = sorted(set().union(*calls.values()))
+    differ = [n for n in names if len({round(calls[p].get(n, 0), 2) for p in paths}) > 1]
+    out.write("\nHost GL calls per frame (apitrace, %d x %d, %d lights), %s: %s; the calls whose "
+              "counts differ: %s\n" % (
+                  HOST_CALL_ROW + (" / ".join(paths),
+                                   " / ".join(fmt(sum(calls[p].values()), 1) for p in paths),
+                                   "; ".join("%s %s" % (n, " / ".join(
+                                       fmt(calls[p].get(n, 0), 1) for p in paths))
+                                             for n in differ) or "none")))
+
+
 def print_table(results, out):
     m = results["machine"]
     out.write("Machine: %s, %s cores, %s, %s, LP_NUM_THREADS %s, load average %s\n" % (
         m.get("cpu", "?"), m.get("cores", "?"), m.get("gl_renderer", "?"), m.get("gl_version", "?"),
         m.get("lp_num_threads", "?"), m.get("load", "?")))
-    out.write("Each row: alternating emulated/native runs, figures the median over the pairs, "
-              "the ratio taken per pair; %s\n\n" % results["date"])
+    out.write("Each row: runs of three processes at once (emulated, native, native with the "
+              "port's programs) taking turns, %d timed frames each per turn, the order reversed "
+              "every other turn and every other run; about %.1f s of frames per process; "
+              "figures the median over the runs, the ratio taken per run; %s\n\n" % (
+                  FRAMES_PER_BURST, RUN_SECONDS, results["date"]))
 
     out.write("| window | lights | runs | emulated fps | native fps | emulated / native "
               "(median) | ratio range | same from median frames | native, port's programs / "
@@ -551,6 +734,12 @@ def print_table(results, out):
             fmt(row["native_thread_cpu_ms"], 2), pair("xserver_cpu_ms_per_frame", 3),
             pair("x_requests_per_frame", 2), pair("x_round_trips_per_frame", 2)))
 
+    out.write("\nFrames per run, and emulated / native with emulated run first / last: %s\n" % (
+        "; ".join("%d x %d, %d: %s frames, %s / %s" % (
+            row["width"], row["height"], row["lights"], row.get("frames", "?"),
+            fmt(row.get("ratio_median_emulated_first"), 3),
+            fmt(row.get("ratio_median_emulated_last"), 3)) for row in results["frames"])))
+
     for row in results.get("syscalls", []):
         paths = row["paths"]
         if not paths:
@@ -565,6 +754,8 @@ def print_table(results, out):
         totals = {p: sum(v for n, v in c.items() if n != "futex") for p, c in paths.items()}
         out.write(" (emulated / native; without futex: %s)\n" % " / ".join(
             fmt(totals[p], 2) for p in ("emulated", "native") if p in totals))
+
+    print_host_calls(results.get("host_calls") or {}, out)
 
     out.write("\n| start to first presented frame | total ms | exec + static init ms "
               "| start-up ms | first frame ms |\n|---|---|---|---|---|\n")
@@ -658,8 +849,9 @@ def main():
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--run-dir", required=True)
     parser.add_argument("--json", required=True)
-    parser.add_argument("--runs", type=int, default=15,
-                        help="run pairs per row (the 640 x 480, 4-light row gets 2 N - 1)")
+    parser.add_argument("--runs", type=int, default=16,
+                        help="runs of each path per row, best even (the 640 x 480, 4-light "
+                             "row gets 2 N)")
     parser.add_argument("--min-time", default="0.1")
     parser.add_argument("--quick", action="store_true",
                         help="a handful of frames and one run of each: proves it runs")
@@ -704,6 +896,10 @@ def main():
     if exes["emulated"]:
         programs = dump_port_programs(exes["emulated"], run_dir, programs_dir.name)
     log("== frames")
+    width = screen_width()
+    if width is not None and width < 3 * SIZES[-1][0]:
+        log("warning: the screen is %d pixels wide; the runs' windows will overlap at %d x %d "
+            "(scripts/bench starts a screen wide enough)" % (width, SIZES[-1][0], SIZES[-1][1]))
     load_before = os.getloadavg()[0]
     results["frames"] = measure_frames(exes, run_dir, runs, options.quick, programs)
     results["machine"]["load"] = "%.1f to %.1f" % (load_before, os.getloadavg()[0])
@@ -713,6 +909,8 @@ def main():
         if row.get("renderer"):
             results["machine"]["gl_renderer"] = row["renderer"]
             results["machine"]["gl_version"] = row["version"]
+    log("== host GL calls per frame (apitrace)")
+    results["host_calls"] = measure_host_calls(exes, run_dir, programs, options.quick)
     log("== start-up")
     results["startup"] = measure_startup(exes, run_dir, runs)
     log("== heap allocations")

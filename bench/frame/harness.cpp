@@ -4,6 +4,7 @@
 #define GLX_GLXEXT_LEGACY
 #include <GL/gl.h>
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <malloc.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +107,8 @@ void Usage(const char* name) {
         "usage: %s [--size=WxH] [--lights=1..4] [--warmup=N] [--frames=N]\n"
         "          [--run-dir=DIR] [--tune-heap] [--screenshot=FILE.ppm] [--dump-programs=DIR]\n"
         "          [--vertex-program=FILE] [--fragment-program=FILE] (native only)\n"
-        "          [--xserver-pid=PID] [--count-allocs | --startup]\n",
+        "          [--xserver-pid=PID] [--count-allocs | --startup]\n"
+        "          [--turns=IN_FD,OUT_FD --bursts=N] [--window-x=X]\n",
         name);
 }
 
@@ -145,6 +148,16 @@ bool Parse(int argc, char** argv, Options* options) {
             options->startup = true;
         } else if (Starts(arg, "--xserver-pid=", &value)) {
             if (!ParseInt(value, 1, 1 << 30, &options->xserverPid))
+                return false;
+        } else if (Starts(arg, "--turns=", &value)) {
+            if (std::sscanf(value, "%d,%d", &options->turnIn, &options->turnOut) != 2 ||
+                options->turnIn < 0 || options->turnOut < 0)
+                return false;
+        } else if (Starts(arg, "--bursts=", &value)) {
+            if (!ParseInt(value, 1, 100000, &options->bursts))
+                return false;
+        } else if (Starts(arg, "--window-x=", &value)) {
+            if (!ParseInt(value, 0, 16384, &options->windowX))
                 return false;
         } else if (Starts(arg, "--launch-ns=", &value)) {
             options->launchNs = std::atoll(value);
@@ -261,20 +274,127 @@ bool DumpPrograms(const char* directory) {
     return true;
 }
 
+// Waits for this process's turn (always true when it takes no turns); false when the one
+// handing out turns has gone.
+bool WaitTurn(const Options& options) {
+    if (options.turnIn < 0)
+        return true;
+    char token = 0;
+    for (;;) {
+        const ssize_t got = read(options.turnIn, &token, 1);
+        if (got == 1)
+            return true;
+        if (got == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+bool GiveTurn(const Options& options) {
+    if (options.turnOut < 0)
+        return true;
+    const char token = 'd';
+    for (;;) {
+        const ssize_t put = write(options.turnOut, &token, 1);
+        if (put == 1)
+            return true;
+        if (put < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+// This process's top-level window: the one whose _NET_WM_PID is ours (the port sets it),
+// or else the top-level above the current GL drawable (the native path draws into its
+// window itself; the port's drawable is a GLX window, not to be asked about as a window).
+Window OwnTopLevel(Display* display) {
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Window root = 0, parent = 0, found = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                                   &format, &items, &after, &data) == Success &&
+                data != nullptr && format == 32 && items == 1 &&
+                static_cast<long>(*reinterpret_cast<unsigned long*>(data)) == getpid())
+                found = children[i];
+            if (data != nullptr)
+                XFree(data);
+        }
+        if (children != nullptr)
+            XFree(children);
+    }
+    if (found != 0 || glXGetCurrentDisplay() == nullptr)
+        return found;
+    Window window = glXGetCurrentDrawable();
+    while (window != 0) {
+        children = nullptr;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
+// Moves this process's top-level window to (x, 0), through a connection of its own.
+void MoveWindow(int x) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    if (const Window window = OwnTopLevel(display))
+        XMoveWindow(display, window, x, 0);
+    else
+        std::fprintf(stderr, "cannot find this process's window to move it\n");
+    XCloseDisplay(display);
+}
+
+struct Timed {
+    long long ns = 0;        // wall time of the timed frames, waits for turns left out
+    long long xserverNs = 0; // the X server's CPU time over the same stretches (or -1)
+};
+
 // The timed frames on their own, so that a profiler can count them alone
 // (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*TimedFrames*').
 // Each frame's own time goes to frameNs (the host finishes a frame before it presents it, so
-// the time from one frame's end to the next one's is that frame's).
-__attribute__((noinline)) bool TimedFrames(const FramePath& path, int frames, long long* frameNs) {
-    long long last = NowNs();
-    for (int i = 0; i < frames; ++i) {
-        if (!path.frame())
+// the time from one frame's end to the next one's is that frame's). With turns, each burst
+// is timed from the turn's start to its finished last frame.
+__attribute__((noinline)) bool TimedFrames(const FramePath& path, const Options& options,
+                                           long long* frameNs, Timed* timed) {
+    const int bursts = options.bursts < options.frames ? options.bursts : options.frames;
+    int done = 0;
+    for (int burst = 0; burst < bursts; ++burst) {
+        const int end =
+            static_cast<int>(static_cast<long long>(options.frames) * (burst + 1) / bursts);
+        if (!WaitTurn(options))
             return false;
-        const long long now = NowNs();
-        frameNs[i] = now - last;
-        last = now;
+        const long long startX =
+            options.xserverPid > 0 ? OtherProcessCpuNs(options.xserverPid) : -1;
+        const long long start = NowNs();
+        long long last = start;
+        for (; done < end; ++done) {
+            if (!path.frame())
+                return false;
+            const long long now = NowNs();
+            frameNs[done] = now - last;
+            last = now;
+        }
+        glFinish();
+        timed->ns += NowNs() - start;
+        const long long endX = startX >= 0 ? OtherProcessCpuNs(options.xserverPid) : -1;
+        if (startX < 0 || endX < 0 || timed->xserverNs < 0)
+            timed->xserverNs = -1;
+        else
+            timed->xserverNs += endX - startX;
+        if (!GiveTurn(options))
+            return false;
     }
-    glFinish();
     return true;
 }
 
@@ -325,13 +445,19 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
         return Finish(path, running ? 0 : 1);
     }
 
+    if (options.windowX >= 0)
+        MoveWindow(options.windowX);
     // The first frame records the overlay list and compiles the host's shaders: never counted.
+    if (!WaitTurn(options))
+        return Finish(path, 1);
     int warmup = options.warmup < 1 ? 1 : options.warmup;
     for (int i = 0; i < warmup; ++i) {
         if (!path.frame())
             return Finish(path, 1);
     }
     glFinish();
+    if (!GiveTurn(options))
+        return Finish(path, 1);
 
     if (options.countAllocations) {
         StartCountingAllocations();
@@ -356,22 +482,20 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     // thread, without the renderer's worker threads that fill the pixels.
     std::vector<long long> frameNs(static_cast<std::size_t>(options.frames));
     // Besides: every thread of this process, the X server's, and the X requests sent.
-    const long long startXNs = options.xserverPid > 0 ? OtherProcessCpuNs(options.xserverPid) : -1;
     const long long startRequests = XCount("lumivane_x_requests");
     const long long startTrips = XCount("lumivane_x_round_trips");
     const long long startProcessNs = ProcessCpuNs();
-    const long long startNs = NowNs();
     const long long startCpuNs = ThreadCpuNs();
     long long startWaits = 0, startPreemptions = 0;
     ThreadSwitches(&startWaits, &startPreemptions);
-    if (!TimedFrames(path, options.frames, frameNs.data()))
+    Timed timed;
+    if (!TimedFrames(path, options, frameNs.data(), &timed))
         return Finish(path, 1);
-    const double seconds = (NowNs() - startNs) / 1e9;
+    const double seconds = timed.ns / 1e9;
     const double cpuMs = (ThreadCpuNs() - startCpuNs) / 1e6;
     const double processMs = (ProcessCpuNs() - startProcessNs) / 1e6;
     long long waits = 0, preemptions = 0;
     ThreadSwitches(&waits, &preemptions);
-    const long long endXNs = startXNs >= 0 ? OtherProcessCpuNs(options.xserverPid) : -1;
     const long long requests = XCount("lumivane_x_requests") - startRequests;
     const long long trips = XCount("lumivane_x_round_trips") - startTrips;
     // The median frame: what the frame costs when the machine's other work leaves it alone.
@@ -386,9 +510,8 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     PrintCommon(path, options);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (startXNs >= 0 && endXNs >= 0)
-        std::printf(",\"xserver_cpu_ms_per_frame\":%.4f",
-                    (endXNs - startXNs) / 1e6 / options.frames);
+    if (options.xserverPid > 0 && timed.xserverNs >= 0)
+        std::printf(",\"xserver_cpu_ms_per_frame\":%.4f", timed.xserverNs / 1e6 / options.frames);
     if (startRequests >= 0)
         std::printf(",\"x_requests_per_frame\":%.3f,\"x_round_trips_per_frame\":%.3f",
                     static_cast<double>(requests) / options.frames,

@@ -8,14 +8,20 @@ namespace bench {
 struct Options {
     int width = 640;
     int height = 480;
-    int lights = 4;                   // 1 to 4: lights 0 .. lights-1 are on
-    int warmup = 30;                  // frames drawn before the clock starts
-    int frames = 200;                 // frames timed
-    bool countAllocations = false;    // count heap allocations instead of timing
-    bool startup = false;             // time a fresh process to its first presented frame
-    bool tuneHeap = false;            // keep glibc from trimming and regrowing the heap
-    long long launchNs = -1;          // set in the child the start-up probe launches
-    int xserverPid = 0;               // the X server, whose CPU time per frame is reported
+    int lights = 4;                // 1 to 4: lights 0 .. lights-1 are on
+    int warmup = 30;               // frames drawn before the clock starts
+    int frames = 200;              // frames timed
+    bool countAllocations = false; // count heap allocations instead of timing
+    bool startup = false;          // time a fresh process to its first presented frame
+    bool tuneHeap = false;         // keep glibc from trimming and regrowing the heap
+    long long launchNs = -1;       // set in the child the start-up probe launches
+    int xserverPid = 0;            // the X server, whose CPU time per frame is reported
+    // Taking turns with other harness processes: before each burst of timed frames (and
+    // before the warm-up) a byte is read from turnIn; after it, one is written to turnOut.
+    int turnIn = -1;
+    int turnOut = -1;
+    int bursts = 1;   // the timed frames in this many bursts
+    int windowX = -1; // the window's top-level moved here, so that turns' windows do not overlap
     const char* runDir = nullptr;     // where the pictures and the vertex program are
     const char* screenshot = nullptr; // a PPM of the last frame, to compare the two paths
     // Every ARB program the host holds after the frames, written into this directory
