@@ -333,29 +333,33 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
     window->dc.window = window.get();
 
     XSetWindowAttributes attributes{};
+    // The class has no background brush, so Windows would leave the client area as it is; but
+    // the X window may be made larger than the client area, and what lies outside it must not
+    // show stale screen contents.
+    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
     attributes.border_pixel = 0;
     attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask | EnterWindowMask | LeaveWindowMask |
                             FocusChangeMask | StructureNotifyMask;
     port::XErrorTrap trap(display);
-    window->xWindow = XCreateWindow(
-        display, DefaultRootWindow(display), x, y, unsigned(clientWidth), unsigned(clientHeight), 0,
-        CopyFromParent, InputOutput, CopyFromParent, CWBorderPixel | CWEventMask, &attributes);
+    window->xWindow =
+        XCreateWindow(display, DefaultRootWindow(display), x, y, unsigned(clientWidth),
+                      unsigned(clientHeight), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     if (trap.Failed() || window->xWindow == 0) {
         return port::Refuse(port::Layer::win32, "CreateWindowEx: no X window: %s", trap.Reason());
     }
     port::SetWindowManagerHints(display, *window, x, y, windowName);
     port::SetOwnerHints(display, *window, windowClass->icon);
-    port::ApplyCursor(window->xWindow, window->cursor);
-    // The class has no background brush, so Windows leaves the client area as it is, and the
-    // server maps the window without painting it (the picture covers it soon). But the X
-    // window may be made larger than the client area, and what lies outside it must not show
-    // stale screen contents: whatever is exposed from now on, a window manager's map
-    // included, is black.
-    if (style & WS_VISIBLE)
+    // The server maps the window (and paints its background) while the cursor is made, which
+    // no window manager reads.
+    const bool visible = style & WS_VISIBLE;
+    if (visible) {
         XMapWindow(display, window->xWindow);
-    XSetWindowBackground(display, window->xWindow, BlackPixel(display, DefaultScreen(display)));
-    if (style & WS_VISIBLE) {
+        XFlush(display);
+    }
+    port::ApplyCursor(window->xWindow, window->cursor);
+    if (visible) {
         port::WaitUntilViewable(display, window->xWindow);
         window->visible = true;
     }
