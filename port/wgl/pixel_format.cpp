@@ -7,7 +7,9 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -36,6 +38,14 @@ int Attribute(Display* display, GLXFBConfig config, int attribute) {
     return value;
 }
 
+bool HasVisual(Display* display, GLXFBConfig config) {
+    XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
+    if (visual == nullptr)
+        return false;
+    XFree(visual);
+    return true;
+}
+
 BYTE Shift(unsigned long mask) {
     if (mask == 0)
         return 0;
@@ -57,11 +67,58 @@ bool Usable(Display* display, GLXFBConfig config) {
     const int visualType = Attribute(display, config, GLX_X_VISUAL_TYPE);
     if (visualType != GLX_TRUE_COLOR && visualType != GLX_DIRECT_COLOR)
         return false;
-    XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
-    if (visual == nullptr)
-        return false;
-    XFree(visual);
-    return true;
+    return HasVisual(display, config);
+}
+
+// The configurations of `criteria` (None-terminated) added to `out`.
+void AddChosenConfigs(Display* display, const int* criteria, std::vector<GLXFBConfig>& out) {
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), criteria, &count);
+    if (configs == nullptr)
+        return;
+    try {
+        out.insert(out.end(), configs, configs + (count > 0 ? count : 0));
+    } catch (...) {
+        XFree(configs);
+        throw;
+    }
+    XFree(configs);
+}
+
+bool Among(const std::vector<GLXFBConfig>& sorted, GLXFBConfig config) {
+    return std::binary_search(sorted.begin(), sorted.end(), config);
+}
+
+// What the host says of one configuration, each attribute asked for at most once.
+class Answers {
+  public:
+    Answers(Display* display, GLXFBConfig config) : display(display), config(config) {}
+    int operator()(int attribute) {
+        for (int i = 0; i < used; ++i) {
+            if (attributes[i] == attribute)
+                return values[i];
+        }
+        const int value = Attribute(display, config, attribute);
+        if (used < capacity) {
+            attributes[used] = attribute;
+            values[used] = value;
+            ++used;
+        }
+        return value;
+    }
+
+  private:
+    static const int capacity = 16;
+    Display* display;
+    GLXFBConfig config;
+    int attributes[capacity] = {};
+    int values[capacity] = {};
+    int used = 0;
+};
+
+BYTE AccumBits(Answers& have) {
+    return BYTE(BYTE(have(GLX_ACCUM_RED_SIZE)) + BYTE(have(GLX_ACCUM_GREEN_SIZE)) +
+                BYTE(have(GLX_ACCUM_BLUE_SIZE)) + BYTE(have(GLX_ACCUM_ALPHA_SIZE)));
 }
 
 bool Describe(Display* display, GLXFBConfig config, PixelFormat& format) {
@@ -136,8 +193,26 @@ std::vector<PixelFormat>& PixelFormats(Display* display) {
     const int wanted[] = {GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), wanted, &count);
+    // Which of them X renders to through a true or direct colour visual: the host's own
+    // choice with those criteria added, one call for each class, instead of two attribute
+    // reads and a visual for each of hundreds of configurations. GLX gives every
+    // window-capable configuration its X visual; the visual is fetched when a format is
+    // described or set.
+    std::vector<GLXFBConfig> renderable;
+    bool hostSorted = false;
     try {
         formats.reserve(size_t(count > 0 ? count : 0));
+        for (const int visualType : {GLX_TRUE_COLOR, GLX_DIRECT_COLOR}) {
+            const int criteria[] = {GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,   GLX_RENDER_TYPE,
+                                    GLX_RGBA_BIT,      GLX_X_RENDERABLE, True,
+                                    GLX_X_VISUAL_TYPE, visualType,       None};
+            AddChosenConfigs(display, criteria, renderable);
+        }
+        std::sort(renderable.begin(), renderable.end());
+        // Handles the host hands out anew on each call would match nothing: then each
+        // configuration is asked instead.
+        for (int i = 0; i < count && !hostSorted; ++i)
+            hostSorted = Among(renderable, configs[i]);
     } catch (const std::bad_alloc&) {
         // No formats this time (and no half list that would number them otherwise); the next
         // call asks again.
@@ -145,7 +220,9 @@ std::vector<PixelFormat>& PixelFormats(Display* display) {
         count = 0;
     }
     for (int i = 0; i < count; ++i) {
-        if (!Usable(display, configs[i]))
+        const bool usable =
+            hostSorted ? Among(renderable, configs[i]) : Usable(display, configs[i]);
+        if (!usable)
             continue;
         PixelFormat format{};
         format.config = configs[i];
@@ -175,66 +252,132 @@ int ClosestPixelFormat(Display* display, std::vector<PixelFormat>& formats,
     const bool wantStereo = request.dwFlags & PFD_STEREO;
     const bool stereoDontCare = request.dwFlags & PFD_STEREO_DONTCARE;
     const bool depthDontCare = request.dwFlags & PFD_DEPTH_DONTCARE;
+    const bool needDouble = wantDouble && !doubleDontCare;
+    const bool needStereo = wantStereo && !stereoDontCare;
     const int wantDepth = depthDontCare ? 0 : request.cDepthBits;
-    // The score's first four places, what is missing of colour, alpha, depth and stencil,
-    // are read for every format; the rest only for the formats closest on those.
-    const auto missing = [display](GLXFBConfig config, int attribute, int want) {
-        return want == 0 ? 0 : Shortfall(BYTE(Attribute(display, config, attribute)), want);
-    };
+
+    // The score's first four places are what is missing of colour, alpha, depth and stencil.
+    // The formats that miss nothing are the host's choice for those minimums, in one call;
+    // only when there is none is every format read for them, and the closest kept.
     std::vector<size_t> closest;
-    std::array<int, 4> closestMissing{};
-    for (size_t i = 0; i < formats.size(); ++i) {
-        const GLXFBConfig config = formats[i].config;
-        if (wantDouble && !doubleDontCare && !Attribute(display, config, GLX_DOUBLEBUFFER))
-            continue;
-        if (wantStereo && !stereoDontCare && !Attribute(display, config, GLX_STEREO))
-            continue;
-        const std::array<int, 4> lacks = {missing(config, GLX_BUFFER_SIZE, request.cColorBits),
-                                          missing(config, GLX_ALPHA_SIZE, request.cAlphaBits),
-                                          missing(config, GLX_DEPTH_SIZE, wantDepth),
-                                          missing(config, GLX_STENCIL_SIZE, request.cStencilBits)};
-        if (closest.empty() || lacks < closestMissing) {
-            closest.clear();
-            closestMissing = lacks;
+    {
+        const int criteria[] = {GLX_DRAWABLE_TYPE,
+                                GLX_WINDOW_BIT,
+                                GLX_RENDER_TYPE,
+                                GLX_RGBA_BIT,
+                                GLX_BUFFER_SIZE,
+                                request.cColorBits,
+                                GLX_ALPHA_SIZE,
+                                request.cAlphaBits,
+                                GLX_DEPTH_SIZE,
+                                wantDepth,
+                                GLX_STENCIL_SIZE,
+                                request.cStencilBits,
+                                GLX_DOUBLEBUFFER,
+                                needDouble ? True : int(GLX_DONT_CARE),
+                                GLX_STEREO,
+                                needStereo ? True : int(GLX_DONT_CARE),
+                                None};
+        std::vector<GLXFBConfig> complete;
+        AddChosenConfigs(display, criteria, complete);
+        std::sort(complete.begin(), complete.end());
+        for (size_t i = 0; i < formats.size(); ++i) {
+            if (Among(complete, formats[i].config))
+                closest.push_back(i);
         }
-        if (lacks == closestMissing)
-            closest.push_back(i);
     }
-    int best = 0;
-    std::array<int, 14> bestScore{};
-    for (const size_t i : closest) {
-        const PixelFormat* format = DescribedFormat(display, formats, int(i) + 1);
-        if (format == nullptr)
-            continue;
-        const PIXELFORMATDESCRIPTOR& have = format->descriptor;
-        const bool isDouble = have.dwFlags & PFD_DOUBLEBUFFER;
-        const bool isStereo = have.dwFlags & PFD_STEREO;
-        // Compared in this order: what is missing matters most, then what is superfluous,
-        // then the kind of format; lower is closer.
-        const std::array<int, 14> score = {
-            Shortfall(have.cColorBits, request.cColorBits),
-            Shortfall(have.cAlphaBits, request.cAlphaBits),
-            Shortfall(have.cDepthBits, wantDepth),
-            Shortfall(have.cStencilBits, request.cStencilBits),
-            Shortfall(have.cAccumBits, request.cAccumBits),
-            Shortfall(have.cAuxBuffers, request.cAuxBuffers),
-            (!doubleDontCare && isDouble != wantDouble) ? 1 : 0,
-            (!stereoDontCare && isStereo != wantStereo) ? 1 : 0,
-            format->slow ? 1 : 0,
-            Excess(have.cColorBits, request.cColorBits) +
-                Excess(have.cAlphaBits, request.cAlphaBits),
-            depthDontCare ? 0 : Excess(have.cDepthBits, wantDepth),
-            Excess(have.cStencilBits, request.cStencilBits),
-            Excess(have.cAccumBits, request.cAccumBits) +
-                Excess(have.cAuxBuffers, request.cAuxBuffers),
-            format->samples * 2 + (format->sRGB ? 1 : 0),
+    if (closest.empty()) {
+        const auto missing = [display](GLXFBConfig config, int attribute, int want) {
+            return want == 0 ? 0 : Shortfall(BYTE(Attribute(display, config, attribute)), want);
         };
-        if (best == 0 || score < bestScore) {
-            best = int(i) + 1;
-            bestScore = score;
+        std::array<int, 4> closestMissing{};
+        for (size_t i = 0; i < formats.size(); ++i) {
+            const GLXFBConfig config = formats[i].config;
+            if (needDouble && !Attribute(display, config, GLX_DOUBLEBUFFER))
+                continue;
+            if (needStereo && !Attribute(display, config, GLX_STEREO))
+                continue;
+            const std::array<int, 4> lacks = {
+                missing(config, GLX_BUFFER_SIZE, request.cColorBits),
+                missing(config, GLX_ALPHA_SIZE, request.cAlphaBits),
+                missing(config, GLX_DEPTH_SIZE, wantDepth),
+                missing(config, GLX_STENCIL_SIZE, request.cStencilBits)};
+            if (closest.empty() || lacks < closestMissing) {
+                closest.clear();
+                closestMissing = lacks;
+            }
+            if (lacks == closestMissing)
+                closest.push_back(i);
         }
     }
-    return best;
+
+    // The rest of the score, compared in this order: what else is missing, then what is
+    // superfluous, then the kind of format; lower is closer. Each place is read only for
+    // the formats still tied on the places before it, and each attribute once.
+    const auto place = [&](int k, Answers& have) -> int {
+        switch (k) {
+        case 0:
+            return request.cAccumBits == 0 ? 0 : Shortfall(AccumBits(have), request.cAccumBits);
+        case 1:
+            return request.cAuxBuffers == 0
+                       ? 0
+                       : Shortfall(BYTE(have(GLX_AUX_BUFFERS)), request.cAuxBuffers);
+        case 2: // a double buffer that is needed was among the criteria above
+            return doubleDontCare || needDouble ? 0 : have(GLX_DOUBLEBUFFER) != 0 ? 1 : 0;
+        case 3:
+            return stereoDontCare || needStereo ? 0 : have(GLX_STEREO) != 0 ? 1 : 0;
+        case 4:
+            return have(GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG ? 1 : 0;
+        case 5:
+            return Excess(BYTE(have(GLX_BUFFER_SIZE)), request.cColorBits) +
+                   Excess(BYTE(have(GLX_ALPHA_SIZE)), request.cAlphaBits);
+        case 6:
+            return depthDontCare ? 0 : Excess(BYTE(have(GLX_DEPTH_SIZE)), wantDepth);
+        case 7:
+            return Excess(BYTE(have(GLX_STENCIL_SIZE)), request.cStencilBits);
+        case 8:
+            return Excess(AccumBits(have), request.cAccumBits) +
+                   Excess(BYTE(have(GLX_AUX_BUFFERS)), request.cAuxBuffers);
+        default:
+            return have(GLX_SAMPLES) * 2 + (have(glxFramebufferSRGBCapable) != 0 ? 1 : 0);
+        }
+    };
+    const int places = 10;
+    std::vector<Answers> answers;
+    answers.reserve(closest.size());
+    for (const size_t i : closest)
+        answers.emplace_back(display, formats[i].config);
+    std::vector<size_t> tied; // positions in `closest`, in the order of the formats
+    tied.reserve(closest.size());
+    std::vector<bool> dropped(closest.size(), false);
+    for (;;) {
+        tied.clear();
+        for (size_t n = 0; n < closest.size(); ++n) {
+            if (!dropped[n])
+                tied.push_back(n);
+        }
+        if (tied.empty())
+            return 0;
+        for (int k = 0; k < places && tied.size() > 1; ++k) {
+            int lowest = INT_MAX;
+            size_t kept = 0;
+            for (const size_t n : tied) {
+                const int value = place(k, answers[n]);
+                if (value < lowest) {
+                    lowest = value;
+                    kept = 0;
+                }
+                if (value == lowest)
+                    tied[kept++] = n;
+            }
+            tied.resize(kept);
+        }
+        // The first of the closest, if it can be described; otherwise the closest of the rest.
+        const size_t n = tied.front();
+        if (DescribedFormat(display, formats, int(closest[n]) + 1) != nullptr)
+            return int(closest[n]) + 1;
+        dropped[n] = true;
+    }
 }
 
 } // namespace port

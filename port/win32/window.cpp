@@ -351,9 +351,18 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
     }
     port::SetWindowManagerHints(display, *window, x, y, windowName);
     port::SetOwnerHints(display, *window, windowClass->icon);
+    // The server maps the window (and paints its background) while the cursor is made, which
+    // no window manager reads.
+    const bool visible = style & WS_VISIBLE;
+    if (visible) {
+        XMapWindow(display, window->xWindow);
+        XFlush(display);
+    }
     port::ApplyCursor(window->xWindow, window->cursor);
-    if (style & WS_VISIBLE)
-        port::Map(display, *window);
+    if (visible) {
+        port::WaitUntilViewable(display, window->xWindow);
+        window->visible = true;
+    }
     XFlush(display);
     if (trap.Failed()) {
         const char* reason = trap.Reason();

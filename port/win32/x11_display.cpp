@@ -193,21 +193,48 @@ bool ReportedGone(XID resource) {
     return false;
 }
 
+namespace {
+// Every request up to this one has been answered, or is one of Settle's no-ops.
+unsigned long settledThrough = 0;
+Display* settledDisplay = nullptr;
+
+// Waits until the server has dealt with every request sent so far, so that their errors have
+// reached the handler. When it has already answered the last of them (a sync or a reply just
+// before), there is nothing to wait for. The no-op first makes Xlib count the requests GLX
+// sent through xcb behind its back; it cannot fail, so it needs no answer.
+void Settle(Display* d) {
+    XNoOp(d);
+    if (lost)
+        return;
+    const unsigned long noOp = NextRequest(d) - 1;
+    unsigned long answered = LastKnownRequestProcessed(d);
+    if (settledDisplay == d && settledThrough > answered)
+        answered = settledThrough;
+    if (answered + 1 < noOp) {
+        XSync(d, False);
+        if (lost)
+            return;
+    }
+    settledDisplay = d;
+    settledThrough = noOp;
+}
+} // namespace
+
 XErrorTrap::XErrorTrap(Display* d) : display(d), outer(activeTrap) {
-    if (display != nullptr)
-        XSync(display, False);
+    if (display != nullptr && !lost)
+        Settle(display);
     activeTrap = this;
 }
 
 XErrorTrap::~XErrorTrap() {
     if (display != nullptr && !lost)
-        XSync(display, False);
+        Settle(display);
     activeTrap = outer;
 }
 
 bool XErrorTrap::Failed() {
     if (display != nullptr && !lost)
-        XSync(display, False);
+        Settle(display);
     return errorCode != 0 || lost;
 }
 
