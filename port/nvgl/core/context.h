@@ -64,10 +64,21 @@ struct Context {
     // Register combiners and what the generated program depends on.
     rc::State rc = rc::DefaultState();
     bool appFragmentProgram = false; // GL_FRAGMENT_PROGRAM_ARB as the application set it
+    // A push keeps the application's state and the shadow of the host state that the host's
+    // pop restores (valid where it was known at the push).
     struct Saved {
         GLbitfield mask;
         rc::State rc;
         bool appFragmentProgram;
+        uint8_t texTargets[rc::kMaxTextureRegisters];
+        uint8_t texKinds[rc::kMaxTextureRegisters];
+        uint32_t texKnown;
+        bool activeKnown;
+        int activeUnit;
+        bool fogKnown;
+        bool fogEnabled;
+        GLint fogMode;
+        int hostFPEnabled;
     };
     std::vector<Saved> attribStack;
 
@@ -99,7 +110,11 @@ struct Context {
     GLint appProgram = 0;        // the application's fragment program binding
     GLuint constantsFor = 0;     // program whose local parameters hold the constants
     int clientDepth = 0;         // the port's copy of GL_CLIENT_ATTRIB_STACK_DEPTH
-    bool segmentOpen = false;    // a host segment of the compiled list is open
+    // The host's stack limits. Every push and pop of this context passes through the port
+    // (a list keeps them as port commands), so the depths are known without asking the host.
+    GLint maxAttribDepth = 16;
+    GLint maxClientDepth = 16;
+    bool segmentOpen = false; // a host segment of the compiled list is open
 
     bool Recording() const { return compiling && executing == 0; }
     bool CompileOnly() const { return Recording() && compileMode == GL_COMPILE; }

@@ -105,7 +105,13 @@ bool PrepareDrawNow(Context& c) {
 // One entry of the port's attribute stacks; false, with nothing pushed, without memory.
 bool PushPortAttrib(Context& c, GLbitfield mask) {
     try {
-        c.attribStack.push_back({mask, c.rc, c.appFragmentProgram});
+        Context::Saved saved{
+            mask,       c.rc,           c.appFragmentProgram, {},         {},
+            c.texKnown, c.activeKnown,  c.activeUnit,         c.fogKnown, c.fogEnabled,
+            c.fogMode,  c.hostFPEnabled};
+        std::memcpy(saved.texTargets, c.texTargets, sizeof c.texTargets);
+        std::memcpy(saved.texKinds, c.texKinds, sizeof c.texKinds);
+        c.attribStack.push_back(saved);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -114,6 +120,55 @@ bool PushPortAttrib(Context& c, GLbitfield mask) {
         return false;
     }
     return true;
+}
+
+// After the host popped: the port's entry, and the shadow of what the host restored.
+void PopPortAttrib(Context& c) {
+    const Context::Saved& saved = c.attribStack.back();
+    if (saved.mask & GL_TEXTURE_BIT) {
+        const bool enabled = c.rc.enabled, perStage = c.rc.perStageConstants;
+        c.rc = saved.rc;
+        c.rc.enabled = enabled;
+        c.rc.perStageConstants = perStage;
+        c.constantsDirty = true;
+    }
+    // Both enables belong to the texture and the enable groups.
+    if (saved.mask & (GL_TEXTURE_BIT | GL_ENABLE_BIT)) {
+        c.rc.enabled = saved.rc.enabled;
+        c.rc.perStageConstants = saved.rc.perStageConstants;
+        // The texture enables are back as they were. A unit's kind also depends on its
+        // texture's images, which no pop restores: once depth textures exist, read it again.
+        if (DepthTexturesSeen()) {
+            c.texKnown = 0;
+        } else {
+            std::memcpy(c.texTargets, saved.texTargets, sizeof c.texTargets);
+            std::memcpy(c.texKinds, saved.texKinds, sizeof c.texKinds);
+            c.texKnown = saved.texKnown;
+        }
+    }
+    if (saved.mask & GL_TEXTURE_BIT) { // GL_ACTIVE_TEXTURE is in the texture group
+        c.activeKnown = saved.activeKnown;
+        c.activeUnit = saved.activeUnit;
+    }
+    if (saved.mask & GL_FOG_BIT) { // the fog group holds the fog enable and mode
+        c.fogKnown = saved.fogKnown;
+        c.fogEnabled = saved.fogEnabled;
+        c.fogMode = saved.fogMode;
+    } else if (saved.mask & GL_ENABLE_BIT) {
+        if (saved.fogKnown)
+            c.fogEnabled = saved.fogEnabled;
+        else
+            c.fogKnown = false;
+    }
+    if (saved.mask & GL_ENABLE_BIT) {
+        c.appFragmentProgram = saved.appFragmentProgram;
+        c.hostFPEnabled = saved.hostFPEnabled; // the host's GL_FRAGMENT_PROGRAM_ARB enable
+    }
+    c.attribStack.pop_back();
+    if (c.emulateVP)
+        vp::PopAttrib(*c.vp);
+    c.keyDirty = true;
+    c.syncNeeded = true;
 }
 
 // The context for a command that draws, or null when the draw must not reach the host.
@@ -334,16 +389,12 @@ void APIENTRY glPushAttrib(GLbitfield mask) {
     h.PushAttrib(mask);
     if (c->inBeginEnd)
         return; // refused by the host
-    // The host's depth says whether the push happened (it does not on overflow).
-    GLint depth = 0;
-    h.GetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
-    while (GLint(c->attribStack.size()) < depth) {
-        if (!nvgl::PushPortAttrib(*c, mask)) {
-            // No room for the port's copy: the push is undone, so the stacks stay in step.
-            h.PopAttrib();
-            nvgl::RaiseError(GL_OUT_OF_MEMORY);
-            return;
-        }
+    if (GLint(c->attribStack.size()) >= c->maxAttribDepth)
+        return; // the host raised GL_STACK_OVERFLOW and pushed nothing
+    if (!nvgl::PushPortAttrib(*c, mask)) {
+        // No room for the port's copy: the push is undone, so the stacks stay in step.
+        h.PopAttrib();
+        nvgl::RaiseError(GL_OUT_OF_MEMORY);
     }
 }
 
@@ -359,66 +410,33 @@ void APIENTRY glPopAttrib(void) {
         return;
     }
     h.PopAttrib();
-    if (c->inBeginEnd)
-        return;
-    GLint depth = 0;
-    h.GetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
-    if (depth < 0)
-        depth = 0;
-    // Nothing popped on underflow; more than one only if the stacks had drifted apart.
-    while (GLint(c->attribStack.size()) > depth) {
-        const Context::Saved& saved = c->attribStack.back();
-        if (saved.mask & GL_TEXTURE_BIT) {
-            const bool enabled = c->rc.enabled, perStage = c->rc.perStageConstants;
-            c->rc = saved.rc;
-            c->rc.enabled = enabled;
-            c->rc.perStageConstants = perStage;
-            c->constantsDirty = true;
-        }
-        // Both enables belong to the texture and the enable groups.
-        if (saved.mask & (GL_TEXTURE_BIT | GL_ENABLE_BIT)) {
-            c->rc.enabled = saved.rc.enabled;
-            c->rc.perStageConstants = saved.rc.perStageConstants;
-        }
-        if (saved.mask & GL_ENABLE_BIT)
-            c->appFragmentProgram = saved.appFragmentProgram;
-        c->attribStack.pop_back();
-        if (c->emulateVP)
-            nvgl::vp::PopAttrib(*c->vp);
-    }
-    // The host restored enables and units the shadow cannot follow.
-    nvgl::ForgetHostShadow(*c);
-    c->hostFPEnabled = -1;
+    if (c->inBeginEnd || c->attribStack.empty())
+        return; // refused by the host (GL_STACK_UNDERFLOW when empty)
+    nvgl::PopPortAttrib(*c);
 }
 
 void APIENTRY glPushClientAttrib(GLbitfield mask) {
     Context* c = CurrentContext();
     const nvgl::HostGL& h = Host();
     h.PushClientAttrib(mask);
-    if (c == nullptr || !c->emulateVP || c->inBeginEnd)
+    if (c == nullptr || !c->emulateVP || c->inBeginEnd || c->clientDepth >= c->maxClientDepth)
+        return; // nothing to keep, or refused by the host
+    if (!nvgl::vp::PushClientAttrib(*c->vp, mask)) {
+        h.PopClientAttrib();
+        nvgl::RaiseError(GL_OUT_OF_MEMORY);
         return;
-    GLint depth = 0;
-    h.GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
-    for (; c->clientDepth < depth; ++c->clientDepth) {
-        if (!nvgl::vp::PushClientAttrib(*c->vp, mask)) {
-            h.PopClientAttrib();
-            nvgl::RaiseError(GL_OUT_OF_MEMORY);
-            return;
-        }
     }
+    ++c->clientDepth;
 }
 
 void APIENTRY glPopClientAttrib(void) {
     Context* c = CurrentContext();
     const nvgl::HostGL& h = Host();
     h.PopClientAttrib();
-    if (c == nullptr || !c->emulateVP || c->inBeginEnd)
+    if (c == nullptr || !c->emulateVP || c->inBeginEnd || c->clientDepth == 0)
         return;
-    GLint depth = 0;
-    h.GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
-    for (; c->clientDepth > depth && c->clientDepth > 0; --c->clientDepth) {
-        nvgl::vp::PopClientAttrib(*c->vp);
-    }
+    --c->clientDepth;
+    nvgl::vp::PopClientAttrib(*c->vp);
 }
 
 void APIENTRY glMatrixMode(GLenum mode) {
