@@ -60,6 +60,17 @@ struct Context {
     int executing = 0; // >0 while port commands of a list are replayed
     int callDepth = 0;
     std::map<GLuint, std::vector<ListEntry>> lists; // lists with port content
+    // What the host lists compiled here (segments, and lists without port content) do to the
+    // host state the port shadows. A list not in here may do anything.
+    struct HostListEffect {
+        bool quiet;    // changes none of texture units, active unit, fog, fragment program binding
+        bool setsBase; // calls glListBase: the last base it sets is `base`
+        GLuint base;
+    };
+    std::map<GLuint, HostListEffect> hostLists;
+    HostListEffect segmentEffect{true, false, 0}; // of the host segment being compiled
+    bool listBaseKnown = false;
+    GLuint listBase = 0;
 
     // Register combiners and what the generated program depends on.
     rc::State rc = rc::DefaultState();
@@ -79,6 +90,8 @@ struct Context {
         bool fogEnabled;
         GLint fogMode;
         int hostFPEnabled;
+        bool listBaseKnown;
+        GLuint listBase;
     };
     std::vector<Saved> attribStack;
 
@@ -99,17 +112,19 @@ struct Context {
     bool hasRefusedKey = false;
     rc::ProgramKey refusedKey{};
     uint64_t currentReads = kAllVertexResults; // of the vertex results, by currentProgram
-    uint32_t vertexDelivery = 0; // what the vertex stage promises (rc::VertexDelivery bits)
-    bool vertexDraw = false;     // the draw being prepared sends its vertices through it
-    bool syncNeeded = true;      // anything the draw-time work depends on changed
-    bool keyDirty = true;        // the program key must be made again
-    bool constantsDirty = true;  // constant colours to upload
-    int hostFPEnabled = -1;      // GL_FRAGMENT_PROGRAM_ARB on the host: -1 unknown
-    bool oursBound = false;      // the host's binding is ours; the application's is saved
-    GLuint boundOurs = 0;        // which of ours (0: none, e.g. after the cache was emptied)
-    GLint appProgram = 0;        // the application's fragment program binding
-    GLuint constantsFor = 0;     // program whose local parameters hold the constants
-    int clientDepth = 0;         // the port's copy of GL_CLIENT_ATTRIB_STACK_DEPTH
+    uint32_t vertexDelivery = 0;    // what the vertex stage promises (rc::VertexDelivery bits)
+    bool vertexDraw = false;        // the draw being prepared sends its vertices through it
+    bool syncNeeded = true;         // anything the draw-time work depends on changed
+    bool keyDirty = true;           // the program key must be made again
+    bool constantsDirty = true;     // constant colours to upload
+    int hostFPEnabled = -1;         // GL_FRAGMENT_PROGRAM_ARB on the host: -1 unknown
+    bool oursBound = false;         // the host's binding is ours; the application's is saved
+    GLuint boundOurs = 0;           // which of ours (0: none, e.g. after the cache was emptied)
+    GLint appProgram = 0;           // the application's fragment program binding
+    bool appProgramKnown = false;   // appProgram is the host's binding when ours is not bound
+    float constantsSent[2][4] = {}; // the constant colours constantsFor holds
+    GLuint constantsFor = 0;        // program whose local parameters hold the constants
+    int clientDepth = 0;            // the port's copy of GL_CLIENT_ATTRIB_STACK_DEPTH
     // The host's stack limits. Every push and pop of this context passes through the port
     // (a list keeps them as port commands), so the depths are known without asking the host.
     GLint maxAttribDepth = 16;
@@ -139,6 +154,15 @@ bool PrepareDraw(Context& c);
 
 // After a host list has run: what it may have changed is no longer known.
 void ForgetHostShadow(Context& c);
+// As the context is first met: the host's texture enables, active unit and fog (combiner
+// side), so that pushes save them known.
+void LearnHostShadow(Context& c);
+// After the host ran list `list`: what the port knows of the list, or else ForgetHostShadow.
+void AfterHostList(Context& c, GLuint list);
+// While a list is compiled, the host segment gets a command that changes shadowed state.
+void NoteSegmentChanges(Context& c);
+// GL_LIST_BASE, from the shadow (asking the host only when unknown).
+GLuint ListBase(Context& c);
 
 // Whether any context of the process has met a depth texture or a comparison (textures may be
 // shared between contexts). Until then binding or defining a texture cannot change a key.

@@ -148,6 +148,8 @@ bool InitContext(Context* c, HostContext host) try {
     // Deeper than any host's attribute stack (the GL asks for 16): a push never allocates.
     c->attribStack.reserve(32);
     c->vp = vp::CreateState(c->emulateVP);
+    if (c->emulateRC)
+        LearnHostShadow(*c);
     return true;
 } catch (const std::bad_alloc&) {
     return false;

@@ -41,6 +41,8 @@ void SetCap(GLenum cap, bool on) {
             RecordCommand(*c, [cap, on] { SetCap(cap, on); });
             return;
         }
+        if (cap == GL_FOG)
+            NoteSegmentChanges(*c);
         if (c->emulateVP && !c->CompileOnly() && vp::SetEnable(*c->vp, cap, on))
             return;
         if (c->emulateRC && !c->CompileOnly() && CombinerSetEnable(*c, cap, on))
@@ -105,10 +107,20 @@ bool PrepareDrawNow(Context& c) {
 // One entry of the port's attribute stacks; false, with nothing pushed, without memory.
 bool PushPortAttrib(Context& c, GLbitfield mask) {
     try {
-        Context::Saved saved{
-            mask,       c.rc,           c.appFragmentProgram, {},         {},
-            c.texKnown, c.activeKnown,  c.activeUnit,         c.fogKnown, c.fogEnabled,
-            c.fogMode,  c.hostFPEnabled};
+        Context::Saved saved{mask,
+                             c.rc,
+                             c.appFragmentProgram,
+                             {},
+                             {},
+                             c.texKnown,
+                             c.activeKnown,
+                             c.activeUnit,
+                             c.fogKnown,
+                             c.fogEnabled,
+                             c.fogMode,
+                             c.hostFPEnabled,
+                             c.listBaseKnown,
+                             c.listBase};
         std::memcpy(saved.texTargets, c.texTargets, sizeof c.texTargets);
         std::memcpy(saved.texKinds, c.texKinds, sizeof c.texKinds);
         c.attribStack.push_back(saved);
@@ -160,6 +172,10 @@ void PopPortAttrib(Context& c) {
         else
             c.fogKnown = false;
     }
+    if (saved.mask & GL_LIST_BIT) {
+        c.listBaseKnown = saved.listBaseKnown;
+        c.listBase = saved.listBase;
+    }
     if (saved.mask & GL_ENABLE_BIT) {
         c.appFragmentProgram = saved.appFragmentProgram;
         c.hostFPEnabled = saved.hostFPEnabled; // the host's GL_FRAGMENT_PROGRAM_ARB enable
@@ -187,7 +203,10 @@ Context* DrawContext(bool vertices = true) {
 
 void UnitChanged(GLenum texture) {
     Context* c = CurrentContext();
-    if (c == nullptr || !c->emulateRC || c->CompileOnly() || c->inBeginEnd)
+    if (c == nullptr || !c->emulateRC)
+        return;
+    NoteSegmentChanges(*c);
+    if (c->CompileOnly() || c->inBeginEnd)
         return;
     const GLuint unit = texture - GL_TEXTURE0;
     c->activeKnown = texture >= GL_TEXTURE0 && unit < GLuint(c->textureUnits);
@@ -198,6 +217,7 @@ void FogChanged(GLenum pname) {
     Context* c = CurrentContext();
     if (c == nullptr || !c->emulateRC || pname != GL_FOG_MODE)
         return;
+    NoteSegmentChanges(*c);
     c->fogKnown = false;
     c->keyDirty = true;
     c->syncNeeded = true;
@@ -217,9 +237,12 @@ bool IsKindParameter(GLenum pname) {
 // a list compiles without executing changes nothing now (calling the list forgets every unit
 // anyway); `immediate` ones are never compiled.
 void TexturesChanged(bool activeUnitOnly, bool immediate = false) {
+    Context* c = CurrentContext();
+    // Kept in a list, it may change a kind when the list runs, once depth textures exist.
+    if (c != nullptr && c->emulateRC && !immediate)
+        NoteSegmentChanges(*c);
     if (!depthTexturesSeen.load(std::memory_order_relaxed))
         return;
-    Context* c = CurrentContext();
     if (c == nullptr || !c->emulateRC || (c->CompileOnly() && !immediate) || c->inBeginEnd) {
         return;
     }
@@ -297,6 +320,7 @@ void NoteDepthTextures() {
 void ForgetHostShadow(Context& c) {
     // A list may have bound a fragment program of the application's: bind ours again.
     c.boundOurs = 0;
+    c.appProgramKnown = false;
     c.texKnown = 0;
     c.activeKnown = false;
     c.fogKnown = false;
@@ -507,6 +531,21 @@ void APIENTRY glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
         return;
     }
     nvgl::ExecuteLists(*c, n, type, lists);
+}
+
+void APIENTRY glListBase(GLuint base) {
+    Context* c = CurrentContext();
+    Host().ListBase(base);
+    if (c == nullptr || !c->Active() || c->inBeginEnd)
+        return;
+    if (c->Recording()) {
+        c->segmentEffect.setsBase = true;
+        c->segmentEffect.base = base;
+    }
+    if (!c->CompileOnly()) {
+        c->listBase = base;
+        c->listBaseKnown = true;
+    }
 }
 
 void APIENTRY glDeleteLists(GLuint list, GLsizei range) {
