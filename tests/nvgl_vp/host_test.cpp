@@ -1217,10 +1217,15 @@ TEST_F(Host, HostEnablesStayRightAcrossTheAttributeStacks) {
         EXPECT_FALSE(hostArray(1));
         glPopClientAttrib();
         nvgl::vp::PopClientAttrib(s);
+        // Leaving program mode takes the port's generic arrays off the host, the ones the pop
+        // gave back among them.
+        Enable(GL_VERTEX_PROGRAM_NV, false);
+        ASSERT_TRUE(Prepare());
+        EXPECT_FALSE(hostArray(1));
         const bool restored = mask == GL_CLIENT_VERTEX_ARRAY_BIT;
+        Enable(GL_VERTEX_PROGRAM_NV, true);
         ASSERT_TRUE(Prepare());
         EXPECT_EQ(hostArray(1), restored);
-        // Leaving program mode takes the port's generic arrays off the host.
         Enable(GL_VERTEX_PROGRAM_NV, false);
         ASSERT_TRUE(Prepare());
         EXPECT_FALSE(hostArray(1));
