@@ -123,6 +123,19 @@ TEST_F(HostShadowGL, ListsAndTheAttributeStackLeaveTheShadowRight) {
         {"a list that changes the unit",
          [&] { glCallList(Compile(GL_COMPILE, [] { glActiveTexture(GL_TEXTURE2); })); }},
         {"enabling a target after it", [] { glEnable(GL_TEXTURE_1D); }},
+        {"lists run by glCallLists, the last of them changing the unit",
+         [&] {
+             const GLuint two = glGenLists(2);
+             glNewList(two, GL_COMPILE);
+             glColor3f(0, 1, 0);
+             glEndList();
+             glNewList(two + 1, GL_COMPILE);
+             glActiveTexture(GL_TEXTURE1);
+             glEndList();
+             const GLuint offsets[] = {two, two + 1};
+             glCallLists(2, GL_UNSIGNED_INT, offsets);
+         }},
+        {"enabling a target after those", [] { glEnable(GL_TEXTURE_3D); }},
         {"a list that enables fog",
          [&] { glCallList(Compile(GL_COMPILE, [] { glEnable(GL_FOG); })); }},
         {"a list that sets the fog mode",

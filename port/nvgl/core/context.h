@@ -66,9 +66,14 @@ struct Context {
         bool quiet;    // changes none of texture units, active unit, fog, fragment program binding
         bool setsBase; // calls glListBase: the last base it sets is `base`
         GLuint base;
+        bool balanced; // leaves no glBegin open and ends none it did not begin
     };
     std::map<GLuint, HostListEffect> hostLists;
-    HostListEffect segmentEffect{true, false, 0}; // of the host segment being compiled
+    HostListEffect segmentEffect{true, false, 0, true}; // of the host segment being compiled
+    int segmentBegins = 0; // glBegin without its glEnd yet in that segment
+    // A host list may have left the host between glBegin and glEnd, where pushes and pops fail
+    // unseen by the port: until the next glEnd, their depths are asked of the host.
+    bool stackUnsure = false;
     bool listBaseKnown = false;
     GLuint listBase = 0;
 

@@ -35,7 +35,8 @@ void OpenSegment(Context& c) {
     Host().NewList(segment, c.compileMode);
     c.compileEntries.push_back({segment, {}});
     c.segmentOpen = true;
-    c.segmentEffect = {true, false, 0};
+    c.segmentEffect = {true, false, 0, true};
+    c.segmentBegins = 0;
 }
 
 void CloseSegment(Context& c) {
@@ -43,6 +44,8 @@ void CloseSegment(Context& c) {
         return;
     Host().EndList();
     c.segmentOpen = false;
+    if (c.segmentBegins != 0)
+        c.segmentEffect.balanced = false;
     // The open segment is the last entry: commands are added only after it is closed.
     const GLuint segment = c.compileEntries.back().segment;
     try {
@@ -144,7 +147,8 @@ void BeginCompile(Context& c, GLuint list, GLenum mode) {
     c.compileEntries.clear();
     c.compileEntries.push_back({list, {}});
     c.segmentOpen = true;
-    c.segmentEffect = {true, false, 0};
+    c.segmentEffect = {true, false, 0, true};
+    c.segmentBegins = 0;
 }
 
 void EndCompile(Context& c) {
@@ -229,16 +233,20 @@ void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists) {
         h.CallLists(n, type, lists);
         // Each of the host's lists as it is known; a base set among them leaves it unknown
         // (whether the later names already use it is the host's business).
-        bool quiet = true, baseChanged = false;
-        for (GLsizei i = 0; i < n && quiet; ++i) {
+        bool quiet = true, baseChanged = false, balanced = true;
+        for (GLsizei i = 0; i < n; ++i) {
             auto it = c.hostLists.find(base + NameAt(type, lists, i));
-            quiet = it != c.hostLists.end() && it->second.quiet;
-            baseChanged |= !quiet || it->second.setsBase;
+            const bool known = it != c.hostLists.end();
+            quiet = quiet && known && it->second.quiet;
+            balanced = balanced && known && it->second.balanced;
+            baseChanged = baseChanged || !known || it->second.setsBase;
         }
         if (!quiet)
             ForgetHostShadow(c);
         if (baseChanged)
             c.listBaseKnown = false;
+        if (!balanced)
+            c.stackUnsure = true;
         return;
     }
     for (GLsizei i = 0; i < n; ++i)
@@ -249,6 +257,8 @@ void AfterHostList(Context& c, GLuint list) {
     auto it = c.hostLists.find(list);
     if (it == c.hostLists.end() || !it->second.quiet)
         ForgetHostShadow(c);
+    if (it == c.hostLists.end() || !it->second.balanced)
+        c.stackUnsure = true;
     if (it == c.hostLists.end()) {
         c.listBaseKnown = false;
     } else if (it->second.setsBase) {

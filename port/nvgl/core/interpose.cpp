@@ -413,12 +413,23 @@ void APIENTRY glPushAttrib(GLbitfield mask) {
     h.PushAttrib(mask);
     if (c->inBeginEnd)
         return; // refused by the host
-    if (GLint(c->attribStack.size()) >= c->maxAttribDepth)
-        return; // the host raised GL_STACK_OVERFLOW and pushed nothing
-    if (!nvgl::PushPortAttrib(*c, mask)) {
-        // No room for the port's copy: the push is undone, so the stacks stay in step.
-        h.PopAttrib();
-        nvgl::RaiseError(GL_OUT_OF_MEMORY);
+    // The host pushed unless the stack was full (GL_STACK_OVERFLOW), or, after a list that
+    // may have left it inside glBegin, unless it is there: then its depth tells (inside, the
+    // query fails too, with the push's own error, and leaves the depth as it was).
+    GLint depth = GLint(c->attribStack.size()) + 1;
+    if (c->stackUnsure) {
+        depth = GLint(c->attribStack.size());
+        h.GetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    } else if (depth > c->maxAttribDepth) {
+        return;
+    }
+    while (GLint(c->attribStack.size()) < depth) {
+        if (!nvgl::PushPortAttrib(*c, mask)) {
+            // No room for the port's copy: the push is undone, so the stacks stay in step.
+            h.PopAttrib();
+            nvgl::RaiseError(GL_OUT_OF_MEMORY);
+            return;
+        }
     }
 }
 
@@ -434,33 +445,52 @@ void APIENTRY glPopAttrib(void) {
         return;
     }
     h.PopAttrib();
-    if (c->inBeginEnd || c->attribStack.empty())
-        return; // refused by the host (GL_STACK_UNDERFLOW when empty)
-    nvgl::PopPortAttrib(*c);
+    if (c->inBeginEnd)
+        return;
+    GLint depth = GLint(c->attribStack.size()) - 1; // nothing popped on GL_STACK_UNDERFLOW
+    if (c->stackUnsure) {
+        depth = GLint(c->attribStack.size());
+        h.GetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    }
+    while (GLint(c->attribStack.size()) > depth && !c->attribStack.empty())
+        nvgl::PopPortAttrib(*c);
 }
 
 void APIENTRY glPushClientAttrib(GLbitfield mask) {
     Context* c = CurrentContext();
     const nvgl::HostGL& h = Host();
     h.PushClientAttrib(mask);
-    if (c == nullptr || !c->emulateVP || c->inBeginEnd || c->clientDepth >= c->maxClientDepth)
+    if (c == nullptr || !c->emulateVP || c->inBeginEnd)
         return; // nothing to keep, or refused by the host
-    if (!nvgl::vp::PushClientAttrib(*c->vp, mask)) {
-        h.PopClientAttrib();
-        nvgl::RaiseError(GL_OUT_OF_MEMORY);
-        return;
+    GLint depth = c->clientDepth + 1;
+    if (c->stackUnsure) {
+        depth = c->clientDepth;
+        h.GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
+    } else if (depth > c->maxClientDepth) {
+        return; // GL_STACK_OVERFLOW
     }
-    ++c->clientDepth;
+    for (; c->clientDepth < depth; ++c->clientDepth) {
+        if (!nvgl::vp::PushClientAttrib(*c->vp, mask)) {
+            h.PopClientAttrib();
+            nvgl::RaiseError(GL_OUT_OF_MEMORY);
+            return;
+        }
+    }
 }
 
 void APIENTRY glPopClientAttrib(void) {
     Context* c = CurrentContext();
     const nvgl::HostGL& h = Host();
     h.PopClientAttrib();
-    if (c == nullptr || !c->emulateVP || c->inBeginEnd || c->clientDepth == 0)
+    if (c == nullptr || !c->emulateVP || c->inBeginEnd)
         return;
-    --c->clientDepth;
-    nvgl::vp::PopClientAttrib(*c->vp);
+    GLint depth = c->clientDepth - 1; // nothing popped on GL_STACK_UNDERFLOW
+    if (c->stackUnsure) {
+        depth = c->clientDepth;
+        h.GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
+    }
+    for (; c->clientDepth > depth && c->clientDepth > 0; --c->clientDepth)
+        nvgl::vp::PopClientAttrib(*c->vp);
 }
 
 void APIENTRY glMatrixMode(GLenum mode) {
@@ -564,6 +594,8 @@ void APIENTRY glBegin(GLenum mode) {
         return;
     }
     Host().Begin(mode);
+    if (c->Active() && c->Recording())
+        ++c->segmentBegins;
     if (c->Active() && !c->CompileOnly() && mode <= GL_POLYGON)
         c->inBeginEnd = true;
 }
@@ -575,8 +607,16 @@ void APIENTRY glEnd(void) {
         return;
     }
     Host().End();
-    if (c != nullptr && !c->CompileOnly())
+    if (c != nullptr && c->Active() && c->Recording()) {
+        if (c->segmentBegins > 0)
+            --c->segmentBegins;
+        else
+            c->segmentEffect.balanced = false;
+    }
+    if (c != nullptr && !c->CompileOnly()) {
         c->inBeginEnd = false;
+        c->stackUnsure = false; // the host is outside glBegin now, whatever a list left
+    }
 }
 
 void APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
