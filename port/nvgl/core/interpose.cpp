@@ -574,7 +574,8 @@ void APIENTRY glListBase(GLuint base) {
     }
     if (!c->CompileOnly()) {
         c->listBase = base;
-        c->listBaseKnown = true;
+        // Refused inside a glBegin a list left open.
+        c->listBaseKnown = !c->stackUnsure;
     }
 }
 
