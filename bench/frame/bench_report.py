@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+import wine_rows
+
 SIZES = [(320, 240), (640, 480), (1280, 960)]
 LIGHTS = [1, 4]
 # Every row's target for emulated / native, and the row with a higher one.
@@ -740,6 +742,9 @@ def print_table(results, out):
             fmt(row.get("ratio_median_emulated_first"), 3),
             fmt(row.get("ratio_median_emulated_last"), 3)) for row in results["frames"])))
 
+    if "wine" in results:
+        wine_rows.print_wine_rows(results["wine"], out)
+
     for row in results.get("syscalls", []):
         paths = row["paths"]
         if not paths:
@@ -855,6 +860,9 @@ def main():
     parser.add_argument("--min-time", default="0.1")
     parser.add_argument("--quick", action="store_true",
                         help="a handful of frames and one run of each: proves it runs")
+    parser.add_argument("--windows-dir", action="append", default=[],
+                        help="a MinGW build whose harness is timed under Wine against the "
+                             "Linux one (informative); may be repeated")
     parser.add_argument("--no-callgrind", action="store_true",
                         help="skip counting instructions per frame under callgrind")
     options = parser.parse_args()
@@ -903,6 +911,11 @@ def main():
     load_before = os.getloadavg()[0]
     results["frames"] = measure_frames(exes, run_dir, runs, options.quick, programs)
     results["machine"]["load"] = "%.1f to %.1f" % (load_before, os.getloadavg()[0])
+    if options.windows_dir and exes["emulated"]:
+        log("== the Windows build under Wine (informative)")
+        results["wine"] = wine_rows.measure_wine(exes["emulated"], options.windows_dir,
+                                                 source_dir, min(runs, 5), options.quick)
+        failures.extend(wine_rows.failures)
     log("== system calls per frame (strace)")
     results["syscalls"] = measure_syscalls(exes, run_dir, options.quick)
     for row in results["frames"]:

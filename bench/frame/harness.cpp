@@ -1,5 +1,13 @@
 #include "bench/frame/harness.h"
 
+#ifdef _WIN32
+// The emulated frame built for Windows, run under Wine with the port's opengl32.dll: it times
+// the frames alone (no start-up probe, allocation count, heap tuning, program dump, context
+// switches or X figures, which need the Linux process and its X connection).
+#include <windows.h>
+
+#include <GL/gl.h>
+#else
 // The emulated path builds with the program's GL 1.1 view of gl.h; no GLX extension is used.
 #define GLX_GLXEXT_LEGACY
 #include <GL/gl.h>
@@ -11,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -20,10 +29,67 @@
 #include <ctime>
 #include <vector>
 
+#ifndef _WIN32
 #include "bench/frame/alloc_counter.h"
+#endif
 
 namespace bench {
 namespace {
+
+#ifdef _WIN32
+constexpr bool kLinuxOnlyFigures = false;
+
+long long FileTimeNs(const FILETIME& time) {
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = time.dwLowDateTime;
+    ticks.HighPart = time.dwHighDateTime;
+    return static_cast<long long>(ticks.QuadPart) * 100; // 100 ns ticks
+}
+
+long long ThreadCpuNs() {
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
+        return 0;
+    return FileTimeNs(kernel) + FileTimeNs(user);
+}
+
+long long ProcessCpuNs() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    return FileTimeNs(kernel) + FileTimeNs(user);
+}
+
+void ThreadSwitches(long long* voluntary, long long* involuntary) {
+    *voluntary = 0;
+    *involuntary = 0;
+}
+
+long long OtherProcessCpuNs(int) {
+    return -1;
+}
+
+long long XCount(const char*) {
+    return -1;
+}
+
+long long NowNs() {
+    static const long long frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<long long>(f.QuadPart);
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const long long ticks = now.QuadPart;
+    return ticks / frequency * 1000000000LL + ticks % frequency * 1000000000LL / frequency;
+}
+
+bool EnterDirectory(const char* directory) {
+    return SetCurrentDirectoryA(directory) != 0;
+}
+#else
+constexpr bool kLinuxOnlyFigures = true;
 
 long long ThreadCpuNs() {
     timespec now{};
@@ -84,6 +150,11 @@ long long NowNs() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
+bool EnterDirectory(const char* directory) {
+    return chdir(directory) == 0;
+}
+#endif
+
 bool Starts(const char* arg, const char* prefix, const char** value) {
     const std::size_t length = std::strlen(prefix);
     if (std::strncmp(arg, prefix, length) != 0)
@@ -102,6 +173,12 @@ bool ParseInt(const char* text, int low, int high, int* out) {
 }
 
 void Usage(const char* name) {
+#ifdef _WIN32
+    std::fprintf(stderr,
+                 "usage: %s [--size=WxH] [--lights=1..4] [--warmup=N] [--frames=N]\n"
+                 "          [--run-dir=DIR] [--screenshot=FILE.ppm]\n",
+                 name);
+#else
     std::fprintf(
         stderr,
         "usage: %s [--size=WxH] [--lights=1..4] [--warmup=N] [--frames=N]\n"
@@ -110,6 +187,7 @@ void Usage(const char* name) {
         "          [--xserver-pid=PID] [--count-allocs | --startup]\n"
         "          [--turns=IN_FD,OUT_FD --bursts=N] [--window-x=X]\n",
         name);
+#endif
 }
 
 bool Parse(int argc, char** argv, Options* options) {
@@ -134,6 +212,7 @@ bool Parse(int argc, char** argv, Options* options) {
             options->runDir = value;
         } else if (Starts(arg, "--screenshot=", &value)) {
             options->screenshot = value;
+#ifndef _WIN32
         } else if (Starts(arg, "--dump-programs=", &value)) {
             options->dumpPrograms = value;
         } else if (Starts(arg, "--vertex-program=", &value)) {
@@ -161,6 +240,7 @@ bool Parse(int argc, char** argv, Options* options) {
                 return false;
         } else if (Starts(arg, "--launch-ns=", &value)) {
             options->launchNs = std::atoll(value);
+#endif
         } else {
             return false;
         }
@@ -174,6 +254,7 @@ void PrintCommon(const FramePath& path, const Options& options) {
                 options.tuneHeap ? "true" : "false");
 }
 
+#ifndef _WIN32
 // A fresh copy of this executable, launched now, timed to its first presented frame.
 int LaunchStartupProbe(int argc, char** argv) {
     std::vector<char*> args;
@@ -202,6 +283,7 @@ int LaunchStartupProbe(int argc, char** argv) {
         return 1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
+#endif
 
 // The last frame, as a binary PPM. The host's software renderer presents by copying the
 // back buffer out and keeps it, so it is read from there.
@@ -220,6 +302,7 @@ bool WriteScreenshot(const char* file, int width, int height) {
     return std::fclose(out) == 0;
 }
 
+#ifndef _WIN32
 // The host's ARB programs, read straight from the host (past the port), each bound in turn
 // and the bindings put back.
 bool DumpPrograms(const char* directory) {
@@ -273,7 +356,18 @@ bool DumpPrograms(const char* directory) {
     }
     return true;
 }
+#endif
 
+#ifdef _WIN32
+// Under Wine the harness runs alone: no turns.
+bool WaitTurn(const Options&) {
+    return true;
+}
+
+bool GiveTurn(const Options&) {
+    return true;
+}
+#else
 // Waits for this process's turn (always true when it takes no turns); false when the one
 // handing out turns has gone.
 bool WaitTurn(const Options& options) {
@@ -354,6 +448,7 @@ void MoveWindow(int x) {
         std::fprintf(stderr, "cannot find this process's window to move it\n");
     XCloseDisplay(display);
 }
+#endif
 
 struct Timed {
     long long ns = 0;        // wall time of the timed frames, waits for turns left out
@@ -414,6 +509,7 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
         Usage(argv[0]);
         return 2;
     }
+#ifndef _WIN32
     if (options.startup)
         return LaunchStartupProbe(argc, argv);
     if (options.tuneHeap) {
@@ -422,7 +518,8 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
         mallopt(M_TOP_PAD, 64 * 1024 * 1024);
         mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     }
-    if (options.runDir != nullptr && chdir(options.runDir) != 0) {
+#endif
+    if (options.runDir != nullptr && !EnterDirectory(options.runDir)) {
         std::fprintf(stderr, "%s: cannot enter %s\n", argv[0], options.runDir);
         return 1;
     }
@@ -445,8 +542,10 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
         return Finish(path, running ? 0 : 1);
     }
 
+#ifndef _WIN32
     if (options.windowX >= 0)
         MoveWindow(options.windowX);
+#endif
     // The first frame records the overlay list and compiles the host's shaders: never counted.
     if (!WaitTurn(options))
         return Finish(path, 1);
@@ -459,6 +558,7 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     if (!GiveTurn(options))
         return Finish(path, 1);
 
+#ifndef _WIN32
     if (options.countAllocations) {
         StartCountingAllocations();
         for (int i = 0; i < options.frames; ++i) {
@@ -477,6 +577,7 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
         ReportOwnAllocationSites(stderr);
         return Finish(path, 0);
     }
+#endif
 
     // The frame thread's own CPU time: the program, the port and the driver's work on this
     // thread, without the renderer's worker threads that fill the pixels.
@@ -501,9 +602,11 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
     // The median frame: what the frame costs when the machine's other work leaves it alone.
     std::sort(frameNs.begin(), frameNs.end());
     const double medianMs = frameNs[frameNs.size() / 2] / 1e6;
+#ifndef _WIN32
     if (options.dumpPrograms != nullptr && !DumpPrograms(options.dumpPrograms))
         std::fprintf(stderr, "%s: cannot write the programs into %s\n", path.name,
                      options.dumpPrograms);
+#endif
     if (options.screenshot != nullptr &&
         !WriteScreenshot(options.screenshot, options.width, options.height))
         std::fprintf(stderr, "%s: cannot write %s\n", path.name, options.screenshot);
@@ -517,9 +620,10 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
                     static_cast<double>(requests) / options.frames,
                     static_cast<double>(trips) / options.frames);
     std::printf(",\"process_cpu_ms_per_frame\":%.4f", processMs / options.frames);
-    std::printf(",\"thread_waits_per_frame\":%.3f,\"thread_preemptions_per_frame\":%.3f",
-                static_cast<double>(waits - startWaits) / options.frames,
-                static_cast<double>(preemptions - startPreemptions) / options.frames);
+    if (kLinuxOnlyFigures)
+        std::printf(",\"thread_waits_per_frame\":%.3f,\"thread_preemptions_per_frame\":%.3f",
+                    static_cast<double>(waits - startWaits) / options.frames,
+                    static_cast<double>(preemptions - startPreemptions) / options.frames);
     std::printf(",\"warmup\":%d,\"frames\":%d,\"seconds\":%.6f,\"fps\":%.3f,"
                 "\"ms_per_frame\":%.4f,\"median_frame_ms\":%.4f,\"thread_cpu_ms_per_frame\":%.4f,"
                 "\"renderer\":\"%s\","
