@@ -87,6 +87,48 @@ TEST_F(AttribStackGL, OverflowAndUnderflowLeaveThePortsStackInStepWithTheHosts) 
     EXPECT_TRUE(Errors().empty());
 }
 
+// A list may leave the host inside glBegin, where a push fails without the port seeing why:
+// the port's stack must not take the push the host refused.
+TEST_F(AttribStackGL, APushInsideAListsGlBeginIsRefusedOnBothStacks) {
+    const GLuint lists = glGenLists(2);
+    glNewList(lists, GL_COMPILE);
+    glBegin(GL_POINTS);
+    glEndList();
+    glNewList(lists + 1, GL_COMPILE);
+    glEnd();
+    glEndList();
+    for (bool fromList : {false, true}) {
+        SCOPED_TRACE(fromList);
+        const GLuint pushes = glGenLists(1);
+        glNewList(pushes, GL_COMPILE);
+        glCallList(lists);
+        glPushAttrib(GL_TEXTURE_BIT);
+        glEndList();
+        rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 2);
+        if (fromList) {
+            glCallList(pushes);
+        } else {
+            glCallList(lists);
+            glPushAttrib(GL_TEXTURE_BIT);
+        }
+        glCallList(lists + 1);
+        EXPECT_THAT(Errors(), ElementsAre(GLenum(GL_INVALID_OPERATION)));
+        EXPECT_EQ(Depth(), 0);
+        rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 5);
+        glPopAttrib(); // underflows: nothing restored
+        EXPECT_THAT(Errors(), ElementsAre(GLenum(GL_STACK_UNDERFLOW)));
+        EXPECT_EQ(Stages(), 5);
+        // And in step again afterwards.
+        glPushAttrib(GL_TEXTURE_BIT);
+        rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 4);
+        glPopAttrib();
+        EXPECT_EQ(Stages(), 5);
+        glDeleteLists(pushes, 1);
+    }
+    glDeleteLists(lists, 2);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(AttribStackGL, PushInAListPoppedOutsideIt) {
     // The text overlay's pattern: the push is compiled into a list, the pop is not.
     const GLuint list = glGenLists(1);

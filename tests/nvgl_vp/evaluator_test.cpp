@@ -3,6 +3,7 @@
 // evaluations, and the host's own evaluators left alone outside vertex program mode.
 #include "fake_core.h"
 #include "glx_fixture.h"
+#include "nvgl/vertex_program/state.h"
 
 #include <cmath>
 #include <functional>
@@ -259,6 +260,40 @@ TEST_F(Evaluators, GridsAndMeshesOfBothDimensions) {
     }
     EXPECT_TRUE(fake_core::TakeErrors().empty());
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The grids glEvalPoint reads come back with the evaluator group of the attribute stack, as
+// the host's own do, without asking the host.
+TEST_F(Evaluators, GridsFollowTheAttributeStack) {
+    nvgl::vp::State& s = Current();
+    for (GLbitfield mask :
+         {GLbitfield(GL_EVAL_BIT), GLbitfield(GL_ALL_ATTRIB_BITS), GLbitfield(GL_ENABLE_BIT)}) {
+        SCOPED_TRACE(mask);
+        glMapGrid1f(4, 1, 2);
+        nvgl::vp::MapGrid(s, 1, 4, 1, 2, 1, 0, 1);
+        glMapGrid2d(5, 0, 3, 6, -1, 1);
+        nvgl::vp::MapGrid(s, 2, 5, 0, 3, 6, -1, 1);
+        glPushAttrib(mask);
+        nvgl::vp::PushAttrib(s, mask);
+        glMapGrid1f(9, 0, 8);
+        nvgl::vp::MapGrid(s, 1, 9, 0, 8, 1, 0, 1);
+        glMapGrid2d(7, 2, 4, 8, 3, 5);
+        nvgl::vp::MapGrid(s, 2, 7, 2, 4, 8, 3, 5);
+        glPopAttrib();
+        nvgl::vp::PopAttrib(s);
+        for (int d = 0; d < 2; ++d) {
+            GLint n[2] = {};
+            GLdouble domain[4] = {};
+            glGetIntegerv(d == 0 ? GL_MAP1_GRID_SEGMENTS : GL_MAP2_GRID_SEGMENTS, n);
+            glGetDoublev(d == 0 ? GL_MAP1_GRID_DOMAIN : GL_MAP2_GRID_DOMAIN, domain);
+            for (int k = 0; k < d + 1; ++k)
+                EXPECT_EQ(s.grid[d].n[k], n[k]) << d;
+            for (int k = 0; k < 2 * (d + 1); ++k)
+                EXPECT_EQ(s.grid[d].domain[k], domain[k]) << d;
+        }
+        EXPECT_EQ(s.grid[0].n[0], mask == GL_ENABLE_BIT ? 9 : 4);
+    }
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
 }
 
 TEST_F(Evaluators, AutoNormalMakesVertexAttribute2FromTheAttribute0Surface) {

@@ -1155,6 +1155,124 @@ TEST_F(Host, ClientClipPlanesAreOffInProgramModeOnly) {
     EXPECT_TRUE(fake_core::TakeErrors().empty());
 }
 
+// The port follows its own host enables through the host's stacks instead of sending them
+// all again after a pop: what the host restores must be what the port then believes.
+TEST_F(Host, HostEnablesStayRightAcrossTheAttributeStacks) {
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[0];\nEND");
+    nvgl::vp::State& s = nvgl::vp::Current();
+    const GLdouble everything[4] = {0, 0, 0, -1};
+    glClipPlane(GL_CLIP_PLANE3, everything);
+    Enable(GL_CLIP_PLANE3, true);
+    auto getAttrib = Proc<PFNGLGETVERTEXATTRIBFVARBPROC>("glGetVertexAttribfvARB");
+    auto hostArray = [getAttrib](GLuint i) {
+        GLfloat on = -1;
+        getAttrib(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED_ARB, &on);
+        return on != 0;
+    };
+    struct Case {
+        GLbitfield mask;
+        bool programAtPush;
+    };
+    const Case cases[] = {
+        {GL_ENABLE_BIT, true},     {GL_ENABLE_BIT, false},     {GL_TRANSFORM_BIT, true},
+        {GL_TRANSFORM_BIT, false}, {GL_ALL_ATTRIB_BITS, true}, {GL_ALL_ATTRIB_BITS, false},
+        {GL_CURRENT_BIT, true},    {GL_CURRENT_BIT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mask << " " << c.programAtPush);
+        Enable(GL_VERTEX_PROGRAM_NV, c.programAtPush);
+        ASSERT_TRUE(Prepare());
+        glPushAttrib(c.mask);
+        nvgl::vp::PushAttrib(s, c.mask);
+        Enable(GL_VERTEX_PROGRAM_NV, !c.programAtPush);
+        ASSERT_TRUE(Prepare());
+        glPopAttrib();
+        nvgl::vp::PopAttrib(s);
+        const bool program = (c.mask & GL_ENABLE_BIT) ? c.programAtPush : !c.programAtPush;
+        for (bool then : {program, !program}) {
+            Enable(GL_VERTEX_PROGRAM_NV, then);
+            ASSERT_TRUE(Prepare());
+            EXPECT_EQ(glIsEnabled(GL_VERTEX_PROGRAM_ARB), then ? GL_TRUE : GL_FALSE) << then;
+            EXPECT_EQ(glIsEnabled(GL_CLIP_PLANE3), then ? GL_FALSE : GL_TRUE) << then;
+        }
+    }
+    Enable(GL_CLIP_PLANE3, false);
+    ASSERT_TRUE(Prepare());
+    EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE3));
+
+    // Generic arrays: the client stack restores the host's, which the port enabled.
+    const float data[4] = {1, 2, 3, 4};
+    nv_.VertexAttribPointer(1, 4, GL_FLOAT, 0, data);
+    for (GLbitfield mask :
+         {GLbitfield(GL_CLIENT_VERTEX_ARRAY_BIT), GLbitfield(GL_CLIENT_PIXEL_STORE_BIT)}) {
+        SCOPED_TRACE(mask);
+        Enable(GL_VERTEX_PROGRAM_NV, true);
+        nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY1_NV, true);
+        ASSERT_TRUE(Prepare());
+        EXPECT_TRUE(hostArray(1));
+        glPushClientAttrib(mask);
+        nvgl::vp::PushClientAttrib(s, mask);
+        nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY1_NV, false);
+        ASSERT_TRUE(Prepare());
+        EXPECT_FALSE(hostArray(1));
+        glPopClientAttrib();
+        nvgl::vp::PopClientAttrib(s);
+        // Leaving program mode takes the port's generic arrays off the host, the ones the pop
+        // gave back among them.
+        Enable(GL_VERTEX_PROGRAM_NV, false);
+        ASSERT_TRUE(Prepare());
+        EXPECT_FALSE(hostArray(1));
+        const bool restored = mask == GL_CLIENT_VERTEX_ARRAY_BIT;
+        Enable(GL_VERTEX_PROGRAM_NV, true);
+        ASSERT_TRUE(Prepare());
+        EXPECT_EQ(hostArray(1), restored);
+        Enable(GL_VERTEX_PROGRAM_NV, false);
+        ASSERT_TRUE(Prepare());
+        EXPECT_FALSE(hostArray(1));
+        nvgl::vp::SetClientEnable(s, GL_VERTEX_ATTRIB_ARRAY1_NV, false);
+    }
+    Enable(GL_VERTEX_PROGRAM_NV, true);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
+// Each host program is sent the parameters changed since it last had them, whichever program
+// was in use, or none, when they changed.
+TEST_F(Host, ParametersChangedWhileAnotherProgramRunsReachEveryProgram) {
+    GLuint other = 0;
+    nv_.GenPrograms(1, &other);
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV R0, c[2];\nADD o[TEX0], R0, c[90];\nEND");
+    Load(other, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[TEX0], c[40];\nEND");
+    auto drawn = [&](GLuint program, int x) {
+        nv_.BindProgram(GL_VERTEX_PROGRAM_NV, program);
+        Point(x, 7);
+        float got[4];
+        ReadPixel(x, 7, got);
+        return got[0];
+    };
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 2, 1, 0, 0, 0);
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 40, 5, 0, 0, 0);
+    EXPECT_EQ(drawn(program_, 1), 1);
+    EXPECT_EQ(drawn(other, 2), 5);
+    // Changed while the other program is in use: both ends of the range.
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 2, 10, 0, 0, 0);
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 90, 20, 0, 0, 0);
+    EXPECT_EQ(drawn(other, 3), 5);
+    EXPECT_EQ(drawn(program_, 4), 30);
+    // Changed while no program is in effect.
+    Enable(GL_VERTEX_PROGRAM_NV, false);
+    ASSERT_TRUE(Prepare());
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 40, 7, 0, 0, 0);
+    Enable(GL_VERTEX_PROGRAM_NV, true);
+    EXPECT_EQ(drawn(other, 5), 7);
+    nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 90, 0, 0, 0, 0);
+    EXPECT_EQ(drawn(other, 6), 7);
+    EXPECT_EQ(drawn(program_, 7), 10);
+    // A program loaded again starts from nothing on the host and gets every parameter.
+    Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV R0, c[2];\nADD o[TEX0], R0, c[40];\nEND");
+    EXPECT_EQ(drawn(program_, 8), 17);
+    EXPECT_TRUE(fake_core::TakeErrors().empty());
+}
+
 TEST_F(Host, OnlyVertexAttributesAreAllowedBetweenBeginAndEnd) {
     GLuint state = 0;
     nv_.GenPrograms(1, &state);

@@ -6,6 +6,7 @@
 #include "port/test_support.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 // The program libraries keep gl.h at 1.1, which glxext.h cannot do without.
 #define GLX_GLXEXT_LEGACY
 #include <GL/glx.h>
@@ -257,4 +258,65 @@ TEST_F(PortGL, DisplayModeChangesOnlyToWhatTheScreenShows) {
         EXPECT_EQ(ChangeDisplaySettings(&mode, CDS_FULLSCREEN), m.result);
     }
     EXPECT_EQ(ChangeDisplaySettings(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+}
+
+// Each context's host programs get the program parameters as that context last set them,
+// whether set directly, by a list, or while no program ran, across context switches.
+TEST_F(PortGL, ProgramParametersReachTheHostInEveryContext) {
+    MakeCurrent();
+    HGLRC other = wglCreateContext(dc);
+    ASSERT_NE(other, nullptr);
+    auto gen = Fetch<PFNGLGENPROGRAMSNVPROC>("glGenProgramsNV");
+    auto bind = Fetch<PFNGLBINDPROGRAMNVPROC>("glBindProgramNV");
+    auto load = Fetch<PFNGLLOADPROGRAMNVPROC>("glLoadProgramNV");
+    auto parameter = Fetch<PFNGLPROGRAMPARAMETER4FNVPROC>("glProgramParameter4fNV");
+    ASSERT_TRUE(gen && bind && load && parameter);
+    const char text[] = "!!VP1.0\nMOV o[HPOS], v[OPOS];\nMOV o[COL0], c[5];\nEND";
+    for (HGLRC c : {context, other}) {
+        ASSERT_TRUE(wglMakeCurrent(dc, c));
+        GLuint program = 0;
+        gen(1, &program);
+        bind(GL_VERTEX_PROGRAM_NV, program);
+        load(GL_VERTEX_PROGRAM_NV, program, GLsizei(sizeof text - 1),
+             reinterpret_cast<const GLubyte*>(text));
+        glEnable(GL_VERTEX_PROGRAM_NV);
+    }
+    // The colour a quad over the window gets: c[5], as red, green, blue bits.
+    auto drawn = [] {
+        glClearColor(0.5f, 0.5f, 0.5f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glRectf(-1, -1, 1, 1);
+        GLubyte rgba[4] = {};
+        glReadPixels(20, 20, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return (rgba[0] > 127 ? 1 : 0) | (rgba[1] > 127 ? 2 : 0) | (rgba[2] > 127 ? 4 : 0);
+    };
+    ASSERT_TRUE(wglMakeCurrent(dc, context));
+    parameter(GL_VERTEX_PROGRAM_NV, 5, 1, 0, 0, 1);
+    EXPECT_EQ(drawn(), 1);
+    ASSERT_TRUE(wglMakeCurrent(dc, other));
+    parameter(GL_VERTEX_PROGRAM_NV, 5, 0, 1, 0, 1);
+    EXPECT_EQ(drawn(), 2);
+    ASSERT_TRUE(wglMakeCurrent(dc, context));
+    EXPECT_EQ(drawn(), 1);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    parameter(GL_VERTEX_PROGRAM_NV, 5, 0, 0, 1, 1);
+    glEndList();
+    EXPECT_EQ(drawn(), 1); // compiled, not run
+    glCallList(list);
+    EXPECT_EQ(drawn(), 4);
+    ASSERT_TRUE(wglMakeCurrent(dc, other));
+    EXPECT_EQ(drawn(), 2);
+    glDisable(GL_VERTEX_PROGRAM_NV);
+    drawn();
+    parameter(GL_VERTEX_PROGRAM_NV, 5, 1, 1, 0, 1);
+    glEnable(GL_VERTEX_PROGRAM_NV);
+    EXPECT_EQ(drawn(), 3);
+    ASSERT_TRUE(wglMakeCurrent(dc, context));
+    EXPECT_EQ(drawn(), 4);
+    parameter(GL_VERTEX_PROGRAM_NV, 5, 1, 0, 1, 1);
+    EXPECT_EQ(drawn(), 5);
+    glDeleteLists(list, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_TRUE(wglDeleteContext(other));
 }

@@ -62,6 +62,12 @@ void SendKey(Display* display, Window window, KeySym keysym, bool down) {
     XSendEvent(display, window, False, down ? KeyPressMask : KeyReleaseMask, &event);
 }
 
+// A copy that has ended has taken its window with it: a key sent there after it ended (the
+// copies need not end in the same moment) is no fault of either.
+int IgnoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
 struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
@@ -88,6 +94,7 @@ TEST(ConcurrentScreenshots, TwoCopiesInOneDirectoryEachGetTheirOwnWholeFiles) {
     }
     std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(server.Name().c_str()));
     ASSERT_TRUE(display != nullptr);
+    XSetErrorHandler(IgnoreXErrors);
     std::vector<Window> windows;
     for (auto until = std::chrono::steady_clock::now() + 60s;
          std::chrono::steady_clock::now() < until;) {

@@ -11,9 +11,10 @@ namespace {
 
 void GiveBackBinding(GLenum target) {
     Context* c = CurrentContext();
-    if (c == nullptr || !c->emulateRC || target != GL_FRAGMENT_PROGRAM_ARB || !c->oursBound)
+    if (c == nullptr || !c->emulateRC || target != GL_FRAGMENT_PROGRAM_ARB)
         return;
-    if (c->inBeginEnd || c->Recording())
+    NoteSegmentChanges(*c); // a list that binds or changes a program is not quiet
+    if (!c->oursBound || c->inBeginEnd || c->Recording())
         return; // the host refuses or records these itself
     Arb().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c->appProgram));
     c->oursBound = false;
@@ -21,9 +22,24 @@ void GiveBackBinding(GLenum target) {
     c->syncNeeded = true;
 }
 
+// The application's binding changes (or fails to): asked again when the combiners need it.
+void ForgetAppBinding(GLenum target) {
+    Context* c = CurrentContext();
+    if (c != nullptr && c->emulateRC && target == GL_FRAGMENT_PROGRAM_ARB)
+        c->appProgramKnown = false;
+}
+
 void APIENTRY BindProgramARB(GLenum target, GLuint program) {
     GiveBackBinding(target);
     Arb().BindProgramARB(target, program);
+    ForgetAppBinding(target);
+}
+
+// Deleting the bound program binds 0 in its place.
+void APIENTRY DeleteProgramsARB(GLsizei n, const GLuint* programs) {
+    GiveBackBinding(GL_FRAGMENT_PROGRAM_ARB);
+    Arb().DeleteProgramsARB(n, programs);
+    ForgetAppBinding(GL_FRAGMENT_PROGRAM_ARB);
 }
 
 void APIENTRY ProgramStringARB(GLenum target, GLenum format, GLsizei len, const void* text) {
@@ -82,6 +98,7 @@ void* FragmentProgramProcAddress(const char* name) {
     };
     static const Entry kEntries[] = {
         {"glBindProgramARB", reinterpret_cast<void*>(&BindProgramARB)},
+        {"glDeleteProgramsARB", reinterpret_cast<void*>(&DeleteProgramsARB)},
         {"glProgramStringARB", reinterpret_cast<void*>(&ProgramStringARB)},
         {"glProgramLocalParameter4fARB", reinterpret_cast<void*>(&ProgramLocalParameter4fARB)},
         {"glProgramLocalParameter4fvARB", reinterpret_cast<void*>(&ProgramLocalParameter4fvARB)},

@@ -3,6 +3,7 @@
 #include "common/trace.h"
 #include "nvgl/core/context.h"
 
+#include <cstring>
 #include <new>
 
 namespace nvgl {
@@ -143,7 +144,9 @@ void SetHostFragmentProgram(Context& c, bool on) {
 void BindOurs(Context& c, GLuint program) {
     const HostArb& x = Arb();
     if (!c.oursBound) {
-        x.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &c.appProgram);
+        if (!c.appProgramKnown)
+            x.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &c.appProgram);
+        c.appProgramKnown = true;
         c.oursBound = true;
     }
     x.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
@@ -210,6 +213,11 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
 
 } // namespace
 
+void LearnHostShadow(Context& c) {
+    RefreshTextures(c, (1u << c.textureUnits) - 1);
+    CurrentFog(c);
+}
+
 bool SyncCombiners(Context& c) {
     if (!c.syncNeeded)
         return true;
@@ -261,8 +269,14 @@ bool SyncCombiners(Context& c) {
         BindOurs(c, c.currentProgram);
     SetHostFragmentProgram(c, true);
     if (c.constantsDirty || c.constantsFor != c.currentProgram) {
-        Arb().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 0, c.rc.constant[0]);
-        Arb().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 1, c.rc.constant[1]);
+        // A program that has them already is sent only the colours that changed.
+        for (int i = 0; i < 2; ++i) {
+            if (c.constantsFor == c.currentProgram &&
+                std::memcmp(c.constantsSent[i], c.rc.constant[i], sizeof c.constantsSent[i]) == 0)
+                continue;
+            Arb().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(i), c.rc.constant[i]);
+            std::memcpy(c.constantsSent[i], c.rc.constant[i], sizeof c.constantsSent[i]);
+        }
         if (c.rc.perStageConstants) {
             for (int i = 0; i < c.rc.numGeneral; ++i) {
                 for (int k = 0; k < 2; ++k) {

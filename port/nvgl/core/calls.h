@@ -31,6 +31,7 @@
     X(sym, gl, void, EndList, ())                                                                  \
     X(sym, gl, void, CallList, (GLuint))                                                           \
     X(sym, gl, void, CallLists, (GLsizei, GLenum, const GLvoid*))                                  \
+    X(sym, gl, void, ListBase, (GLuint))                                                           \
     X(sym, gl, void, DeleteLists, (GLuint, GLsizei))                                               \
     X(sym, gl, void, Begin, (GLenum))                                                              \
     X(sym, gl, void, End, ())                                                                      \

@@ -60,14 +60,43 @@ struct Context {
     int executing = 0; // >0 while port commands of a list are replayed
     int callDepth = 0;
     std::map<GLuint, std::vector<ListEntry>> lists; // lists with port content
+    // What the host lists compiled here (segments, and lists without port content) do to the
+    // host state the port shadows. A list not in here may do anything.
+    struct HostListEffect {
+        bool quiet;    // changes none of texture units, active unit, fog, fragment program binding
+        bool setsBase; // calls glListBase: the last base it sets is `base`
+        GLuint base;
+        bool balanced; // leaves no glBegin open and ends none it did not begin
+    };
+    std::map<GLuint, HostListEffect> hostLists;
+    HostListEffect segmentEffect{true, false, 0, true}; // of the host segment being compiled
+    int segmentBegins = 0; // glBegin without its glEnd yet in that segment
+    // A host list may have left the host between glBegin and glEnd, where pushes and pops fail
+    // unseen by the port: until the next glEnd, their depths are asked of the host.
+    bool stackUnsure = false;
+    bool listBaseKnown = false;
+    GLuint listBase = 0;
 
     // Register combiners and what the generated program depends on.
     rc::State rc = rc::DefaultState();
     bool appFragmentProgram = false; // GL_FRAGMENT_PROGRAM_ARB as the application set it
+    // A push keeps the application's state and the shadow of the host state that the host's
+    // pop restores (valid where it was known at the push).
     struct Saved {
         GLbitfield mask;
         rc::State rc;
         bool appFragmentProgram;
+        uint8_t texTargets[rc::kMaxTextureRegisters];
+        uint8_t texKinds[rc::kMaxTextureRegisters];
+        uint32_t texKnown;
+        bool activeKnown;
+        int activeUnit;
+        bool fogKnown;
+        bool fogEnabled;
+        GLint fogMode;
+        int hostFPEnabled;
+        bool listBaseKnown;
+        GLuint listBase;
     };
     std::vector<Saved> attribStack;
 
@@ -88,18 +117,24 @@ struct Context {
     bool hasRefusedKey = false;
     rc::ProgramKey refusedKey{};
     uint64_t currentReads = kAllVertexResults; // of the vertex results, by currentProgram
-    uint32_t vertexDelivery = 0; // what the vertex stage promises (rc::VertexDelivery bits)
-    bool vertexDraw = false;     // the draw being prepared sends its vertices through it
-    bool syncNeeded = true;      // anything the draw-time work depends on changed
-    bool keyDirty = true;        // the program key must be made again
-    bool constantsDirty = true;  // constant colours to upload
-    int hostFPEnabled = -1;      // GL_FRAGMENT_PROGRAM_ARB on the host: -1 unknown
-    bool oursBound = false;      // the host's binding is ours; the application's is saved
-    GLuint boundOurs = 0;        // which of ours (0: none, e.g. after the cache was emptied)
-    GLint appProgram = 0;        // the application's fragment program binding
-    GLuint constantsFor = 0;     // program whose local parameters hold the constants
-    int clientDepth = 0;         // the port's copy of GL_CLIENT_ATTRIB_STACK_DEPTH
-    bool segmentOpen = false;    // a host segment of the compiled list is open
+    uint32_t vertexDelivery = 0;    // what the vertex stage promises (rc::VertexDelivery bits)
+    bool vertexDraw = false;        // the draw being prepared sends its vertices through it
+    bool syncNeeded = true;         // anything the draw-time work depends on changed
+    bool keyDirty = true;           // the program key must be made again
+    bool constantsDirty = true;     // constant colours to upload
+    int hostFPEnabled = -1;         // GL_FRAGMENT_PROGRAM_ARB on the host: -1 unknown
+    bool oursBound = false;         // the host's binding is ours; the application's is saved
+    GLuint boundOurs = 0;           // which of ours (0: none, e.g. after the cache was emptied)
+    GLint appProgram = 0;           // the application's fragment program binding
+    bool appProgramKnown = false;   // appProgram is the host's binding when ours is not bound
+    float constantsSent[2][4] = {}; // the constant colours constantsFor holds
+    GLuint constantsFor = 0;        // program whose local parameters hold the constants
+    int clientDepth = 0;            // the port's copy of GL_CLIENT_ATTRIB_STACK_DEPTH
+    // The host's stack limits. Every push and pop of this context passes through the port
+    // (a list keeps them as port commands), so the depths are known without asking the host.
+    GLint maxAttribDepth = 16;
+    GLint maxClientDepth = 16;
+    bool segmentOpen = false; // a host segment of the compiled list is open
 
     bool Recording() const { return compiling && executing == 0; }
     bool CompileOnly() const { return Recording() && compileMode == GL_COMPILE; }
@@ -124,6 +159,15 @@ bool PrepareDraw(Context& c);
 
 // After a host list has run: what it may have changed is no longer known.
 void ForgetHostShadow(Context& c);
+// As the context is first met: the host's texture enables, active unit and fog (combiner
+// side), so that pushes save them known.
+void LearnHostShadow(Context& c);
+// After the host ran list `list`: what the port knows of the list, or else ForgetHostShadow.
+void AfterHostList(Context& c, GLuint list);
+// While a list is compiled, the host segment gets a command that changes shadowed state.
+void NoteSegmentChanges(Context& c);
+// GL_LIST_BASE, from the shadow (asking the host only when unknown).
+GLuint ListBase(Context& c);
 
 // Whether any context of the process has met a depth texture or a comparison (textures may be
 // shared between contexts). Until then binding or defining a texture cannot change a key.

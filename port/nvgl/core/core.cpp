@@ -143,9 +143,13 @@ bool InitContext(Context* c, HostContext host) try {
     c->textureUnits = units < 0                          ? 0
                       : units > rc::kMaxTextureRegisters ? rc::kMaxTextureRegisters
                                                          : units;
+    Host().GetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &c->maxAttribDepth);
+    Host().GetIntegerv(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, &c->maxClientDepth);
     // Deeper than any host's attribute stack (the GL asks for 16): a push never allocates.
     c->attribStack.reserve(32);
     c->vp = vp::CreateState(c->emulateVP);
+    if (c->emulateRC)
+        LearnHostShadow(*c);
     return true;
 } catch (const std::bad_alloc&) {
     return false;

@@ -35,18 +35,32 @@ void OpenSegment(Context& c) {
     Host().NewList(segment, c.compileMode);
     c.compileEntries.push_back({segment, {}});
     c.segmentOpen = true;
+    c.segmentEffect = {true, false, 0, true};
+    c.segmentBegins = 0;
 }
 
 void CloseSegment(Context& c) {
-    if (c.segmentOpen)
-        Host().EndList();
+    if (!c.segmentOpen)
+        return;
+    Host().EndList();
     c.segmentOpen = false;
+    if (c.segmentBegins != 0)
+        c.segmentEffect.balanced = false;
+    // The open segment is the last entry: commands are added only after it is closed.
+    const GLuint segment = c.compileEntries.back().segment;
+    try {
+        c.hostLists[segment] = c.segmentEffect;
+    } catch (const std::bad_alloc&) {
+        c.hostLists.erase(segment); // unknown: calling it forgets the shadow
+    }
 }
 
-void FreeRecord(GLuint list, const std::vector<ListEntry>& entries) {
+void FreeRecord(Context& c, GLuint list, const std::vector<ListEntry>& entries) {
     for (const ListEntry& e : entries) {
-        if (e.segment != 0 && e.segment != list)
+        if (e.segment != 0 && e.segment != list) {
             Host().DeleteLists(e.segment, 1);
+            c.hostLists.erase(e.segment);
+        }
     }
 }
 
@@ -133,6 +147,8 @@ void BeginCompile(Context& c, GLuint list, GLenum mode) {
     c.compileEntries.clear();
     c.compileEntries.push_back({list, {}});
     c.segmentOpen = true;
+    c.segmentEffect = {true, false, 0, true};
+    c.segmentBegins = 0;
 }
 
 void EndCompile(Context& c) {
@@ -141,7 +157,7 @@ void EndCompile(Context& c) {
     const GLuint list = c.compileList;
     auto old = c.lists.find(list);
     if (old != c.lists.end()) {
-        FreeRecord(list, old->second);
+        FreeRecord(c, list, old->second);
         c.lists.erase(old);
     }
     if (c.compileHasPortContent) {
@@ -149,7 +165,7 @@ void EndCompile(Context& c) {
             c.lists[list] = std::move(c.compileEntries);
         } catch (const std::bad_alloc&) {
             // The port's part of the list cannot be kept: the list is left as the host has it.
-            FreeRecord(list, c.compileEntries);
+            FreeRecord(c, list, c.compileEntries);
             RaiseError(GL_OUT_OF_MEMORY);
         }
     }
@@ -176,7 +192,7 @@ void ExecuteList(Context& c, GLuint list) {
         if (!PrepareDraw(c))
             return;
         Host().CallList(list);
-        ForgetHostShadow(c);
+        AfterHostList(c, list);
         return;
     }
     ++c.callDepth;
@@ -189,7 +205,7 @@ void ExecuteList(Context& c, GLuint list) {
             e.command();
         } else if (PrepareDraw(c)) {
             Host().CallList(e.segment);
-            ForgetHostShadow(c);
+            AfterHostList(c, e.segment);
         }
     }
     --c.executing;
@@ -198,28 +214,72 @@ void ExecuteList(Context& c, GLuint list) {
 
 void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists) {
     const HostGL& h = Host();
-    if (n <= 0 || NameSize(type) == 0 || lists == nullptr || c.lists.empty()) {
+    if (n <= 0 || NameSize(type) == 0 || lists == nullptr) {
         if (!PrepareDraw(c))
             return;
         h.CallLists(n, type, lists);
         ForgetHostShadow(c);
+        c.listBaseKnown = false;
         return;
     }
-    GLint base = 0;
-    h.GetIntegerv(GL_LIST_BASE, &base);
+    const GLuint base = ListBase(c);
     bool anyOurs = false;
-    for (GLsizei i = 0; i < n && !anyOurs; ++i) {
-        anyOurs = c.lists.count(GLuint(base) + NameAt(type, lists, i)) != 0;
+    for (GLsizei i = 0; i < n && !anyOurs && !c.lists.empty(); ++i) {
+        anyOurs = c.lists.count(base + NameAt(type, lists, i)) != 0;
     }
     if (!anyOurs) {
         if (!PrepareDraw(c))
             return;
         h.CallLists(n, type, lists);
-        ForgetHostShadow(c);
+        // Each of the host's lists as it is known; a base set among them leaves it unknown
+        // (whether the later names already use it is the host's business).
+        bool quiet = true, baseChanged = false, balanced = true;
+        for (GLsizei i = 0; i < n; ++i) {
+            auto it = c.hostLists.find(base + NameAt(type, lists, i));
+            const bool known = it != c.hostLists.end();
+            quiet = quiet && known && it->second.quiet;
+            balanced = balanced && known && it->second.balanced;
+            baseChanged = baseChanged || !known || it->second.setsBase;
+        }
+        if (!quiet)
+            ForgetHostShadow(c);
+        if (baseChanged)
+            c.listBaseKnown = false;
+        if (!balanced)
+            c.stackUnsure = true;
         return;
     }
     for (GLsizei i = 0; i < n; ++i)
-        ExecuteList(c, GLuint(base) + NameAt(type, lists, i));
+        ExecuteList(c, base + NameAt(type, lists, i));
+}
+
+void AfterHostList(Context& c, GLuint list) {
+    auto it = c.hostLists.find(list);
+    if (it == c.hostLists.end() || !it->second.quiet)
+        ForgetHostShadow(c);
+    if (it == c.hostLists.end() || !it->second.balanced)
+        c.stackUnsure = true;
+    if (it == c.hostLists.end()) {
+        c.listBaseKnown = false;
+    } else if (it->second.setsBase) {
+        c.listBase = it->second.base;
+        c.listBaseKnown = true;
+    }
+}
+
+void NoteSegmentChanges(Context& c) {
+    if (c.Recording())
+        c.segmentEffect.quiet = false;
+}
+
+GLuint ListBase(Context& c) {
+    if (!c.listBaseKnown) {
+        GLint base = 0;
+        Host().GetIntegerv(GL_LIST_BASE, &base);
+        c.listBase = GLuint(base);
+        c.listBaseKnown = true;
+    }
+    return c.listBase;
 }
 
 std::vector<GLuint> CopyNames(GLsizei n, GLenum type, const GLvoid* lists) {
@@ -241,9 +301,11 @@ void DeleteListRecords(Context& c, GLuint list, GLsizei range) {
         return;
     const uint64_t end = uint64_t(list) + uint64_t(range);
     for (auto it = c.lists.lower_bound(list); it != c.lists.end() && it->first < end;) {
-        FreeRecord(it->first, it->second);
+        FreeRecord(c, it->first, it->second);
         it = c.lists.erase(it);
     }
+    for (auto it = c.hostLists.lower_bound(list); it != c.hostLists.end() && it->first < end;)
+        it = c.hostLists.erase(it);
 }
 
 } // namespace nvgl

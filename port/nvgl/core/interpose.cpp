@@ -41,6 +41,8 @@ void SetCap(GLenum cap, bool on) {
             RecordCommand(*c, [cap, on] { SetCap(cap, on); });
             return;
         }
+        if (cap == GL_FOG)
+            NoteSegmentChanges(*c);
         if (c->emulateVP && !c->CompileOnly() && vp::SetEnable(*c->vp, cap, on))
             return;
         if (c->emulateRC && !c->CompileOnly() && CombinerSetEnable(*c, cap, on))
@@ -105,7 +107,23 @@ bool PrepareDrawNow(Context& c) {
 // One entry of the port's attribute stacks; false, with nothing pushed, without memory.
 bool PushPortAttrib(Context& c, GLbitfield mask) {
     try {
-        c.attribStack.push_back({mask, c.rc, c.appFragmentProgram});
+        Context::Saved saved{mask,
+                             c.rc,
+                             c.appFragmentProgram,
+                             {},
+                             {},
+                             c.texKnown,
+                             c.activeKnown,
+                             c.activeUnit,
+                             c.fogKnown,
+                             c.fogEnabled,
+                             c.fogMode,
+                             c.hostFPEnabled,
+                             c.listBaseKnown,
+                             c.listBase};
+        std::memcpy(saved.texTargets, c.texTargets, sizeof c.texTargets);
+        std::memcpy(saved.texKinds, c.texKinds, sizeof c.texKinds);
+        c.attribStack.push_back(saved);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -114,6 +132,59 @@ bool PushPortAttrib(Context& c, GLbitfield mask) {
         return false;
     }
     return true;
+}
+
+// After the host popped: the port's entry, and the shadow of what the host restored.
+void PopPortAttrib(Context& c) {
+    const Context::Saved& saved = c.attribStack.back();
+    if (saved.mask & GL_TEXTURE_BIT) {
+        const bool enabled = c.rc.enabled, perStage = c.rc.perStageConstants;
+        c.rc = saved.rc;
+        c.rc.enabled = enabled;
+        c.rc.perStageConstants = perStage;
+        c.constantsDirty = true;
+    }
+    // Both enables belong to the texture and the enable groups.
+    if (saved.mask & (GL_TEXTURE_BIT | GL_ENABLE_BIT)) {
+        c.rc.enabled = saved.rc.enabled;
+        c.rc.perStageConstants = saved.rc.perStageConstants;
+        // The texture enables are back as they were. A unit's kind also depends on its
+        // texture's images, which no pop restores: once depth textures exist, read it again.
+        if (DepthTexturesSeen()) {
+            c.texKnown = 0;
+        } else {
+            std::memcpy(c.texTargets, saved.texTargets, sizeof c.texTargets);
+            std::memcpy(c.texKinds, saved.texKinds, sizeof c.texKinds);
+            c.texKnown = saved.texKnown;
+        }
+    }
+    if (saved.mask & GL_TEXTURE_BIT) { // GL_ACTIVE_TEXTURE is in the texture group
+        c.activeKnown = saved.activeKnown;
+        c.activeUnit = saved.activeUnit;
+    }
+    if (saved.mask & GL_FOG_BIT) { // the fog group holds the fog enable and mode
+        c.fogKnown = saved.fogKnown;
+        c.fogEnabled = saved.fogEnabled;
+        c.fogMode = saved.fogMode;
+    } else if (saved.mask & GL_ENABLE_BIT) {
+        if (saved.fogKnown)
+            c.fogEnabled = saved.fogEnabled;
+        else
+            c.fogKnown = false;
+    }
+    if (saved.mask & GL_LIST_BIT) {
+        c.listBaseKnown = saved.listBaseKnown;
+        c.listBase = saved.listBase;
+    }
+    if (saved.mask & GL_ENABLE_BIT) {
+        c.appFragmentProgram = saved.appFragmentProgram;
+        c.hostFPEnabled = saved.hostFPEnabled; // the host's GL_FRAGMENT_PROGRAM_ARB enable
+    }
+    c.attribStack.pop_back();
+    if (c.emulateVP)
+        vp::PopAttrib(*c.vp);
+    c.keyDirty = true;
+    c.syncNeeded = true;
 }
 
 // The context for a command that draws, or null when the draw must not reach the host.
@@ -132,7 +203,10 @@ Context* DrawContext(bool vertices = true) {
 
 void UnitChanged(GLenum texture) {
     Context* c = CurrentContext();
-    if (c == nullptr || !c->emulateRC || c->CompileOnly() || c->inBeginEnd)
+    if (c == nullptr || !c->emulateRC)
+        return;
+    NoteSegmentChanges(*c);
+    if (c->CompileOnly() || c->inBeginEnd)
         return;
     const GLuint unit = texture - GL_TEXTURE0;
     c->activeKnown = texture >= GL_TEXTURE0 && unit < GLuint(c->textureUnits);
@@ -143,6 +217,7 @@ void FogChanged(GLenum pname) {
     Context* c = CurrentContext();
     if (c == nullptr || !c->emulateRC || pname != GL_FOG_MODE)
         return;
+    NoteSegmentChanges(*c);
     c->fogKnown = false;
     c->keyDirty = true;
     c->syncNeeded = true;
@@ -162,9 +237,12 @@ bool IsKindParameter(GLenum pname) {
 // a list compiles without executing changes nothing now (calling the list forgets every unit
 // anyway); `immediate` ones are never compiled.
 void TexturesChanged(bool activeUnitOnly, bool immediate = false) {
+    Context* c = CurrentContext();
+    // Kept in a list, it may change a kind when the list runs, once depth textures exist.
+    if (c != nullptr && c->emulateRC && !immediate)
+        NoteSegmentChanges(*c);
     if (!depthTexturesSeen.load(std::memory_order_relaxed))
         return;
-    Context* c = CurrentContext();
     if (c == nullptr || !c->emulateRC || (c->CompileOnly() && !immediate) || c->inBeginEnd) {
         return;
     }
@@ -242,6 +320,7 @@ void NoteDepthTextures() {
 void ForgetHostShadow(Context& c) {
     // A list may have bound a fragment program of the application's: bind ours again.
     c.boundOurs = 0;
+    c.appProgramKnown = false;
     c.texKnown = 0;
     c.activeKnown = false;
     c.fogKnown = false;
@@ -334,9 +413,16 @@ void APIENTRY glPushAttrib(GLbitfield mask) {
     h.PushAttrib(mask);
     if (c->inBeginEnd)
         return; // refused by the host
-    // The host's depth says whether the push happened (it does not on overflow).
-    GLint depth = 0;
-    h.GetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    // The host pushed unless the stack was full (GL_STACK_OVERFLOW), or, after a list that
+    // may have left it inside glBegin, unless it is there: then its depth tells (inside, the
+    // query fails too, with the push's own error, and leaves the depth as it was).
+    GLint depth = GLint(c->attribStack.size()) + 1;
+    if (c->stackUnsure) {
+        depth = GLint(c->attribStack.size());
+        h.GetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    } else if (depth > c->maxAttribDepth) {
+        return;
+    }
     while (GLint(c->attribStack.size()) < depth) {
         if (!nvgl::PushPortAttrib(*c, mask)) {
             // No room for the port's copy: the push is undone, so the stacks stay in step.
@@ -361,34 +447,13 @@ void APIENTRY glPopAttrib(void) {
     h.PopAttrib();
     if (c->inBeginEnd)
         return;
-    GLint depth = 0;
-    h.GetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
-    if (depth < 0)
-        depth = 0;
-    // Nothing popped on underflow; more than one only if the stacks had drifted apart.
-    while (GLint(c->attribStack.size()) > depth) {
-        const Context::Saved& saved = c->attribStack.back();
-        if (saved.mask & GL_TEXTURE_BIT) {
-            const bool enabled = c->rc.enabled, perStage = c->rc.perStageConstants;
-            c->rc = saved.rc;
-            c->rc.enabled = enabled;
-            c->rc.perStageConstants = perStage;
-            c->constantsDirty = true;
-        }
-        // Both enables belong to the texture and the enable groups.
-        if (saved.mask & (GL_TEXTURE_BIT | GL_ENABLE_BIT)) {
-            c->rc.enabled = saved.rc.enabled;
-            c->rc.perStageConstants = saved.rc.perStageConstants;
-        }
-        if (saved.mask & GL_ENABLE_BIT)
-            c->appFragmentProgram = saved.appFragmentProgram;
-        c->attribStack.pop_back();
-        if (c->emulateVP)
-            nvgl::vp::PopAttrib(*c->vp);
+    GLint depth = GLint(c->attribStack.size()) - 1; // nothing popped on GL_STACK_UNDERFLOW
+    if (c->stackUnsure) {
+        depth = GLint(c->attribStack.size());
+        h.GetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
     }
-    // The host restored enables and units the shadow cannot follow.
-    nvgl::ForgetHostShadow(*c);
-    c->hostFPEnabled = -1;
+    while (GLint(c->attribStack.size()) > depth && !c->attribStack.empty())
+        nvgl::PopPortAttrib(*c);
 }
 
 void APIENTRY glPushClientAttrib(GLbitfield mask) {
@@ -396,9 +461,14 @@ void APIENTRY glPushClientAttrib(GLbitfield mask) {
     const nvgl::HostGL& h = Host();
     h.PushClientAttrib(mask);
     if (c == nullptr || !c->emulateVP || c->inBeginEnd)
-        return;
-    GLint depth = 0;
-    h.GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
+        return; // nothing to keep, or refused by the host
+    GLint depth = c->clientDepth + 1;
+    if (c->stackUnsure) {
+        depth = c->clientDepth;
+        h.GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
+    } else if (depth > c->maxClientDepth) {
+        return; // GL_STACK_OVERFLOW
+    }
     for (; c->clientDepth < depth; ++c->clientDepth) {
         if (!nvgl::vp::PushClientAttrib(*c->vp, mask)) {
             h.PopClientAttrib();
@@ -414,11 +484,13 @@ void APIENTRY glPopClientAttrib(void) {
     h.PopClientAttrib();
     if (c == nullptr || !c->emulateVP || c->inBeginEnd)
         return;
-    GLint depth = 0;
-    h.GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
-    for (; c->clientDepth > depth && c->clientDepth > 0; --c->clientDepth) {
-        nvgl::vp::PopClientAttrib(*c->vp);
+    GLint depth = c->clientDepth - 1; // nothing popped on GL_STACK_UNDERFLOW
+    if (c->stackUnsure) {
+        depth = c->clientDepth;
+        h.GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
     }
+    for (; c->clientDepth > depth && c->clientDepth > 0; --c->clientDepth)
+        nvgl::vp::PopClientAttrib(*c->vp);
 }
 
 void APIENTRY glMatrixMode(GLenum mode) {
@@ -491,6 +563,22 @@ void APIENTRY glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
     nvgl::ExecuteLists(*c, n, type, lists);
 }
 
+void APIENTRY glListBase(GLuint base) {
+    Context* c = CurrentContext();
+    Host().ListBase(base);
+    if (c == nullptr || !c->Active() || c->inBeginEnd)
+        return;
+    if (c->Recording()) {
+        c->segmentEffect.setsBase = true;
+        c->segmentEffect.base = base;
+    }
+    if (!c->CompileOnly()) {
+        c->listBase = base;
+        // Refused inside a glBegin a list left open.
+        c->listBaseKnown = !c->stackUnsure;
+    }
+}
+
 void APIENTRY glDeleteLists(GLuint list, GLsizei range) {
     Context* c = CurrentContext();
     if (c != nullptr && c->Active() && !c->inBeginEnd)
@@ -507,6 +595,8 @@ void APIENTRY glBegin(GLenum mode) {
         return;
     }
     Host().Begin(mode);
+    if (c->Active() && c->Recording())
+        ++c->segmentBegins;
     if (c->Active() && !c->CompileOnly() && mode <= GL_POLYGON)
         c->inBeginEnd = true;
 }
@@ -518,8 +608,16 @@ void APIENTRY glEnd(void) {
         return;
     }
     Host().End();
-    if (c != nullptr && !c->CompileOnly())
+    if (c != nullptr && c->Active() && c->Recording()) {
+        if (c->segmentBegins > 0)
+            --c->segmentBegins;
+        else
+            c->segmentEffect.balanced = false;
+    }
+    if (c != nullptr && !c->CompileOnly()) {
         c->inBeginEnd = false;
+        c->stackUnsure = false; // the host is outside glBegin now, whatever a list left
+    }
 }
 
 void APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {

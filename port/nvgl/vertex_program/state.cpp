@@ -224,6 +224,8 @@ void CurrentParams(const State& s, float out[kParamCount][4]) {
 
 void ParamsChanged(State& s, int first, int count) {
     ++s.paramVersion;
+    for (int i = first; i < first + count; ++i)
+        s.paramChangedAt[i] = s.paramVersion;
     s.paramsDirty = true;
     if (first < s.dirtyLow)
         s.dirtyLow = first;
@@ -445,7 +447,9 @@ bool MatrixMode(State&, GLenum mode) {
 }
 
 bool PushAttrib(State& s, GLbitfield mask) try {
-    s.attribStack.emplace_back(mask, s.enables);
+    State::SavedAttrib saved{mask,         s.enables,    {s.grid[0], s.grid[1]}, s.hostStateKnown,
+                             s.hostActive, s.hostClipOff};
+    s.attribStack.push_back(saved);
     return true;
 } catch (const std::bad_alloc&) {
     return false;
@@ -454,36 +458,42 @@ bool PushAttrib(State& s, GLbitfield mask) try {
 void PopAttrib(State& s) {
     if (s.attribStack.empty())
         return;
-    std::pair<GLbitfield, EnableBits> top = s.attribStack.back();
+    const State::SavedAttrib top = s.attribStack.back();
     s.attribStack.pop_back();
-    if (top.first & GL_ENABLE_BIT) {
-        s.enables.program = top.second.program;
-        s.enables.pointSize = top.second.pointSize;
-        s.enables.twoSide = top.second.twoSide;
+    if (top.mask & GL_ENABLE_BIT) {
+        s.enables.program = top.enables.program;
+        s.enables.pointSize = top.enables.pointSize;
+        s.enables.twoSide = top.enables.twoSide;
     }
-    if (top.first & (GL_ENABLE_BIT | GL_EVAL_BIT)) {
-        s.enables.map1 = top.second.map1;
-        s.enables.map2 = top.second.map2;
-        s.enables.autoNormal = top.second.autoNormal;
+    if (top.mask & (GL_ENABLE_BIT | GL_EVAL_BIT)) {
+        s.enables.map1 = top.enables.map1;
+        s.enables.map2 = top.enables.map2;
+        s.enables.autoNormal = top.enables.autoNormal;
     }
-    if (top.first & GL_EVAL_BIT) {
-        // The host restored the grids glEvalPoint reads here.
-        Host().GetIntegerv(GL_MAP1_GRID_SEGMENTS, s.grid[0].n);
-        Host().GetDoublev(GL_MAP1_GRID_DOMAIN, s.grid[0].domain);
-        Host().GetIntegerv(GL_MAP2_GRID_SEGMENTS, s.grid[1].n);
-        Host().GetDoublev(GL_MAP2_GRID_DOMAIN, s.grid[1].domain);
+    if (top.mask & GL_EVAL_BIT) {
+        // The host restored the grids glEvalPoint reads: the ones it had at the push.
+        s.grid[0] = top.grid[0];
+        s.grid[1] = top.grid[1];
     }
-    if (top.first & (GL_ENABLE_BIT | GL_TRANSFORM_BIT))
-        s.enables.clipPlanes = top.second.clipPlanes;
-    // The host restored its own copy of the ARB enable: send ours again at the next draw.
-    s.hostStateKnown = false;
+    if (top.mask & (GL_ENABLE_BIT | GL_TRANSFORM_BIT))
+        s.enables.clipPlanes = top.enables.clipPlanes;
+    // The host restored its own VERTEX_PROGRAM_ARB enable (enable group) and clip plane
+    // enables (enable and transform groups) to what they were at the push; the binding and
+    // the generic arrays are not in these groups.
+    if (top.mask & (GL_ENABLE_BIT | GL_TRANSFORM_BIT)) {
+        if (!top.hostStateKnown)
+            s.hostStateKnown = false;
+        if (top.mask & GL_ENABLE_BIT)
+            s.hostActive = top.hostActive;
+        s.hostClipOff = top.hostClipOff;
+    }
     s.drawDirty = true;
 }
 
 bool PushClientAttrib(State& s, GLbitfield mask) try {
-    std::array<AttribArray, kAttribCount> arrays;
-    std::copy(s.arrays, s.arrays + kAttribCount, arrays.begin());
-    s.clientStack.emplace_back(mask, arrays);
+    State::SavedClient saved{mask, {}, s.hostStateKnown, s.hostGenericArrays};
+    std::copy(s.arrays, s.arrays + kAttribCount, saved.arrays.begin());
+    s.clientStack.push_back(saved);
     return true;
 } catch (const std::bad_alloc&) {
     return false;
@@ -492,26 +502,40 @@ bool PushClientAttrib(State& s, GLbitfield mask) try {
 void PopClientAttrib(State& s) {
     if (s.clientStack.empty())
         return;
-    std::pair<GLbitfield, std::array<AttribArray, kAttribCount>> top = s.clientStack.back();
-    s.clientStack.pop_back();
-    if (top.first & GL_CLIENT_VERTEX_ARRAY_BIT) {
+    const State::SavedClient& top = s.clientStack.back();
+    if (top.mask & GL_CLIENT_VERTEX_ARRAY_BIT) {
         for (int i = 0; i < kAttribCount; ++i)
-            s.arrays[i] = top.second[static_cast<size_t>(i)];
+            s.arrays[i] = top.arrays[static_cast<size_t>(i)];
+        // The host's generic array enables are back to what they were at the push.
+        if (!top.hostStateKnown)
+            s.hostStateKnown = false;
+        s.hostGenericArrays = top.hostGenericArrays;
     }
+    s.clientStack.pop_back();
     s.conventionalKnown = false;
-    s.hostStateKnown = false;
     s.drawDirty = true;
 }
 
 namespace {
 
-void UploadAll(State& s, ProgramObject::Variant* v) {
+// The parameters changed since v's host program last had them (all of them for a new one).
+void UploadChanged(State& s, ProgramObject::Variant* v) {
+    int low = 0, high = kParamCount - 1;
+    if (v->paramVersion != 0) {
+        while (low < kParamCount && s.paramChangedAt[low] <= v->paramVersion)
+            ++low;
+        while (high >= low && s.paramChangedAt[high] <= v->paramVersion)
+            --high;
+    }
     const HostArb& arb = Arb();
-    if (arb.ProgramLocalParameters4fvEXT) {
-        arb.ProgramLocalParameters4fvEXT(GL_VERTEX_PROGRAM_ARB, 0, kParamCount, &s.params[0][0]);
+    if (low > high) {
+    } else if (arb.ProgramLocalParameters4fvEXT) {
+        arb.ProgramLocalParameters4fvEXT(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(low),
+                                         high - low + 1, &s.params[low][0]);
     } else {
-        for (int i = 0; i < kParamCount; ++i)
-            arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, i, s.params[i]);
+        for (int i = low; i <= high; ++i)
+            arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(i),
+                                            s.params[i]);
     }
     v->paramVersion = s.paramVersion;
 }
@@ -598,7 +622,8 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
     s.current = nullptr;
     s.unwritten = ComputeUnwritten(s);
     if (!s.enables.program) {
-        if (s.hostActive || !s.hostStateKnown)
+        // A pop may have brought back program-mode clip planes or generic arrays alone.
+        if (s.hostActive || s.hostClipOff || s.hostGenericArrays != 0 || !s.hostStateKnown)
             ReleaseHost(s);
         s.drawDirty = false;
         ParamsUploaded(s); // each host program catches up by its version when used again
@@ -665,7 +690,7 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
         Host().Enable(GL_VERTEX_PROGRAM_ARB);
     SetHostClipPlanes(s, true);
     if (v->paramVersion != s.paramVersion)
-        UploadAll(s, v);
+        UploadChanged(s, v);
     ParamsUploaded(s);
     for (int slot = 0; slot < kTrackSlots; ++slot) {
         if (!(v->uploadedSlots >> slot & 1))

@@ -92,9 +92,25 @@ struct State {
     EvalMap map1[kAttribCount], map2[kAttribCount];
     EvalGrid grid[2]; // glMapGrid1's, glMapGrid2's
 
+    // What a push keeps: the application's state, and what the host's own stack restores on
+    // the pop, as the port knew it then (so the pop need not make the host state unknown).
+    struct SavedAttrib {
+        GLbitfield mask;
+        EnableBits enables;
+        EvalGrid grid[2];
+        bool hostStateKnown;
+        bool hostActive;
+        bool hostClipOff;
+    };
+    struct SavedClient {
+        GLbitfield mask;
+        std::array<AttribArray, kAttribCount> arrays;
+        bool hostStateKnown;
+        uint16_t hostGenericArrays;
+    };
     // Reserved to kStackReserve entries when the state is made.
-    std::vector<std::pair<GLbitfield, EnableBits>> attribStack;
-    std::vector<std::pair<GLbitfield, std::array<AttribArray, kAttribCount>>> clientStack;
+    std::vector<SavedAttrib> attribStack;
+    std::vector<SavedClient> clientStack;
 
     // Draw-time bookkeeping: PrepareDraw does nothing while both flags are false. drawDirty:
     // anything that may change the host program or its inputs; paramsDirty: only parameter
@@ -103,6 +119,7 @@ struct State {
     bool paramsDirty = false;
     int dirtyLow = kParamCount, dirtyHigh = -1;
     uint64_t paramVersion = 1;
+    uint64_t paramChangedAt[kParamCount] = {}; // the version each parameter last changed in
     ProgramObject::Variant* current = nullptr; // valid while drawDirty is false
     bool hostActive = false;                   // the host's ARB vertex program is ours and enabled
     bool hostStateKnown = false;               // false after a pop: re-send everything
