@@ -137,8 +137,10 @@ def run_harness(exe, args, run_dir, timeout=600, counted=False):
 
 def run_in_turns(processes, bursts, width, timeout=300):
     """Harness processes alive at once that take turns: each draws a burst of its timed
-    frames while the others wait, the order reversed every other round, so that all of
-    them see the machine as it is over the same second, burst by burst. Their windows sit
+    frames while the others wait, so that all of them see the machine as it is over the same
+    second, burst by burst. The order rotates by one each round (A B C, B C A, C A B): each
+    process goes first, second and last equally often, and none draws two bursts in a row
+    (with two processes, each does so equally often), which would find the caches warm. Their windows sit
     side by side (width apart), so that none covers another. processes: name -> (command,
     environment); the figures of each by name (None where one failed)."""
     children = {}
@@ -157,7 +159,8 @@ def run_in_turns(processes, bursts, width, timeout=300):
     names = list(children)
     broken = None
     for turn in range(bursts + 1):  # the first round is the warm-up
-        for name in (names if turn % 2 == 0 else names[::-1]):
+        shift = turn % len(names)
+        for name in names[shift:] + names[:shift]:
             _, _, give, take, _, _ = children[name]
             try:
                 os.write(give, b"g")
@@ -709,8 +712,8 @@ def print_table(results, out):
         m.get("cpu", "?"), m.get("cores", "?"), m.get("gl_renderer", "?"), m.get("gl_version", "?"),
         m.get("lp_num_threads", "?"), m.get("load", "?")))
     out.write("Each row: runs of three processes at once (emulated, native, native with the "
-              "port's programs) taking turns, %d timed frames each per turn, the order reversed "
-              "every other turn and every other run; about %.1f s of frames per process; "
+              "port's programs) taking turns, %d timed frames each per turn, the order rotated "
+              "every turn, the start order reversed every other run; about %.1f s of frames per process; "
               "figures the median over the runs, the ratio taken per run; %s\n\n" % (
                   FRAMES_PER_BURST, RUN_SECONDS, results["date"]))
 
