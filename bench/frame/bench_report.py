@@ -254,7 +254,7 @@ def measure_frames(exes, run_dir, runs, quick, programs=None, tune_heap=False):
             row_runs = runs
             if (width, height) == TARGET_SIZE and lights == TARGET_LIGHTS and not quick:
                 row_runs = 2 * runs
-            first = ([], [])  # the ratios of the runs where emulated ran first, and last
+            first = ([], [])  # the ratios of the runs where emulated was started first (leftmost window), and last
             frames = int(args[-1].split("=")[1])
             bursts = max(1, frames // FRAMES_PER_BURST)
             for run in range(row_runs):
@@ -745,7 +745,7 @@ def print_table(results, out):
             fmt(row["native_thread_cpu_ms"], 2), pair("xserver_cpu_ms_per_frame", 3),
             pair("x_requests_per_frame", 2), pair("x_round_trips_per_frame", 2)))
 
-    out.write("\nFrames per run, and emulated / native with emulated run first / last: %s\n" % (
+    out.write("\nFrames per run, and emulated / native with emulated started first (leftmost window) / last: %s\n" % (
         "; ".join("%d x %d, %d: %s frames, %s / %s" % (
             row["width"], row["height"], row["lights"], row.get("frames", "?"),
             fmt(row.get("ratio_median_emulated_first"), 3),
