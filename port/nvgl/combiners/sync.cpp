@@ -153,21 +153,6 @@ void BindOurs(Context& c, GLuint program) {
     c.boundOurs = program;
 }
 
-// What the vertex program must deliver for this combiner program: what it reads, and what the
-// same state reads from a vertex stage that promises nothing. A raster position is set by
-// whatever vertex program the last draw left on the host (the port does not see it), and the
-// pixels drawn there read the raster colour and coordinates that way.
-uint64_t ResultsToDeliver(const rc::ProgramKey& key, const std::string& text) {
-    uint64_t reads = rc::VertexResultsRead(text);
-    if (key.colours != 0 || key.texCoordQOne != 0) {
-        rc::ProgramKey plain = key;
-        plain.colours = 0;
-        plain.texCoordQOne = 0;
-        reads |= rc::VertexResultsRead(rc::GenerateProgram(plain));
-    }
-    return reads;
-}
-
 GLuint Compile(Context& c, const rc::ProgramKey& key) {
     const HostArb& x = Arb();
     if (c.programs.Size() >= kMaxCachedPrograms) {
@@ -202,7 +187,10 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
     rc::CountProgramCompiled();
     try {
         c.programs.Insert(key, program);
-        c.programReads[program] = ResultsToDeliver(key, text);
+        // What the vertex program must deliver for it. A raster position prepares its draw as
+        // a pixel draw, with the program for a vertex stage that promises nothing, so the
+        // results read there are delivered then.
+        c.programReads[program] = rc::VertexResultsRead(text);
     } catch (const std::bad_alloc&) {
         x.DeleteProgramsARB(1, &program);
         c.boundOurs = 0;
