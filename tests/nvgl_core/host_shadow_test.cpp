@@ -218,19 +218,25 @@ TEST_F(HostShadowGL, ListsAndTheAttributeStackLeaveTheShadowRight) {
     ExpectShadowMatchesHost("a base compiled and executed");
     glCallLists(1, GL_UNSIGNED_BYTE, offsets);
     EXPECT_EQ(stages(), 3);
-    // A list deleted and made again under the same name is known by what it holds now.
-    const GLuint quiet = Compile(GL_COMPILE, [] {});
-    glDeleteLists(quiet, 1);
-    glNewList(quiet, GL_COMPILE);
-    glActiveTexture(GL_TEXTURE2);
-    glEndList();
-    glActiveTexture(GL_TEXTURE0);
-    Draw();
-    glCallList(quiet);
-    ExpectShadowMatchesHost("a list made again");
-    glEnable(GL_TEXTURE_1D); // on unit 2
-    Draw();
-    ExpectShadowMatchesHost("an enable after it");
+    // A list made again under the same name, deleted first or not, is known by what it holds
+    // now, though it ran before.
+    for (const bool deleted : {true, false}) {
+        const std::string how = deleted ? "deleted and made again" : "made again";
+        const GLuint quiet = Compile(GL_COMPILE, [] {});
+        glCallList(quiet);
+        if (deleted)
+            glDeleteLists(quiet, 1);
+        glNewList(quiet, GL_COMPILE);
+        glActiveTexture(GL_TEXTURE2);
+        glEndList();
+        glActiveTexture(GL_TEXTURE0);
+        Draw();
+        glCallList(quiet);
+        ExpectShadowMatchesHost("a list " + how);
+        glEnable(GL_TEXTURE_1D); // on unit 2
+        Draw();
+        ExpectShadowMatchesHost("an enable after a list " + how);
+    }
     glListBase(0);
     EXPECT_TRUE(Errors().empty());
 }

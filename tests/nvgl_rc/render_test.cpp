@@ -932,6 +932,30 @@ TEST_F(CombinerRender, WhatTheVertexProgramLeavesUnwrittenIsItsInitialValue) {
         block[i] = kPrimary[i % 4];
     glDrawPixels(kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
     pixel(kPrimary, "pixels drawn while that program is bound");
+    // The raster position keeps every result, whatever the combiners read when it was set.
+    glColor4ubv(kPrimary);
+    rc.FinalInputNV(kD, GL_ZERO, kId, GL_RGB);
+    rc.FinalInputNV(kG, GL_ZERO, kId, GL_ALPHA);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glRasterPos2f(-1.0f, -1.0f);
+    glEndList();
+    for (const bool fromList : {false, true}) {
+        rc.FinalInputNV(kD, GL_ZERO, kId, GL_RGB);
+        rc.FinalInputNV(kG, GL_ZERO, kId, GL_ALPHA);
+        if (fromList) {
+            glCallList(list);
+        } else {
+            glRasterPos2f(-1.0f, -1.0f);
+        }
+        rc.FinalInputNV(kD, GL_PRIMARY_COLOR_NV, kId, GL_RGB);
+        rc.FinalInputNV(kG, GL_PRIMARY_COLOR_NV, kId, GL_ALPHA);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBitmap(kSize, kSize, 0, 0, 0, 0, bits.data());
+        pixel(black, fromList ? "a bitmap at a raster position a list set while nothing read"
+                              : "a bitmap at a raster position set while nothing read");
+    }
+    glDeleteLists(list, 1);
     bindProgram(GL_VERTEX_PROGRAM_NV, programs[1]);
     Draw();
     pixel(kPrimary, "colour written");

@@ -63,14 +63,25 @@ struct Context {
     // What the host lists compiled here (segments, and lists without port content) do to the
     // host state the port shadows. A list not in here may do anything.
     struct HostListEffect {
-        bool quiet;    // changes none of texture units, active unit, fog, fragment program binding
-        bool setsBase; // calls glListBase: the last base it sets is `base`
-        GLuint base;
-        bool balanced; // leaves no glBegin open and ends none it did not begin
+        bool quiet = true; // changes no texture unit, active unit, fog, fragment program binding
+        bool setsBase = false; // calls glListBase: the last base it sets is `base`
+        GLuint base = 0;
+        bool balanced = true;   // leaves no glBegin open and ends none it did not begin
+        bool rasterPos = false; // sets the raster position
     };
     std::map<GLuint, HostListEffect> hostLists;
-    HostListEffect segmentEffect{true, false, 0, true}; // of the host segment being compiled
-    int segmentBegins = 0; // glBegin without its glEnd yet in that segment
+    // The lists last looked up there, by the low bits of their names: the same few run every
+    // frame, and the map's nodes lie far apart in memory.
+    struct HostListSlot {
+        GLuint list = 0;
+        bool filled = false;
+        bool known = false; // in hostLists, with this effect
+        HostListEffect effect;
+    };
+    static constexpr size_t kHostListSlots = 64;
+    HostListSlot hostListSlots[kHostListSlots];
+    HostListEffect segmentEffect; // of the host segment being compiled
+    int segmentBegins = 0;        // glBegin without its glEnd yet in that segment
     // A host list may have left the host between glBegin and glEnd, where pushes and pops fail
     // unseen by the port: until the next glEnd, their depths are asked of the host.
     bool stackUnsure = false;
@@ -119,6 +130,7 @@ struct Context {
     uint64_t currentReads = kAllVertexResults; // of the vertex results, by currentProgram
     uint32_t vertexDelivery = 0;    // what the vertex stage promises (rc::VertexDelivery bits)
     bool vertexDraw = false;        // the draw being prepared sends its vertices through it
+    bool rasterPosition = false;    // it sets the raster position, which keeps every result
     bool syncNeeded = true;         // anything the draw-time work depends on changed
     bool keyDirty = true;           // the program key must be made again
     bool constantsDirty = true;     // constant colours to upload
@@ -155,15 +167,14 @@ GLenum TakeError(Context& c);
 void RecordCommand(Context& c, std::function<void()> command);
 
 // Before anything that draws: brings the host's programs in line. False refuses the draw.
-bool PrepareDraw(Context& c);
+// rasterPos: the draw may set the raster position, which keeps every vertex result.
+bool PrepareDraw(Context& c, bool rasterPos = false);
 
 // After a host list has run: what it may have changed is no longer known.
 void ForgetHostShadow(Context& c);
 // As the context is first met: the host's texture enables, active unit and fog (combiner
 // side), so that pushes save them known.
 void LearnHostShadow(Context& c);
-// After the host ran list `list`: what the port knows of the list, or else ForgetHostShadow.
-void AfterHostList(Context& c, GLuint list);
 // While a list is compiled, the host segment gets a command that changes shadowed state.
 void NoteSegmentChanges(Context& c);
 // GL_LIST_BASE, from the shadow (asking the host only when unknown).

@@ -35,7 +35,7 @@ vp::State* EmulatedNormal() {
 // program side refused it (its error raised).
 bool RasterPosAllowed() {
     Context* c = CurrentContext();
-    return c == nullptr || !c->Active() || PrepareDraw(*c);
+    return c == nullptr || !c->Active() || PrepareDraw(*c, true);
 }
 
 // The conventional normal as converted here, so that it and v[NRML] hold the same values.

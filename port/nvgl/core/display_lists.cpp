@@ -35,8 +35,19 @@ void OpenSegment(Context& c) {
     Host().NewList(segment, c.compileMode);
     c.compileEntries.push_back({segment, {}});
     c.segmentOpen = true;
-    c.segmentEffect = {true, false, 0, true};
+    c.segmentEffect = {};
     c.segmentBegins = 0;
+}
+
+Context::HostListSlot& HostListSlotOf(Context& c, GLuint list) {
+    return c.hostListSlots[list % Context::kHostListSlots];
+}
+
+// Before hostLists changes at `list`.
+void ForgetHostListSlot(Context& c, GLuint list) {
+    Context::HostListSlot& slot = HostListSlotOf(c, list);
+    if (slot.list == list)
+        slot.filled = false;
 }
 
 void CloseSegment(Context& c) {
@@ -48,6 +59,7 @@ void CloseSegment(Context& c) {
         c.segmentEffect.balanced = false;
     // The open segment is the last entry: commands are added only after it is closed.
     const GLuint segment = c.compileEntries.back().segment;
+    ForgetHostListSlot(c, segment);
     try {
         c.hostLists[segment] = c.segmentEffect;
     } catch (const std::bad_alloc&) {
@@ -59,6 +71,7 @@ void FreeRecord(Context& c, GLuint list, const std::vector<ListEntry>& entries) 
     for (const ListEntry& e : entries) {
         if (e.segment != 0 && e.segment != list) {
             Host().DeleteLists(e.segment, 1);
+            ForgetHostListSlot(c, e.segment);
             c.hostLists.erase(e.segment);
         }
     }
@@ -115,6 +128,42 @@ GLuint NameAt(GLenum type, const GLvoid* lists, GLsizei i) {
     }
 }
 
+// What calling a host list does, as far as the port knows; null when it does not know the list.
+// The effect stays valid until the next lookup.
+const Context::HostListEffect* HostListEffectOf(Context& c, GLuint list) {
+    Context::HostListSlot& slot = HostListSlotOf(c, list);
+    if (!slot.filled || slot.list != list) {
+        auto it = c.hostLists.find(list);
+        slot.list = list;
+        slot.filled = true;
+        slot.known = it != c.hostLists.end();
+        slot.effect = slot.known ? it->second : Context::HostListEffect{};
+    }
+    return slot.known ? &slot.effect : nullptr;
+}
+
+void AfterHostList(Context& c, const Context::HostListEffect* effect) {
+    if (effect == nullptr || !effect->quiet)
+        ForgetHostShadow(c);
+    if (effect == nullptr || !effect->balanced)
+        c.stackUnsure = true;
+    if (effect == nullptr) {
+        c.listBaseKnown = false;
+    } else if (effect->setsBase) {
+        c.listBase = effect->base;
+        c.listBaseKnown = true;
+    }
+}
+
+// Runs one host list: a list that may set the raster position is prepared as one.
+void CallHostList(Context& c, GLuint list) {
+    const Context::HostListEffect* effect = HostListEffectOf(c, list);
+    if (!PrepareDraw(c, effect == nullptr || effect->rasterPos))
+        return;
+    Host().CallList(list);
+    AfterHostList(c, effect);
+}
+
 } // namespace
 
 void RecordCommand(Context& c, std::function<void()> command) {
@@ -147,7 +196,7 @@ void BeginCompile(Context& c, GLuint list, GLenum mode) {
     c.compileEntries.clear();
     c.compileEntries.push_back({list, {}});
     c.segmentOpen = true;
-    c.segmentEffect = {true, false, 0, true};
+    c.segmentEffect = {};
     c.segmentBegins = 0;
 }
 
@@ -189,10 +238,7 @@ void ExecuteList(Context& c, GLuint list) {
         return;
     auto it = c.lists.find(list);
     if (it == c.lists.end()) {
-        if (!PrepareDraw(c))
-            return;
-        Host().CallList(list);
-        AfterHostList(c, list);
+        CallHostList(c, list);
         return;
     }
     ++c.callDepth;
@@ -203,9 +249,8 @@ void ExecuteList(Context& c, GLuint list) {
     for (const ListEntry& e : entries) {
         if (e.segment == 0) {
             e.command();
-        } else if (PrepareDraw(c)) {
-            Host().CallList(e.segment);
-            AfterHostList(c, e.segment);
+        } else {
+            CallHostList(c, e.segment);
         }
     }
     --c.executing;
@@ -223,24 +268,35 @@ void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists) {
         return;
     }
     const GLuint base = ListBase(c);
+    // Lists with port content among the names: looked for one by one only when there are
+    // any between the lowest and the highest name.
+    GLuint lowest = ~GLuint(0), highest = 0;
+    for (GLsizei i = 0; i < n; ++i) {
+        const GLuint name = base + NameAt(type, lists, i);
+        lowest = name < lowest ? name : lowest;
+        highest = name > highest ? name : highest;
+    }
+    const auto firstOurs = c.lists.lower_bound(lowest);
     bool anyOurs = false;
-    for (GLsizei i = 0; i < n && !anyOurs && !c.lists.empty(); ++i) {
+    for (GLsizei i = 0;
+         i < n && !anyOurs && firstOurs != c.lists.end() && firstOurs->first <= highest; ++i) {
         anyOurs = c.lists.count(base + NameAt(type, lists, i)) != 0;
     }
     if (!anyOurs) {
-        if (!PrepareDraw(c))
+        // Each of the host's lists as it is known; a base set among them leaves it unknown
+        // (whether the later names already use it is the host's business), and so are the
+        // lists after it.
+        bool quiet = true, baseChanged = false, balanced = true, rasterPos = false;
+        for (GLsizei i = 0; i < n; ++i) {
+            const Context::HostListEffect* e = HostListEffectOf(c, base + NameAt(type, lists, i));
+            quiet = quiet && e != nullptr && e->quiet;
+            balanced = balanced && e != nullptr && e->balanced;
+            rasterPos = rasterPos || baseChanged || e == nullptr || e->rasterPos;
+            baseChanged = baseChanged || e == nullptr || e->setsBase;
+        }
+        if (!PrepareDraw(c, rasterPos))
             return;
         h.CallLists(n, type, lists);
-        // Each of the host's lists as it is known; a base set among them leaves it unknown
-        // (whether the later names already use it is the host's business).
-        bool quiet = true, baseChanged = false, balanced = true;
-        for (GLsizei i = 0; i < n; ++i) {
-            auto it = c.hostLists.find(base + NameAt(type, lists, i));
-            const bool known = it != c.hostLists.end();
-            quiet = quiet && known && it->second.quiet;
-            balanced = balanced && known && it->second.balanced;
-            baseChanged = baseChanged || !known || it->second.setsBase;
-        }
         if (!quiet)
             ForgetHostShadow(c);
         if (baseChanged)
@@ -251,20 +307,6 @@ void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists) {
     }
     for (GLsizei i = 0; i < n; ++i)
         ExecuteList(c, base + NameAt(type, lists, i));
-}
-
-void AfterHostList(Context& c, GLuint list) {
-    auto it = c.hostLists.find(list);
-    if (it == c.hostLists.end() || !it->second.quiet)
-        ForgetHostShadow(c);
-    if (it == c.hostLists.end() || !it->second.balanced)
-        c.stackUnsure = true;
-    if (it == c.hostLists.end()) {
-        c.listBaseKnown = false;
-    } else if (it->second.setsBase) {
-        c.listBase = it->second.base;
-        c.listBaseKnown = true;
-    }
 }
 
 void NoteSegmentChanges(Context& c) {
@@ -304,8 +346,10 @@ void DeleteListRecords(Context& c, GLuint list, GLsizei range) {
         FreeRecord(c, it->first, it->second);
         it = c.lists.erase(it);
     }
-    for (auto it = c.hostLists.lower_bound(list); it != c.hostLists.end() && it->first < end;)
+    for (auto it = c.hostLists.lower_bound(list); it != c.hostLists.end() && it->first < end;) {
+        ForgetHostListSlot(c, it->first);
         it = c.hostLists.erase(it);
+    }
 }
 
 } // namespace nvgl

@@ -101,7 +101,8 @@ bool PrepareDrawNow(Context& c) {
         if (c.rc.enabled && c.currentProgram != 0)
             reads = c.currentReads;
     }
-    return !c.emulateVP || vp::PrepareDraw(*c.vp, reads);
+    // A raster position keeps all the results, for pixels drawn there under any later state.
+    return !c.emulateVP || vp::PrepareDraw(*c.vp, c.rasterPosition ? kAllVertexResults : reads);
 }
 
 // One entry of the port's attribute stacks; false, with nothing pushed, without memory.
@@ -285,13 +286,18 @@ void Get(GLenum pname, T* values, rc::GetType type, bool (*vpGet)(vp::State&, GL
 
 } // namespace
 
-bool PrepareDraw(Context& c) {
-    if (c.Recording()) {
-        if (c.compileMode == GL_COMPILE)
-            return true; // nothing is drawn now
-        return PrepareDrawWhileCompiling(c, &PrepareDrawNow);
+bool PrepareDraw(Context& c, bool rasterPos) {
+    if (c.Recording() && c.compileMode == GL_COMPILE) {
+        c.segmentEffect.rasterPos |= rasterPos; // the list sets it when it runs
+        return true;                            // nothing is drawn now
     }
-    return PrepareDrawNow(c);
+    c.rasterPosition = rasterPos;
+    const bool ok =
+        c.Recording() ? PrepareDrawWhileCompiling(c, &PrepareDrawNow) : PrepareDrawNow(c);
+    c.rasterPosition = false;
+    if (c.Recording())
+        c.segmentEffect.rasterPos |= rasterPos; // in the segment opened after the draw's work
+    return ok;
 }
 
 bool IsDepthFormat(GLint format) {
