@@ -242,7 +242,7 @@ TEST(Translator, InitialisesOnlyUnwrittenResultsTheNextStageReads) {
     int position = 0;
     ASSERT_TRUE(Load(nvgl_vp_samples::kDemoProgram, ProgramKind::Vertex, &program, &position));
     const auto at = [](int output, uint64_t components) { return components << (4 * output); };
-    const uint64_t written = ResultComponentsWritten(program);
+    const uint64_t written = program.resultComponentsWritten;
     EXPECT_EQ(written, at(kHPOS, 0xF) | at(kTEX0, 0x3) | at(kTEX0 + 1, 0x1) | at(kTEX0 + 2, 0x3) |
                            at(kTEX0 + 3, 0x7));
 

@@ -501,6 +501,8 @@ bool Parser::Run(int* errorPosition) {
             break;
         case RegFile::Output:
             program_->outputsWritten |= static_cast<uint16_t>(1u << ins.dst.index);
+            program_->resultComponentsWritten |= uint64_t(ins.dst.mask & 0xF)
+                                                 << (4 * ins.dst.index);
             break;
         case RegFile::Param:
             program_->paramsWritten.set(ins.dst.index);

@@ -86,6 +86,7 @@ struct Program {
     bool positionInvariant = false; // OPTION NV_position_invariant: HPOS as fixed function
     std::vector<Instruction> code;
     uint16_t outputsWritten = 0;            // bit per Output
+    uint64_t resultComponentsWritten = 0;   // 4 bits per Output, x lowest
     uint16_t attribsRead = 0;               // bit per v[] register
     uint16_t tempsUsed = 0;                 // bit per R register
     bool usesRelative = false;              // reads c[A0.x + n]

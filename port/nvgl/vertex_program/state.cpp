@@ -568,7 +568,7 @@ uint64_t ComputeUnwritten(State& s) {
     const ProgramObject* p = ProgramInEffect(s);
     if (p == nullptr)
         return 0;
-    uint64_t unwritten = ~ResultComponentsWritten(p->program);
+    uint64_t unwritten = ~p->program.resultComponentsWritten;
     if (s.enables.twoSide) { // back faces take the back colours
         const uint64_t colours = Components(unwritten, kBFC0) << Shift(kCOL0) |
                                  Components(unwritten, kBFC1) << Shift(kCOL1);
@@ -668,7 +668,7 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
     // hold all four components, unless only their conventional array is enabled.
     uint16_t narrow = kNarrowAliases & ~(s.conventionalArrays & ~generic);
     key.genericArrays = (generic | narrow) & p.program.attribsRead;
-    key.initialised = ResultsRead(s, fragmentReads) & ~ResultComponentsWritten(p.program);
+    key.initialised = ResultsRead(s, fragmentReads) & ~p.program.resultComponentsWritten;
     ProgramObject::Variant* v = nullptr;
     try {
         v = VariantFor(s, p, key);

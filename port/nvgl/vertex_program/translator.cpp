@@ -12,16 +12,6 @@ bool TranslationKey::operator==(const TranslationKey& o) const {
            genericArrays == o.genericArrays && initialised == o.initialised;
 }
 
-uint64_t ResultComponentsWritten(const Program& program) {
-    uint64_t written = 0;
-    for (const Instruction& ins : program.code) {
-        if (ins.dst.file == RegFile::Output && ins.dst.index < kOutputCount) {
-            written |= uint64_t(ins.dst.mask & 0xF) << (4 * ins.dst.index);
-        }
-    }
-    return written;
-}
-
 namespace {
 
 // Literals for the expansions (printed so the host parses back the same floats).
@@ -240,7 +230,7 @@ void Writer::Declarations(uint32_t* uploadedSlots) {
 // Only the components nothing overwrites and the next stage reads; the position is always
 // read.
 void Writer::InitialResults() {
-    const uint64_t written = ResultComponentsWritten(program_);
+    const uint64_t written = program_.resultComponentsWritten;
     for (int o = 0; o < kOutputCount; ++o) {
         if (o == kHPOS && program_.positionInvariant)
             continue; // the host computes it

@@ -40,9 +40,6 @@ struct TranslationKey {
     bool operator==(const TranslationKey& o) const;
 };
 
-// The components of the results some instruction writes, four bits per Output.
-uint64_t ResultComponentsWritten(const Program& program);
-
 // The ARB program text. Parameters c[i] that are not bound to host matrix state come from
 // program.local[i]; *uploadedSlots (bit per group of four) receives the tracked groups that
 // the caller must upload as locals itself (a relatively addressed array may not bind the same
