@@ -27,10 +27,10 @@ unsigned ParseTracedLayers(const char* value, int* unknown);
 bool Traced(Layer layer);
 
 // One line "lumivane-port[layer]: ..." on standard error, when the layer is traced.
-void Trace(Layer layer, const char* format, ...) LUMIVANE_PRINTF_LIKE(2, 3);
+[[gnu::cold]] void Trace(Layer layer, const char* format, ...) LUMIVANE_PRINTF_LIKE(2, 3);
 
 // The same line whatever LUMIVANE_PORT_DEBUG says: for faults of the port itself.
-void Report(Layer layer, const char* format, ...) LUMIVANE_PRINTF_LIKE(2, 3);
+[[gnu::cold]] void Report(Layer layer, const char* format, ...) LUMIVANE_PRINTF_LIKE(2, 3);
 
 // What a refused call returns: null, 0 or FALSE, whichever the call's type is.
 struct Refusal {

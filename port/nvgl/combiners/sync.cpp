@@ -91,7 +91,7 @@ void RefreshTextures(Context& c, uint32_t units) {
     if (missing == 0)
         return;
     const HostGL& h = Host();
-    const HostArb& x = Arb();
+    const HostArb& x = c.arb;
     GLint active = GL_TEXTURE0;
     h.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
     for (int u = 0; u < c.textureUnits; ++u) {
@@ -142,7 +142,7 @@ void SetHostFragmentProgram(Context& c, bool on) {
 }
 
 void BindOurs(Context& c, GLuint program) {
-    const HostArb& x = Arb();
+    const HostArb& x = c.arb;
     if (!c.oursBound) {
         if (!c.appProgramKnown)
             x.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &c.appProgram);
@@ -154,7 +154,7 @@ void BindOurs(Context& c, GLuint program) {
 }
 
 GLuint Compile(Context& c, const rc::ProgramKey& key) {
-    const HostArb& x = Arb();
+    const HostArb& x = c.arb;
     if (c.programs.Size() >= kMaxCachedPrograms) {
         c.programs.Clear([&x](GLuint p) { x.DeleteProgramsARB(1, &p); });
         c.programReads.clear();
@@ -214,7 +214,7 @@ bool SyncCombiners(Context& c) {
     // drivers that offer both.
     if (!c.rc.enabled || c.appFragmentProgram) {
         if (c.oursBound) {
-            Arb().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c.appProgram));
+            c.arb.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c.appProgram));
             c.oursBound = false;
             c.boundOurs = 0;
         }
@@ -262,13 +262,13 @@ bool SyncCombiners(Context& c) {
             if (c.constantsFor == c.currentProgram &&
                 std::memcmp(c.constantsSent[i], c.rc.constant[i], sizeof c.constantsSent[i]) == 0)
                 continue;
-            Arb().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(i), c.rc.constant[i]);
+            c.arb.ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(i), c.rc.constant[i]);
             std::memcpy(c.constantsSent[i], c.rc.constant[i], sizeof c.constantsSent[i]);
         }
         if (c.rc.perStageConstants) {
             for (int i = 0; i < c.rc.numGeneral; ++i) {
                 for (int k = 0; k < 2; ++k) {
-                    Arb().ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB,
+                    c.arb.ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB,
                                                       GLuint(rc::StageConstantLocal(i, k)),
                                                       c.rc.stageConstant[i][k]);
                 }

@@ -40,7 +40,7 @@ const HostArb& Arb();
 
 // Raises a GL error the way the driver would: glGetError returns it after any error the host
 // had already raised, and before any it raises later.
-void RaiseError(GLenum error);
+[[gnu::cold]] void RaiseError(GLenum error);
 
 // True when the current context runs the emulation (the host lacks the NV extensions);
 // false when the host has them itself and everything passes straight through.
