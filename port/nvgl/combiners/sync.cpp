@@ -187,9 +187,8 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
     rc::CountProgramCompiled();
     try {
         c.programs.Insert(key, program);
-        // What the vertex program must deliver for it. A raster position prepares its draw as
-        // a pixel draw, with the program for a vertex stage that promises nothing, so the
-        // results read there are delivered then.
+        // What the vertex program must deliver for it: no more, since a raster position is
+        // prepared on its own and has every result delivered.
         c.programReads[program] = rc::VertexResultsRead(text);
     } catch (const std::bad_alloc&) {
         x.DeleteProgramsARB(1, &program);
