@@ -157,7 +157,7 @@ BOOL WINAPI SwapBuffers(HDC handle) {
     }
     // A window another client destroyed has nothing left to present to.
     const HWND__* window = port::FindWindowRecord(dc->window);
-    if (window == nullptr || window->gone) {
+    if (window == nullptr || window->gone || dc->glWindowGone) {
         return port::Refuse(port::Layer::wgl, "SwapBuffers: another client destroyed the window");
     }
     glXSwapBuffers(display, dc->glxWindow);

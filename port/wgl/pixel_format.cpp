@@ -24,7 +24,7 @@ void ReleaseDrawable(HDC__* dc) {
         XErrorTrap trap(display);
         if (dc->glxWindow != 0)
             glXDestroyWindow(display, dc->glxWindow);
-        if (dc->glWindow != 0)
+        if (dc->glWindow != 0 && !dc->glWindowGone)
             XDestroyWindow(display, dc->glWindow);
         if (dc->glColormap != 0)
             XFreeColormap(display, dc->glColormap);
@@ -437,7 +437,9 @@ int WINAPI DescribePixelFormat(HDC dc, int format, UINT bytes, LPPIXELFORMATDESC
 }
 
 // The X window of a window keeps the visual it was made with, so the format's visual gets a
-// child window of its own that covers the client area and takes no input.
+// child window of its own that covers the client area and takes no input. Its structure
+// events are followed: its DestroyNotify is how the port learns that another client destroyed
+// it, as drawing need not meet an X error for it.
 BOOL WINAPI SetPixelFormat(HDC handle, int format, const PIXELFORMATDESCRIPTOR* descriptor) {
     (void)descriptor;
     HDC__* dc = port::FindDC(handle);
@@ -474,7 +476,7 @@ BOOL WINAPI SetPixelFormat(HDC handle, int format, const PIXELFORMATDESCRIPTOR* 
     attributes.colormap = XCreateColormap(display, window->xWindow, visual->visual, AllocNone);
     attributes.background_pixmap = None;
     attributes.border_pixel = 0;
-    attributes.event_mask = NoEventMask;
+    attributes.event_mask = StructureNotifyMask;
     const Window child = XCreateWindow(
         display, window->xWindow, window->clientX, window->clientY, unsigned(window->clientWidth),
         unsigned(window->clientHeight), 0, visual->depth, InputOutput, visual->visual,

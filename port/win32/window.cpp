@@ -191,6 +191,16 @@ HWND FindWindowByXWindow(Window xWindow) {
     return nullptr;
 }
 
+HWND FindWindowByGLWindow(Window glWindow) {
+    if (glWindow == 0)
+        return nullptr;
+    for (const auto& record : windows) {
+        if (record->dc.glWindow == glWindow)
+            return record.get();
+    }
+    return nullptr;
+}
+
 HDC__* FindDC(HDC dc) {
     if (dc == nullptr)
         return nullptr;
@@ -220,7 +230,8 @@ void KeepClientArea(HWND handle, int width, int height) {
     window->clientX = x;
     window->clientY = y;
     Display* display = XDisplay();
-    if (display != nullptr && window->dc.glWindow != 0 && !window->gone) {
+    if (display != nullptr && window->dc.glWindow != 0 && !window->gone &&
+        !window->dc.glWindowGone) {
         XMoveWindow(display, window->dc.glWindow, x, y);
     }
 }
@@ -236,11 +247,27 @@ void MarkWindowGone(HWND handle) {
     windowLost = true;
 }
 
+// The picture is lost, so the run ends as for the whole window; the window itself is still
+// there to be destroyed.
+void MarkGLWindowGone(HWND handle) {
+    HWND__* window = FindWindowRecord(handle);
+    if (window == nullptr || window->gone || window->dc.glWindowGone)
+        return;
+    Trace(Layer::win32,
+          "another client destroyed the GL window of window %p: the program is asked to quit",
+          static_cast<void*>(handle));
+    window->dc.glWindowGone = true;
+    windowLost = true;
+}
+
 bool TakeWindowLoss() {
     for (const auto& record : windows) {
-        if (!record->gone && (ReportedGone(record->xWindow) || ReportedGone(record->dc.glWindow) ||
-                              ReportedGone(record->dc.glxWindow))) {
+        if (record->gone)
+            continue;
+        if (ReportedGone(record->xWindow)) {
             MarkWindowGone(record.get());
+        } else if (ReportedGone(record->dc.glWindow) || ReportedGone(record->dc.glxWindow)) {
+            MarkGLWindowGone(record.get());
         }
     }
     const bool lost = windowLost;

@@ -17,6 +17,8 @@ struct HDC__ {
     Window glWindow = 0; // child window with the pixel format's visual
     Colormap glColormap = 0;
     GLXWindow glxWindow = 0;
+    // Another client destroyed glWindow (the GLX window goes with it); its parent may live on.
+    bool glWindowGone = false;
     // Undoes the above; set by whoever made the device context a GL drawable, and called by
     // the window as it goes, so that the windows need not know the GL layer.
     void (*releaseDrawable)(HDC__* dc) = nullptr;
@@ -49,6 +51,8 @@ namespace port {
 HWND__* FindWindowRecord(HWND window);
 // The window whose client area is this X window, or null.
 HWND FindWindowByXWindow(Window xWindow);
+// The window whose device context draws into this X window (the pixel format's child), or null.
+HWND FindWindowByGLWindow(Window glWindow);
 // The live device context behind a handle, or null.
 HDC__* FindDC(HDC dc);
 
@@ -57,6 +61,8 @@ HDC__* FindDC(HDC dc);
 void KeepClientArea(HWND window, int width, int height);
 // Another client destroyed the window's X window.
 void MarkWindowGone(HWND window);
+// Another client destroyed the child the window's device context draws into.
+void MarkGLWindowGone(HWND window);
 // True once after windows were lost (destroyed, or reported gone by an X error).
 bool TakeWindowLoss();
 // Posts WM_CLOSE to every window, as the system asks them when the session ends; false when

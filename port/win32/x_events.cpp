@@ -261,6 +261,13 @@ void QueueXEvent(Display* display, XEvent& event) {
         RefreshModifiers(event.xmapping);
         return;
     }
+    // The GL child, destroyed by another client (ours goes only with its window's record).
+    if (event.type == DestroyNotify && event.xdestroywindow.window == event.xdestroywindow.event) {
+        if (HWND owner = FindWindowByGLWindow(event.xdestroywindow.window)) {
+            MarkGLWindowGone(owner);
+            return;
+        }
+    }
     HWND window = FindWindowByXWindow(event.xany.window);
     if (window == nullptr)
         return;

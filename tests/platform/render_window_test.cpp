@@ -331,33 +331,42 @@ TEST(RenderWindow, MouseButtonStaysSetUntilPolledUp) {
     window.Destroy();
 }
 
-// Another client destroys the window the picture is drawn into, not the top-level window:
-// only the X errors of drawing tell, and they end the loop as the window's loss does.
+// Another client destroys the window the picture is drawn into, not the top-level window.
+// Whether or not drawing meets X errors for it (some drivers' swaps say nothing), the
+// port's own events tell, and the loop ends as the window's loss ends it.
 TEST(RenderWindow, LosingThePictureWindowEndsTheLoop) {
-    ScratchDirectory scratch;
-    TestInput input;
-    ASSERT_TRUE(input.Ready());
-    RenderWindow window;
-    ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    ASSERT_TRUE(
-        XQueryTree(input.XDisplay(), input.FindWindow(title), &root, &parent, &children, &count));
-    ASSERT_EQ(count, 1u);
-    XDestroyWindow(input.XDisplay(), children[0]);
-    XFree(children);
-    XSync(input.XDisplay(), False);
-    int frames = 0;
-    while (frames < 100 && window.PumpMessages()) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        window.Present();
-        ++frames;
-        testing_support::Pause(10);
+    for (const bool drawing : {false, true}) {
+        SCOPED_TRACE(drawing ? "drawing" : "not drawing");
+        ScratchDirectory scratch;
+        TestInput input;
+        ASSERT_TRUE(input.Ready());
+        RenderWindow window;
+        ASSERT_TRUE(window.Create(title, 640, 480, 32, 32, 0, 0));
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        ASSERT_TRUE(XQueryTree(input.XDisplay(), input.FindWindow(title), &root, &parent, &children,
+                               &count));
+        ASSERT_EQ(count, 1u);
+        XDestroyWindow(input.XDisplay(), children[0]);
+        XFree(children);
+        XSync(input.XDisplay(), False);
+        int frames = 0;
+        while (frames < 100 && window.PumpMessages()) {
+            if (drawing) {
+                glClear(GL_COLOR_BUFFER_BIT);
+                window.Present();
+            }
+            ++frames;
+            testing_support::Pause(10);
+        }
+        EXPECT_LT(frames, 100);
+        EXPECT_EQ(window.msg.message, UINT(WM_QUIT));
+        window.Destroy();
+        EXPECT_EQ(ReadLines("Error Log.txt").back(), "<-> Class unregistered.");
+        // The window itself was still there, and went with the program's Destroy.
+        XSync(port::XDisplay(), False);
+        EXPECT_EQ(input.FindWindow(title, 0), 0u);
     }
-    EXPECT_LT(frames, 100);
-    EXPECT_EQ(window.msg.message, UINT(WM_QUIT));
-    window.Destroy();
-    EXPECT_EQ(ReadLines("Error Log.txt").back(), "<-> Class unregistered.");
 }
 
 TEST(RenderWindow, KeyCodesBeyondTheTableAreIgnored) {
