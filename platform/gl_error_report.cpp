@@ -20,17 +20,21 @@ const GLErrorText glErrorTexts[] = {
 };
 } // namespace
 
-// One error per call: several pending errors show over consecutive frames.
+// One error per call: several pending errors show over consecutive frames. The same error
+// frame after frame is written once and then counted (one report a call, an empty one when
+// nothing is pending).
 void RenderWindow::LogGLErrors() {
     const GLenum error = glGetError();
-    if (error == GL_NO_ERROR)
-        return;
-    errorLog.WriteError("OpenGL Error:");
-    for (const GLErrorText& text : glErrorTexts) {
-        if (text.code == error) {
-            errorLog.WriteError("%s", text.name);
-            errorLog.WriteError("%s", text.description);
-            return;
+    errorLog.BeginReport();
+    if (error != GL_NO_ERROR) {
+        errorLog.WriteError("OpenGL Error:");
+        for (const GLErrorText& text : glErrorTexts) {
+            if (text.code == error) {
+                errorLog.WriteError("%s", text.name);
+                errorLog.WriteError("%s", text.description);
+                break;
+            }
         }
     }
+    errorLog.EndReport();
 }

@@ -85,3 +85,35 @@ TEST(GLErrorReport, CodeOutsideTheTableGivesOneLine) {
     bind(0x8D40, 0);
     window.Destroy();
 }
+
+// The same error frame after frame (a draw the GL refuses every time) is reported once, and
+// its count follows once a frame has none; a different error is reported in full.
+TEST(GLErrorReport, AnErrorEveryFrameIsReportedOnceThenCounted) {
+    ScratchDirectory scratch;
+    RenderWindow window;
+    ASSERT_TRUE(window.Create("Lumivane", 640, 480, 32, 32, 0, 0));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    std::remove("Error Log.txt");
+    for (int frame = 0; frame < 30; ++frame) {
+        glEndList();
+        window.LogGLErrors();
+    }
+    const std::vector<std::string> report = {"<!> OpenGL Error:", "<!> \tGL_INVALID_OPERATION",
+                                             "<!> \tInvalid Operation in current state."};
+    EXPECT_EQ(ReadLines("Error Log.txt"), report);
+    window.LogGLErrors();
+    std::vector<std::string> expected = report;
+    expected.push_back("<!> (the 3 lines above repeated 29 more times)");
+    EXPECT_EQ(ReadLines("Error Log.txt"), expected);
+    // Back again after a frame without: written in full.
+    glEndList();
+    window.LogGLErrors();
+    glLineWidth(-1.0f);
+    window.LogGLErrors();
+    expected.insert(expected.end(), report.begin(), report.end());
+    expected.insert(expected.end(), {"<!> OpenGL Error:", "<!> \tGL_INVALID_VALUE",
+                                     "<!> \tNumeric Argument out of range."});
+    EXPECT_EQ(ReadLines("Error Log.txt"), expected);
+    window.Destroy();
+}

@@ -115,4 +115,145 @@ TEST_F(ErrorLogTest, ProgramWideLogWritesTheSameFile) {
     EXPECT_EQ(ReadFile(logName), "<!> from anywhere\n");
 }
 
+// A report made frame after frame is written once and then only counted; the count follows
+// it when the report changes or stops, when another line comes, or at Close.
+TEST_F(ErrorLogTest, AReportRepeatingFrameAfterFrameIsWrittenOnceThenCounted) {
+    const std::string glReport = "<!> OpenGL Error:\n<!> \tGL_INVALID_OPERATION\n<!> \tInvalid "
+                                 "Operation in current state.\n";
+    const auto report = [](ErrorLog& l, const char* code) {
+        l.BeginReport();
+        l.WriteError("OpenGL Error:");
+        l.WriteError("\t%s", code);
+        if (std::string(code) == "GL_INVALID_OPERATION")
+            l.WriteError("\tInvalid Operation in current state.");
+        l.EndReport();
+    };
+    const auto nothing = [](ErrorLog& l) {
+        l.BeginReport();
+        l.EndReport();
+    };
+    const auto repeat = [&](ErrorLog& l, int times) {
+        for (int i = 0; i < times; ++i)
+            report(l, "GL_INVALID_OPERATION");
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ErrorLog&)> write;
+        std::string file;
+        // Standard output gets the file's error lines, unless said here.
+        const char* out;
+    };
+    const Case cases[] = {
+        {"once",
+         [&](ErrorLog& l) {
+             repeat(l, 1);
+             nothing(l);
+         },
+         glReport, nullptr},
+        {"then it stops",
+         [&](ErrorLog& l) {
+             repeat(l, 60);
+             nothing(l);
+             nothing(l);
+         },
+         glReport + "<!> (the 3 lines above repeated 59 more times)\n", nullptr},
+        {"then another report",
+         [&](ErrorLog& l) {
+             repeat(l, 2);
+             report(l, "GL_OUT_OF_MEMORY");
+             report(l, "GL_OUT_OF_MEMORY");
+         },
+         glReport + "<!> (the 3 lines above repeated 1 more time)\n" +
+             "<!> OpenGL Error:\n<!> \tGL_OUT_OF_MEMORY\n" +
+             "<!> (the 2 lines above repeated 1 more time)\n",
+         nullptr},
+        {"then another line",
+         [&](ErrorLog& l) {
+             repeat(l, 3);
+             l.WriteBlankLine();
+             l.WriteSuccess("Exiting...");
+         },
+         glReport + "<!> (the 3 lines above repeated 2 more times)\n\n<-> Exiting...\n", nullptr},
+        {"until Close", [&](ErrorLog& l) { repeat(l, 4); },
+         glReport + "<!> (the 3 lines above repeated 3 more times)\n", nullptr},
+        {"not straight after itself",
+         [&](ErrorLog& l) {
+             repeat(l, 1);
+             nothing(l);
+             repeat(l, 1);
+             l.WriteSuccess("between");
+             repeat(l, 1);
+         },
+         glReport + glReport + "<-> between\n" + glReport, nullptr},
+        {"one line of success",
+         [](ErrorLog& l) {
+             for (int i = 0; i < 3; ++i) {
+                 l.BeginReport();
+                 l.WriteSuccess("Frame %d", 7);
+                 l.EndReport();
+             }
+         },
+         "<-> Frame 7\n<-> (the line above repeated 2 more times)\n", ""},
+        {"lines made of newlines",
+         [](ErrorLog& l) {
+             for (int i = 0; i < 2; ++i) {
+                 l.BeginReport();
+                 l.WriteError("two\n");
+                 l.WriteBlankLine();
+                 l.EndReport();
+             }
+         },
+         "<!> two\n\n\n<!> (the 3 lines above repeated 1 more time)\n",
+         "<!> two\n\n<!> (the 3 lines above repeated 1 more time)\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(log.Reset(logName));
+        StdoutCapture capture;
+        c.write(log);
+        EXPECT_TRUE(log.Close());
+        std::string out;
+        if (c.out != nullptr) {
+            out = c.out;
+        } else {
+            for (size_t at = 0, end; at < c.file.size(); at = end + 1) {
+                end = c.file.find('\n', at);
+                if (c.file.compare(at, 4, "<!> ") == 0)
+                    out += c.file.substr(at, end + 1 - at);
+            }
+        }
+        EXPECT_EQ(ReadFile(logName), c.file) << c.name;
+        EXPECT_EQ(capture.Take(), out) << c.name;
+    }
+}
+
+// A report too long to hold goes to the file as it comes, whole every time.
+TEST_F(ErrorLogTest, AReportTooLongToHoldIsWrittenWholeEachTime) {
+    const std::string longText(10000, 'x');
+    ASSERT_TRUE(log.Reset(logName));
+    std::string expected;
+    for (int i = 0; i < 2; ++i) {
+        log.BeginReport();
+        log.WriteError("OpenGL Error:");
+        log.WriteSuccess("%s", longText.c_str());
+        log.WriteBlankLine();
+        log.EndReport();
+        expected += "<!> OpenGL Error:\n<-> " + longText + "\n\n";
+    }
+    // And so do reports of many short lines.
+    for (int i = 0; i < 2; ++i) {
+        log.BeginReport();
+        for (int line = 0; line < 40; ++line) {
+            log.WriteError("line %d", line);
+            if (i == 0)
+                expected += "<!> line " + std::to_string(line) + "\n";
+        }
+        log.EndReport();
+        if (i == 1)
+            for (int line = 0; line < 40; ++line)
+                expected += "<!> line " + std::to_string(line) + "\n";
+    }
+    EXPECT_TRUE(log.Close());
+    EXPECT_EQ(ReadFile(logName), expected);
+}
+
 } // namespace

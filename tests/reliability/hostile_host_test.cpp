@@ -2,6 +2,7 @@
 // and ends normally, the extension string is the same, and the refusal reaches the program as
 // GL_OUT_OF_MEMORY, the GL's error for an implementation's resources running out.
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -46,16 +47,17 @@ TEST_P(RefusingHost, TheProgramRunsAndHearsOutOfMemory) {
     const std::vector<std::string> report = {"<!> OpenGL Error:", "<!> \tGL_OUT_OF_MEMORY",
                                              "<!> \tOut of memory."};
     const auto errors = ErrorLines(log);
-    ASSERT_FALSE(errors.empty()) << "the refusal was not reported\n" << Joined(log);
-    ASSERT_EQ(errors.size() % 3, 0u) << Joined(log);
-    for (size_t i = 0; i < errors.size(); i += 3)
-        EXPECT_EQ(std::vector<std::string>(errors.begin() + long(i), errors.begin() + long(i + 3)),
-                  report)
-            << Joined(log);
+    ASSERT_GE(errors.size(), 3u) << "the refusal was not reported\n" << Joined(log);
+    EXPECT_EQ(std::vector<std::string>(errors.begin(), errors.begin() + 3), report) << Joined(log);
     if (GetParam().once) {
         EXPECT_EQ(errors.size(), 3u) << Joined(log);
     } else {
-        EXPECT_GT(errors.size(), 3u) << "one refused draw reported, not every one\n" << Joined(log);
+        // Every refused draw is reported: the report once, and then the count of its repeats.
+        ASSERT_EQ(errors.size(), 4u) << Joined(log);
+        EXPECT_TRUE(std::regex_match(
+            errors[3], std::regex(R"(<!> \(the 3 lines above repeated [1-9][0-9]* more times?\))")))
+            << "one refused draw reported, not every one\n"
+            << Joined(log);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -194,15 +195,15 @@ void PrintTo(const ProgramCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-// Whether the error lines are nothing but whole three-line reports of GL_INVALID_OPERATION.
-bool OnlyGLErrorReports(const std::vector<std::string>& errors) {
-    if (errors.size() % 3 != 0)
-        return false;
-    for (std::size_t i = 0; i < errors.size(); i += 3)
-        if (errors[i] != "<!> OpenGL Error:" || errors[i + 1] != "<!> \tGL_INVALID_OPERATION" ||
-            errors[i + 2] != "<!> \tInvalid Operation in current state.")
-            return false;
-    return true;
+// Whether the error lines are one three-line report of GL_INVALID_OPERATION and the line
+// that counts its repeats over the frames after the first (at least the one in flight when
+// Escape came), however long the run.
+bool OneGLErrorReportAndItsCount(const std::vector<std::string>& errors) {
+    static const std::regex count(R"(<!> \(the 3 lines above repeated [1-9][0-9]* more times?\))");
+    return errors.size() == 4 && errors[0] == "<!> OpenGL Error:" &&
+           errors[1] == "<!> \tGL_INVALID_OPERATION" &&
+           errors[2] == "<!> \tInvalid Operation in current state." &&
+           std::regex_match(errors[3], count);
 }
 
 class HostileVertexProgram : public DemoRun, public ::testing::WithParamInterface<ProgramCase> {};
@@ -229,9 +230,9 @@ TEST_P(HostileVertexProgram, RefusedWithOneLineOrLoadedAndTheProgramRunsOn) {
     const auto at = std::find(log.begin(), log.end(), errors[0]);
     EXPECT_TRUE(at + 1 < log.end() && (at + 1)->empty()) << Joined(log);
     // Nothing else is reported but the GL's own errors: the refused load, and then every frame's
-    // draw with the program object that holds no valid program, each as a whole report.
+    // draw with the program object that holds no valid program, written once and counted.
     const std::vector<std::string> after(errors.begin() + 1, errors.end());
-    EXPECT_TRUE(OnlyGLErrorReports(after)) << Joined(log);
+    EXPECT_TRUE(OneGLErrorReportAndItsCount(after)) << Joined(log);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachText, HostileVertexProgram, ::testing::ValuesIn(programCases),
@@ -250,10 +251,12 @@ TEST_F(MissingVertexProgram, IsSaidOnStandardOutputAndTheProgramRunsOn) {
     ExpectCleanShutdown(log);
     const auto errors = ErrorLines(log);
     // Drawing with the program object that never got a program is a GL error every frame,
-    // reported as such and as nothing else.
-    EXPECT_TRUE(OnlyGLErrorReports(errors)) << Joined(log);
-    EXPECT_EQ(program.Output().rfind("Unable to open vertex program\n", 0), 0u)
-        << Head(program.Output());
+    // reported once, counted, and nothing else.
+    ASSERT_TRUE(OneGLErrorReportAndItsCount(errors)) << Joined(log);
+    std::string output = "Unable to open vertex program\n";
+    for (const std::string& line : errors)
+        output += line + "\n";
+    EXPECT_EQ(program.Output(), output) << Head(program.Output());
 }
 
 } // namespace
