@@ -18,6 +18,28 @@ function(lumivane_warnings target)
   endif()
 endfunction()
 
+# One arithmetic for every build of the program and of the emulation, so that each rounds
+# at the same points and a result is the same to the bit on Linux and in both Windows
+# builds: no fused multiply-adds; on 32-bit x86, SSE2 rather than the x87's extended
+# precision (MinGW's default), with the stack realigned where SSE needs it, as 32-bit
+# Windows code calling in (user32, glu32, any program loading the DLL) keeps it at 4 bytes
+# only; with GCC, no straight-line vectorisation, which in GCC 12 at -O2 drops a
+# double -> float -> double rounding when it pairs two such conversions.
+function(lumivane_arithmetic target)
+  if(NOT MSVC)
+    target_compile_options(${target} PRIVATE -ffp-contract=off)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+      target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
+      if(WIN32)
+        target_compile_options(${target} PRIVATE -mincoming-stack-boundary=2)
+      endif()
+    endif()
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fno-tree-slp-vectorize)
+  endif()
+endfunction()
+
 # A library of the program itself (demo/, platform/, glext/, geometry/, image/).
 # It sees the GL 1.1 header only; the extensions' names and types come from glext/.
 # On Linux the port stands in for the Windows headers and libraries.
@@ -25,19 +47,7 @@ function(lumivane_program_library target)
   add_library(${target} STATIC ${ARGN})
   lumivane_warnings(${target})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  # The program rounds at fixed points (light animation, rotations, the cube map's bytes):
-  # no fused multiply-adds; on 32-bit x86, SSE2 doubles rather than the x87's extended
-  # precision; with GCC, no straight-line vectorisation, which in GCC 12 at -O2 drops a
-  # double -> float -> double rounding when it pairs two such conversions.
-  if(NOT MSVC)
-    target_compile_options(${target} PRIVATE -ffp-contract=off)
-    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
-      target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
-    endif()
-  endif()
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -fno-tree-slp-vectorize)
-  endif()
+  lumivane_arithmetic(${target})
   # Keep the host's gl.h at 1.1 plus what the program declares itself.
   target_compile_definitions(${target} PUBLIC GL_GLEXT_LEGACY GL_ARB_multitexture=1)
   if(WIN32)

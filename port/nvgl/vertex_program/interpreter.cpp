@@ -123,6 +123,48 @@ float ClampedReciprocal(float t) {
     return std::signbit(u) ? -magnitude : magnitude;
 }
 
+// 2^x and log2(x) from the four operations alone, in double precision: the C library's
+// exp2f and log2f differ in the last bit from one system to the next (a power near a
+// float's midpoint rounds either way), and a program's results must not.
+double Exp2(double x) {
+    if (x != x)
+        return x;
+    if (x >= 1024.0)
+        return HUGE_VAL;
+    if (x <= -1100.0)
+        return 0.0;
+    // x = n + f, f in [-0.5, 0.5], exactly; e^(f ln 2) by its series, far past double's
+    // precision.
+    const double n = std::floor(x + 0.5);
+    const double t = (x - n) * 0.69314718055994530942;
+    double sum = 1.0;
+    for (int k = 18; k >= 1; --k)
+        sum = 1.0 + sum * t / k;
+    return std::ldexp(sum, static_cast<int>(n));
+}
+
+double Log2(double x) {
+    if (x != x || x < 0.0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (x == 0.0)
+        return -HUGE_VAL;
+    if (x == HUGE_VAL)
+        return HUGE_VAL;
+    int e = 0;
+    double m = std::frexp(x, &e); // exact: x = m * 2^e, m in [0.5, 1)
+    if (m < 0.70710678118654752440) {
+        m *= 2.0;
+        --e;
+    }
+    // ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172: its odd series.
+    const double s = (m - 1.0) / (m + 1.0);
+    const double s2 = s * s;
+    double sum = 0.0;
+    for (int k = 12; k >= 0; --k)
+        sum = 1.0 / (2 * k + 1) + s2 * sum;
+    return e + 2.0 * s * sum * 1.44269504088896340736;
+}
+
 } // namespace
 
 void ExpOf(float t, float out[4]) {
@@ -139,7 +181,7 @@ void ExpOf(float t, float out[4]) {
     } else {
         out[0] = std::ldexp(1.0f, static_cast<int>(f));
         out[1] = t - f;
-        out[2] = out[0] * std::exp2(out[1]);
+        out[2] = out[0] * static_cast<float>(Exp2(out[1]));
     }
 }
 
@@ -157,7 +199,7 @@ void LogOf(float t, float out[4]) {
         float m = std::frexp(a, &e); // a = m * 2^e, m in [0.5, 1)
         out[0] = static_cast<float>(e - 1);
         out[1] = m * 2.0f;
-        out[2] = out[0] + std::log2(out[1]);
+        out[2] = static_cast<float>(out[0] + Log2(out[1]));
     }
 }
 
@@ -173,7 +215,7 @@ void LitOf(const float t[4], float out[4]) {
     out[1] = x;
     if (x > 0.0f) {
         // 0 times anything is 0, so any base to the power 0 is 1.
-        out[2] = w == 0.0f ? 1.0f : std::exp2(w * std::log2(y));
+        out[2] = w == 0.0f ? 1.0f : static_cast<float>(Exp2(double(w) * Log2(y)));
     } else {
         out[2] = 0.0f;
     }
