@@ -354,8 +354,13 @@ TEST_P(LostWindow, EndsTheRunThroughItsNormalShutdown) {
     EXPECT_TRUE(program.ExitedWith(0)) << program.Describe();
     const auto log = run.LogLines();
     ExpectCleanShutdown(log);
-    // At most the frame in flight can report an error; none may follow.
-    EXPECT_LE(ErrorLines(log).size(), 1u) << Joined(log);
+    // At most the frame in flight can report an error (its drawing may meet the lost window:
+    // one GL error report, up to three lines); none may follow.
+    const auto errors = ErrorLines(log);
+    EXPECT_LE(errors.size(), 3u) << Joined(log);
+    if (!errors.empty()) {
+        EXPECT_EQ(errors[0], "<!> OpenGL Error:") << Joined(log);
+    }
 }
 
 const WindowLoss windowLosses[] = {
