@@ -31,9 +31,13 @@ def spread(values):
     return (min(values), max(values)) if values else (None, None)
 
 
+def plural(count, word):
+    return "%s %s%s" % (count, word, "" if count == 1 else "s")
+
+
 def row_label(row):
-    return "%d x %d, %d light%s" % (row["width"], row["height"], row["lights"],
-                                    "" if row["lights"] == 1 else "s")
+    return "%d x %d, %s, %s" % (row["width"], row["height"], plural(row["lights"], "light"),
+                                plural(row.get("runs", "?"), "run"))
 
 
 def frame_panel(results):
@@ -48,7 +52,7 @@ def frame_panel(results):
             low, high = spread(values)
             if middle is not None or low is not None:
                 series.append((name, middle, low, high))
-        rows.append(("%s (%s runs)" % (row_label(row), row.get("runs", "?")), series))
+        rows.append((row_label(row), series))
     return ("Frame rate: emulated / native, and native with the port's programs / its own",
             rows)
 
@@ -64,7 +68,7 @@ def wine_panel(results):
             middle = figures.get("ratio_median")
             if middle is not None or low is not None:
                 series.append((arch, middle, low, high))
-        rows.append(("%s (%s runs)" % (row_label(row), row.get("runs", "?")), series))
+        rows.append((row_label(row), series))
     version = (version or "Wine").split(" (")[0].replace("wine-", "Wine ")
     return ("Frame rate under %s: the Windows build with the port's opengl32.dll / the Linux "
             "build" % version, rows)

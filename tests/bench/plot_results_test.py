@@ -35,9 +35,9 @@ class Plot(unittest.TestCase):
 
     def test_every_row_and_median_is_drawn(self):
         for results, labels, medians in (
-                (FULL, ["320 x 240, 1 light (3 runs)", "640 x 480, 4 lights (3 runs)",
-                        "640 x 480, 4 lights (2 runs)"], 6),
-                (QUICK, ["320 x 240, 1 light (0 runs)", "640 x 480, 4 lights (1 runs)"], 1),
+                (FULL, ["320 x 240, 1 light, 3 runs", "640 x 480, 4 lights, 3 runs",
+                        "640 x 480, 4 lights, 2 runs"], 6),
+                (QUICK, ["320 x 240, 1 light, 0 runs", "640 x 480, 4 lights, 1 run"], 1),
                 ({"machine": {}}, [], 0)):
             root = self.picture(results)
             words = [t.text for t in root.iter(SVG + "text")]
