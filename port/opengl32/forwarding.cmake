@@ -2,7 +2,8 @@
 # not define itself, from MinGW's import library of the system's opengl32.dll.
 #   NM, IMPORT_LIBRARY: the target's nm and libopengl32.a
 #   OURS: the static library of the emulation (its defined symbols are exported as they are)
-#   ARCH: i686 or x86_64;  SOURCE, DEF: the files written
+#   ARCH: i686 or x86_64;  SOURCE, DEF, LIST: the files written (LIST: each export, "own" or
+#   "forwarded", for whoever wants to know which are which)
 function(defined_symbols library out)
   execute_process(COMMAND ${NM} ${library} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
@@ -32,6 +33,7 @@ set(def "LIBRARY opengl32.dll\nEXPORTS\n")
 set(names "")
 set(table "")
 set(stubs "")
+set(list "")
 set(count 0)
 set(defined 0)
 foreach(symbol IN LISTS exports)
@@ -52,8 +54,10 @@ foreach(symbol IN LISTS exports)
   list(FIND ours "${symbol}" at)
   if(NOT at EQUAL -1)
     math(EXPR defined "${defined} + 1")
+    string(APPEND list "own ${name}\n")
     continue()
   endif()
+  string(APPEND list "forwarded ${name}\n")
   if(ARCH STREQUAL "i686")
     set(word ".long")
     math(EXPR offset "${count} * 4")
@@ -119,5 +123,7 @@ ${table}  \"  .text\\n\"
 ${stubs}${first_call});
 ")
 file(WRITE ${DEF} "${def}")
-list(LENGTH exports total)
-message(STATUS "opengl32: ${total} exports, ${defined} defined by the emulation, ${count} forwarded")
+math(EXPR total "${defined} + ${count}")
+file(WRITE ${LIST} "${list}")
+message(STATUS "opengl32: ${total} exports, ${defined} defined by the emulation, ${count} forwarded "
+               "(each in ${LIST})")
