@@ -104,8 +104,16 @@ TEST(ConcurrentScreenshots, TwoCopiesInOneDirectoryEachGetTheirOwnWholeFiles) {
         std::this_thread::sleep_for(50ms);
     }
     ASSERT_EQ(windows.size(), 2u) << "the two windows did not both appear";
-    // Both start-ups are over (their logs share the file, and the second copy empties it).
-    std::this_thread::sleep_for(3s);
+    // Both start-ups are over (their logs share the file, and the second copy empties it):
+    // each window, raised above the other (they lie at the same place), shows a frame.
+    XSession frames;
+    ASSERT_TRUE(frames.Open(server.Name()));
+    for (Window w : windows) {
+        XRaiseWindow(display.get(), w);
+        XSync(display.get(), False);
+        ASSERT_TRUE(frames.WaitForDrawnFrame(w, 60s)) << "a copy never drew a frame";
+    }
+    frames.Abandon();
 
     const int presses = 12;
     for (int i = 0; i < presses; ++i) {
