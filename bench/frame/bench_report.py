@@ -370,8 +370,9 @@ def measure_allocations(exes, run_dir, quick):
 
 
 # strace -f now and then never returns on some drivers (zink over lavapipe, 2 runs in 5): a
-# traced run is given this long, then killed and its step reported as skipped.
-STRACE_TIMEOUT_SECONDS = {True: 120, False: 900}
+# traced run is given this long, then killed and its step reported as skipped, and so is every
+# traced run after it (on such a driver they would each wait out the bound).
+STRACE_TIMEOUT_SECONDS = {True: 60, False: 900}
 skipped = []
 
 
@@ -379,6 +380,11 @@ def run_bounded(command, timeout, step):
     """(returncode, stderr) of a command run in a session of its own, or None when it did not
     end in time: then the whole session is killed (the tracer and every process it traced)
     and the step is recorded as skipped."""
+    if skipped:
+        reason = "%s: not run, a traced run before it did not end" % step
+        log("skipped: " + reason)
+        skipped.append(reason)
+        return None
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                text=True, start_new_session=True)
     try:
