@@ -34,15 +34,10 @@ TEST_P(RefusingHost, TheProgramRunsAndHearsOutOfMemory) {
     environment["LD_PRELOAD"] = shim;
     environment["LUMIVANE_REFUSE_PROGRAMS"] = GetParam().kind;
     ASSERT_TRUE(Launch());
-    // Refused at every draw: reports follow one another, and the second is waited for. Once:
-    // the first report is waited for, then a few frames more show it is not repeated.
-    const size_t reports = GetParam().once ? 1 : 2;
-    const auto until = std::chrono::steady_clock::now() + 60s;
-    while (ErrorLines(run.LogLines()).size() < 3 * reports &&
-           std::chrono::steady_clock::now() < until && !program.Ended())
-        std::this_thread::sleep_for(20ms);
-    if (GetParam().once)
-        std::this_thread::sleep_for(1s);
+    // The first report is waited for (its last line); then a second of frames more shows
+    // whether the refusal is reported again.
+    WaitForLogLine("<!> \tOut of memory.", 60s);
+    std::this_thread::sleep_for(1s);
     ASSERT_TRUE(QuitWithEscape());
     const auto log = run.LogLines();
     ExpectCleanShutdown(log);
