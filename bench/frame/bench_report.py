@@ -14,6 +14,7 @@ import platform
 import re
 import select
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -368,7 +369,40 @@ def measure_allocations(exes, run_dir, quick):
     return result
 
 
-def count_brk(exe, run_dir, extra, frames):
+# strace -f now and then never returns on some drivers (zink over lavapipe, 2 runs in 5): a
+# traced run is given this long, then killed and its step reported as skipped, and so is every
+# traced run after it (on such a driver they would each wait out the bound).
+STRACE_TIMEOUT_SECONDS = {True: 60, False: 900}
+skipped = []
+
+
+def run_bounded(command, timeout, step):
+    """(returncode, stderr) of a command run in a session of its own, or None when it did not
+    end in time: then the whole session is killed (the tracer and every process it traced)
+    and the step is recorded as skipped."""
+    if skipped:
+        reason = "%s: not run, a traced run before it did not end" % step
+        log("skipped: " + reason)
+        skipped.append(reason)
+        return None
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               text=True, start_new_session=True)
+    try:
+        _, stderr = process.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.communicate()
+        reason = "%s: did not end within %d s, killed" % (step, timeout)
+        log("skipped: " + reason)
+        skipped.append(reason)
+        return None
+    return process.returncode, stderr
+
+
+def count_brk(exe, run_dir, extra, frames, quick):
     """brk calls per frame, from strace's summary of two runs that differ only in frames."""
     if not shutil.which("strace"):
         return None
@@ -377,9 +411,13 @@ def count_brk(exe, run_dir, extra, frames):
         with tempfile.NamedTemporaryFile("r", suffix=".strace") as out:
             command = ["strace", "-f", "-c", "-e", "trace=brk", "-o", out.name, exe,
                        "--run-dir=" + run_dir, "--warmup=1", "--frames=%d" % n] + extra
-            done = subprocess.run(command, capture_output=True, text=True, timeout=600)
-            if done.returncode != 0:
-                log("strace run failed: %s\n%s" % (" ".join(command), done.stderr[-1000:]))
+            done = run_bounded(command, STRACE_TIMEOUT_SECONDS[quick],
+                               "brk count of %s%s" % (os.path.basename(exe), "".join(
+                                   " " + e for e in extra)))
+            if done is None:
+                return None
+            if done[0] != 0:
+                log("strace run failed: %s\n%s" % (" ".join(command), done[1][-1000:]))
                 return None
             match = re.search(r"^\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:\d+\s+)?brk\s*$",
                               out.read(), re.M)
@@ -387,13 +425,15 @@ def count_brk(exe, run_dir, extra, frames):
     return (counts[1] - counts[0]) / frames
 
 
-def strace_counts(command):
+def strace_counts(command, quick, step):
     """Calls by name from strace's summary of one run with every thread followed."""
     with tempfile.NamedTemporaryFile("r", suffix=".strace") as out:
-        done = subprocess.run(["strace", "-f", "-c", "-o", out.name] + command,
-                              capture_output=True, text=True, timeout=900)
-        if done.returncode != 0:
-            log("strace run failed: %s\n%s" % (" ".join(command), done.stderr[-1000:]))
+        done = run_bounded(["strace", "-f", "-c", "-o", out.name] + command,
+                           STRACE_TIMEOUT_SECONDS[quick], step)
+        if done is None:
+            return None
+        if done[0] != 0:
+            log("strace run failed: %s\n%s" % (" ".join(command), done[1][-1000:]))
             return None
         counts = {}
         for line in out.read().splitlines():
@@ -417,8 +457,11 @@ def measure_syscalls(exes, run_dir, quick):
                 continue
             base = [exe, "--run-dir=" + run_dir, "--size=%dx%d" % (width, height),
                     "--lights=%d" % lights, "--warmup=1"]
-            short = strace_counts(base + ["--frames=1"])
-            long = strace_counts(base + ["--frames=%d" % (1 + frames)])
+            step = "system calls of the %s path, %d x %d, %d light(s)" % (path, width, height,
+                                                                          lights)
+            short = strace_counts(base + ["--frames=1"], quick, step)
+            long = strace_counts(base + ["--frames=%d" % (1 + frames)], quick, step) \
+                if short is not None else None
             if short is None or long is None:
                 continue
             per_frame = {name: (long.get(name, 0) - short.get(name, 0)) / frames
@@ -487,8 +530,8 @@ def measure_heap(exes, run_dir, runs, quick):
     for path, exe in exes.items():
         if not exe:
             continue
-        entry = {"brk_per_frame": count_brk(exe, run_dir, [], frames),
-                 "brk_per_frame_tuned": count_brk(exe, run_dir, ["--tune-heap"], frames)}
+        entry = {"brk_per_frame": count_brk(exe, run_dir, [], frames, quick),
+                 "brk_per_frame_tuned": count_brk(exe, run_dir, ["--tune-heap"], frames, quick)}
         base = ["--warmup=%d" % (1 if quick else 30), "--frames=%d" % frames]
         plain, tuned = [], []
         for _ in range(runs):
@@ -856,6 +899,8 @@ def print_table(results, out):
                 fmt_time(b["cpu_time"], b["time_unit"]), b["iterations"]))
     else:
         out.write("\nNo micro-benchmarks were found under the build's bench/.\n")
+    for reason in results.get("skipped", []):
+        out.write("\nSkipped: %s\n" % reason)
 
 
 def main():
@@ -947,6 +992,7 @@ def main():
     results["micro"] = run_micro_benchmarks(micro, run_dir,
                                             "0" if options.quick else options.min_time)
 
+    results["skipped"] = skipped
     os.makedirs(os.path.dirname(os.path.abspath(options.json)), exist_ok=True)
     with open(options.json, "w") as out:
         json.dump(results, out, indent=2)

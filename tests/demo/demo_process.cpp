@@ -55,12 +55,15 @@ class PrivateDisplay {
                     dup2(null, 1);
                     dup2(null, 2);
                 }
+                // -noreset: a server that resets when its last client leaves (the probe
+                // below) refuses whoever connects in that moment.
                 execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                       "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
+                       "tcp", "-noreset", "+extension", "GLX", static_cast<char*>(nullptr));
                 _exit(127);
             }
             // Either it answers, or it gave up (the number was taken after all).
-            for (int i = 0; i < 200 && !running; ++i) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!running && std::chrono::steady_clock::now() < until) {
                 if (waitpid(server, nullptr, WNOHANG) == server)
                     break;
                 Display* probe = XOpenDisplay(name.c_str());
@@ -197,9 +200,8 @@ unsigned long DemoProcess::FindWindow(double seconds) {
     window = id;
     if (window != 0) {
         // There is no window manager on the test display: focus it ourselves, so that the
-        // XTest key events reach it.
-        Shell("xdotool windowfocus " + std::to_string(window) + " 2>/dev/null");
-        Sleep(0.3);
+        // XTest key events reach it, and wait until the server says it has the focus.
+        Shell("timeout 10 xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null");
     }
     return window;
 }

@@ -107,7 +107,12 @@ TEST(Lifecycle, ServerDyingMidRunEndsTheProgramThroughItsShutdown) {
     ScratchDirectory scratch;
     ChildProcess child = Spawn(Program(), {}, server.DisplayName(), true, scratch.Path());
     ASSERT_TRUE(WaitForLine("Error Log.txt", "<-> Full screen: no", 20));
-    testing_support::Pause(300); // frames are being drawn and swapped
+    {
+        // Frames are being drawn and swapped.
+        TestInput input(server.DisplayName().c_str());
+        ASSERT_TRUE(input.Ready());
+        ASSERT_TRUE(input.WaitForDrawnFrame(input.FindWindow("Lumivane", 10), 20));
+    }
     const auto killed = std::chrono::steady_clock::now();
     server.Kill();
     const int code = ExitCode(child, 5);
@@ -198,14 +203,14 @@ TEST(Lifecycle, FullScreenQuestionsDecideTheWindow) {
         const bool asksFirst = std::string(c.mode) == "mode=2";
         for (size_t i = 0; i < c.answers.size(); ++i) {
             const char* caption = captions[asksFirst ? i : i + 1];
-            ASSERT_NE(input.FindWindow(caption, 10), 0u) << caption;
-            testing_support::Pause(100); // until the box has the focus
+            const Window box = input.FindWindow(caption, 10);
+            ASSERT_NE(box, 0u) << caption;
+            ASSERT_TRUE(input.WaitUntilFocused(box, 10)) << caption << " never had the focus";
             input.Tap(c.answers[i]);
         }
         EXPECT_TRUE(WaitForLine("Error Log.txt", c.outcome, 10));
         if (std::string(c.outcome).rfind("<-> Full screen", 0) == 0) {
-            input.FindWindow("Lumivane", 5);
-            testing_support::Pause(100);
+            input.WaitUntilViewable(input.FindWindow("Lumivane", 5), 5);
             input.Tap(XK_Escape);
         }
         EXPECT_EQ(ExitCode(child, 10), 0);

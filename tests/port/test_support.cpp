@@ -75,8 +75,10 @@ XServer::XServer(const std::string& screen, const std::vector<std::string>& extr
     int ready[2];
     if (pipe(ready) != 0)
         return;
-    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3",         "-screen",
-                                          "0",    screen,       "-nolisten", "tcp"};
+    // -noreset: a server that resets when its last client leaves refuses whoever connects
+    // in that moment.
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3",   "-screen", "0",
+                                          screen, "-nolisten",  "tcp", "-noreset"};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -94,7 +96,14 @@ XServer::XServer(const std::string& screen, const std::vector<std::string>& extr
     close(ready[1]);
     std::string number;
     pollfd answer{ready[0], POLLIN, 0};
-    while (pid > 0 && number.find('\n') == std::string::npos && poll(&answer, 1, 10000) > 0) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const time_t until = now.tv_sec + 20;
+    while (pid > 0 && number.find('\n') == std::string::npos && now.tv_sec < until &&
+           poll(&answer, 1, 1000) >= 0) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if ((answer.revents & (POLLIN | POLLHUP)) == 0)
+            continue;
         char buffer[16];
         const ssize_t got = read(ready[0], buffer, sizeof(buffer));
         if (got <= 0)
@@ -255,6 +264,79 @@ Window TestInput::FindWindow(const std::string& name, double seconds) {
         Pause(10);
     }
     return 0;
+}
+
+namespace {
+
+// Polls `holds` every 10 ms until it is true or `seconds` have passed.
+template <class Condition> bool WaitUntil(Condition holds, double seconds) {
+    timespec start{}, now{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (holds())
+            return true;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) * 1e-9 >=
+            seconds)
+            return false;
+        Pause(10);
+    }
+}
+
+} // namespace
+
+// The error handler stays the process's own (the port's, where it is linked): a handler set
+// here for a moment would take the port's errors from its other threads.
+bool TestInput::WaitUntilViewable(Window window, double seconds) {
+    if (window == 0)
+        return false;
+    return WaitUntil(
+        [&] {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(display, window, &attributes) != 0 &&
+                   attributes.map_state == IsViewable;
+        },
+        seconds);
+}
+
+bool TestInput::WaitUntilFocused(Window window, double seconds) {
+    if (window == 0)
+        return false;
+    return WaitUntil(
+        [&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+            return focus == window;
+        },
+        seconds);
+}
+
+bool TestInput::WaitUntilGone(const std::string& name, double seconds) {
+    return WaitUntil([&] { return FindWindow(name, 0) == 0; }, seconds);
+}
+
+bool TestInput::WaitForDrawnFrame(Window window, double seconds) {
+    if (window == 0)
+        return false;
+    return WaitUntil(
+        [&] {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(display, window, &attributes) ||
+                attributes.map_state != IsViewable)
+                return false;
+            XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
+                                      unsigned(attributes.height), AllPlanes, ZPixmap);
+            if (image == nullptr)
+                return false;
+            bool found = false;
+            for (int y = 0; y < image->height && !found; y += 4)
+                for (int x = 0; x < image->width && !found; x += 4)
+                    found = XGetPixel(image, x, y) != 0;
+            XDestroyImage(image);
+            return found;
+        },
+        seconds);
 }
 
 void TestInput::SendClose(Window window) {

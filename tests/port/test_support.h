@@ -76,6 +76,12 @@ class TestInput {
     void Button(unsigned int button, bool press);
     // The top-level window with this name, or 0 after `seconds` without one.
     Window FindWindow(const std::string& name, double seconds = 3.0);
+    // Each waits up to `seconds` for its condition; false when it never held.
+    bool WaitUntilViewable(Window window, double seconds);
+    bool WaitUntilFocused(Window window, double seconds);
+    bool WaitUntilGone(const std::string& name, double seconds);
+    // Until the window shows a pixel that is not black: a frame was presented.
+    bool WaitForDrawnFrame(Window window, double seconds);
     // What a window manager sends when the close box is clicked.
     void SendClose(Window window);
 

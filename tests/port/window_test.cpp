@@ -193,7 +193,10 @@ TEST_F(PortWindow, QuitComesAfterQueuedMessagesWithItsCode) {
     MSG msg{};
     EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)); // empty: returns at once
     input.Tap(XK_b);
-    Pause(50);
+    // The key's messages are queued before the quit is posted.
+    for (int waited = 0; waited < 5000 && !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+         waited += 10)
+        Pause(10);
     PostQuitMessage(42);
     ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
     EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
@@ -281,9 +284,8 @@ std::thread Answer(const char* caption, std::vector<KeySym> keys, int clickButto
     return std::thread([=] {
         TestInput helper;
         const Window box = helper.FindWindow(caption, 10);
-        if (box == 0)
+        if (box == 0 || !helper.WaitUntilViewable(box, 10))
             return;
-        Pause(100);
         // Windows of other tests may take the focus or lie on top: try again, and in the end
         // close the box, so that a lost answer fails the test instead of hanging it.
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -301,8 +303,7 @@ std::thread Answer(const char* caption, std::vector<KeySym> keys, int clickButto
                 helper.Button(Button1, true);
                 helper.Button(Button1, false);
             }
-            Pause(300);
-            if (helper.FindWindow(caption, 0) == 0)
+            if (helper.WaitUntilGone(caption, 2))
                 return;
         }
         helper.SendClose(box);
@@ -341,11 +342,11 @@ TEST_F(PortWindow, MessageBoxAnswersFromKeysAndButtons) {
         if (box == 0)
             return;
         helper.SendClose(helper.FindWindow("Port Test", 1));
-        Pause(100);
+        if (!helper.WaitUntilViewable(box, 10))
+            return;
         helper.Focus(box);
         helper.Tap(XK_Return);
-        Pause(1000);
-        if (helper.FindWindow("Question", 0) != 0)
+        if (!helper.WaitUntilGone("Question", 10))
             helper.SendClose(box);
     });
     EXPECT_EQ(MessageBox(window, "Owned", "Question", MB_YESNO), IDYES);

@@ -104,8 +104,22 @@ TEST(ConcurrentScreenshots, TwoCopiesInOneDirectoryEachGetTheirOwnWholeFiles) {
         std::this_thread::sleep_for(50ms);
     }
     ASSERT_EQ(windows.size(), 2u) << "the two windows did not both appear";
-    // Both start-ups are over (their logs share the file, and the second copy empties it).
-    std::this_thread::sleep_for(3s);
+    // Both start-ups are over (their logs share the file, and the second copy empties it):
+    // each window, raised above the other (they lie at the same place), shows a frame. It is
+    // raised again and again, since a copy still starting raises its own window.
+    XSession frames;
+    ASSERT_TRUE(frames.Open(server.Name()));
+    for (Window w : windows) {
+        bool drawn = false;
+        for (auto until = std::chrono::steady_clock::now() + 60s;
+             !drawn && std::chrono::steady_clock::now() < until;) {
+            XRaiseWindow(display.get(), w);
+            XSync(display.get(), False);
+            drawn = frames.WaitForDrawnFrame(w, 200ms);
+        }
+        ASSERT_TRUE(drawn) << "a copy never drew a frame";
+    }
+    frames.Abandon();
 
     const int presses = 12;
     for (int i = 0; i < presses; ++i) {

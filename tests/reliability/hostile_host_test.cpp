@@ -35,6 +35,9 @@ TEST_P(RefusingHost, TheProgramRunsAndHearsOutOfMemory) {
     environment["LD_PRELOAD"] = shim;
     environment["LUMIVANE_REFUSE_PROGRAMS"] = GetParam().kind;
     ASSERT_TRUE(Launch());
+    // The first report is waited for (its last line); then a second of frames more shows
+    // whether the refusal is reported again.
+    WaitForLogLine("<!> \tOut of memory.", 60s);
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(QuitWithEscape());
     const auto log = run.LogLines();

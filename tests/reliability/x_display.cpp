@@ -37,8 +37,11 @@ bool PrivateXServer::Start(const std::vector<std::string>& extraArguments) {
     if (pipe2(ends, O_CLOEXEC) != 0)
         return false;
     const std::string fd = std::to_string(ends[1]);
-    std::vector<std::string> arguments = {"Xvfb",        "-displayfd", fd,    "-screen",    "0",
-                                          "1024x768x24", "-nolisten",  "tcp", "+extension", "GLX"};
+    // -noreset: a server that resets when its last client leaves refuses whoever connects
+    // in that moment (a window manager starting, a tool the test runs).
+    std::vector<std::string> arguments = {"Xvfb",     "-displayfd",  fd,          "-screen",
+                                          "0",        "1024x768x24", "-nolisten", "tcp",
+                                          "-noreset", "+extension",  "GLX"};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     std::vector<char*> argv;
     for (const auto& a : arguments)
