@@ -15,15 +15,46 @@
 namespace nvgl {
 namespace {
 
+// What the core knows of a host context: its state (made when a call first meets the context
+// current), on how many threads the port made it current, and whether it was destroyed. The
+// host destroys a context only once it is current nowhere, and so does the port its state.
+struct Known {
+    Context* context = nullptr;
+    int currentOn = 0;
+    bool destroyed = false;
+};
+
 Mutex contextsMutex;
-std::unordered_map<HostContext, Context*>& Contexts() {
-    static auto* contexts = new std::unordered_map<HostContext, Context*>;
+std::unordered_map<HostContext, Known>& Contexts() {
+    static auto* contexts = new std::unordered_map<HostContext, Known>;
     return *contexts;
 }
 
-// The last lookup of this thread: most calls cost one compare.
+// The last lookup of this thread: most calls cost one compare. Emptied whenever this thread
+// makes a context current, so it only ever holds the context current here, whose state lives
+// at least until this thread lets it go.
 thread_local HostContext cachedHost = nullptr;
 thread_local Context* cachedContext = nullptr;
+
+void FreeContext(Context* c) {
+    if (c == nullptr)
+        return;
+    // Host objects (programs, hidden lists) go with the context itself.
+    if (c->vp != nullptr)
+        vp::DestroyState(c->vp);
+    delete c;
+}
+
+// With contextsMutex held: drops the entry once nothing keeps it, freeing its state.
+void DropIfUnused(std::unordered_map<HostContext, Known>::iterator it) {
+    if (it->second.currentOn > 0)
+        return;
+    if (it->second.context != nullptr && !it->second.destroyed)
+        return;
+    Context* c = it->second.context;
+    Contexts().erase(it);
+    FreeContext(c);
+}
 
 bool HasToken(const char* list, const char* name) {
     if (list == nullptr)
@@ -176,14 +207,14 @@ Context* CurrentContext() {
     if (host != nullptr) {
         std::lock_guard<Mutex> lock(contextsMutex);
         try {
-            Context*& slot = Contexts()[host];
-            if (slot == nullptr) {
-                slot = new (std::nothrow) Context;
-                fresh = slot != nullptr;
+            auto it = Contexts().try_emplace(host).first;
+            if (it->second.context == nullptr) {
+                it->second.context = new (std::nothrow) Context;
+                fresh = it->second.context != nullptr;
             }
-            c = slot;
+            c = it->second.context;
             if (c == nullptr)
-                Contexts().erase(host);
+                DropIfUnused(it);
         } catch (const std::bad_alloc&) {
             c = nullptr;
         }
@@ -195,7 +226,11 @@ Context* CurrentContext() {
         // string is its own (its vertex program state was the last thing made, so there is none).
         {
             std::lock_guard<Mutex> lock(contextsMutex);
-            Contexts().erase(host);
+            auto it = Contexts().find(host);
+            if (it != Contexts().end()) {
+                it->second.context = nullptr;
+                DropIfUnused(it);
+            }
         }
         delete c;
         c = nullptr;
@@ -307,14 +342,37 @@ void ForgetContext(HostContext context) {
     auto it = Contexts().find(context);
     if (it == Contexts().end())
         return;
-    // Host objects (programs, hidden lists) go with the context itself.
-    if (it->second->vp != nullptr)
-        vp::DestroyState(it->second->vp);
-    delete it->second;
-    Contexts().erase(it);
+    it->second.destroyed = true;
+    if (it->second.currentOn > 0)
+        return; // still current on some thread: its state goes when that thread lets it go
     if (cachedHost == context) {
         cachedHost = nullptr;
         cachedContext = nullptr;
+    }
+    DropIfUnused(it);
+}
+
+void ContextMadeCurrent(HostContext previous, HostContext next) {
+    // Looked up again on this thread's next call, also when a new context has the address of
+    // one destroyed since.
+    cachedHost = nullptr;
+    cachedContext = nullptr;
+    if (previous == next)
+        return;
+    std::lock_guard<Mutex> lock(contextsMutex);
+    try {
+        if (next != nullptr)
+            ++Contexts()[next].currentOn;
+    } catch (const std::bad_alloc&) {
+        // Not counted: destroying it on another thread then frees its state at once, as before.
+    }
+    if (previous != nullptr) {
+        auto it = Contexts().find(previous);
+        if (it != Contexts().end()) {
+            if (it->second.currentOn > 0)
+                --it->second.currentOn;
+            DropIfUnused(it);
+        }
     }
 }
 

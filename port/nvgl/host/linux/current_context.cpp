@@ -40,6 +40,13 @@ const HostGLX& Glx() {
 thread_local bool followed = false;
 thread_local GLXContext followedContext = nullptr;
 
+// After the host made `next` current on this thread in place of `previous`.
+void Follow(GLXContext previous, GLXContext next) {
+    followed = true;
+    followedContext = next;
+    ContextMadeCurrent(previous, next);
+}
+
 } // namespace
 
 HostContext CurrentHostContext() {
@@ -51,24 +58,24 @@ HostContext CurrentHostContext() {
 extern "C" {
 
 Bool glXMakeCurrent(Display* display, GLXDrawable drawable, GLXContext context) {
+    const GLXContext previous = nvgl::CurrentHostContext();
     const Bool ok = nvgl::Glx().MakeCurrent(display, drawable, context);
-    if (ok) {
-        nvgl::followed = true;
-        nvgl::followedContext = context;
-    }
+    if (ok)
+        nvgl::Follow(previous, context);
     return ok;
 }
 
 Bool glXMakeContextCurrent(Display* display, GLXDrawable draw, GLXDrawable read,
                            GLXContext context) {
+    const GLXContext previous = nvgl::CurrentHostContext();
     const Bool ok = nvgl::Glx().MakeContextCurrent(display, draw, read, context);
-    if (ok) {
-        nvgl::followed = true;
-        nvgl::followedContext = context;
-    }
+    if (ok)
+        nvgl::Follow(previous, context);
     return ok;
 }
 
+// GLX destroys a context current on some thread only once it is released there; the port's
+// state for it waits as long (ForgetContext).
 void glXDestroyContext(Display* display, GLXContext context) {
     nvgl::ForgetContext(context);
     nvgl::Glx().DestroyContext(display, context);
