@@ -37,12 +37,20 @@ Display* SharedDisplay() {
 
 GLXFBConfig Config() {
     static const GLXFBConfig config = [] {
-        const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                                  GLX_RED_SIZE,      8,               GLX_GREEN_SIZE,  8,
-                                  GLX_BLUE_SIZE,     8,               None};
+        const int attributes[] = {GLX_DRAWABLE_TYPE,
+                                  GLX_PBUFFER_BIT,
+                                  GLX_RENDER_TYPE,
+                                  GLX_RGBA_BIT,
+                                  GLX_RED_SIZE,
+                                  8,
+                                  GLX_GREEN_SIZE,
+                                  8,
+                                  GLX_BLUE_SIZE,
+                                  8,
+                                  None};
         int count = 0;
-        GLXFBConfig* configs = glXChooseFBConfig(SharedDisplay(), DefaultScreen(SharedDisplay()),
-                                                 attributes, &count);
+        GLXFBConfig* configs =
+            glXChooseFBConfig(SharedDisplay(), DefaultScreen(SharedDisplay()), attributes, &count);
         GLXFBConfig chosen = configs != nullptr && count > 0 ? configs[0] : nullptr;
         if (configs != nullptr)
             XFree(configs);
@@ -95,10 +103,8 @@ bool UseFramebuffer() {
     };
     auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(proc("glGenFramebuffers"));
     auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(proc("glBindFramebuffer"));
-    auto genRenderbuffers =
-        reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(proc("glGenRenderbuffers"));
-    auto bindRenderbuffer =
-        reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(proc("glBindRenderbuffer"));
+    auto genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(proc("glGenRenderbuffers"));
+    auto bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(proc("glBindRenderbuffer"));
     auto renderbufferStorage =
         reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(proc("glRenderbufferStorage"));
     auto framebufferRenderbuffer =

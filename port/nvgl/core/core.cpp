@@ -35,6 +35,9 @@ std::unordered_map<HostContext, Known>& Contexts() {
 // at least until this thread lets it go.
 thread_local HostContext cachedHost = nullptr;
 thread_local Context* cachedContext = nullptr;
+// What this thread's last make-current through the port made current: a context first met
+// here then counts as current here, and its release will be seen.
+thread_local HostContext madeCurrent = nullptr;
 
 void FreeContext(Context* c) {
     if (c == nullptr)
@@ -45,13 +48,12 @@ void FreeContext(Context* c) {
     delete c;
 }
 
-// With contextsMutex held: drops the entry once nothing keeps it, freeing its state.
+// With contextsMutex held: drops the entry once nothing keeps it, freeing its state. An entry
+// without state has nothing to keep.
 void DropIfUnused(std::unordered_map<HostContext, Known>::iterator it) {
-    if (it->second.currentOn > 0)
-        return;
-    if (it->second.context != nullptr && !it->second.destroyed)
-        return;
     Context* c = it->second.context;
+    if (c != nullptr && (it->second.currentOn > 0 || !it->second.destroyed))
+        return;
     Contexts().erase(it);
     FreeContext(c);
 }
@@ -210,6 +212,7 @@ Context* CurrentContext() {
             auto it = Contexts().try_emplace(host).first;
             if (it->second.context == nullptr) {
                 it->second.context = new (std::nothrow) Context;
+                it->second.currentOn = host == madeCurrent ? 1 : 0;
                 fresh = it->second.context != nullptr;
             }
             c = it->second.context;
@@ -337,7 +340,7 @@ void* GetProcAddress(const char* name) {
     return nullptr;
 }
 
-void ForgetContext(HostContext context) {
+void ForgetContext(HostContext context) try {
     std::lock_guard<Mutex> lock(contextsMutex);
     auto it = Contexts().find(context);
     if (it == Contexts().end())
@@ -350,6 +353,8 @@ void ForgetContext(HostContext context) {
         cachedContext = nullptr;
     }
     DropIfUnused(it);
+} catch (const std::bad_alloc&) {
+    // No room even for the empty map: no context has state to forget.
 }
 
 void ContextMadeCurrent(HostContext previous, HostContext next) {
@@ -357,22 +362,27 @@ void ContextMadeCurrent(HostContext previous, HostContext next) {
     // one destroyed since.
     cachedHost = nullptr;
     cachedContext = nullptr;
+    madeCurrent = next;
     if (previous == next)
         return;
+    // Only contexts with state are counted; one first met later is counted then.
     std::lock_guard<Mutex> lock(contextsMutex);
     try {
-        if (next != nullptr)
-            ++Contexts()[next].currentOn;
-    } catch (const std::bad_alloc&) {
-        // Not counted: destroying it on another thread then frees its state at once, as before.
-    }
-    if (previous != nullptr) {
-        auto it = Contexts().find(previous);
-        if (it != Contexts().end()) {
-            if (it->second.currentOn > 0)
-                --it->second.currentOn;
-            DropIfUnused(it);
+        if (next != nullptr) {
+            auto it = Contexts().find(next);
+            if (it != Contexts().end())
+                ++it->second.currentOn;
         }
+        if (previous != nullptr) {
+            auto it = Contexts().find(previous);
+            if (it != Contexts().end()) {
+                if (it->second.currentOn > 0)
+                    --it->second.currentOn;
+                DropIfUnused(it);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // No room even for the empty map: no context has state to count.
     }
 }
 
