@@ -158,8 +158,8 @@ const GLubyte* Text(const char* s) {
 }
 
 // The vertex attribute commands' rows, for one component type.
-template <class T, class Fns> void AttribCases(std::vector<Case>& cases, const char* type, Fns fns,
-                                               const T* values) {
+template <class T, class Fns>
+void AttribCases(std::vector<Case>& cases, const char* type, Fns fns, const T* values) {
     const std::string t = type;
     auto add = [&](std::string what, std::function<void(const Api&)> call, GLenum error) {
         cases.push_back({std::move(what),
@@ -171,27 +171,38 @@ template <class T, class Fns> void AttribCases(std::vector<Case>& cases, const c
     };
     for (int n = 1; n <= 4; ++n) {
         const std::string size = std::to_string(n);
-        add("glVertexAttrib" + size + t + "NV index 16",
+        add(
+            "glVertexAttrib" + size + t + "NV index 16",
             [=](const Api& a) { fns.scalar(a, n, 16, values); }, GL_INVALID_VALUE);
-        add("glVertexAttrib" + size + t + "NV index UINT_MAX",
+        add(
+            "glVertexAttrib" + size + t + "NV index UINT_MAX",
             [=](const Api& a) { fns.scalar(a, n, UINT_MAX, values); }, GL_INVALID_VALUE);
-        add("glVertexAttrib" + size + t + "vNV index 16",
+        add(
+            "glVertexAttrib" + size + t + "vNV index 16",
             [=](const Api& a) { fns.vector(a, n, 16, values); }, GL_INVALID_VALUE);
-        add("glVertexAttrib" + size + t + "vNV null", [=](const Api& a) { fns.vector(a, n, 1, {}); },
-            GL_INVALID_VALUE);
-        add("glVertexAttribs" + size + t + "vNV count -1",
+        add(
+            "glVertexAttrib" + size + t + "vNV null",
+            [=](const Api& a) { fns.vector(a, n, 1, {}); }, GL_INVALID_VALUE);
+        add(
+            "glVertexAttribs" + size + t + "vNV count -1",
             [=](const Api& a) { fns.many(a, n, 1, -1, values); }, GL_INVALID_VALUE);
-        add("glVertexAttribs" + size + t + "vNV count INT_MIN",
+        add(
+            "glVertexAttribs" + size + t + "vNV count INT_MIN",
             [=](const Api& a) { fns.many(a, n, 1, INT_MIN, values); }, GL_INVALID_VALUE);
-        add("glVertexAttribs" + size + t + "vNV past index 15",
+        add(
+            "glVertexAttribs" + size + t + "vNV past index 15",
             [=](const Api& a) { fns.many(a, n, 15, 2, values); }, GL_INVALID_VALUE);
-        add("glVertexAttribs" + size + t + "vNV count INT_MAX",
+        add(
+            "glVertexAttribs" + size + t + "vNV count INT_MAX",
             [=](const Api& a) { fns.many(a, n, 0, INT_MAX, values); }, GL_INVALID_VALUE);
-        add("glVertexAttribs" + size + t + "vNV index UINT_MAX",
+        add(
+            "glVertexAttribs" + size + t + "vNV index UINT_MAX",
             [=](const Api& a) { fns.many(a, n, UINT_MAX, 1, values); }, GL_INVALID_VALUE);
-        add("glVertexAttribs" + size + t + "vNV null",
+        add(
+            "glVertexAttribs" + size + t + "vNV null",
             [=](const Api& a) { fns.many(a, n, 1, 1, {}); }, GL_INVALID_VALUE);
-        add("glVertexAttribs" + size + t + "vNV none, null",
+        add(
+            "glVertexAttribs" + size + t + "vNV none, null",
             [=](const Api& a) { fns.many(a, n, 1, 0, {}); }, GL_NO_ERROR);
     }
 }
@@ -210,13 +221,13 @@ template <class T, class Fns> void AttribCases(std::vector<Case>& cases, const c
                 a.VertexAttrib4##s(i, v[0], v[1], v[2], v[3]);                                     \
         }                                                                                          \
         void vector(const Api& a, int n, GLuint i, const T* v) const {                             \
-            (n == 1 ? a.VertexAttrib1##s##v                                                        \
+            (n == 1   ? a.VertexAttrib1##s##v                                                      \
              : n == 2 ? a.VertexAttrib2##s##v                                                      \
              : n == 3 ? a.VertexAttrib3##s##v                                                      \
                       : a.VertexAttrib4##s##v)(i, v);                                              \
         }                                                                                          \
         void many(const Api& a, int n, GLuint i, GLsizei count, const T* v) const {                \
-            (n == 1 ? a.VertexAttribs1##s##v                                                       \
+            (n == 1   ? a.VertexAttribs1##s##v                                                     \
              : n == 2 ? a.VertexAttribs2##s##v                                                     \
              : n == 3 ? a.VertexAttribs3##s##v                                                     \
                       : a.VertexAttribs4##s##v)(i, count, v);                                      \
@@ -245,40 +256,50 @@ std::vector<Case> Cases() {
 
     // ---- GL_NV_register_combiners ----
     for (GLfloat v : {0.0f, 9.0f, -1.0f, nan, inf, -inf, 1e30f}) {
-        add("glCombinerParameterfvNV stages " + std::to_string(v),
+        add(
+            "glCombinerParameterfvNV stages " + std::to_string(v),
             [v](const Api& a, Out&) { a.CombinerParameterfv(GL_NUM_GENERAL_COMBINERS_NV, &v); },
             GL_INVALID_VALUE, L::kept);
-        add("glCombinerParameterfNV stages " + std::to_string(v),
+        add(
+            "glCombinerParameterfNV stages " + std::to_string(v),
             [v](const Api& a, Out&) { a.CombinerParameterf(GL_NUM_GENERAL_COMBINERS_NV, v); },
             GL_INVALID_VALUE, L::kept);
     }
     for (GLint v : {0, 9, -1, INT_MIN, INT_MAX}) {
-        add("glCombinerParameterivNV stages " + std::to_string(v),
+        add(
+            "glCombinerParameterivNV stages " + std::to_string(v),
             [v](const Api& a, Out&) { a.CombinerParameteriv(GL_NUM_GENERAL_COMBINERS_NV, &v); },
             GL_INVALID_VALUE, L::kept);
-        add("glCombinerParameteriNV stages " + std::to_string(v),
+        add(
+            "glCombinerParameteriNV stages " + std::to_string(v),
             [v](const Api& a, Out&) { a.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, v); },
             GL_INVALID_VALUE, L::kept);
     }
-    add("glCombinerParameterfvNV no such name",
+    add(
+        "glCombinerParameterfvNV no such name",
         [](const Api& a, Out&) { a.CombinerParameterfv(kNoEnum, kFloats); }, GL_INVALID_ENUM,
         L::kept);
-    add("glCombinerParameterivNV no such name",
+    add(
+        "glCombinerParameterivNV no such name",
         [](const Api& a, Out&) {
             const GLint v[4] = {1, 1, 1, 1};
             a.CombinerParameteriv(GL_COMBINER0_NV, v);
         },
         GL_INVALID_ENUM, L::kept);
-    add("glCombinerParameterfNV a colour",
-        [](const Api& a, Out&) { a.CombinerParameterf(GL_CONSTANT_COLOR0_NV, 1); },
-        GL_INVALID_ENUM, L::kept);
-    add("glCombinerParameteriNV a colour",
-        [](const Api& a, Out&) { a.CombinerParameteri(GL_CONSTANT_COLOR1_NV, 1); },
-        GL_INVALID_ENUM, L::kept);
-    add("glCombinerParameterfvNV null",
+    add(
+        "glCombinerParameterfNV a colour",
+        [](const Api& a, Out&) { a.CombinerParameterf(GL_CONSTANT_COLOR0_NV, 1); }, GL_INVALID_ENUM,
+        L::kept);
+    add(
+        "glCombinerParameteriNV a colour",
+        [](const Api& a, Out&) { a.CombinerParameteri(GL_CONSTANT_COLOR1_NV, 1); }, GL_INVALID_ENUM,
+        L::kept);
+    add(
+        "glCombinerParameterfvNV null",
         [](const Api& a, Out&) { a.CombinerParameterfv(GL_CONSTANT_COLOR0_NV, nullptr); },
         GL_NO_ERROR, L::kept);
-    add("glCombinerParameterivNV null",
+    add(
+        "glCombinerParameterivNV null",
         [](const Api& a, Out&) { a.CombinerParameteriv(GL_NUM_GENERAL_COMBINERS_NV, nullptr); },
         GL_NO_ERROR, L::kept);
 
@@ -313,7 +334,8 @@ std::vector<Case> Cases() {
          GL_ALPHA, GL_INVALID_OPERATION},
     };
     for (const Input& in : inputs) {
-        add(std::string("glCombinerInputNV ") + in.what,
+        add(
+            std::string("glCombinerInputNV ") + in.what,
             [in](const Api& a, Out&) {
                 a.CombinerInput(in.stage, in.portion, in.variable, in.input, in.mapping, in.usage);
             },
@@ -327,8 +349,8 @@ std::vector<Case> Cases() {
         GLenum error;
     };
     const Output outputs[] = {
-        {"stage 8", GL_COMBINER0_NV + 8, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV, GL_NONE,
-         GL_NONE, GL_FALSE, GL_FALSE, GL_INVALID_ENUM},
+        {"stage 8", GL_COMBINER0_NV + 8, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV,
+         GL_NONE, GL_NONE, GL_FALSE, GL_FALSE, GL_INVALID_ENUM},
         {"portion BLUE", GL_COMBINER0_NV, GL_BLUE, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV,
          GL_NONE, GL_NONE, GL_FALSE, GL_FALSE, GL_INVALID_ENUM},
         {"output ZERO", GL_COMBINER0_NV, GL_RGB, GL_ZERO, GL_DISCARD_NV, GL_SPARE0_NV, GL_NONE,
@@ -355,7 +377,8 @@ std::vector<Case> Cases() {
          GL_SPARE0_NV, GL_NONE, GL_NONE, GL_FALSE, GL_FALSE, GL_INVALID_OPERATION},
     };
     for (const Output& out : outputs) {
-        add(std::string("glCombinerOutputNV ") + out.what,
+        add(
+            std::string("glCombinerOutputNV ") + out.what,
             [out](const Api& a, Out&) {
                 a.CombinerOutput(out.stage, out.portion, out.ab, out.cd, out.sum, out.scale,
                                  out.bias, out.abDot, out.cdDot, GL_FALSE);
@@ -384,11 +407,12 @@ std::vector<Case> Cases() {
          GL_INVALID_OPERATION},
         {"BLUE of B", GL_VARIABLE_B_NV, GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_BLUE,
          GL_INVALID_OPERATION},
-        {"alpha of E_TIMES_F", GL_VARIABLE_B_NV, GL_E_TIMES_F_NV, GL_UNSIGNED_IDENTITY_NV,
-         GL_ALPHA, GL_INVALID_OPERATION},
+        {"alpha of E_TIMES_F", GL_VARIABLE_B_NV, GL_E_TIMES_F_NV, GL_UNSIGNED_IDENTITY_NV, GL_ALPHA,
+         GL_INVALID_OPERATION},
     };
     for (const Final& f : finals) {
-        add(std::string("glFinalCombinerInputNV ") + f.what,
+        add(
+            std::string("glFinalCombinerInputNV ") + f.what,
             [f](const Api& a, Out&) {
                 a.FinalCombinerInput(f.variable, f.input, f.mapping, f.usage);
             },
@@ -396,108 +420,131 @@ std::vector<Case> Cases() {
     }
 
     // The queries: bad names, and null for the answer (no error, nothing written).
-    add("glGetCombinerInputParameterfvNV stage 8",
+    add(
+        "glGetCombinerInputParameterfvNV stage 8",
         [](const Api& a, Out& o) {
             a.GetCombinerInputfv(GL_COMBINER0_NV + 8, GL_RGB, GL_VARIABLE_A_NV,
                                  GL_COMBINER_INPUT_NV, o.f);
         },
         GL_INVALID_ENUM, L::immediate);
-    add("glGetCombinerInputParameterivNV variable E",
+    add(
+        "glGetCombinerInputParameterivNV variable E",
         [](const Api& a, Out& o) {
             a.GetCombinerInputiv(GL_COMBINER0_NV, GL_RGB, GL_VARIABLE_E_NV, GL_COMBINER_INPUT_NV,
                                  o.i);
         },
         GL_INVALID_ENUM, L::immediate);
-    add("glGetCombinerInputParameterivNV no such name",
+    add(
+        "glGetCombinerInputParameterivNV no such name",
         [](const Api& a, Out& o) {
-            a.GetCombinerInputiv(GL_COMBINER0_NV, GL_ALPHA, GL_VARIABLE_A_NV,
-                                 GL_COMBINER_SCALE_NV, o.i);
+            a.GetCombinerInputiv(GL_COMBINER0_NV, GL_ALPHA, GL_VARIABLE_A_NV, GL_COMBINER_SCALE_NV,
+                                 o.i);
         },
         GL_INVALID_ENUM, L::immediate);
-    add("glGetCombinerInputParameterfvNV null",
+    add(
+        "glGetCombinerInputParameterfvNV null",
         [](const Api& a, Out&) {
             a.GetCombinerInputfv(GL_COMBINER0_NV, GL_RGB, GL_VARIABLE_A_NV, GL_COMBINER_INPUT_NV,
                                  nullptr);
         },
         GL_NO_ERROR, L::immediate);
-    add("glGetCombinerOutputParameterfvNV no such name",
+    add(
+        "glGetCombinerOutputParameterfvNV no such name",
         [](const Api& a, Out& o) {
             a.GetCombinerOutputfv(GL_COMBINER0_NV, GL_RGB, GL_COMBINER_INPUT_NV, o.f);
         },
         GL_INVALID_ENUM, L::immediate);
-    add("glGetCombinerOutputParameterivNV portion BLUE",
+    add(
+        "glGetCombinerOutputParameterivNV portion BLUE",
         [](const Api& a, Out& o) {
             a.GetCombinerOutputiv(GL_COMBINER0_NV, GL_BLUE, GL_COMBINER_SCALE_NV, o.i);
         },
         GL_INVALID_ENUM, L::immediate);
-    add("glGetCombinerOutputParameterivNV null",
+    add(
+        "glGetCombinerOutputParameterivNV null",
         [](const Api& a, Out&) {
             a.GetCombinerOutputiv(GL_COMBINER0_NV, GL_RGB, GL_COMBINER_SCALE_NV, nullptr);
         },
         GL_NO_ERROR, L::immediate);
-    add("glGetFinalCombinerInputParameterfvNV variable past G",
+    add(
+        "glGetFinalCombinerInputParameterfvNV variable past G",
         [](const Api& a, Out& o) {
             a.GetFinalCombinerInputfv(GL_VARIABLE_G_NV + 1, GL_COMBINER_INPUT_NV, o.f);
         },
         GL_INVALID_ENUM, L::immediate);
-    add("glGetFinalCombinerInputParameterivNV no such name",
+    add(
+        "glGetFinalCombinerInputParameterivNV no such name",
         [](const Api& a, Out& o) {
             a.GetFinalCombinerInputiv(GL_VARIABLE_A_NV, GL_COMBINER_AB_OUTPUT_NV, o.i);
         },
         GL_INVALID_ENUM, L::immediate);
-    add("glGetFinalCombinerInputParameterivNV null",
+    add(
+        "glGetFinalCombinerInputParameterivNV null",
         [](const Api& a, Out&) {
             a.GetFinalCombinerInputiv(GL_VARIABLE_G_NV, GL_COMBINER_INPUT_NV, nullptr);
         },
         GL_NO_ERROR, L::immediate);
 
     // ---- GL_NV_register_combiners2 ----
-    add("glCombinerStageParameterfvNV stage 8",
+    add(
+        "glCombinerStageParameterfvNV stage 8",
         [](const Api& a, Out&) {
             a.CombinerStageParameterfv(GL_COMBINER0_NV + 8, GL_CONSTANT_COLOR0_NV, kFloats);
         },
         GL_INVALID_ENUM, L::kept);
-    add("glCombinerStageParameterfvNV no such name",
+    add(
+        "glCombinerStageParameterfvNV no such name",
         [](const Api& a, Out&) {
             a.CombinerStageParameterfv(GL_COMBINER0_NV, GL_NUM_GENERAL_COMBINERS_NV, kFloats);
         },
         GL_INVALID_ENUM, L::kept);
-    add("glCombinerStageParameterfvNV null",
+    add(
+        "glCombinerStageParameterfvNV null",
         [](const Api& a, Out&) {
             a.CombinerStageParameterfv(GL_COMBINER0_NV, GL_CONSTANT_COLOR1_NV, nullptr);
         },
         GL_NO_ERROR, L::kept);
-    add("glGetCombinerStageParameterfvNV stage 8",
+    add(
+        "glGetCombinerStageParameterfvNV stage 8",
         [](const Api& a, Out& o) {
             a.GetCombinerStageParameterfv(GL_COMBINER0_NV + 8, GL_CONSTANT_COLOR0_NV, o.f);
         },
         GL_INVALID_ENUM, L::immediate);
-    add("glGetCombinerStageParameterfvNV no such name",
+    add(
+        "glGetCombinerStageParameterfvNV no such name",
         [](const Api& a, Out& o) {
             a.GetCombinerStageParameterfv(GL_COMBINER0_NV, GL_COMBINER_INPUT_NV, o.f);
         },
         GL_INVALID_ENUM, L::immediate);
-    add("glGetCombinerStageParameterfvNV null",
+    add(
+        "glGetCombinerStageParameterfvNV null",
         [](const Api& a, Out&) {
             a.GetCombinerStageParameterfv(GL_COMBINER1_NV, GL_CONSTANT_COLOR0_NV, nullptr);
         },
         GL_NO_ERROR, L::immediate);
 
     // ---- GL_NV_vertex_program: program objects ----
-    add("glGenProgramsNV count -1", [](const Api& a, Out& o) { a.GenPrograms(-1, o.ids); },
+    add(
+        "glGenProgramsNV count -1", [](const Api& a, Out& o) { a.GenPrograms(-1, o.ids); },
         GL_INVALID_VALUE, L::immediate);
-    add("glGenProgramsNV count INT_MIN",
+    add(
+        "glGenProgramsNV count INT_MIN",
         [](const Api& a, Out& o) { a.GenPrograms(INT_MIN, o.ids); }, GL_INVALID_VALUE,
         L::immediate);
-    add("glGenProgramsNV null", [](const Api& a, Out&) { a.GenPrograms(2, nullptr); },
+    add(
+        "glGenProgramsNV null", [](const Api& a, Out&) { a.GenPrograms(2, nullptr); },
         GL_INVALID_VALUE, L::immediate);
-    add("glGenProgramsNV none, null", [](const Api& a, Out&) { a.GenPrograms(0, nullptr); },
+    add(
+        "glGenProgramsNV none, null", [](const Api& a, Out&) { a.GenPrograms(0, nullptr); },
         GL_NO_ERROR, L::immediate);
-    add("glDeleteProgramsNV count -1", [](const Api& a, Out&) { a.DeletePrograms(-1, kNeverIds); },
+    add(
+        "glDeleteProgramsNV count -1", [](const Api& a, Out&) { a.DeletePrograms(-1, kNeverIds); },
         GL_INVALID_VALUE, L::immediate);
-    add("glDeleteProgramsNV null", [](const Api& a, Out&) { a.DeletePrograms(1, nullptr); },
+    add(
+        "glDeleteProgramsNV null", [](const Api& a, Out&) { a.DeletePrograms(1, nullptr); },
         GL_INVALID_VALUE, L::immediate);
-    add("glDeleteProgramsNV zero and names never made",
+    add(
+        "glDeleteProgramsNV zero and names never made",
         [](const Api& a, Out&) {
             const GLuint ids[3] = {0, kNever, UINT_MAX};
             a.DeletePrograms(3, ids);
@@ -536,50 +583,60 @@ std::vector<Case> Cases() {
                      },
                      r.error, L::immediate});
     }
-    add("glRequestResidentProgramsNV count -1",
+    add(
+        "glRequestResidentProgramsNV count -1",
         [](const Api& a, Out&) { a.RequestResidentPrograms(-1, kNeverIds); }, GL_INVALID_VALUE,
         L::kept);
-    add("glRequestResidentProgramsNV null",
+    add(
+        "glRequestResidentProgramsNV null",
         [](const Api& a, Out&) { a.RequestResidentPrograms(1, nullptr); }, GL_INVALID_VALUE,
         L::kept);
-    add("glRequestResidentProgramsNV names never made",
-        [](const Api& a, Out&) { a.RequestResidentPrograms(2, kNeverIds); }, GL_NO_ERROR,
-        L::kept);
-    add("glBindProgramNV the state program target",
+    add(
+        "glRequestResidentProgramsNV names never made",
+        [](const Api& a, Out&) { a.RequestResidentPrograms(2, kNeverIds); }, GL_NO_ERROR, L::kept);
+    add(
+        "glBindProgramNV the state program target",
         [](const Api& a, Out&) { a.BindProgram(GL_VERTEX_STATE_PROGRAM_NV, kVertexProgram); },
         GL_INVALID_ENUM, L::kept);
-    add("glBindProgramNV a state program",
+    add(
+        "glBindProgramNV a state program",
         [](const Api& a, Out&) { a.BindProgram(GL_VERTEX_PROGRAM_NV, kStateProgram); },
         GL_INVALID_OPERATION, L::kept);
-    add("glLoadProgramNV no such target",
+    add(
+        "glLoadProgramNV no such target",
         [](const Api& a, Out&) {
             a.LoadProgram(kNoEnum, kVertexProgram, GLsizei(sizeof kVertexText - 1),
                           Text(kVertexText));
         },
         GL_INVALID_ENUM, L::kept);
-    add("glLoadProgramNV id 0",
+    add(
+        "glLoadProgramNV id 0",
         [](const Api& a, Out&) {
             a.LoadProgram(GL_VERTEX_PROGRAM_NV, 0, GLsizei(sizeof kVertexText - 1),
                           Text(kVertexText));
         },
         GL_INVALID_VALUE, L::kept);
     for (GLsizei len : {-1, INT_MIN}) {
-        add("glLoadProgramNV length " + std::to_string(len),
+        add(
+            "glLoadProgramNV length " + std::to_string(len),
             [len](const Api& a, Out&) {
                 a.LoadProgram(GL_VERTEX_PROGRAM_NV, kNever, len, Text(kVertexText));
             },
             GL_INVALID_VALUE, L::kept);
     }
-    add("glLoadProgramNV null",
+    add(
+        "glLoadProgramNV null",
         [](const Api& a, Out&) { a.LoadProgram(GL_VERTEX_PROGRAM_NV, kNever, 40, nullptr); },
         GL_INVALID_VALUE, L::kept);
-    add("glLoadProgramNV a vertex program into a state program's name",
+    add(
+        "glLoadProgramNV a vertex program into a state program's name",
         [](const Api& a, Out&) {
             a.LoadProgram(GL_VERTEX_PROGRAM_NV, kStateProgram, GLsizei(sizeof kVertexText - 1),
                           Text(kVertexText));
         },
         GL_INVALID_OPERATION, L::kept);
-    add("glLoadProgramNV a state program into a vertex program's name",
+    add(
+        "glLoadProgramNV a state program into a vertex program's name",
         [](const Api& a, Out&) {
             a.LoadProgram(GL_VERTEX_STATE_PROGRAM_NV, kVertexProgram,
                           GLsizei(sizeof kStateText - 1), Text(kStateText));
@@ -607,7 +664,8 @@ std::vector<Case> Cases() {
         {"null", GL_VERTEX_STATE_PROGRAM_NV, kStateProgram, nullptr, GL_INVALID_VALUE},
     };
     for (const Execute& e : executes) {
-        add(std::string("glExecuteProgramNV ") + e.what,
+        add(
+            std::string("glExecuteProgramNV ") + e.what,
             [e](const Api& a, Out&) { a.ExecuteProgram(e.target, e.id, e.params); }, e.error,
             L::kept);
     }
@@ -626,46 +684,57 @@ std::vector<Case> Cases() {
         {"a tracked index", GL_VERTEX_PROGRAM_NV, 2, GL_INVALID_OPERATION},
     };
     for (const Parameter& p : parameters) {
-        add(std::string("glProgramParameter4fNV ") + p.what,
+        add(
+            std::string("glProgramParameter4fNV ") + p.what,
             [p](const Api& a, Out&) { a.ProgramParameter4f(p.target, p.index, 1, 2, 3, 4); },
             p.error, L::kept);
-        add(std::string("glProgramParameter4dNV ") + p.what,
+        add(
+            std::string("glProgramParameter4dNV ") + p.what,
             [p](const Api& a, Out&) { a.ProgramParameter4d(p.target, p.index, 1, 2, 3, 4); },
             p.error, L::kept);
-        add(std::string("glProgramParameter4fvNV ") + p.what,
-            [p](const Api& a, Out&) { a.ProgramParameter4fv(p.target, p.index, kFloats); },
-            p.error, L::kept);
-        add(std::string("glProgramParameter4dvNV ") + p.what,
+        add(
+            std::string("glProgramParameter4fvNV ") + p.what,
+            [p](const Api& a, Out&) { a.ProgramParameter4fv(p.target, p.index, kFloats); }, p.error,
+            L::kept);
+        add(
+            std::string("glProgramParameter4dvNV ") + p.what,
             [p](const Api& a, Out&) { a.ProgramParameter4dv(p.target, p.index, kDoubles); },
             p.error, L::kept);
         if (p.error == GL_INVALID_OPERATION)
             continue; // reading a tracked parameter is fine
-        add(std::string("glGetProgramParameterfvNV ") + p.what,
+        add(
+            std::string("glGetProgramParameterfvNV ") + p.what,
             [p](const Api& a, Out& o) {
                 a.GetProgramParameterfv(p.target, p.index, GL_PROGRAM_PARAMETER_NV, o.f);
             },
             p.error, L::immediate);
-        add(std::string("glGetProgramParameterdvNV ") + p.what,
+        add(
+            std::string("glGetProgramParameterdvNV ") + p.what,
             [p](const Api& a, Out& o) {
                 a.GetProgramParameterdv(p.target, p.index, GL_PROGRAM_PARAMETER_NV, o.d);
             },
             p.error, L::immediate);
     }
-    add("glGetProgramParameterfvNV no such name",
+    add(
+        "glGetProgramParameterfvNV no such name",
         [](const Api& a, Out& o) { a.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 10, 0, o.f); },
         GL_INVALID_ENUM, L::immediate);
-    add("glGetProgramParameterdvNV no such name",
+    add(
+        "glGetProgramParameterdvNV no such name",
         [](const Api& a, Out& o) {
             a.GetProgramParameterdv(GL_VERTEX_PROGRAM_NV, 10, kNoEnum, o.d);
         },
         GL_INVALID_ENUM, L::immediate);
-    add("glProgramParameter4fvNV null",
+    add(
+        "glProgramParameter4fvNV null",
         [](const Api& a, Out&) { a.ProgramParameter4fv(GL_VERTEX_PROGRAM_NV, 10, nullptr); },
         GL_INVALID_VALUE, L::kept);
-    add("glProgramParameter4dvNV null",
+    add(
+        "glProgramParameter4dvNV null",
         [](const Api& a, Out&) { a.ProgramParameter4dv(GL_VERTEX_PROGRAM_NV, 10, nullptr); },
         GL_INVALID_VALUE, L::kept);
-    add("glGetProgramParameterfvNV null",
+    add(
+        "glGetProgramParameterfvNV null",
         [](const Api& a, Out&) {
             a.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 10, GL_PROGRAM_PARAMETER_NV, nullptr);
         },
@@ -690,12 +759,14 @@ std::vector<Case> Cases() {
         {"none, null", GL_VERTEX_PROGRAM_NV, 10, 0, true, GL_NO_ERROR},
     };
     for (const Parameters& p : ranges) {
-        add(std::string("glProgramParameters4fvNV ") + p.what,
+        add(
+            std::string("glProgramParameters4fvNV ") + p.what,
             [p](const Api& a, Out&) {
                 a.ProgramParameters4fv(p.target, p.index, p.count, p.null ? nullptr : kFloats);
             },
             p.error, L::kept);
-        add(std::string("glProgramParameters4dvNV ") + p.what,
+        add(
+            std::string("glProgramParameters4dvNV ") + p.what,
             [p](const Api& a, Out&) {
                 a.ProgramParameters4dv(p.target, p.index, p.count, p.null ? nullptr : kDoubles);
             },
@@ -712,15 +783,16 @@ std::vector<Case> Cases() {
          GL_INVALID_ENUM},
         {"address 2", GL_VERTEX_PROGRAM_NV, 2, GL_MODELVIEW, GL_IDENTITY_NV, GL_INVALID_VALUE},
         {"address 96", GL_VERTEX_PROGRAM_NV, 96, GL_MODELVIEW, GL_IDENTITY_NV, GL_INVALID_VALUE},
-        {"address UINT_MAX - 3", GL_VERTEX_PROGRAM_NV, UINT_MAX - 3, GL_MODELVIEW,
-         GL_IDENTITY_NV, GL_INVALID_VALUE},
+        {"address UINT_MAX - 3", GL_VERTEX_PROGRAM_NV, UINT_MAX - 3, GL_MODELVIEW, GL_IDENTITY_NV,
+         GL_INVALID_VALUE},
         {"no such matrix", GL_VERTEX_PROGRAM_NV, 8, kNoEnum, GL_IDENTITY_NV, GL_INVALID_ENUM},
         {"matrix 8", GL_VERTEX_PROGRAM_NV, 8, GL_MATRIX7_NV + 1, GL_IDENTITY_NV, GL_INVALID_ENUM},
         {"texture 31", GL_VERTEX_PROGRAM_NV, 8, GL_TEXTURE31_ARB, GL_IDENTITY_NV, GL_INVALID_ENUM},
         {"no such transform", GL_VERTEX_PROGRAM_NV, 8, GL_MODELVIEW, kNoEnum, GL_INVALID_ENUM},
     };
     for (const Track& t : tracks) {
-        add(std::string("glTrackMatrixNV ") + t.what,
+        add(
+            std::string("glTrackMatrixNV ") + t.what,
             [t](const Api& a, Out&) { a.TrackMatrix(t.target, t.address, t.matrix, t.transform); },
             t.error, L::kept);
     }
@@ -736,12 +808,12 @@ std::vector<Case> Cases() {
         {"no such target", 0, 0, GL_TRACK_MATRIX_NV, false, GL_INVALID_ENUM},
         {"address 1", GL_VERTEX_PROGRAM_NV, 1, GL_TRACK_MATRIX_NV, false, GL_INVALID_VALUE},
         {"address 96", GL_VERTEX_PROGRAM_NV, 96, GL_TRACK_MATRIX_NV, false, GL_INVALID_VALUE},
-        {"no such name", GL_VERTEX_PROGRAM_NV, 0, GL_PROGRAM_PARAMETER_NV, false,
-         GL_INVALID_ENUM},
+        {"no such name", GL_VERTEX_PROGRAM_NV, 0, GL_PROGRAM_PARAMETER_NV, false, GL_INVALID_ENUM},
         {"null", GL_VERTEX_PROGRAM_NV, 0, GL_TRACK_MATRIX_TRANSFORM_NV, true, GL_INVALID_VALUE},
     };
     for (const TrackQuery& q : trackQueries) {
-        add(std::string("glGetTrackMatrixivNV ") + q.what,
+        add(
+            std::string("glGetTrackMatrixivNV ") + q.what,
             [q](const Api& a, Out& o) {
                 a.GetTrackMatrixiv(q.target, q.address, q.pname, q.null ? nullptr : o.i);
             },
@@ -764,7 +836,8 @@ std::vector<Case> Cases() {
         {"null", kVertexProgram, GL_PROGRAM_LENGTH_NV, true, GL_INVALID_VALUE},
     };
     for (const ProgramQuery& q : programQueries) {
-        add(std::string("glGetProgramivNV ") + q.what,
+        add(
+            std::string("glGetProgramivNV ") + q.what,
             [q](const Api& a, Out& o) { a.GetProgramiv(q.id, q.pname, q.null ? nullptr : o.i); },
             q.error, L::immediate);
     }
@@ -775,7 +848,8 @@ std::vector<Case> Cases() {
         {"null", kStateProgram, GL_PROGRAM_STRING_NV, true, GL_INVALID_VALUE},
     };
     for (const ProgramQuery& q : stringQueries) {
-        add(std::string("glGetProgramStringNV ") + q.what,
+        add(
+            std::string("glGetProgramStringNV ") + q.what,
             [q](const Api& a, Out& o) {
                 a.GetProgramString(q.id, q.pname, q.null ? nullptr : o.text);
             },
@@ -802,7 +876,8 @@ std::vector<Case> Cases() {
         {"three unsigned bytes", 1, 3, GL_UNSIGNED_BYTE, 0, GL_INVALID_OPERATION},
     };
     for (const Pointer& p : pointers) {
-        add(std::string("glVertexAttribPointerNV ") + p.what,
+        add(
+            std::string("glVertexAttribPointerNV ") + p.what,
             [p](const Api& a, Out&) {
                 a.VertexAttribPointer(p.index, p.size, p.type, p.stride, kFloats);
             },
@@ -823,14 +898,23 @@ std::vector<Case> Cases() {
         {"null", 3, GL_CURRENT_ATTRIB_NV, true, GL_INVALID_VALUE},
     };
     for (const AttribQuery& q : attribQueries) {
-        add(std::string("glGetVertexAttribdvNV ") + q.what,
-            [q](const Api& a, Out& o) { a.GetVertexAttribdv(q.index, q.pname, q.null ? nullptr : o.d); },
+        add(
+            std::string("glGetVertexAttribdvNV ") + q.what,
+            [q](const Api& a, Out& o) {
+                a.GetVertexAttribdv(q.index, q.pname, q.null ? nullptr : o.d);
+            },
             q.error, L::immediate);
-        add(std::string("glGetVertexAttribfvNV ") + q.what,
-            [q](const Api& a, Out& o) { a.GetVertexAttribfv(q.index, q.pname, q.null ? nullptr : o.f); },
+        add(
+            std::string("glGetVertexAttribfvNV ") + q.what,
+            [q](const Api& a, Out& o) {
+                a.GetVertexAttribfv(q.index, q.pname, q.null ? nullptr : o.f);
+            },
             q.error, L::immediate);
-        add(std::string("glGetVertexAttribivNV ") + q.what,
-            [q](const Api& a, Out& o) { a.GetVertexAttribiv(q.index, q.pname, q.null ? nullptr : o.i); },
+        add(
+            std::string("glGetVertexAttribivNV ") + q.what,
+            [q](const Api& a, Out& o) {
+                a.GetVertexAttribiv(q.index, q.pname, q.null ? nullptr : o.i);
+            },
             q.error, L::immediate);
     }
     const AttribQuery pointerQueries[] = {
@@ -839,7 +923,8 @@ std::vector<Case> Cases() {
         {"null", 3, GL_ATTRIB_ARRAY_POINTER_NV, true, GL_INVALID_VALUE},
     };
     for (const AttribQuery& q : pointerQueries) {
-        add(std::string("glGetVertexAttribPointervNV ") + q.what,
+        add(
+            std::string("glGetVertexAttribPointervNV ") + q.what,
             [q](const Api& a, Out& o) {
                 a.GetVertexAttribPointerv(q.index, q.pname, q.null ? nullptr : o.pointer);
             },
@@ -858,24 +943,33 @@ std::vector<Case> Cases() {
                      },
                      error, InList::immediate, InBeginEnd::allowed});
     };
-    attrib("glVertexAttrib4ubNV index 16",
-           [](const Api& a) { a.VertexAttrib4ub(16, 1, 2, 3, 4); }, GL_INVALID_VALUE);
-    attrib("glVertexAttrib4ubvNV index 16", [](const Api& a) { a.VertexAttrib4ubv(16, kBytes); },
-           GL_INVALID_VALUE);
-    attrib("glVertexAttrib4ubvNV null", [](const Api& a) { a.VertexAttrib4ubv(1, nullptr); },
-           GL_INVALID_VALUE);
-    attrib("glVertexAttribs4ubvNV count -1",
-           [](const Api& a) { a.VertexAttribs4ubv(1, -1, kBytes); }, GL_INVALID_VALUE);
-    attrib("glVertexAttribs4ubvNV past index 15",
-           [](const Api& a) { a.VertexAttribs4ubv(14, 3, kBytes); }, GL_INVALID_VALUE);
-    attrib("glVertexAttribs4ubvNV count INT_MAX",
-           [](const Api& a) { a.VertexAttribs4ubv(1, INT_MAX, kBytes); }, GL_INVALID_VALUE);
-    attrib("glVertexAttribs4ubvNV null", [](const Api& a) { a.VertexAttribs4ubv(1, 2, nullptr); },
-           GL_INVALID_VALUE);
+    attrib(
+        "glVertexAttrib4ubNV index 16", [](const Api& a) { a.VertexAttrib4ub(16, 1, 2, 3, 4); },
+        GL_INVALID_VALUE);
+    attrib(
+        "glVertexAttrib4ubvNV index 16", [](const Api& a) { a.VertexAttrib4ubv(16, kBytes); },
+        GL_INVALID_VALUE);
+    attrib(
+        "glVertexAttrib4ubvNV null", [](const Api& a) { a.VertexAttrib4ubv(1, nullptr); },
+        GL_INVALID_VALUE);
+    attrib(
+        "glVertexAttribs4ubvNV count -1", [](const Api& a) { a.VertexAttribs4ubv(1, -1, kBytes); },
+        GL_INVALID_VALUE);
+    attrib(
+        "glVertexAttribs4ubvNV past index 15",
+        [](const Api& a) { a.VertexAttribs4ubv(14, 3, kBytes); }, GL_INVALID_VALUE);
+    attrib(
+        "glVertexAttribs4ubvNV count INT_MAX",
+        [](const Api& a) { a.VertexAttribs4ubv(1, INT_MAX, kBytes); }, GL_INVALID_VALUE);
+    attrib(
+        "glVertexAttribs4ubvNV null", [](const Api& a) { a.VertexAttribs4ubv(1, 2, nullptr); },
+        GL_INVALID_VALUE);
     // The conventional forms the emulation offers beside them.
-    attrib("glSecondaryColor3fvEXT null", [](const Api& a) { a.SecondaryColor3fv(nullptr); },
-           GL_INVALID_VALUE);
-    attrib("glFogCoordfvEXT null", [](const Api& a) { a.FogCoordfv(nullptr); }, GL_INVALID_VALUE);
+    attrib(
+        "glSecondaryColor3fvEXT null", [](const Api& a) { a.SecondaryColor3fv(nullptr); },
+        GL_INVALID_VALUE);
+    attrib(
+        "glFogCoordfvEXT null", [](const Api& a) { a.FogCoordfv(nullptr); }, GL_INVALID_VALUE);
     return c;
 }
 
@@ -892,9 +986,8 @@ std::vector<Case> ValidCases() {
             return 0;
         };
     };
-    add("glCombinerParameteriNV", none([](const Api& a, Out&) {
-            a.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 7);
-        }));
+    add("glCombinerParameteriNV",
+        none([](const Api& a, Out&) { a.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 7); }));
     add("glCombinerInputNV", none([](const Api& a, Out&) {
             a.CombinerInput(GL_COMBINER5_NV, GL_RGB, GL_VARIABLE_C_NV, GL_SPARE1_NV,
                             GL_SIGNED_NEGATE_NV, GL_RGB);
@@ -920,8 +1013,7 @@ std::vector<Case> ValidCases() {
             const GLuint ids[2] = {kVertexProgram, kStateProgram};
             a.DeletePrograms(2, ids);
         }));
-    add("glIsProgramNV",
-        [](const Api& a, Out&) { return GLint(a.IsProgram(kVertexProgram)); });
+    add("glIsProgramNV", [](const Api& a, Out&) { return GLint(a.IsProgram(kVertexProgram)); });
     add("glAreProgramsResidentNV", [](const Api& a, Out& o) {
         const GLuint ids[1] = {kStateProgram};
         return GLint(a.AreProgramsResident(1, ids, o.residences));
@@ -951,15 +1043,12 @@ std::vector<Case> ValidCases() {
     add("glGetProgramStringNV", none([](const Api& a, Out& o) {
             a.GetProgramString(kStateProgram, GL_PROGRAM_STRING_NV, o.text);
         }));
-    add("glVertexAttribPointerNV", none([](const Api& a, Out&) {
-            a.VertexAttribPointer(9, 3, GL_FLOAT, 0, kFloats);
-        }));
-    add("glGetVertexAttribivNV", none([](const Api& a, Out& o) {
-            a.GetVertexAttribiv(3, GL_ATTRIB_ARRAY_TYPE_NV, o.i);
-        }));
-    add("glGetVertexAttribfvNV", none([](const Api& a, Out& o) {
-            a.GetVertexAttribfv(1, GL_CURRENT_ATTRIB_NV, o.f);
-        }));
+    add("glVertexAttribPointerNV",
+        none([](const Api& a, Out&) { a.VertexAttribPointer(9, 3, GL_FLOAT, 0, kFloats); }));
+    add("glGetVertexAttribivNV",
+        none([](const Api& a, Out& o) { a.GetVertexAttribiv(3, GL_ATTRIB_ARRAY_TYPE_NV, o.i); }));
+    add("glGetVertexAttribfvNV",
+        none([](const Api& a, Out& o) { a.GetVertexAttribfv(1, GL_CURRENT_ATTRIB_NV, o.f); }));
     add("glGetVertexAttribPointervNV", none([](const Api& a, Out& o) {
             a.GetVertexAttribPointerv(3, GL_ATTRIB_ARRAY_POINTER_NV, o.pointer);
         }));
@@ -1011,7 +1100,8 @@ Snapshot Take(const Api& a) {
         GLfloat v[4] = {};
         glGetFloatv(colour, v);
         for (int k = 0; k < 4; ++k)
-            s.Add("constant colour " + std::to_string(colour) + "[" + std::to_string(k) + "]", v[k]);
+            s.Add("constant colour " + std::to_string(colour) + "[" + std::to_string(k) + "]",
+                  v[k]);
     }
     for (GLenum stage = GL_COMBINER0_NV; stage < GL_COMBINER0_NV + 8; ++stage) {
         const std::string st = "stage " + std::to_string(stage - GL_COMBINER0_NV);
@@ -1079,8 +1169,8 @@ Snapshot Take(const Api& a) {
     }
     for (GLuint index = 0; index < 16; ++index) {
         const std::string v = "v[" + std::to_string(index) + "]";
-        for (GLenum pname : {GL_ATTRIB_ARRAY_SIZE_NV, GL_ATTRIB_ARRAY_STRIDE_NV,
-                             GL_ATTRIB_ARRAY_TYPE_NV}) {
+        for (GLenum pname :
+             {GL_ATTRIB_ARRAY_SIZE_NV, GL_ATTRIB_ARRAY_STRIDE_NV, GL_ATTRIB_ARRAY_TYPE_NV}) {
             GLint value = 0;
             a.GetVertexAttribiv(index, pname, &value);
             s.Add(v + " array " + std::to_string(pname), value);
@@ -1219,20 +1309,25 @@ TEST_F(HostileCallersGL, BetweenBeginAndEndOnlyAttributesAreTaken) {
 
 TEST_F(HostileCallersGL, CompiledIntoAListEachIsKeptOrRunAsItsExtensionSays) {
     ForEachCase([&](const Case& row) {
-        Out out;
-        out.Fill();
-        const GLuint list = glGenLists(1);
-        glNewList(list, GL_COMPILE);
-        row.call(api_, out);
-        const std::vector<GLenum> compiling = Errors();
-        glEndList();
         const bool kept = row.list == InList::kept;
-        Expect(row, "while compiled", compiling, kept ? GL_NO_ERROR : row.error, out,
-               !kept && row.error == GL_NO_ERROR);
-        glCallList(list);
-        Expect(row, "as the list runs", Errors(), kept ? row.error : GL_NO_ERROR, out,
-               !kept && row.error == GL_NO_ERROR);
-        glDeleteLists(list, 1);
+        const bool writes = !kept && row.error == GL_NO_ERROR;
+        for (GLenum mode : {GL_COMPILE, GL_COMPILE_AND_EXECUTE}) {
+            const char* how = mode == GL_COMPILE ? "compiled" : "compiled and executed";
+            Out out;
+            out.Fill();
+            const GLuint list = glGenLists(1);
+            glNewList(list, mode);
+            row.call(api_, out);
+            const std::vector<GLenum> compiling = Errors();
+            glEndList();
+            // A kept command runs now only where the list is executed as it is compiled.
+            const bool runsNow = !kept || mode == GL_COMPILE_AND_EXECUTE;
+            Expect(row, how, compiling, runsNow ? row.error : GL_NO_ERROR, out, writes);
+            glCallList(list);
+            Expect(row, (std::string(how) + ", then called").c_str(), Errors(),
+                   kept ? row.error : GL_NO_ERROR, out, writes);
+            glDeleteLists(list, 1);
+        }
     });
 }
 
