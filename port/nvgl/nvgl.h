@@ -15,6 +15,11 @@ void* GetProcAddress(const char* name);
 // and goes when the last of them lets it go.
 void ForgetContext(HostContext context);
 
+// Before the host layer asks the host to make `next` current on this thread: false when it
+// is current on another thread (which GLX refuses, though not every host checks). A true
+// answer holds `next` for this thread until ContextMadeCurrent or MakeCurrentFailed.
+bool MayMakeCurrent(HostContext next);
+void MakeCurrentFailed(HostContext previous, HostContext next);
 // The host layer's report that this thread's make-current succeeded: `previous` was current
 // here, `next` is now. Keeps count of where each context is current, and empties this thread's
 // cached lookup.

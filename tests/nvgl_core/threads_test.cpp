@@ -387,5 +387,75 @@ TEST_F(ThreadsGL, AContextDestroyedOnOneThreadWhileAnotherUsesItLivesUntilThatOn
     surface.reset();
 }
 
+TEST_F(ThreadsGL, AContextCurrentOnAnotherThreadCannotBeMadeCurrentHere) {
+    auto surface = std::make_unique<Surface>();
+    ASSERT_TRUE(surface->ok());
+    Steps steps;
+    std::string fault;
+    std::thread user([&] {
+        Nv nv;
+        if (!surface->MakeCurrent() || !nv.Load()) {
+            fault = "no context on the other thread";
+            steps.Reach(1);
+            return;
+        }
+        nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 6);
+        steps.Reach(1);
+        if (!steps.WaitFor(2)) {
+            fault = "the main thread never tried";
+            return;
+        }
+        if (NumGeneral() != 6 || glGetError() != GL_NO_ERROR)
+            fault = "the refused make-current elsewhere changed this thread's context";
+        Surface::Release();
+    });
+    ASSERT_TRUE(steps.WaitFor(1));
+    // GLX refuses with an X error, which must not end the test.
+    XSync(SharedDisplay(), False);
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const bool taken = surface->MakeCurrent();
+    XSync(SharedDisplay(), False);
+    XSetErrorHandler(previous);
+    EXPECT_FALSE(taken);
+    steps.Reach(2);
+    user.join();
+    EXPECT_EQ(fault, "");
+    surface.reset();
+}
+
+TEST_F(ThreadsGL, AContextUsedOnOneThreadAndDestroyedOnAnotherLeavesTheFirstWorking) {
+    auto used = std::make_unique<Surface>();
+    Surface next;
+    ASSERT_TRUE(used->ok() && next.ok());
+    Steps steps;
+    std::string fault;
+    std::thread user([&] {
+        Nv nv;
+        if (used->MakeCurrent() && nv.Load())
+            nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 4);
+        Surface::Release();
+        steps.Reach(1);
+        if (!steps.WaitFor(2) || !next.MakeCurrent()) {
+            fault = "no next context";
+            return;
+        }
+        // A context of its own, from the start.
+        const GLfloat red[4] = {1, 0, 0, 1}, white[4] = {1, 1, 1, 1};
+        SetUpDrawing(nv, red, white);
+        GLubyte pixel[4] = {};
+        DrawAndRead(pixel);
+        const GLfloat want[3] = {1, 0, 0};
+        fault = CheckPixel("the next context", pixel, want);
+        if (glGetError() != GL_NO_ERROR)
+            fault += " an error";
+        Surface::Release();
+    });
+    ASSERT_TRUE(steps.WaitFor(1));
+    used.reset();
+    steps.Reach(2);
+    user.join();
+    EXPECT_EQ(fault, "");
+}
+
 } // namespace
 } // namespace nvgl_test

@@ -39,6 +39,26 @@ thread_local Context* cachedContext = nullptr;
 // here then counts as current here, and its release will be seen.
 thread_local HostContext madeCurrent = nullptr;
 
+// Which thread each context is current on, as far as the port made it so: GLX lets a context
+// be current on one thread at a time. A fixed table, so that making current allocates nothing;
+// past its size contexts go unchecked.
+struct Held {
+    HostContext context;
+    const void* thread;
+};
+constexpr int kHeldSlots = 64;
+Held held[kHeldSlots] = {};
+thread_local const char threadMark = 0; // its address tells the threads apart
+
+// With contextsMutex held.
+Held* HeldSlot(HostContext context) {
+    for (Held& h : held) {
+        if (h.context == context)
+            return &h;
+    }
+    return nullptr;
+}
+
 void FreeContext(Context* c) {
     if (c == nullptr)
         return;
@@ -357,6 +377,25 @@ void ForgetContext(HostContext context) try {
     // No room even for the empty map: no context has state to forget.
 }
 
+bool MayMakeCurrent(HostContext next) {
+    if (next == nullptr)
+        return true;
+    std::lock_guard<Mutex> lock(contextsMutex);
+    if (Held* h = HeldSlot(next))
+        return h->thread == &threadMark;
+    if (Held* free = HeldSlot(nullptr))
+        *free = {next, &threadMark}; // claimed until the make-current is over
+    return true;
+}
+
+void MakeCurrentFailed(HostContext previous, HostContext next) {
+    if (next == nullptr || next == previous)
+        return;
+    std::lock_guard<Mutex> lock(contextsMutex);
+    if (Held* h = HeldSlot(next); h != nullptr && h->thread == &threadMark)
+        *h = {};
+}
+
 void ContextMadeCurrent(HostContext previous, HostContext next) {
     // Looked up again on this thread's next call, also when a new context has the address of
     // one destroyed since.
@@ -365,8 +404,12 @@ void ContextMadeCurrent(HostContext previous, HostContext next) {
     madeCurrent = next;
     if (previous == next)
         return;
-    // Only contexts with state are counted; one first met later is counted then.
     std::lock_guard<Mutex> lock(contextsMutex);
+    if (previous != nullptr) {
+        if (Held* h = HeldSlot(previous); h != nullptr && h->thread == &threadMark)
+            *h = {};
+    }
+    // Only contexts with state are counted; one first met later is counted then.
     try {
         if (next != nullptr) {
             auto it = Contexts().find(next);

@@ -40,11 +40,22 @@ const HostGLX& Glx() {
 thread_local bool followed = false;
 thread_local GLXContext followedContext = nullptr;
 
-// After the host made `next` current on this thread in place of `previous`.
-void Follow(GLXContext previous, GLXContext next) {
+// After the host was asked to make `next` current on this thread in place of `previous`.
+void Follow(Bool ok, GLXContext previous, GLXContext next) {
+    if (!ok) {
+        MakeCurrentFailed(previous, next);
+        return;
+    }
     followed = true;
     followedContext = next;
     ContextMadeCurrent(previous, next);
+}
+
+// GLX answers BadAccess; the host need not, and two threads in one context break both.
+Bool RefuseElsewhere(const char* call, GLXContext context) {
+    port::Trace(port::Layer::nvgl, "%s: context %p is current on another thread", call,
+                static_cast<void*>(context));
+    return False;
 }
 
 } // namespace
@@ -59,18 +70,20 @@ extern "C" {
 
 Bool glXMakeCurrent(Display* display, GLXDrawable drawable, GLXContext context) {
     const GLXContext previous = nvgl::CurrentHostContext();
+    if (!nvgl::MayMakeCurrent(context))
+        return nvgl::RefuseElsewhere("glXMakeCurrent", context);
     const Bool ok = nvgl::Glx().MakeCurrent(display, drawable, context);
-    if (ok)
-        nvgl::Follow(previous, context);
+    nvgl::Follow(ok, previous, context);
     return ok;
 }
 
 Bool glXMakeContextCurrent(Display* display, GLXDrawable draw, GLXDrawable read,
                            GLXContext context) {
     const GLXContext previous = nvgl::CurrentHostContext();
+    if (!nvgl::MayMakeCurrent(context))
+        return nvgl::RefuseElsewhere("glXMakeContextCurrent", context);
     const Bool ok = nvgl::Glx().MakeContextCurrent(display, draw, read, context);
-    if (ok)
-        nvgl::Follow(previous, context);
+    nvgl::Follow(ok, previous, context);
     return ok;
 }
 

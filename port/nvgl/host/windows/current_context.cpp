@@ -54,11 +54,17 @@ extern "C" {
 
 BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context) {
     const HGLRC previous = nvgl::CurrentHostContext();
+    if (!nvgl::MayMakeCurrent(context)) {
+        SetLastError(ERROR_BUSY); // as the system answers for a context busy elsewhere
+        return FALSE;
+    }
     const BOOL ok = nvgl::Wgl().MakeCurrent(dc, context);
     if (ok) {
         nvgl::followed = true;
         nvgl::followedContext = context;
         nvgl::ContextMadeCurrent(previous, context);
+    } else {
+        nvgl::MakeCurrentFailed(previous, context);
     }
     return ok;
 }
