@@ -9,6 +9,14 @@ if(LUMIVANE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(LUMIVANE_TSAN)
+  if(LUMIVANE_SANITIZE)
+    message(FATAL_ERROR "LUMIVANE_TSAN and LUMIVANE_SANITIZE cannot share a build")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Warnings for our own code.
 function(lumivane_warnings target)
   if(MSVC)

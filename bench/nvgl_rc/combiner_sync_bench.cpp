@@ -95,6 +95,23 @@ void BM_HostEmptyDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_HostEmptyDraw);
 
+// The per-call cost every entry point pays to find its context: one compare while the
+// thread's current context has not changed.
+void BM_CurrentContextLookup(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nvgl::CurrentContext());
+}
+BENCHMARK(BM_CurrentContextLookup);
+
+// A whole NV command that only stores: a vertex program parameter, as the demo sets its own.
+void BM_ProgramParameterCall(benchmark::State& state) {
+    auto parameter = Proc<PFNGLPROGRAMPARAMETER4FVNVPROC>("glProgramParameter4fvNV");
+    const GLfloat v[4] = {1, 2, 3, 4};
+    for (auto _ : state)
+        parameter(GL_VERTEX_PROGRAM_NV, 10, v);
+}
+BENCHMARK(BM_ProgramParameterCall);
+
 // After glPopAttrib the texture enables are asked of the host again and the key is remade;
 // the program comes from the cache. Once per frame in the demo.
 void BM_SyncAfterForgettingTheHost(benchmark::State& state) {

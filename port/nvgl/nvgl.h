@@ -10,8 +10,20 @@ namespace nvgl {
 // or null when the name is not one of its own (the caller then asks the host).
 void* GetProcAddress(const char* name);
 
-// Forgets everything the emulation keeps for a context; called before it is destroyed.
+// Forgets everything the emulation keeps for a context; called as it is destroyed. As the
+// host does with the context, the state lives on while the context is current on any thread,
+// and goes when the last of them lets it go.
 void ForgetContext(HostContext context);
+
+// Before the host layer asks the host to make `next` current on this thread: false when it
+// is current on another thread (which GLX refuses, though not every host checks). A true
+// answer holds `next` for this thread until ContextMadeCurrent or MakeCurrentFailed.
+bool MayMakeCurrent(HostContext next);
+void MakeCurrentFailed(HostContext previous, HostContext next);
+// The host layer's report that this thread's make-current succeeded: `previous` was current
+// here, `next` is now. Keeps count of where each context is current, and empties this thread's
+// cached lookup.
+void ContextMadeCurrent(HostContext previous, HostContext next);
 
 } // namespace nvgl
 

@@ -104,6 +104,11 @@ class GLContext {
     GLContext& operator=(const GLContext&) = delete;
 
     bool ok() const { return ok_; }
+    // Destroys the context now: current, it lives on until it is released.
+    void DestroyContext() {
+        glXDestroyContext(display_, context_);
+        context_ = nullptr;
+    }
     bool MakeCurrent() const {
         return glXMakeContextCurrent(display_, pbuffer_, pbuffer_, context_) == True;
     }

@@ -15,15 +15,68 @@
 namespace nvgl {
 namespace {
 
+// What the core knows of a host context: its state (made when a call first meets the context
+// current), on how many threads the port made it current, and whether it was destroyed. The
+// host destroys a context only once it is current nowhere, and so does the port its state.
+struct Known {
+    Context* context = nullptr;
+    int currentOn = 0;
+    bool destroyed = false;
+};
+
 Mutex contextsMutex;
-std::unordered_map<HostContext, Context*>& Contexts() {
-    static auto* contexts = new std::unordered_map<HostContext, Context*>;
+std::unordered_map<HostContext, Known>& Contexts() {
+    static auto* contexts = new std::unordered_map<HostContext, Known>;
     return *contexts;
 }
 
-// The last lookup of this thread: most calls cost one compare.
+// The last lookup of this thread: most calls cost one compare. Emptied whenever this thread
+// makes a context current, so it only ever holds the context current here, whose state lives
+// at least until this thread lets it go.
 thread_local HostContext cachedHost = nullptr;
 thread_local Context* cachedContext = nullptr;
+// What this thread's last make-current through the port made current: a context first met
+// here then counts as current here, and its release will be seen.
+thread_local HostContext madeCurrent = nullptr;
+
+// Which thread each context is current on, as far as the port made it so: GLX lets a context
+// be current on one thread at a time. A fixed table, so that making current allocates nothing;
+// past its size contexts go unchecked.
+struct Held {
+    HostContext context;
+    const void* thread;
+};
+constexpr int kHeldSlots = 64;
+Held held[kHeldSlots] = {};
+thread_local const char threadMark = 0; // its address tells the threads apart
+
+// With contextsMutex held.
+Held* HeldSlot(HostContext context) {
+    for (Held& h : held) {
+        if (h.context == context)
+            return &h;
+    }
+    return nullptr;
+}
+
+void FreeContext(Context* c) {
+    if (c == nullptr)
+        return;
+    // Host objects (programs, hidden lists) go with the context itself.
+    if (c->vp != nullptr)
+        vp::DestroyState(c->vp);
+    delete c;
+}
+
+// With contextsMutex held: drops the entry once nothing keeps it, freeing its state. An entry
+// without state has nothing to keep.
+void DropIfUnused(std::unordered_map<HostContext, Known>::iterator it) {
+    Context* c = it->second.context;
+    if (c != nullptr && (it->second.currentOn > 0 || !it->second.destroyed))
+        return;
+    Contexts().erase(it);
+    FreeContext(c);
+}
 
 bool HasToken(const char* list, const char* name) {
     if (list == nullptr)
@@ -176,14 +229,15 @@ Context* CurrentContext() {
     if (host != nullptr) {
         std::lock_guard<Mutex> lock(contextsMutex);
         try {
-            Context*& slot = Contexts()[host];
-            if (slot == nullptr) {
-                slot = new (std::nothrow) Context;
-                fresh = slot != nullptr;
+            auto it = Contexts().try_emplace(host).first;
+            if (it->second.context == nullptr) {
+                it->second.context = new (std::nothrow) Context;
+                it->second.currentOn = host == madeCurrent ? 1 : 0;
+                fresh = it->second.context != nullptr;
             }
-            c = slot;
+            c = it->second.context;
             if (c == nullptr)
-                Contexts().erase(host);
+                DropIfUnused(it);
         } catch (const std::bad_alloc&) {
             c = nullptr;
         }
@@ -195,7 +249,11 @@ Context* CurrentContext() {
         // string is its own (its vertex program state was the last thing made, so there is none).
         {
             std::lock_guard<Mutex> lock(contextsMutex);
-            Contexts().erase(host);
+            auto it = Contexts().find(host);
+            if (it != Contexts().end()) {
+                it->second.context = nullptr;
+                DropIfUnused(it);
+            }
         }
         delete c;
         c = nullptr;
@@ -302,19 +360,72 @@ void* GetProcAddress(const char* name) {
     return nullptr;
 }
 
-void ForgetContext(HostContext context) {
+void ForgetContext(HostContext context) try {
     std::lock_guard<Mutex> lock(contextsMutex);
     auto it = Contexts().find(context);
     if (it == Contexts().end())
         return;
-    // Host objects (programs, hidden lists) go with the context itself.
-    if (it->second->vp != nullptr)
-        vp::DestroyState(it->second->vp);
-    delete it->second;
-    Contexts().erase(it);
+    it->second.destroyed = true;
+    if (it->second.currentOn > 0)
+        return; // still current on some thread: its state goes when that thread lets it go
     if (cachedHost == context) {
         cachedHost = nullptr;
         cachedContext = nullptr;
+    }
+    DropIfUnused(it);
+} catch (const std::bad_alloc&) {
+    // No room even for the empty map: no context has state to forget.
+}
+
+bool MayMakeCurrent(HostContext next) {
+    if (next == nullptr)
+        return true;
+    std::lock_guard<Mutex> lock(contextsMutex);
+    if (Held* h = HeldSlot(next))
+        return h->thread == &threadMark;
+    if (Held* free = HeldSlot(nullptr))
+        *free = {next, &threadMark}; // claimed until the make-current is over
+    return true;
+}
+
+void MakeCurrentFailed(HostContext previous, HostContext next) {
+    if (next == nullptr || next == previous)
+        return;
+    std::lock_guard<Mutex> lock(contextsMutex);
+    if (Held* h = HeldSlot(next); h != nullptr && h->thread == &threadMark)
+        *h = {};
+}
+
+void ContextMadeCurrent(HostContext previous, HostContext next) {
+    // Looked up again on this thread's next call, also when a new context has the address of
+    // one destroyed since.
+    cachedHost = nullptr;
+    cachedContext = nullptr;
+    madeCurrent = next;
+    if (previous == next)
+        return;
+    std::lock_guard<Mutex> lock(contextsMutex);
+    if (previous != nullptr) {
+        if (Held* h = HeldSlot(previous); h != nullptr && h->thread == &threadMark)
+            *h = {};
+    }
+    // Only contexts with state are counted; one first met later is counted then.
+    try {
+        if (next != nullptr) {
+            auto it = Contexts().find(next);
+            if (it != Contexts().end())
+                ++it->second.currentOn;
+        }
+        if (previous != nullptr) {
+            auto it = Contexts().find(previous);
+            if (it != Contexts().end()) {
+                if (it->second.currentOn > 0)
+                    --it->second.currentOn;
+                DropIfUnused(it);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // No room even for the empty map: no context has state to count.
     }
 }
 

@@ -474,6 +474,8 @@ void APIENTRY GetVertexAttribPointerv(GLuint index, GLenum pname, GLvoid** point
 
 void APIENTRY VertexAttribPointer(GLuint index, GLint size, GLenum type, GLsizei stride,
                                   const GLvoid* pointer) {
+    if (BeginEndRefuses())
+        return;
     if (index >= kAttribCount || size < 1 || size > 4 || stride < 0)
         return void(Error(GL_INVALID_VALUE));
     if (type != GL_SHORT && type != GL_FLOAT && type != GL_DOUBLE && type != GL_UNSIGNED_BYTE)
@@ -643,6 +645,8 @@ void FogCoord(GLfloat f) {
         SecondaryColor(conv(r), conv(g), conv(b));                                                 \
     }                                                                                              \
     void APIENTRY SecondaryColor3##suffix##v(const T* v) {                                         \
+        if (!v)                                                                                    \
+            return void(Error(GL_INVALID_VALUE));                                                  \
         SecondaryColor(conv(v[0]), conv(v[1]), conv(v[2]));                                        \
     }
 inline float Same(GLfloat v) {
@@ -665,12 +669,16 @@ void APIENTRY FogCoordfFn(GLfloat f) {
     FogCoord(f);
 }
 void APIENTRY FogCoordfvFn(const GLfloat* f) {
+    if (!f)
+        return void(Error(GL_INVALID_VALUE));
     FogCoord(f[0]);
 }
 void APIENTRY FogCoorddFn(GLdouble f) {
     FogCoord(static_cast<float>(f));
 }
 void APIENTRY FogCoorddvFn(const GLdouble* f) {
+    if (!f)
+        return void(Error(GL_INVALID_VALUE));
     FogCoord(static_cast<float>(f[0]));
 }
 
@@ -679,8 +687,19 @@ struct Entry {
     void* proc;
 };
 
+// An entry point as the table offers it: nothing at all where no context runs the emulation
+// (none current, or one whose host has the extension itself), as the GL does with no context.
+template <auto F> struct Offered;
+template <class R, class... A, R(APIENTRY* F)(A...)> struct Offered<F> {
+    static R APIENTRY Call(A... a) noexcept {
+        if (!EmulatingVertexProgram())
+            return R();
+        return OutOfMemoryGuard<F>::Call(a...);
+    }
+};
+
 #define NVGL_ENTRY(name, fn)                                                                       \
-    { name, reinterpret_cast<void*>(&OutOfMemoryGuard<&fn>::Call) }
+    { name, reinterpret_cast<void*>(&Offered<&fn>::Call) }
 #define NVGL_ATTRIB_ENTRIES(suffix)                                                                \
     NVGL_ENTRY("glVertexAttrib1" #suffix "NV", Attrib1##suffix),                                   \
         NVGL_ENTRY("glVertexAttrib2" #suffix "NV", Attrib2##suffix),                               \

@@ -40,6 +40,24 @@ const HostGLX& Glx() {
 thread_local bool followed = false;
 thread_local GLXContext followedContext = nullptr;
 
+// After the host was asked to make `next` current on this thread in place of `previous`.
+void Follow(Bool ok, GLXContext previous, GLXContext next) {
+    if (!ok) {
+        MakeCurrentFailed(previous, next);
+        return;
+    }
+    followed = true;
+    followedContext = next;
+    ContextMadeCurrent(previous, next);
+}
+
+// GLX answers BadAccess; the host need not, and two threads in one context break both.
+Bool RefuseElsewhere(const char* call, GLXContext context) {
+    port::Trace(port::Layer::nvgl, "%s: context %p is current on another thread", call,
+                static_cast<void*>(context));
+    return False;
+}
+
 } // namespace
 
 HostContext CurrentHostContext() {
@@ -51,24 +69,26 @@ HostContext CurrentHostContext() {
 extern "C" {
 
 Bool glXMakeCurrent(Display* display, GLXDrawable drawable, GLXContext context) {
+    const GLXContext previous = nvgl::CurrentHostContext();
+    if (!nvgl::MayMakeCurrent(context))
+        return nvgl::RefuseElsewhere("glXMakeCurrent", context);
     const Bool ok = nvgl::Glx().MakeCurrent(display, drawable, context);
-    if (ok) {
-        nvgl::followed = true;
-        nvgl::followedContext = context;
-    }
+    nvgl::Follow(ok, previous, context);
     return ok;
 }
 
 Bool glXMakeContextCurrent(Display* display, GLXDrawable draw, GLXDrawable read,
                            GLXContext context) {
+    const GLXContext previous = nvgl::CurrentHostContext();
+    if (!nvgl::MayMakeCurrent(context))
+        return nvgl::RefuseElsewhere("glXMakeContextCurrent", context);
     const Bool ok = nvgl::Glx().MakeContextCurrent(display, draw, read, context);
-    if (ok) {
-        nvgl::followed = true;
-        nvgl::followedContext = context;
-    }
+    nvgl::Follow(ok, previous, context);
     return ok;
 }
 
+// GLX destroys a context current on some thread only once it is released there; the port's
+// state for it waits as long (ForgetContext).
 void glXDestroyContext(Display* display, GLXContext context) {
     nvgl::ForgetContext(context);
     nvgl::Glx().DestroyContext(display, context);

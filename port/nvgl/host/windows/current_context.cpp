@@ -53,20 +53,35 @@ HostContext CurrentHostContext() {
 extern "C" {
 
 BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context) {
+    const HGLRC previous = nvgl::CurrentHostContext();
+    if (!nvgl::MayMakeCurrent(context)) {
+        SetLastError(ERROR_BUSY); // as the system answers for a context busy elsewhere
+        return FALSE;
+    }
     const BOOL ok = nvgl::Wgl().MakeCurrent(dc, context);
     if (ok) {
         nvgl::followed = true;
         nvgl::followedContext = context;
+        nvgl::ContextMadeCurrent(previous, context);
+    } else {
+        nvgl::MakeCurrentFailed(previous, context);
     }
     return ok;
 }
 
+// The system refuses to delete a context current on another thread, and releases this
+// thread's own before deleting it; the port's state goes only once the context has.
 BOOL WINAPI wglDeleteContext(HGLRC context) {
-    nvgl::ForgetContext(context);
+    const HGLRC previous = nvgl::CurrentHostContext();
     const BOOL ok = nvgl::Wgl().DeleteContext(context);
-    // Deleting the current context leaves none current.
-    if (ok && nvgl::followed && nvgl::followedContext == context)
-        nvgl::followedContext = nullptr;
+    if (!ok)
+        return ok;
+    if (previous == context) {
+        if (nvgl::followed)
+            nvgl::followedContext = nullptr;
+        nvgl::ContextMadeCurrent(context, nullptr);
+    }
+    nvgl::ForgetContext(context);
     return ok;
 }
 

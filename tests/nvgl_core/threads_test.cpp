@@ -1,0 +1,461 @@
+// Contexts on several threads: each keeps its own state while all draw at once, one thread
+// switches between contexts, and a context destroyed while a thread has it current lives
+// until that thread lets it go.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "nvgl/nvgl.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nvgl_test {
+namespace {
+
+// Several threads share one connection to the server.
+const bool xThreads = XInitThreads() != 0;
+
+constexpr int kSize = 8;
+constexpr auto kDeadline = std::chrono::seconds(60);
+
+Display* SharedDisplay() {
+    static Display* const display = XOpenDisplay(nullptr);
+    return display;
+}
+
+GLXFBConfig Config() {
+    static const GLXFBConfig config = [] {
+        const int attributes[] = {GLX_DRAWABLE_TYPE,
+                                  GLX_PBUFFER_BIT,
+                                  GLX_RENDER_TYPE,
+                                  GLX_RGBA_BIT,
+                                  GLX_RED_SIZE,
+                                  8,
+                                  GLX_GREEN_SIZE,
+                                  8,
+                                  GLX_BLUE_SIZE,
+                                  8,
+                                  None};
+        int count = 0;
+        GLXFBConfig* configs =
+            glXChooseFBConfig(SharedDisplay(), DefaultScreen(SharedDisplay()), attributes, &count);
+        GLXFBConfig chosen = configs != nullptr && count > 0 ? configs[0] : nullptr;
+        if (configs != nullptr)
+            XFree(configs);
+        return chosen;
+    }();
+    return config;
+}
+
+// A context and a pbuffer to draw into, made current on whichever thread asks.
+class Surface {
+  public:
+    Surface() {
+        const int attributes[] = {GLX_PBUFFER_WIDTH, kSize, GLX_PBUFFER_HEIGHT, kSize, None};
+        pbuffer_ = glXCreatePbuffer(SharedDisplay(), Config(), attributes);
+        context_ = glXCreateNewContext(SharedDisplay(), Config(), GLX_RGBA_TYPE, nullptr, True);
+    }
+    ~Surface() {
+        if (context_ != nullptr)
+            glXDestroyContext(SharedDisplay(), context_);
+        glXDestroyPbuffer(SharedDisplay(), pbuffer_);
+        XSync(SharedDisplay(), False);
+    }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    bool ok() const { return pbuffer_ != 0 && context_ != nullptr; }
+    GLXContext context() const { return context_; }
+    bool MakeCurrent() const {
+        return glXMakeContextCurrent(SharedDisplay(), pbuffer_, pbuffer_, context_) == True;
+    }
+    // Destroys the context; where it is current it stays so until it is released.
+    void DestroyContext() {
+        glXDestroyContext(SharedDisplay(), context_);
+        context_ = nullptr;
+    }
+    static bool Release() {
+        return glXMakeContextCurrent(SharedDisplay(), None, None, nullptr) == True;
+    }
+
+  private:
+    GLXPbuffer pbuffer_ = 0;
+    GLXContext context_ = nullptr;
+};
+
+// Draws the current context into a frame buffer object of its own: RGBA8 whatever the
+// configuration, and read back alike on every driver (softpipe reads a pbuffer as black).
+bool UseFramebuffer() {
+    auto proc = [](const char* name) {
+        return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
+    };
+    auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(proc("glGenFramebuffers"));
+    auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(proc("glBindFramebuffer"));
+    auto genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(proc("glGenRenderbuffers"));
+    auto bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(proc("glBindRenderbuffer"));
+    auto renderbufferStorage =
+        reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(proc("glRenderbufferStorage"));
+    auto framebufferRenderbuffer =
+        reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(proc("glFramebufferRenderbuffer"));
+    if (genFramebuffers == nullptr || bindFramebuffer == nullptr || genRenderbuffers == nullptr ||
+        bindRenderbuffer == nullptr || renderbufferStorage == nullptr ||
+        framebufferRenderbuffer == nullptr) {
+        return false;
+    }
+    GLuint framebuffer = 0, colour = 0;
+    genFramebuffers(1, &framebuffer);
+    bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    genRenderbuffers(1, &colour);
+    bindRenderbuffer(GL_RENDERBUFFER, colour);
+    renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+    framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glViewport(0, 0, kSize, kSize);
+    return glGetError() == GL_NO_ERROR;
+}
+
+// The NV entry points a thread uses, fetched with its context current.
+struct Nv {
+    PFNGLCOMBINERPARAMETERFVNVPROC CombinerParameterfv = nullptr;
+    PFNGLCOMBINERPARAMETERINVPROC CombinerParameteri = nullptr;
+    PFNGLCOMBINERINPUTNVPROC CombinerInput = nullptr;
+    PFNGLCOMBINEROUTPUTNVPROC CombinerOutput = nullptr;
+    PFNGLFINALCOMBINERINPUTNVPROC FinalCombinerInput = nullptr;
+    PFNGLLOADPROGRAMNVPROC LoadProgram = nullptr;
+    PFNGLBINDPROGRAMNVPROC BindProgram = nullptr;
+    PFNGLPROGRAMPARAMETER4FVNVPROC ProgramParameter4fv = nullptr;
+    PFNGLGETPROGRAMPARAMETERFVNVPROC GetProgramParameterfv = nullptr;
+
+    bool Load() {
+        Get(CombinerParameterfv, "glCombinerParameterfvNV");
+        Get(CombinerParameteri, "glCombinerParameteriNV");
+        Get(CombinerInput, "glCombinerInputNV");
+        Get(CombinerOutput, "glCombinerOutputNV");
+        Get(FinalCombinerInput, "glFinalCombinerInputNV");
+        Get(LoadProgram, "glLoadProgramNV");
+        Get(BindProgram, "glBindProgramNV");
+        Get(ProgramParameter4fv, "glProgramParameter4fvNV");
+        Get(GetProgramParameterfv, "glGetProgramParameterfvNV");
+        return ok;
+    }
+
+  private:
+    template <class F> void Get(F& slot, const char* name) {
+        slot = reinterpret_cast<F>(nvgl::GetProcAddress(name));
+        ok = ok && slot != nullptr;
+    }
+    bool ok = true;
+};
+
+// The colour c[0] through a vertex program, times the constant colour 0 in the combiners.
+constexpr char kProgram[] = "!!VP1.0\n"
+                            "MOV o[HPOS], v[OPOS];\n"
+                            "MOV o[COL0], c[0];\n"
+                            "END";
+
+// Also the first thing done in a context: its frame buffer comes with it.
+void SetUpDrawing(const Nv& nv, const GLfloat colour[4], const GLfloat constant[4]) {
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    if (framebuffer == 0)
+        UseFramebuffer();
+    nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 1);
+    nv.CombinerInput(GL_COMBINER0_NV, GL_RGB, GL_VARIABLE_A_NV, GL_PRIMARY_COLOR_NV,
+                     GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+    nv.CombinerInput(GL_COMBINER0_NV, GL_RGB, GL_VARIABLE_B_NV, GL_CONSTANT_COLOR0_NV,
+                     GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+    nv.CombinerOutput(GL_COMBINER0_NV, GL_RGB, GL_SPARE0_NV, GL_DISCARD_NV, GL_DISCARD_NV, GL_NONE,
+                      GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (GLenum v : {GL_VARIABLE_A_NV, GL_VARIABLE_B_NV, GL_VARIABLE_C_NV}) {
+        nv.FinalCombinerInput(v, GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+    }
+    nv.FinalCombinerInput(GL_VARIABLE_D_NV, GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+    nv.CombinerParameterfv(GL_CONSTANT_COLOR0_NV, constant);
+    glEnable(GL_REGISTER_COMBINERS_NV);
+    nv.LoadProgram(GL_VERTEX_PROGRAM_NV, 1, GLsizei(std::strlen(kProgram)),
+                   reinterpret_cast<const GLubyte*>(kProgram));
+    nv.BindProgram(GL_VERTEX_PROGRAM_NV, 1);
+    nv.ProgramParameter4fv(GL_VERTEX_PROGRAM_NV, 0, colour);
+    glEnable(GL_VERTEX_PROGRAM_NV);
+}
+
+// Draws a quad over the pbuffer and reads its middle.
+void DrawAndRead(GLubyte pixel[4]) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBegin(GL_QUADS);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+}
+
+// What a thread found wrong, with the thread's name, or empty.
+std::string CheckPixel(const char* who, const GLubyte pixel[4], const GLfloat want[3]) {
+    for (int i = 0; i < 3; ++i) {
+        const float got = pixel[i] / 255.0f;
+        if (got < want[i] - 2.0f / 255.0f || got > want[i] + 2.0f / 255.0f) {
+            char text[160];
+            std::snprintf(text, sizeof text, "%s: channel %d is %.3f, not %.3f", who, i, got,
+                          double(want[i]));
+            return text;
+        }
+    }
+    return "";
+}
+
+GLint NumGeneral() {
+    GLint n = 0;
+    glGetIntegerv(GL_NUM_GENERAL_COMBINERS_NV, &n);
+    return n;
+}
+
+// One thread's steps against another's: each waits for the stage the other reached.
+class Steps {
+  public:
+    void Reach(int step) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        step_ = step;
+        changed_.notify_all();
+    }
+    bool WaitFor(int step) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, kDeadline, [&] { return step_ >= step; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int step_ = 0;
+};
+
+class ThreadsGL : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(xThreads);
+        ASSERT_NE(SharedDisplay(), nullptr) << "no X display";
+        ASSERT_NE(Config(), nullptr) << "no frame buffer configuration";
+    }
+    void TearDown() override { Surface::Release(); }
+};
+
+TEST_F(ThreadsGL, ThreadsWithTheirOwnContextsDrawWithBothExtensionsAtOnce) {
+    constexpr int kThreads = 4, kRounds = 25;
+    std::mutex mutex;
+    std::condition_variable ready;
+    int waiting = 0;
+    std::vector<std::string> faults;
+    auto note = [&](const std::string& fault) {
+        std::lock_guard<std::mutex> lock(mutex);
+        faults.push_back(fault);
+    };
+    auto work = [&](int t) {
+        const std::string who = "thread " + std::to_string(t);
+        Surface surface;
+        Nv nv;
+        if (!surface.ok() || !surface.MakeCurrent() || !nv.Load()) {
+            note(who + ": no context with the extensions");
+        } else {
+            // Everyone starts drawing together.
+            std::unique_lock<std::mutex> lock(mutex);
+            ++waiting;
+            ready.notify_all();
+            ready.wait_for(lock, kDeadline, [&] { return waiting == kThreads; });
+        }
+        if (nv.BindProgram == nullptr)
+            return;
+        for (int round = 0; round < kRounds; ++round) {
+            const float a = float((t + round) % 8 + 1) / 8.0f, b = float(8 - t) / 8.0f;
+            const GLfloat colour[4] = {a, 1.0f, 0.5f, 1.0f}, constant[4] = {1.0f, b, 0.5f, 1.0f};
+            SetUpDrawing(nv, colour, constant);
+            // A second parameter of this thread's own, which nobody else's calls may change.
+            const GLfloat mine[4] = {float(t), float(round), 0.25f, -1.0f};
+            nv.ProgramParameter4fv(GL_VERTEX_PROGRAM_NV, 7, mine);
+            GLubyte pixel[4] = {};
+            DrawAndRead(pixel);
+            const GLfloat want[3] = {a, b, 0.25f};
+            std::string fault = CheckPixel(who.c_str(), pixel, want);
+            GLfloat back[4] = {};
+            nv.GetProgramParameterfv(GL_VERTEX_PROGRAM_NV, 7, GL_PROGRAM_PARAMETER_NV, back);
+            if (std::memcmp(back, mine, sizeof mine) != 0)
+                fault += who + ": c[7] is another's";
+            if (const GLenum e = glGetError(); e != GL_NO_ERROR)
+                fault += who + ": error " + std::to_string(e);
+            if (!fault.empty()) {
+                note(fault + " in round " + std::to_string(round));
+                break;
+            }
+        }
+        Surface::Release();
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(work, t);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_THAT(faults, ::testing::IsEmpty());
+}
+
+TEST_F(ThreadsGL, OneThreadSwitchingBetweenContextsFindsEachAsItLeftIt) {
+    Surface first, second;
+    ASSERT_TRUE(first.ok() && second.ok());
+    Nv nv;
+    ASSERT_TRUE(first.MakeCurrent() && nv.Load());
+    const GLfloat red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, white[4] = {1, 1, 1, 1};
+    SetUpDrawing(nv, red, white);
+    nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 1);
+    ASSERT_TRUE(second.MakeCurrent());
+    SetUpDrawing(nv, green, white);
+    nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 1);
+    const GLfloat wantRed[3] = {1, 0, 0}, wantGreen[3] = {0, 1, 0};
+    for (int round = 0; round < 10; ++round) {
+        GLubyte pixel[4] = {};
+        ASSERT_TRUE(first.MakeCurrent());
+        DrawAndRead(pixel);
+        EXPECT_EQ(CheckPixel("first", pixel, wantRed), "") << "round " << round;
+        ASSERT_TRUE(second.MakeCurrent());
+        DrawAndRead(pixel);
+        EXPECT_EQ(CheckPixel("second", pixel, wantGreen), "") << "round " << round;
+        // Making the same context current again is a switch too.
+        ASSERT_TRUE(second.MakeCurrent());
+        DrawAndRead(pixel);
+        EXPECT_EQ(CheckPixel("second again", pixel, wantGreen), "") << "round " << round;
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ThreadsGL, AContextDestroyedWhileCurrentKeepsItsStateUntilReleased) {
+    auto surface = std::make_unique<Surface>();
+    Nv nv;
+    ASSERT_TRUE(surface->ok() && surface->MakeCurrent() && nv.Load());
+    nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 3);
+    surface->DestroyContext();
+    // The host keeps the context until it is released, so the port keeps its state.
+    EXPECT_EQ(NumGeneral(), 3);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    ASSERT_TRUE(Surface::Release());
+    surface.reset();
+}
+
+TEST_F(ThreadsGL, AContextDestroyedOnOneThreadWhileAnotherUsesItLivesUntilThatOneLetsGo) {
+    auto surface = std::make_unique<Surface>();
+    ASSERT_TRUE(surface->ok());
+    Steps steps;
+    std::string fault;
+    std::thread user([&] {
+        Nv nv;
+        if (!surface->MakeCurrent() || !nv.Load()) {
+            fault = "no context on the other thread";
+            steps.Reach(1);
+            return;
+        }
+        const GLfloat blue[4] = {0, 0, 1, 1}, white[4] = {1, 1, 1, 1};
+        SetUpDrawing(nv, blue, white);
+        nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 1);
+        steps.Reach(1);
+        if (!steps.WaitFor(2)) {
+            fault = "the main thread never destroyed the context";
+            return;
+        }
+        // Destroyed elsewhere, still current here: everything as it was.
+        GLubyte pixel[4] = {};
+        DrawAndRead(pixel);
+        const GLfloat want[3] = {0, 0, 1};
+        fault = CheckPixel("after the destroy", pixel, want);
+        if (NumGeneral() != 1 || glGetError() != GL_NO_ERROR)
+            fault += " the state went with the destroy";
+        Surface::Release();
+    });
+    ASSERT_TRUE(steps.WaitFor(1));
+    surface->DestroyContext();
+    steps.Reach(2);
+    user.join();
+    EXPECT_EQ(fault, "");
+    surface.reset();
+}
+
+TEST_F(ThreadsGL, AContextCurrentOnAnotherThreadCannotBeMadeCurrentHere) {
+    auto surface = std::make_unique<Surface>();
+    ASSERT_TRUE(surface->ok());
+    Steps steps;
+    std::string fault;
+    std::thread user([&] {
+        Nv nv;
+        if (!surface->MakeCurrent() || !nv.Load()) {
+            fault = "no context on the other thread";
+            steps.Reach(1);
+            return;
+        }
+        nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 6);
+        steps.Reach(1);
+        if (!steps.WaitFor(2)) {
+            fault = "the main thread never tried";
+            return;
+        }
+        if (NumGeneral() != 6 || glGetError() != GL_NO_ERROR)
+            fault = "the refused make-current elsewhere changed this thread's context";
+        Surface::Release();
+    });
+    ASSERT_TRUE(steps.WaitFor(1));
+    // GLX refuses with an X error, which must not end the test.
+    XSync(SharedDisplay(), False);
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const bool taken = surface->MakeCurrent();
+    XSync(SharedDisplay(), False);
+    XSetErrorHandler(previous);
+    EXPECT_FALSE(taken);
+    steps.Reach(2);
+    user.join();
+    EXPECT_EQ(fault, "");
+    surface.reset();
+}
+
+TEST_F(ThreadsGL, AContextUsedOnOneThreadAndDestroyedOnAnotherLeavesTheFirstWorking) {
+    auto used = std::make_unique<Surface>();
+    Surface next;
+    ASSERT_TRUE(used->ok() && next.ok());
+    Steps steps;
+    std::string fault;
+    std::thread user([&] {
+        Nv nv;
+        if (used->MakeCurrent() && nv.Load())
+            nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 4);
+        Surface::Release();
+        steps.Reach(1);
+        if (!steps.WaitFor(2) || !next.MakeCurrent()) {
+            fault = "no next context";
+            return;
+        }
+        // A context of its own, from the start.
+        const GLfloat red[4] = {1, 0, 0, 1}, white[4] = {1, 1, 1, 1};
+        SetUpDrawing(nv, red, white);
+        GLubyte pixel[4] = {};
+        DrawAndRead(pixel);
+        const GLfloat want[3] = {1, 0, 0};
+        fault = CheckPixel("the next context", pixel, want);
+        if (glGetError() != GL_NO_ERROR)
+            fault += " an error";
+        Surface::Release();
+    });
+    ASSERT_TRUE(steps.WaitFor(1));
+    used.reset();
+    steps.Reach(2);
+    user.join();
+    EXPECT_EQ(fault, "");
+}
+
+} // namespace
+} // namespace nvgl_test
