@@ -131,6 +131,12 @@ class GlxTest : public ::testing::Test {
             glXDestroyPbuffer(display_, pbuffer_);
     }
 
+    // The host's renderer string begins with `name` ("zink", "softpipe", "llvmpipe").
+    static bool RendererIs(const char* name) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        return renderer != nullptr && std::string(renderer).rfind(name, 0) == 0;
+    }
+
     void ShowTexCoord(int unit) { bindArb_(GL_FRAGMENT_PROGRAM_ARB, fragment_[unit]); }
 
     // The clip-space x, y that put a point on pixel (x, y).

@@ -1611,6 +1611,10 @@ TEST_F(Host, ProgramObjectsAnswerTheirQueries) {
 }
 
 TEST_F(Host, TwoSidedColourPicksTheBackColoursOfBackFaces) {
+    if (RendererIs("zink")) {
+        GTEST_SKIP() << "zink misses GL_VERTEX_PROGRAM_TWO_SIDE_ARB changed after a draw until "
+                        "other state changes (port/README.md, drivers)";
+    }
     Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[COL0], c[0];\nMOV o[BFC0], c[1];\nEND");
     nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 0, 1, 0, 0, 1);
     nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 1, 0, 1, 0, 1);
