@@ -15,6 +15,8 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace nvgl_test {
@@ -204,6 +206,19 @@ class GLTest : public ::testing::Test {
             out.push_back(e);
         }
         return out;
+    }
+
+    // Whether Mesa's glthread runs the context: asked for by mesa_glthread, or zink's default.
+    // It answers some queries from its own record, which does not follow lists' pushes and
+    // pops (port/README.md, drivers).
+    static bool UnderGlthread() {
+        const char* asked = std::getenv("mesa_glthread");
+        if (asked != nullptr && *asked != '\0') {
+            const std::string a = asked;
+            return a == "true" || a == "1" || a == "yes" || a == "on";
+        }
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        return renderer != nullptr && std::string(renderer).rfind("zink", 0) == 0;
     }
 
     GLContext* context_ = nullptr;
