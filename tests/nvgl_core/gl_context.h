@@ -19,6 +19,18 @@
 #include <string>
 #include <vector>
 
+// Whether this build has AddressSanitizer, which sees zink's own use of freed memory.
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMIVANE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMIVANE_TEST_ASAN 1
+#endif
+#endif
+#ifndef LUMIVANE_TEST_ASAN
+#define LUMIVANE_TEST_ASAN 0
+#endif
+
 namespace nvgl_test {
 
 constexpr int kSize = 16;
@@ -208,6 +220,12 @@ class GLTest : public ::testing::Test {
         return out;
     }
 
+    // The host's renderer string begins with `name` ("zink", "softpipe", "llvmpipe").
+    static bool RendererIs(const char* name) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        return renderer != nullptr && std::string(renderer).rfind(name, 0) == 0;
+    }
+
     // Whether Mesa's glthread runs the context: asked for by mesa_glthread, or zink's default.
     // It answers some queries from its own record, which does not follow lists' pushes and
     // pops (port/README.md, drivers).
@@ -217,8 +235,7 @@ class GLTest : public ::testing::Test {
             const std::string a = asked;
             return a == "true" || a == "1" || a == "yes" || a == "on";
         }
-        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        return renderer != nullptr && std::string(renderer).rfind("zink", 0) == 0;
+        return RendererIs("zink");
     }
 
     GLContext* context_ = nullptr;

@@ -148,6 +148,11 @@ std::vector<Pass> LightingPasses() {
 }
 
 TEST_F(CombinerPasses, LightingFrameFromNestedListsMatchesTheFormulasEveryTime) {
+    if (LUMIVANE_TEST_ASAN && RendererIs("zink")) {
+        GTEST_SKIP()
+            << "zink frees memory that lavapipe reads later when a called display list draws; "
+               "AddressSanitizer reports it (port/README.md, drivers)";
+    }
     const std::vector<Pass> passes = LightingPasses();
     const std::vector<Color> once = Expected(passes, 1), twice = Expected(passes, 2);
     ASSERT_FALSE(HasFailure());

@@ -16,6 +16,18 @@
 
 #include <string>
 
+// Whether this build has AddressSanitizer, which sees zink's own use of freed memory.
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMIVANE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMIVANE_TEST_ASAN 1
+#endif
+#endif
+#ifndef LUMIVANE_TEST_ASAN
+#define LUMIVANE_TEST_ASAN 0
+#endif
+
 namespace nvgl_vp_test {
 
 template <class F> F Proc(const char* name) {

@@ -256,6 +256,11 @@ TEST_F(Demo, DrawsMatchTheInterpreterAfterEveryMatrixChange) {
 }
 
 TEST_F(Demo, MatricesChangedInsideADisplayListAreCurrentAtItsDraws) {
+    if (LUMIVANE_TEST_ASAN && RendererIs("zink")) {
+        GTEST_SKIP()
+            << "zink frees memory that lavapipe reads later when a called display list draws; "
+               "AddressSanitizer reports it (port/README.md, drivers)";
+    }
     GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
     glTranslatef(-0.3f, 0.2f, 0.1f);
