@@ -226,6 +226,15 @@ class GLTest : public ::testing::Test {
         return renderer != nullptr && std::string(renderer).rfind(name, 0) == 0;
     }
 
+    // A called display list that draws makes lavapipe read memory zink has freed, which
+    // AddressSanitizer stops at; such tests skip there with this reason.
+    static bool SanitizerStopsAtZinksListDraws() {
+        return LUMIVANE_TEST_ASAN && RendererIs("zink");
+    }
+    static constexpr const char* kZinksListDraws =
+        "zink frees memory that lavapipe reads later when a called display list draws; "
+        "AddressSanitizer reports it (port/README.md, drivers)";
+
     // Whether Mesa's glthread runs the context: asked for by mesa_glthread, or zink's default.
     // It answers some queries from its own record, which does not follow lists' pushes and
     // pops (port/README.md, drivers).

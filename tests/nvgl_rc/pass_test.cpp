@@ -148,11 +148,8 @@ std::vector<Pass> LightingPasses() {
 }
 
 TEST_F(CombinerPasses, LightingFrameFromNestedListsMatchesTheFormulasEveryTime) {
-    if (LUMIVANE_TEST_ASAN && RendererIs("zink")) {
-        GTEST_SKIP()
-            << "zink frees memory that lavapipe reads later when a called display list draws; "
-               "AddressSanitizer reports it (port/README.md, drivers)";
-    }
+    if (SanitizerStopsAtZinksListDraws())
+        GTEST_SKIP() << kZinksListDraws;
     const std::vector<Pass> passes = LightingPasses();
     const std::vector<Color> once = Expected(passes, 1), twice = Expected(passes, 2);
     ASSERT_FALSE(HasFailure());
@@ -251,6 +248,8 @@ std::vector<Pass> OneListPasses() {
 }
 
 TEST_F(CombinerPasses, StateChangedBetweenDrawsInsideOneList) {
+    if (SanitizerStopsAtZinksListDraws())
+        GTEST_SKIP() << kZinksListDraws;
     const std::vector<Pass> passes = OneListPasses();
     const std::vector<Color> want = Expected(passes, 1);
     ASSERT_FALSE(HasFailure());
