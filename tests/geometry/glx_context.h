@@ -1,4 +1,4 @@
-// A current GL context on a hidden window of the X display, for tests that read GL state back.
+// A current GL context on a pbuffer of the X display, for tests that read GL state back.
 #ifndef LUMIVANE_TESTS_GEOMETRY_GLX_CONTEXT_H
 #define LUMIVANE_TESTS_GEOMETRY_GLX_CONTEXT_H
 
@@ -16,34 +16,45 @@ class GlxContext {
         display = XOpenDisplay(nullptr);
         if (display == nullptr)
             return;
-        int attributes[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
-        XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
-        if (visual == nullptr)
+        // A pbuffer: its pixels are the GL's own, so reading them back is defined, where the
+        // pixels of a window nobody mapped are not (some drivers refuse to read them at all).
+        // Double-buffered, since softpipe reads a single-buffered pbuffer as black.
+        int attributes[] = {GLX_DRAWABLE_TYPE,
+                            GLX_PBUFFER_BIT,
+                            GLX_RENDER_TYPE,
+                            GLX_RGBA_BIT,
+                            GLX_RED_SIZE,
+                            8,
+                            GLX_GREEN_SIZE,
+                            8,
+                            GLX_BLUE_SIZE,
+                            8,
+                            GLX_DOUBLEBUFFER,
+                            True,
+                            None};
+        int count = 0;
+        GLXFBConfig* configs =
+            glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+        if (configs == nullptr)
             return;
-        Window root = RootWindow(display, visual->screen);
-        XSetWindowAttributes windowAttributes{};
-        windowAttributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
-        colormap = windowAttributes.colormap;
-        // Never mapped: the context only needs a drawable of the right visual.
-        window = XCreateWindow(display, root, 0, 0, 16, 16, 0, visual->depth, InputOutput,
-                               visual->visual, CWColormap, &windowAttributes);
-        context = glXCreateContext(display, visual, nullptr, True);
-        XFree(visual);
-        if (context == nullptr)
+        GLXFBConfig config = configs[0];
+        XFree(configs);
+        int size[] = {GLX_PBUFFER_WIDTH, 16, GLX_PBUFFER_HEIGHT, 16, None};
+        pbuffer = glXCreatePbuffer(display, config, size);
+        context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
+        if (pbuffer == 0 || context == nullptr)
             return;
-        current = glXMakeCurrent(display, window, context);
+        current = glXMakeContextCurrent(display, pbuffer, pbuffer, context);
     }
     ~GlxContext() {
         if (display == nullptr)
             return;
         if (context != nullptr) {
-            glXMakeCurrent(display, None, nullptr);
+            glXMakeContextCurrent(display, None, None, nullptr);
             glXDestroyContext(display, context);
         }
-        if (window != 0)
-            XDestroyWindow(display, window);
-        if (colormap != 0)
-            XFreeColormap(display, colormap);
+        if (pbuffer != 0)
+            glXDestroyPbuffer(display, pbuffer);
         XCloseDisplay(display);
     }
     GlxContext(const GlxContext&) = delete;
@@ -60,8 +71,7 @@ class GlxContext {
 
   private:
     Display* display = nullptr;
-    Window window = 0;
-    Colormap colormap = 0;
+    GLXPbuffer pbuffer = 0;
     GLXContext context = nullptr;
     bool current = false;
 };

@@ -151,10 +151,8 @@ TEST_F(NormalizationCubeMap, LookupsReturnTheirOwnDirectionPacked) {
     glOrtho(0, 16, 0, 16, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glDrawBuffer(GL_BACK);
-    glReadBuffer(GL_BACK);
 
-    // 256 directions spread over the sphere (a spiral), one per pixel of a 16 x 16 window.
+    // 256 directions spread over the sphere (a spiral), one per pixel of the 16 x 16 pbuffer.
     double directions[256][3];
     for (int n = 0; n < 256; ++n) {
         double z = 1 - (n + 0.5) / 128;

@@ -15,7 +15,21 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
+
+// Whether this build has AddressSanitizer, which sees zink's own use of freed memory.
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMIVANE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMIVANE_TEST_ASAN 1
+#endif
+#endif
+#ifndef LUMIVANE_TEST_ASAN
+#define LUMIVANE_TEST_ASAN 0
+#endif
 
 namespace nvgl_test {
 
@@ -209,6 +223,33 @@ class GLTest : public ::testing::Test {
             out.push_back(e);
         }
         return out;
+    }
+
+    // The host's renderer string begins with `name` ("zink", "softpipe", "llvmpipe").
+    static bool RendererIs(const char* name) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        return renderer != nullptr && std::string(renderer).rfind(name, 0) == 0;
+    }
+
+    // A called display list that draws makes lavapipe read memory zink has freed, which
+    // AddressSanitizer stops at; such tests skip there with this reason.
+    static bool SanitizerStopsAtZinksListDraws() {
+        return LUMIVANE_TEST_ASAN && RendererIs("zink");
+    }
+    static constexpr const char* kZinksListDraws =
+        "zink frees memory that lavapipe reads later when a called display list draws; "
+        "AddressSanitizer reports it (port/README.md, drivers)";
+
+    // Whether Mesa's glthread runs the context: asked for by mesa_glthread, or zink's default.
+    // It answers some queries from its own record, which does not follow lists' pushes and
+    // pops (port/README.md, drivers).
+    static bool UnderGlthread() {
+        const char* asked = std::getenv("mesa_glthread");
+        if (asked != nullptr && *asked != '\0') {
+            const std::string a = asked;
+            return a == "true" || a == "1" || a == "yes" || a == "on";
+        }
+        return RendererIs("zink");
     }
 
     GLContext* context_ = nullptr;

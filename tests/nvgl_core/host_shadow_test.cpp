@@ -86,6 +86,10 @@ class HostShadowGL : public GLTest {
 };
 
 TEST_F(HostShadowGL, ListsAndTheAttributeStackLeaveTheShadowRight) {
+    if (UnderGlthread()) {
+        GTEST_SKIP() << "glthread answers GL_ACTIVE_TEXTURE wrongly after a list that pushes, "
+                        "sets and pops it, so the host cannot be compared with";
+    }
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     ASSERT_GE(units, 4);

@@ -148,6 +148,8 @@ std::vector<Pass> LightingPasses() {
 }
 
 TEST_F(CombinerPasses, LightingFrameFromNestedListsMatchesTheFormulasEveryTime) {
+    if (SanitizerStopsAtZinksListDraws())
+        GTEST_SKIP() << kZinksListDraws;
     const std::vector<Pass> passes = LightingPasses();
     const std::vector<Color> once = Expected(passes, 1), twice = Expected(passes, 2);
     ASSERT_FALSE(HasFailure());
@@ -246,6 +248,8 @@ std::vector<Pass> OneListPasses() {
 }
 
 TEST_F(CombinerPasses, StateChangedBetweenDrawsInsideOneList) {
+    if (SanitizerStopsAtZinksListDraws())
+        GTEST_SKIP() << kZinksListDraws;
     const std::vector<Pass> passes = OneListPasses();
     const std::vector<Color> want = Expected(passes, 1);
     ASSERT_FALSE(HasFailure());

@@ -269,5 +269,29 @@ TEST(Translator, InitialisesOnlyUnwrittenResultsTheNextStageReads) {
         << divided;
 }
 
+// The point size written is kept only while the program point size is enabled; a program
+// that writes none translates the same either way.
+TEST(Translator, KeepsPointSizeWritesOnlyWhereTheKeySaysSo) {
+    Program sized;
+    int position = 0;
+    ASSERT_TRUE(Load("!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[PSIZ].x, c[0].x;\nMOV o[TEX0], "
+                     "c[0];\nEND",
+                     ProgramKind::Vertex, &sized, &position));
+    TranslationKey key;
+    const std::string without = Translate(sized, key, nullptr);
+    key.pointSize = true;
+    const std::string with = Translate(sized, key, nullptr);
+    EXPECT_EQ(without.find("result.pointsize"), std::string::npos) << without;
+    EXPECT_NE(with.find("MOV result.pointsize.x, c[0].xxxx;"), std::string::npos) << with;
+    EXPECT_NE(without.find("MOV result.texcoord[0], c[0].xyzw;"), std::string::npos) << without;
+
+    Program demo;
+    ASSERT_TRUE(Load(nvgl_vp_samples::kDemoProgram, ProgramKind::Vertex, &demo, &position));
+    TranslationKey plain;
+    TranslationKey pointSize;
+    pointSize.pointSize = true;
+    EXPECT_EQ(Translate(demo, plain, nullptr), Translate(demo, pointSize, nullptr));
+}
+
 } // namespace
 } // namespace nvgl::vp

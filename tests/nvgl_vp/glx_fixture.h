@@ -16,6 +16,18 @@
 
 #include <string>
 
+// Whether this build has AddressSanitizer, which sees zink's own use of freed memory.
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMIVANE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMIVANE_TEST_ASAN 1
+#endif
+#endif
+#ifndef LUMIVANE_TEST_ASAN
+#define LUMIVANE_TEST_ASAN 0
+#endif
+
 namespace nvgl_vp_test {
 
 template <class F> F Proc(const char* name) {
@@ -129,6 +141,12 @@ class GlxTest : public ::testing::Test {
             glXDestroyContext(display_, context_);
         if (pbuffer_)
             glXDestroyPbuffer(display_, pbuffer_);
+    }
+
+    // The host's renderer string begins with `name` ("zink", "softpipe", "llvmpipe").
+    static bool RendererIs(const char* name) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        return renderer != nullptr && std::string(renderer).rfind(name, 0) == 0;
     }
 
     void ShowTexCoord(int unit) { bindArb_(GL_FRAGMENT_PROGRAM_ARB, fragment_[unit]); }

@@ -101,8 +101,13 @@ void Interpret(const NV& nv, const std::string& text, const float (*attribs)[4],
     nvgl::vp::Execute(p, attribs, params, out);
 }
 
-int PixelOf(float clip, float w) {
-    return static_cast<int>(std::floor((clip / w + 1.0f) * 0.5f * 64));
+// The pixel a point at clip position clip / w lights; false when it is too near a pixel edge
+// for the GL to say which (drivers break that tie differently).
+bool PixelOf(float clip, float w, int* pixel) {
+    float window = (clip / w + 1.0f) * 0.5f * 64;
+    *pixel = static_cast<int>(std::floor(window));
+    float fraction = window - std::floor(window);
+    return fraction > 0.05f && fraction < 0.95f;
 }
 
 // A few vertices of the demo's kind, in the conventional arrays.
@@ -159,7 +164,10 @@ class Demo : public Host {
         mesh_.Bind(nv_);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(-1.5, 1.5, -1.2, 1.2, -3, 3);
+        // Shifted by 0.11 and 0.75 of a pixel, so that no vertex of the checks below lies
+        // near a pixel's edge.
+        glOrtho(-1.5 - 0.11 * 3 / 64, 1.5 - 0.11 * 3 / 64, -1.2 - 0.75 * 2.4 / 64,
+                1.2 - 0.75 * 2.4 / 64, -3, 3);
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();
         glTranslatef(0.5f, 0.5f, 0.5f);
@@ -183,7 +191,9 @@ class Demo : public Host {
             draw();
             for (int v = 0; v < DemoMesh::kCount; ++v) {
                 const float* hpos = expected[v][nvgl::vp::kHPOS];
-                int x = PixelOf(hpos[0], hpos[3]), y = PixelOf(hpos[1], hpos[3]);
+                int x = 0, y = 0;
+                ASSERT_TRUE(PixelOf(hpos[0], hpos[3], &x) && PixelOf(hpos[1], hpos[3], &y))
+                    << "vertex " << v << " lies on a pixel edge";
                 ASSERT_TRUE(x >= 0 && x < kSize && y >= 0 && y < kSize) << v;
                 float got[4];
                 ReadPixel(x, y, got);
@@ -246,6 +256,11 @@ TEST_F(Demo, DrawsMatchTheInterpreterAfterEveryMatrixChange) {
 }
 
 TEST_F(Demo, MatricesChangedInsideADisplayListAreCurrentAtItsDraws) {
+    if (LUMIVANE_TEST_ASAN && RendererIs("zink")) {
+        GTEST_SKIP()
+            << "zink frees memory that lavapipe reads later when a called display list draws; "
+               "AddressSanitizer reports it (port/README.md, drivers)";
+    }
     GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
     glTranslatef(-0.3f, 0.2f, 0.1f);
@@ -1047,7 +1062,7 @@ TEST_F(Host, PositionInvariantProgramsPlaceVerticesAsFixedFunctionDoes) {
     glLoadIdentity();
     glTranslatef(10, 20, 0);
     glScalef(2, 1, 1);
-    const float object[2] = {5.5f, 7.5f}; // lands on pixel (21, 27)
+    const float object[2] = {5.75f, 7.5f}; // lands on the centre of pixel (21, 27)
     for (int unit = 0; unit < 2; ++unit) {
         ShowTexCoord(unit);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -1057,7 +1072,7 @@ TEST_F(Host, PositionInvariantProgramsPlaceVerticesAsFixedFunctionDoes) {
         glEnd();
         float got[4];
         ReadPixel(21, 27, got);
-        const float expected[2][4] = {{5.5f, 7.5f, 0, 1}, {1, 2, 3, 4}};
+        const float expected[2][4] = {{5.75f, 7.5f, 0, 1}, {1, 2, 3, 4}};
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(got[k], expected[unit][k]) << unit << " [" << k << "]";
     }
@@ -1601,6 +1616,10 @@ TEST_F(Host, ProgramObjectsAnswerTheirQueries) {
 }
 
 TEST_F(Host, TwoSidedColourPicksTheBackColoursOfBackFaces) {
+    if (RendererIs("zink")) {
+        GTEST_SKIP() << "zink misses GL_VERTEX_PROGRAM_TWO_SIDE_ARB changed after a draw until "
+                        "other state changes (port/README.md, drivers)";
+    }
     Load(program_, "!!VP1.0\nMOV o[HPOS], v[0];\nMOV o[COL0], c[0];\nMOV o[BFC0], c[1];\nEND");
     nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 0, 1, 0, 0, 1);
     nv_.ProgramParameter4f(GL_VERTEX_PROGRAM_NV, 1, 0, 1, 0, 1);

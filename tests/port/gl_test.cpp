@@ -13,6 +13,9 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -31,6 +34,38 @@ PIXELFORMATDESCRIPTOR Request(BYTE colour, BYTE alpha, BYTE depth, BYTE stencil)
     request.cDepthBits = depth;
     request.cStencilBits = stencil;
     return request;
+}
+
+// What a format lacks of a request's colour, alpha, depth and stencil bits.
+using Bits = std::array<int, 4>;
+Bits Lacks(const Bits& have, const Bits& want) {
+    Bits lacks{};
+    for (size_t k = 0; k < 4; ++k)
+        lacks[k] = have[k] < want[k] ? want[k] - have[k] : 0;
+    return lacks;
+}
+
+// The colour, alpha, depth and stencil bits of every double-buffered RGBA configuration the
+// server offers for windows.
+std::vector<Bits> ServerFormats(Display* display) {
+    std::vector<Bits> formats;
+    int count = 0;
+    GLXFBConfig* configs = glXGetFBConfigs(display, DefaultScreen(display), &count);
+    for (int i = 0; i < count; ++i) {
+        const auto get = [&](int attribute) {
+            int value = 0;
+            glXGetFBConfigAttrib(display, configs[i], attribute, &value);
+            return value;
+        };
+        if ((get(GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) && (get(GLX_RENDER_TYPE) & GLX_RGBA_BIT) &&
+            get(GLX_DOUBLEBUFFER) && get(GLX_X_RENDERABLE)) {
+            formats.push_back(Bits{get(GLX_BUFFER_SIZE), get(GLX_ALPHA_SIZE), get(GLX_DEPTH_SIZE),
+                                   get(GLX_STENCIL_SIZE)});
+        }
+    }
+    if (configs != nullptr)
+        XFree(configs);
+    return formats;
 }
 
 // PROC as Windows declares it: cast through the generic function type, as GCC asks.
@@ -82,6 +117,11 @@ TEST_F(PortGL, ChoosesTheClosestDoubleBufferedRGBAFormat) {
     const struct {
         BYTE colour, alpha, depth, stencil;
     } requests[] = {{32, 8, 32, 0}, {32, 8, 24, 8}, {24, 0, 24, 0}, {16, 0, 16, 0}, {32, 8, 0, 0}};
+    // What is closest depends on what this server has (32 depth bits, say, or only 24).
+    testing_support::TestInput screen;
+    ASSERT_TRUE(screen.Ready());
+    const std::vector<Bits> server = ServerFormats(screen.XDisplay());
+    ASSERT_FALSE(server.empty());
     for (const auto& r : requests) {
         SCOPED_TRACE(testing::Message() << int(r.colour) << "/" << int(r.alpha) << "/"
                                         << int(r.depth) << "/" << int(r.stencil));
@@ -95,11 +135,23 @@ TEST_F(PortGL, ChoosesTheClosestDoubleBufferedRGBAFormat) {
         EXPECT_EQ(got.iPixelType, PFD_TYPE_RGBA);
         EXPECT_TRUE(got.dwFlags & PFD_DOUBLEBUFFER);
         EXPECT_TRUE(got.dwFlags & PFD_SUPPORT_OPENGL);
-        // Nothing short of the request, and (this server has them all) nothing unasked for.
-        EXPECT_GE(got.cColorBits, r.colour);
-        EXPECT_EQ(got.cAlphaBits, r.alpha);
-        EXPECT_GE(got.cDepthBits, r.depth);
-        EXPECT_EQ(got.cStencilBits, r.stencil);
+        // Short of the request by no more than the server's closest format, colour first,
+        // and, where the server has the alpha and stencil bits asked for, no more of those.
+        const Bits want{r.colour, r.alpha, r.depth, r.stencil};
+        Bits closest = Lacks(server.front(), want);
+        for (const Bits& f : server)
+            closest = std::min(closest, Lacks(f, want));
+        bool exact = false;
+        for (const Bits& f : server) {
+            exact = exact || (Lacks(f, want) == closest && f[1] == r.alpha && f[3] == r.stencil);
+        }
+        EXPECT_EQ(
+            Lacks(Bits{got.cColorBits, got.cAlphaBits, got.cDepthBits, got.cStencilBits}, want),
+            closest);
+        if (exact) {
+            EXPECT_EQ(got.cAlphaBits, r.alpha);
+            EXPECT_EQ(got.cStencilBits, r.stencil);
+        }
         EXPECT_EQ(got.cAccumBits, 0);
         EXPECT_EQ(got.cRedBits + got.cGreenBits + got.cBlueBits + got.cAlphaBits, got.cColorBits);
     }
@@ -128,12 +180,22 @@ TEST_F(PortGL, ContextDrawsToTheWindowAndSwapPresentsTheBackBuffer) {
     XSync(screen.XDisplay(), False);
     const Window top = screen.FindWindow("Port GL");
     ASSERT_NE(top, 0u);
-    XImage* image = XGetImage(screen.XDisplay(), top, 10, 10, 1, 1, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    const unsigned long pixel = XGetPixel(image, 0, 0);
-    EXPECT_EQ(pixel & image->red_mask, image->red_mask);
-    EXPECT_EQ(pixel & (image->green_mask | image->blue_mask), 0u);
-    XDestroyImage(image);
+    // Some drivers present after the swap returns, glFinish or not: the picture is waited for.
+    const auto red = [&](unsigned long* pixel) {
+        XImage* image = XGetImage(screen.XDisplay(), top, 10, 10, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return false;
+        *pixel = XGetPixel(image, 0, 0);
+        const bool is = (*pixel & image->red_mask) == image->red_mask &&
+                        (*pixel & (image->green_mask | image->blue_mask)) == 0;
+        XDestroyImage(image);
+        return is;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    unsigned long pixel = 0;
+    while (!red(&pixel) && std::chrono::steady_clock::now() < deadline)
+        testing_support::Pause(10);
+    EXPECT_TRUE(red(&pixel)) << "the window shows " << std::hex << pixel << ", not red";
 
     // Releasing works also with nothing current; a deleted context is gone.
     EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));

@@ -92,8 +92,10 @@ void RefreshTextures(Context& c, uint32_t units) {
         return;
     const HostGL& h = Host();
     const HostArb& x = c.arb;
-    GLint active = GL_TEXTURE0;
-    h.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    // The unit the port knows is not asked for: glthread answers it wrongly after some lists.
+    GLint active = GL_TEXTURE0 + c.activeUnit;
+    if (!c.activeKnown)
+        h.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
     for (int u = 0; u < c.textureUnits; ++u) {
         if (!((missing >> u) & 1))
             continue;

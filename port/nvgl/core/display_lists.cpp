@@ -160,7 +160,14 @@ void CallHostList(Context& c, GLuint list) {
     const Context::HostListEffect* effect = HostListEffectOf(c, list);
     if (!PrepareDraw(c, effect == nullptr || effect->rasterPos))
         return;
-    Host().CallList(list);
+    // Under a list base, Mesa's glthread merges calls of glCallList in a row into one
+    // glCallLists and adds the base to them; the same list by its offset is right on any host.
+    if (c.listBaseKnown && c.listBase != 0) {
+        const GLuint offset = list - c.listBase;
+        Host().CallLists(1, GL_UNSIGNED_INT, &offset);
+    } else {
+        Host().CallList(list);
+    }
     AfterHostList(c, effect);
 }
 

@@ -278,6 +278,8 @@ bool SetEnable(State& s, GLenum cap, bool on) {
         s.enables.program = on;
         s.drawDirty = true;
     } else if (cap == GL_VERTEX_PROGRAM_POINT_SIZE_NV) {
+        if (s.enables.pointSize != on)
+            s.drawDirty = true; // a program that writes o[PSIZ] takes another variant
         s.enables.pointSize = on;
         SetHostEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB, on);
     } else if (cap == GL_VERTEX_PROGRAM_TWO_SIDE_NV) {
@@ -669,6 +671,8 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
     uint16_t narrow = kNarrowAliases & ~(s.conventionalArrays & ~generic);
     key.genericArrays = (generic | narrow) & p.program.attribsRead;
     key.initialised = ResultsRead(s, fragmentReads) & ~p.program.resultComponentsWritten;
+    key.pointSize =
+        s.enables.pointSize && (p.program.resultComponentsWritten >> (4 * kPSIZ) & 0xF) != 0;
     ProgramObject::Variant* v = nullptr;
     try {
         v = VariantFor(s, p, key);

@@ -9,7 +9,8 @@ namespace nvgl::vp {
 bool TranslationKey::operator==(const TranslationKey& o) const {
     return std::memcmp(track, o.track, sizeof track) == 0 &&
            std::memcmp(transform, o.transform, sizeof transform) == 0 &&
-           genericArrays == o.genericArrays && initialised == o.initialised;
+           genericArrays == o.genericArrays && initialised == o.initialised &&
+           pointSize == o.pointSize;
 }
 
 namespace {
@@ -239,8 +240,8 @@ void Writer::InitialResults() {
         const unsigned mask = unsigned(read & ~writes & 0xF);
         if (mask == 0)
             continue;
-        if (o == kPSIZ && writes == 0)
-            continue; // unwritten, the point size state applies
+        if (o == kPSIZ && (writes == 0 || !key_.pointSize))
+            continue; // unwritten or left out, the point size state applies
         if (o == kFOGC && writes == 0) {
             // Unwritten, fog must not fog: at the fog start, linear fog gives 1, and so do
             // the exponential modes with the usual start of 0.
@@ -514,8 +515,13 @@ std::string Writer::Run(uint32_t* uploadedSlots) {
     if (program_.usesRelative)
         Line("MOV AS, {0, 0, 0, 0};");
     InitialResults();
-    for (const nvgl::vp::Instruction& ins : program_.code)
+    for (const nvgl::vp::Instruction& ins : program_.code) {
+        // Results are never read back, so a left-out write changes nothing else.
+        if (!key_.pointSize && ins.op != Opcode::ARL && ins.dst.file == RegFile::Output &&
+            ins.dst.index == kPSIZ)
+            continue;
         Instruction(ins);
+    }
     out_ += "END\n";
     return out_;
 }

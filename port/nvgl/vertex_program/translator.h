@@ -36,6 +36,10 @@ struct TranslationKey {
     // Components of the results (four bits, x to w, per Output) the program never writes and
     // the next stage reads: these are set to their initial values first, the rest left out.
     uint64_t initialised = ~uint64_t(0);
+    // The program's writes of o[PSIZ] are kept: it writes them and the program point size is
+    // enabled. Left out otherwise, so that the point size state applies on every host (some
+    // take result.pointsize even with the host's enable off).
+    bool pointSize = false;
 
     bool operator==(const TranslationKey& o) const;
 };
