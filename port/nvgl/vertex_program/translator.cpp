@@ -139,6 +139,7 @@ class Writer {
     void Instruction(const nvgl::vp::Instruction& ins);
     void Compare(const char* dst, const nvgl::vp::Instruction& ins, bool less);
     void PositiveZeroProduct(const Destination& d, uint8_t mask);
+    void KeepNaN(const std::string& scalar);
 
     const Program& program_;
     const TranslationKey& key_;
@@ -277,6 +278,16 @@ void Writer::PositiveZeroProduct(const Destination& d, uint8_t mask) {
         return;
     std::string r = "R" + std::to_string(d.index);
     Line("ADD %s%s, %s, Z;", r.c_str(), MaskSuffix(m).c_str(), r.c_str());
+}
+
+// The clamps of the EXP and LOG expansions turn a NaN into a number on the host; the
+// extension's EXP and LOG of a NaN are NaN in x, y and z. The factor is 1, or (1/0) * 0.
+void Writer::KeepNaN(const std::string& scalar) {
+    Line("MOV U.y, %s;", scalar.c_str());
+    Line("SGE U.x, U.y, U.y;");
+    Line("RCP U.z, U.x;");
+    Line("MUL U.x, U.z, U.x;");
+    Line("MUL T.xyz, T, U.x;");
 }
 
 // SLT and SGE in the extension's order: -0 < +0 and NaN above +Inf (a NaN's sign cannot be
@@ -437,6 +448,7 @@ void Writer::Instruction(const nvgl::vp::Instruction& ins) {
         Line("EX2 T.z, T.y;");
         Line("MUL T.z, T.x, T.z;");
         Line("MOV T.w, {0, 0, 0, 1}.w;");
+        KeepNaN(a(true));
         Line("MOV %s, T;", dc);
         break;
     case Opcode::LOG:
@@ -475,6 +487,7 @@ void Writer::Instruction(const nvgl::vp::Instruction& ins) {
         Line("MOV T.x, S.z;");
         Line("MOV T.y, S.w;");
         Line("MOV T.w, {0, 0, 0, 1}.w;");
+        KeepNaN(a(true));
         Line("MOV %s, T;", dc);
         break;
     case Opcode::LIT:
