@@ -161,6 +161,9 @@ inline const InstructionCase kInstructionCases[] = {
      {-126, 1.2760589f, -125.64830f, 1},
      kApprox},
     {"LOG o[TEX0], c[0].x;", {0, 0, 0, 0}, {}, {}, {-kInf, 1, -kInf, 1}, 0},
+    // A NaN stays one through the expansions' clamps.
+    {"EXP o[TEX0], c[0].x;", {kNaN, 0, 0, 0}, {}, {}, {kNaN, kNaN, kNaN, 1}, 0},
+    {"LOG o[TEX0], -c[0].x;", {kNaN, 0, 0, 0}, {}, {}, {kNaN, kNaN, kNaN, 1}, 0},
     {"LOG o[TEX0], c[0].x;", {-kInf, 0, 0, 0}, {}, {}, {kInf, 1, kInf, 1}, 0},
     {"LIT o[TEX0], c[0];", {0.5f, 0.25f, 9, 2}, {}, {}, {1, 0.5f, 0.0625f, 1}, kApprox},
     {"LIT o[TEX0], c[0];", {-0.5f, 0.25f, 9, 2}, {}, {}, {1, 0, 0, 1}, 0},
