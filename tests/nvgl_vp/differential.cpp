@@ -24,9 +24,9 @@ namespace {
 using nvgl::vp::Opcode;
 using nvgl::vp::RegFile;
 
-constexpr double kRound = 1.0 / 4194304.0;   // 2^-22: one rounding either way, and then some
-constexpr double kRecip = 1.0 / 4194304.0;   // RCP, RSQ
-constexpr double kApprox = 1.0 / 2048.0;     // EXP, LOG, LIT's z
+constexpr double kRound = 1.0 / 4194304.0; // 2^-22: one rounding either way, and then some
+constexpr double kRecip = 1.0 / 4194304.0; // RCP, RSQ
+constexpr double kApprox = 1.0 / 2048.0;   // EXP, LOG, LIT's z
 constexpr double kFltMax = double(FLT_MAX);
 
 // A component as the analysis sees it: the interpreter's value and how far the host may be.
@@ -105,8 +105,10 @@ Num SumOfProducts(const Product* p, int n, const Num* addend) {
     bool positive = addend && addend->v == std::numeric_limits<float>::infinity();
     bool negative = addend && addend->v == -std::numeric_limits<float>::infinity();
     for (int i = 0; i < n; ++i) {
-        positive |= p[i].p == std::numeric_limits<double>::infinity() || (p[i].overflows && p[i].p > 0);
-        negative |= p[i].p == -std::numeric_limits<double>::infinity() || (p[i].overflows && p[i].p < 0);
+        positive |=
+            p[i].p == std::numeric_limits<double>::infinity() || (p[i].overflows && p[i].p > 0);
+        negative |=
+            p[i].p == -std::numeric_limits<double>::infinity() || (p[i].overflows && p[i].p < 0);
     }
     r.any |= positive && negative;
     for (int i = 0; i < n; ++i) {
@@ -120,8 +122,8 @@ Num SumOfProducts(const Product* p, int n, const Num* addend) {
     if (fromInfinity || overflows > 0) {
         // Infinite either way, unless a product that overflows in single precision on its
         // own is brought back by the rest where the host fuses.
-        if (overflows > 1 || (overflows == 1 && (fromInfinity || std::fabs(sum) <=
-                                                                      kFltMax * (1 + 1e-6))))
+        if (overflows > 1 ||
+            (overflows == 1 && (fromInfinity || std::fabs(sum) <= kFltMax * (1 + 1e-6))))
             r.any = true;
         r.e = 0;
         return r;
@@ -276,7 +278,20 @@ class Analysis {
             for (int i = 0; i < n; ++i)
                 p[i] = Mul(a[i], b[i]);
             const Num* w = ins.op == Opcode::DPH ? &b[3] : nullptr;
-            const Num s = SumOfProducts(p, n, w);
+            Num s = SumOfProducts(p, n, w);
+            // The host may take a replicated factor out (x * (a + b + c)), where the sum of
+            // the other operand can overflow though no product does.
+            double sa = 0, sb = 0;
+            for (int i = 0; i < n; ++i)
+                sa += std::fabs(double(a[i].v)), sb += std::fabs(double(b[i].v));
+            s.any |= sa > kFltMax || sb > kFltMax;
+            // Some hosts (zink) make a three-component dot product a four-component one
+            // with a w of zero, so an infinity or NaN in the w a DP3 (or DPH) does not read
+            // may make NaN.
+            if (ins.op == Opcode::DP3)
+                s.any |= !std::isfinite(a[3].v) || !std::isfinite(b[3].v);
+            if (ins.op == Opcode::DPH)
+                s.any |= !std::isfinite(a[3].v);
             for (int i = 0; i < 4; ++i)
                 r[i] = s;
             break;
@@ -295,7 +310,7 @@ class Analysis {
                 Num n;
                 n.any = a[i].any || b[i].any || std::isnan(a[i].v) || std::isnan(b[i].v);
                 const double gap = std::fabs(double(a[i].v) - double(b[i].v));
-                n.e = gap <= a[i].e + b[i].e ? std::max(a[i].e, b[i].e)
+                n.e = gap <= a[i].e + b[i].e                         ? std::max(a[i].e, b[i].e)
                       : (ins.op == Opcode::MIN) == (a[i].v < b[i].v) ? a[i].e
                                                                      : b[i].e;
                 r[i] = n;
@@ -325,8 +340,8 @@ class Analysis {
                     const double q = t.e / std::fabs(x);
                     const double rel = (ins.op == Opcode::RSQ ? 0.5 : 1.0) * q / (1 - q) + kRecip;
                     const double u = ins.op == Opcode::RSQ ? 1 / std::sqrt(x) : 1 / x;
-                    const double clamped = std::min(std::max(std::fabs(u), 5.42101086243e-20),
-                                                    1.84467440737e19);
+                    const double clamped =
+                        std::min(std::max(std::fabs(u), 5.42101086243e-20), 1.84467440737e19);
                     n.e = ins.op == Opcode::RCC ? rel * clamped : rel * std::fabs(u) + Denormal(u);
                 }
             }
@@ -389,7 +404,8 @@ class Analysis {
                 const double y = std::max(0.0, double(a[1].v));
                 const double limit = 128.0 - 1.0 / 256.0;
                 const double w = std::min(std::max(double(a[3].v), -limit), limit);
-                if ((a[1].e > 0 && y <= a[1].e) || (y == 0 && a[3].e > 0 && std::fabs(w) <= a[3].e)) {
+                if ((a[1].e > 0 && y <= a[1].e) ||
+                    (y == 0 && a[3].e > 0 && std::fabs(w) <= a[3].e)) {
                     z.any = true; // 0 to a power: 0, 1 or Inf
                 } else if (y > 0 && w != 0) {
                     const double power = std::exp2(w * std::log2(y));
@@ -408,6 +424,9 @@ class Analysis {
         for (int i = 0; i < 4; ++i) {
             if (!(ins.dst.mask & (1u << i)))
                 continue;
+            // An error bound that is no number (an infinity met a zero) bounds nothing.
+            if (!(r[i].e < std::numeric_limits<double>::infinity()))
+                r[i].any = true;
             if (dst) {
                 dst[i].e = r[i].e;
                 dst[i].any = r[i].any;
@@ -450,8 +469,8 @@ const struct {
     int output;
     const char* source;
 } kObservers[] = {
-    {nvgl::vp::kCOL0, "fragment.color.primary"}, {nvgl::vp::kCOL1, "fragment.color.secondary"},
-    {nvgl::vp::kFOGC, "fragment.fogcoord"},      {nvgl::vp::kTEX0 + 0, "fragment.texcoord[0]"},
+    {nvgl::vp::kCOL0, "fragment.color.primary"},   {nvgl::vp::kCOL1, "fragment.color.secondary"},
+    {nvgl::vp::kFOGC, "fragment.fogcoord"},        {nvgl::vp::kTEX0 + 0, "fragment.texcoord[0]"},
     {nvgl::vp::kTEX0 + 1, "fragment.texcoord[1]"}, {nvgl::vp::kTEX0 + 2, "fragment.texcoord[2]"},
     {nvgl::vp::kTEX0 + 3, "fragment.texcoord[3]"}, {nvgl::vp::kTEX0 + 4, "fragment.texcoord[4]"},
     {nvgl::vp::kTEX0 + 5, "fragment.texcoord[5]"}, {nvgl::vp::kTEX0 + 6, "fragment.texcoord[6]"},
@@ -529,8 +548,8 @@ HostRun* HostRun::Open(std::string* why) {
     auto genArb = Proc<PFNGLGENPROGRAMSARBPROC>("glGenProgramsARB");
     auto programString = Proc<PFNGLPROGRAMSTRINGARBPROC>("glProgramStringARB");
     m.bindArb = Proc<PFNGLBINDPROGRAMARBPROC>("glBindProgramARB");
-    if (!genFramebuffers || !bindFramebuffer || !framebufferTexture || !genArb ||
-        !programString || !m.bindArb) {
+    if (!genFramebuffers || !bindFramebuffer || !framebufferTexture || !genArb || !programString ||
+        !m.bindArb) {
         *why = "no frame buffer objects or ARB programs";
         delete run;
         return nullptr;
@@ -618,7 +637,7 @@ std::string HostRun::Check(const std::vector<nvgl_vp_gen::GeneratedProgram>& cas
             return report.str();
         }
     }
-    auto place = [&](int i, float (*attribs)[4]) {
+    auto place = [&](int i, float(*attribs)[4]) {
         std::memcpy(attribs, cases[size_t(i)].attribs, sizeof(float) * 16 * 4);
         attribs[0][0] = Ndc(i % kSize);
         attribs[0][1] = Ndc(i / kSize);
@@ -665,11 +684,13 @@ std::string HostRun::Check(const std::vector<nvgl_vp_gen::GeneratedProgram>& cas
             float got[4];
             m.getParameter(GL_VERTEX_PROGRAM_NV, GLuint(p), GL_PROGRAM_PARAMETER_NV, got);
             for (int c = 0; c < 4; ++c) {
-                const bool same = std::isnan(want[p][c]) ? std::isnan(got[c])
-                                                          : std::memcmp(&want[p][c], &got[c], 4) == 0;
+                const bool same = std::isnan(want[p][c])
+                                      ? std::isnan(got[c])
+                                      : std::memcmp(&want[p][c], &got[c], 4) == 0;
                 if (!same) {
-                    report << "case " << i << ": c[" << p << "]." << "xyzw"[c] << " is "
-                           << Show(got[c]) << ", the interpreter's " << Show(want[p][c]) << "\n"
+                    report << "case " << i << ": c[" << p << "]."
+                           << "xyzw"[c] << " is " << Show(got[c]) << ", the interpreter's "
+                           << Show(want[p][c]) << "\n"
                            << describe(i);
                     return report.str();
                 }
@@ -683,8 +704,10 @@ std::string HostRun::Check(const std::vector<nvgl_vp_gen::GeneratedProgram>& cas
     bool anyVertex = false;
     for (int o = 0; o < kObserverCount; ++o) {
         m.bindArb(GL_FRAGMENT_PROGRAM_ARB, m.observers[o]);
+        glDisable(GL_SCISSOR_TEST);
         glClearColor(-7, -7, -7, -7);
         glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
         for (int i = 0; i < n; ++i) {
             const nvgl_vp_gen::GeneratedProgram& g = cases[size_t(i)];
             if (g.kind != nvgl::vp::ProgramKind::Vertex)
@@ -698,6 +721,9 @@ std::string HostRun::Check(const std::vector<nvgl_vp_gen::GeneratedProgram>& cas
                 report << "case " << i << ": the draw was refused\n" << describe(i);
                 return report.str();
             }
+            // Its pixel alone: a host that takes o[PSIZ] whatever GL_VERTEX_PROGRAM_POINT_SIZE
+            // says (zink) would draw a written size over the other cases.
+            glScissor(i % kSize, i / kSize, 1, 1);
             glBegin(GL_POINTS);
             glVertex4f(Ndc(i % kSize), Ndc(i / kSize), 0, 1);
             glEnd();
@@ -752,11 +778,11 @@ std::string HostRun::Check(const std::vector<nvgl_vp_gen::GeneratedProgram>& cas
                 else
                     ok = std::isfinite(got) && std::fabs(double(got) - double(w)) <= e;
                 if (!ok) {
-                    static const char* const kNames[] = {
-                        "HPOS", "COL0", "COL1", "BFC0", "BFC1", "FOGC", "PSIZ", "TEX0",
-                        "TEX1", "TEX2", "TEX3", "TEX4", "TEX5", "TEX6", "TEX7"};
-                    report << "case " << i << ": o[" << kNames[out] << "]." << "xyzw"[c]
-                           << " is " << Show(got) << " on the host, the interpreter's "
+                    static const char* const kNames[] = {"HPOS", "COL0", "COL1", "BFC0", "BFC1",
+                                                         "FOGC", "PSIZ", "TEX0", "TEX1", "TEX2",
+                                                         "TEX3", "TEX4", "TEX5", "TEX6", "TEX7"};
+                    report << "case " << i << ": o[" << kNames[out] << "]."
+                           << "xyzw"[c] << " is " << Show(got) << " on the host, the interpreter's "
                            << Show(w) << " (within " << e << ")\n"
                            << describe(i);
                     return report.str();

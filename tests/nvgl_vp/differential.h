@@ -15,8 +15,8 @@ namespace nvgl_vp_diff {
 
 // How far the host may be from the interpreter in one component, or that it may be anything.
 struct Tolerance {
-    double error = 0;  // absolute
-    bool any = false;  // the extension or a documented departure leaves it open
+    double error = 0; // absolute
+    bool any = false; // the extension or a documented departure leaves it open
 };
 
 // What each result register component of a vertex program may differ by, for these inputs:

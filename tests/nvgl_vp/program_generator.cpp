@@ -34,13 +34,13 @@ const Op kOps[] = {
 };
 constexpr int kOps10 = 17; // the first 17 are version 1.0's
 
-const char* const kOutputNames[nvgl::vp::kOutputCount] = {
-    "HPOS", "COL0", "COL1", "BFC0", "BFC1", "FOGC", "PSIZ", "TEX0",
-    "TEX1", "TEX2", "TEX3", "TEX4", "TEX5", "TEX6", "TEX7"};
+const char* const kOutputNames[nvgl::vp::kOutputCount] = {"HPOS", "COL0", "COL1", "BFC0", "BFC1",
+                                                          "FOGC", "PSIZ", "TEX0", "TEX1", "TEX2",
+                                                          "TEX3", "TEX4", "TEX5", "TEX6", "TEX7"};
 // v[] by name where it has one.
 const char* const kAttribNames[nvgl::vp::kAttribCount] = {
     "OPOS", "WGHT", "NRML", "COL0", "COL1", "FOGC", nullptr, nullptr,
-    "TEX0", "TEX1", "TEX2", "TEX3", "TEX4", "TEX5", "TEX6", "TEX7"};
+    "TEX0", "TEX1", "TEX2", "TEX3", "TEX4", "TEX5", "TEX6",  "TEX7"};
 const char kComp[] = "xyzw";
 
 float FromBits(uint32_t bits) {
@@ -72,15 +72,13 @@ class ProgramWriter {
     void Run() {
         const bool vertex = g_.kind == nvgl::vp::ProgramKind::Vertex;
         const bool invariant = g_.header == Header::VP11PositionInvariant;
-        static const char* const kHeaders[] = {"!!VP1.0\n", "!!VP1.1\n",
-                                               "!!VP1.1\nOPTION NV_position_invariant;\n",
-                                               "!!VSP1.0\n"};
+        static const char* const kHeaders[] = {
+            "!!VP1.0\n", "!!VP1.1\n", "!!VP1.1\nOPTION NV_position_invariant;\n", "!!VSP1.0\n"};
         out_ = kHeaders[static_cast<int>(g_.header)];
         const int limit = invariant ? nvgl::vp::kMaxPositionInvariantInstructions
                           : vertex  ? nvgl::vp::kMaxInstructions - 1
                                     : nvgl::vp::kMaxInstructions;
-        const int count = c_.Chance(8) ? 1 + int(c_.Pick(uint32_t(limit)))
-                                       : 1 + int(c_.Pick(24));
+        const int count = c_.Chance(8) ? 1 + int(c_.Pick(uint32_t(limit))) : 1 + int(c_.Pick(24));
         const int ops = g_.header == Header::VP10 || g_.header == Header::VSP10
                             ? kOps10
                             : int(sizeof kOps / sizeof kOps[0]);
@@ -131,8 +129,8 @@ class ProgramWriter {
     // One source: sign, register and swizzle, keeping the instruction to one attribute and
     // one parameter (which may be read more than once).
     std::string Source(bool scalar, bool arl) {
-        const bool version11 = g_.header == Header::VP11 ||
-                               g_.header == Header::VP11PositionInvariant;
+        const bool version11 =
+            g_.header == Header::VP11 || g_.header == Header::VP11PositionInvariant;
         std::string s;
         const uint32_t sign = c_.Pick(version11 ? 4 : 3);
         if (sign == 0)
@@ -249,8 +247,8 @@ float Value(fuzz::Choices& c) {
 GeneratedProgram Generate(fuzz::Choices& c) {
     GeneratedProgram g;
     g.header = static_cast<Header>(c.Pick(4));
-    g.kind = g.header == Header::VSP10 ? nvgl::vp::ProgramKind::State
-                                       : nvgl::vp::ProgramKind::Vertex;
+    g.kind =
+        g.header == Header::VSP10 ? nvgl::vp::ProgramKind::State : nvgl::vp::ProgramKind::Vertex;
     // The program first, so that short inputs still make programs of every kind.
     ProgramWriter w(c, g);
     w.Run();

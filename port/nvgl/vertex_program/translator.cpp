@@ -85,7 +85,8 @@ class Writer {
   public:
     Writer(const Program& p, const TranslationKey& k) : program_(p), key_(k) {
         for (const nvgl::vp::Instruction& ins : p.code) {
-            if (ins.op == Opcode::SLT || ins.op == Opcode::SGE || ins.op == Opcode::RCC)
+            if (ins.op == Opcode::SLT || ins.op == Opcode::SGE || ins.op == Opcode::RCC ||
+                ins.op == Opcode::RCP)
                 signedZeros_ = true;
         }
     }
@@ -140,12 +141,14 @@ class Writer {
     void Compare(const char* dst, const nvgl::vp::Instruction& ins, bool less);
     void PositiveZeroProduct(const Destination& d, uint8_t mask);
     void KeepNaN(const std::string& scalar);
+    void ZeroChoosingMinMax(const char* dst, const nvgl::vp::Instruction& ins);
 
     const Program& program_;
     const TranslationKey& key_;
     std::string out_;
-    // The program can tell -0 from +0 (it compares or clamps a reciprocal): products are
-    // made +0 and ABS keeps a -0, as the extension defines them.
+    // The program can tell -0 from +0 (it compares, or takes a reciprocal): products are
+    // made +0, ABS keeps a -0, and MIN and MAX of zeros take the operand the extension's
+    // comparison takes.
     bool signedZeros_ = false;
 };
 
@@ -290,6 +293,33 @@ void Writer::KeepNaN(const std::string& scalar) {
     Line("MUL T.xyz, T, U.x;");
 }
 
+// MIN is (t < u) ? t : u and MAX (t >= u) ? t : u: of two zeros, MIN takes u and MAX t,
+// whichever sign the host's MIN and MAX would give. The host's result has a -0 made +0, then
+// takes the sign of the chosen zero (a factor of -1 where both are zeros and it is -0).
+void Writer::ZeroChoosingMinMax(const char* dst, const nvgl::vp::Instruction& ins) {
+    const bool max = ins.op == Opcode::MAX;
+    const std::string mask = MaskSuffix(ins.dst.mask);
+    const char* m = mask.c_str();
+    Line("MOV S, %s;", Src(ins.src[0], false).c_str());
+    Line("MOV T, %s;", Src(ins.src[1], false).c_str());
+    Line("%s U%s, S, T;", max ? "MAX" : "MIN", m);
+    Line("ADD U%s, U, Z;", m);
+    Line("ABS P%s, S;", m);
+    Line("ABS Q%s, T;", m);
+    Line("SGE P%s, {0, 0, 0, 0}, P;", m);
+    Line("SGE Q%s, {0, 0, 0, 0}, Q;", m);
+    Line("MUL P%s, P, Q;", m);
+    const char chosen = max ? 'S' : 'T';
+    for (int i = 0; i < 4; ++i) {
+        if (ins.dst.mask & (1u << i))
+            Line("RCP Q.%c, %c.%c;", kComp[i], chosen, kComp[i]);
+    }
+    Line("SLT Q%s, Q, {0, 0, 0, 0};", m);
+    Line("MUL P%s, P, Q;", m);
+    Line("MAD P%s, P, {-2, -2, -2, -2}, {1, 1, 1, 1};", m);
+    Line("MUL %s, U, P;", dst);
+}
+
 // SLT and SGE in the extension's order: -0 < +0 and NaN above +Inf (a NaN's sign cannot be
 // seen in the host's arithmetic). Equal operands that are zeros differ in their reciprocals.
 void Writer::Compare(const char* dst, const nvgl::vp::Instruction& ins, bool less) {
@@ -410,10 +440,12 @@ void Writer::Instruction(const nvgl::vp::Instruction& ins) {
         PositiveZeroProduct(ins.dst, 0x2);
         break;
     case Opcode::MIN:
-        Line("MIN %s, %s, %s;", dc, a(false).c_str(), b().c_str());
-        break;
     case Opcode::MAX:
-        Line("MAX %s, %s, %s;", dc, a(false).c_str(), b().c_str());
+        if (signedZeros_)
+            ZeroChoosingMinMax(dc, ins);
+        else
+            Line("%s %s, %s, %s;", ins.op == Opcode::MIN ? "MIN" : "MAX", dc, a(false).c_str(),
+                 b().c_str());
         break;
     case Opcode::SLT:
         Compare(dc, ins, true);
