@@ -135,8 +135,9 @@ Num SumOfProducts(const Product* p, int n, const Num* addend) {
 
 class Analysis {
   public:
-    Analysis(const nvgl::vp::Program& p, const float (*attribs)[4], const float (*params)[4])
-        : program_(p), attribs_(attribs), params_(params) {}
+    Analysis(const nvgl::vp::Program& p, const float (*attribs)[4], const float (*params)[4],
+             uint16_t openAttribs)
+        : program_(p), attribs_(attribs), params_(params), openAttribs_(openAttribs) {}
 
     void Run(Tolerance (*out)[4]) {
         // The temporaries' values after each instruction, from the interpreter itself: a
@@ -189,6 +190,7 @@ class Analysis {
             switch (s.file) {
             case RegFile::Attrib:
                 reg[c] = Input(attribs_[s.index][c]);
+                reg[c].any = (openAttribs_ >> s.index) & 1;
                 break;
             case RegFile::Temp:
                 reg[c] = temps_[s.index][c];
@@ -444,13 +446,14 @@ class Analysis {
     Tolerance results_[nvgl::vp::kOutputCount][4];
     long address_ = 0;
     bool addressAny_ = false;
+    uint16_t openAttribs_ = 0;
 };
 
 } // namespace
 
 void Tolerances(const nvgl::vp::Program& program, const float (*attribs)[4],
-                const float (*params)[4], Tolerance (*out)[4]) {
-    Analysis(program, attribs, params).Run(out);
+                const float (*params)[4], Tolerance (*out)[4], uint16_t openAttribs) {
+    Analysis(program, attribs, params, openAttribs).Run(out);
 }
 
 bool Observed(int output, int component) {
@@ -504,6 +507,7 @@ struct HostRun::Impl {
     GLXContext context = nullptr;
     GLuint observers[kObserverCount] = {};
     bool colourClampOff = false;
+    uint16_t openAttribs = 0;
     PFNGLBINDPROGRAMARBPROC bindArb = nullptr;
     PFNGLGENPROGRAMSNVPROC genPrograms = nullptr;
     PFNGLDELETEPROGRAMSNVPROC deletePrograms = nullptr;
@@ -587,6 +591,12 @@ HostRun* HostRun::Open(std::string* why) {
     m.getParameter = Proc<PFNGLGETPROGRAMPARAMETERFVNVPROC>("glGetProgramParameterfvNV");
     m.attrib = Proc<PFNGLVERTEXATTRIB4FVNVPROC>("glVertexAttrib4fvNV");
     nvgl::vp::SetEnable(nvgl::vp::Current(), GL_VERTEX_PROGRAM_NV, true);
+    // zink (Mesa 22 over lavapipe) reads generic attribute 6 as zero in some programs that
+    // also read texture coordinate 5 more than once (an RCC of it, say); the attributes that
+    // alias nothing are left open there.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer && std::strstr(renderer, "zink"))
+        m.openAttribs = (1u << 6) | (1u << 7);
     if (glGetError() != GL_NO_ERROR) {
         *why = "the host refused the set-up";
         delete run;
@@ -756,7 +766,7 @@ std::string HostRun::Check(const std::vector<nvgl_vp_gen::GeneratedProgram>& cas
         float want[nvgl::vp::kOutputCount][4];
         nvgl::vp::Execute(programs[size_t(i)], attribs, params, want);
         Tolerance tolerance[nvgl::vp::kOutputCount][4];
-        Tolerances(programs[size_t(i)], attribs, g.params, tolerance);
+        Tolerances(programs[size_t(i)], attribs, g.params, tolerance, m.openAttribs);
         for (int o = 0; o < kObserverCount; ++o) {
             const int out = kObservers[o].output;
             for (int c = 0; c < 4; ++c) {

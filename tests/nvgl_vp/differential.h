@@ -25,8 +25,10 @@ struct Tolerance {
 // extension flushes them; and open outcomes: a comparison, floor or branch that an error
 // above could tip, a NaN's sign seen by SLT and SGE (the host takes every NaN as +NaN),
 // MIN, MAX and LIT of a NaN, an address from a NaN.
+// openAttribs: v[] registers (a bit each) whose values the host is known to lose, so that
+// what is made of them is open too.
 void Tolerances(const nvgl::vp::Program& program, const float (*attribs)[4],
-                const float (*params)[4], Tolerance (*out)[4]);
+                const float (*params)[4], Tolerance (*out)[4], uint16_t openAttribs = 0);
 
 // The result registers the host run can observe (texture coordinates, colours, the fog
 // coordinate's x), as bits per output.
