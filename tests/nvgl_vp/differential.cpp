@@ -111,6 +111,11 @@ Num SumOfProducts(const Product* p, int n, const Num* addend) {
             p[i].p == -std::numeric_limits<double>::infinity() || (p[i].overflows && p[i].p < 0);
     }
     r.any |= positive && negative;
+    // Two terms not finite: the host's compiler may fold x * -1 + x into 0.
+    int infinite = addend && !std::isfinite(addend->v) ? 1 : 0;
+    for (int i = 0; i < n; ++i)
+        infinite += p[i].fromInfinity || p[i].overflows ? 1 : 0;
+    r.any |= infinite > 1;
     for (int i = 0; i < n; ++i) {
         r.any |= p[i].any;
         fromInfinity |= p[i].fromInfinity;
@@ -536,7 +541,7 @@ HostRun* HostRun::Open(std::string* why) {
     run->impl_ = new Impl;
     Impl& m = *run->impl_;
     m.display = shared;
-    int pb[] = {GLX_PBUFFER_WIDTH, kSize, GLX_PBUFFER_HEIGHT, kSize, None};
+    int pb[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None}; // drawn into a texture
     m.pbuffer = glXCreatePbuffer(shared, configs[0], pb);
     m.context = glXCreateNewContext(shared, configs[0], GLX_RGBA_TYPE, nullptr, True);
     XFree(configs);
@@ -561,12 +566,12 @@ HostRun* HostRun::Open(std::string* why) {
     GLuint texture = 0, framebuffer = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, kSize, kSize, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, kSize, kSize * kObserverCount, 0, GL_RGBA,
+                 GL_FLOAT, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     genFramebuffers(1, &framebuffer);
     bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     framebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    glViewport(0, 0, kSize, kSize);
     genArb(kObserverCount, m.observers);
     for (int i = 0; i < kObserverCount; ++i) {
         const std::string text =
@@ -708,46 +713,44 @@ std::string HostRun::Check(const std::vector<nvgl_vp_gen::GeneratedProgram>& cas
         }
     }
 
-    // Vertex programs: one point per case, drawn once per observed result register.
-    std::vector<float> pixels(size_t(kSize) * kSize * 4);
-    std::vector<float> host(size_t(n) * kObserverCount * 4);
+    // Vertex programs: one point per case, drawn once per observed result register, each
+    // register in its own 64 x 64 region of the frame buffer (the viewport moves; v[0] and
+    // so the program's inputs stay the same).
+    std::vector<float> pixels(size_t(kSize) * kSize * kObserverCount * 4);
     bool anyVertex = false;
-    for (int o = 0; o < kObserverCount; ++o) {
-        m.bindArb(GL_FRAGMENT_PROGRAM_ARB, m.observers[o]);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(-7, -7, -7, -7);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_SCISSOR_TEST);
-        for (int i = 0; i < n; ++i) {
-            const nvgl_vp_gen::GeneratedProgram& g = cases[size_t(i)];
-            if (g.kind != nvgl::vp::ProgramKind::Vertex)
-                continue;
-            anyVertex = true;
-            m.bindProgram(GL_VERTEX_PROGRAM_NV, ids[size_t(i)]);
-            m.parameters(GL_VERTEX_PROGRAM_NV, 0, 96, &g.params[0][0]);
-            for (GLuint a = 1; a < 16; ++a)
-                m.attrib(a, g.attribs[a]);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(-7, -7, -7, -7);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    for (int i = 0; i < n; ++i) {
+        const nvgl_vp_gen::GeneratedProgram& g = cases[size_t(i)];
+        if (g.kind != nvgl::vp::ProgramKind::Vertex)
+            continue;
+        anyVertex = true;
+        m.bindProgram(GL_VERTEX_PROGRAM_NV, ids[size_t(i)]);
+        m.parameters(GL_VERTEX_PROGRAM_NV, 0, 96, &g.params[0][0]);
+        for (GLuint a = 1; a < 16; ++a)
+            m.attrib(a, g.attribs[a]);
+        for (int o = 0; o < kObserverCount; ++o) {
+            m.bindArb(GL_FRAGMENT_PROGRAM_ARB, m.observers[o]);
+            glViewport(0, kSize * o, kSize, kSize);
+            // Its pixel alone: a host that takes o[PSIZ] whatever GL_VERTEX_PROGRAM_POINT_SIZE
+            // says (zink) would draw a written size over the other cases.
+            glScissor(i % kSize, kSize * o + i / kSize, 1, 1);
             if (!nvgl::vp::PrepareDraw(nvgl::vp::Current())) {
                 report << "case " << i << ": the draw was refused\n" << describe(i);
                 return report.str();
             }
-            // Its pixel alone: a host that takes o[PSIZ] whatever GL_VERTEX_PROGRAM_POINT_SIZE
-            // says (zink) would draw a written size over the other cases.
-            glScissor(i % kSize, i / kSize, 1, 1);
             glBegin(GL_POINTS);
             glVertex4f(Ndc(i % kSize), Ndc(i / kSize), 0, 1);
             glEnd();
         }
-        if (!anyVertex)
-            break;
-        const int rows = (n + kSize - 1) / kSize;
-        glReadPixels(0, 0, kSize, rows, GL_RGBA, GL_FLOAT, pixels.data());
-        for (int i = 0; i < n; ++i) {
-            for (int c = 0; c < 4; ++c)
-                host[(size_t(i) * kObserverCount + size_t(o)) * 4 + size_t(c)] =
-                    pixels[size_t(i) * 4 + size_t(c)];
-        }
     }
+    if (anyVertex)
+        glReadPixels(0, 0, kSize, kSize * kObserverCount, GL_RGBA, GL_FLOAT, pixels.data());
+    auto host = [&](int i, int o, int c) {
+        return pixels[(size_t(kSize) * kSize * size_t(o) + size_t(i)) * 4 + size_t(c)];
+    };
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)
         report << "the host raised 0x" << std::hex << error << std::dec << "\n";
@@ -778,7 +781,7 @@ std::string HostRun::Check(const std::vector<nvgl_vp_gen::GeneratedProgram>& cas
                         continue; // clamping a NaN gives what it gives
                     w = std::min(std::max(w, 0.0f), 1.0f);
                 }
-                const float got = host[(size_t(i) * kObserverCount + size_t(o)) * 4 + size_t(c)];
+                const float got = host(i, o, c);
                 const double e = tolerance[out][c].error;
                 bool ok;
                 if (std::isnan(w))

@@ -66,8 +66,8 @@ TEST(VertexProgramDifferential, TolerancesFollowTheExtension) {
     struct Case {
         const char* instruction; // writes o[TEX0]
         float c0[4], v1[4];
-        bool any;      // of o[TEX0].x
-        bool exact;    // no error allowed
+        bool any;   // of o[TEX0].x
+        bool exact; // no error allowed
     } cases[] = {
         {"MUL o[TEX0], c[0], v[1];", {3, 0, 0, 0}, {5, 0, 0, 0}, false, true},
         {"ADD o[TEX0], c[0], v[1];", {1e30f, 0, 0, 0}, {-1e30f, 0, 0, 0}, false, true},
@@ -79,20 +79,22 @@ TEST(VertexProgramDifferential, TolerancesFollowTheExtension) {
         {"MUL o[TEX0], c[0], v[1];", {kInf, 0, 0, 0}, {-2, 0, 0, 0}, false, true},
         // An error carried into a comparison that it can tip; one it cannot.
         {"RCP R0, c[0].x;\nMUL R0, R0, c[0];\nSGE o[TEX0], R0, v[1];",
-         {3, 0, 0, 0}, {1, 0, 0, 0}, true, true},
+         {3, 0, 0, 0},
+         {1, 0, 0, 0},
+         true,
+         true},
         {"RCP R0, c[0].x;\nSGE o[TEX0], R0, v[1];", {3, 0, 0, 0}, {1, 0, 0, 0}, false, true},
         // A denormal the host may keep, then made large.
         {"MUL o[TEX0], c[0], v[1];", {1e-39f, 0, 0, 0}, {1e30f, 0, 0, 0}, false, false},
         {"ARL A0.x, c[0].x;\nMOV o[TEX0], c[A0.x + 1];", {kNaN, 0, 0, 0}, {}, true, true},
     };
     for (const Case& c : cases) {
-        const std::string text = std::string("!!VP1.0\nMOV o[HPOS], v[0];\n") + c.instruction +
-                                 "\nEND\n";
+        const std::string text =
+            std::string("!!VP1.0\nMOV o[HPOS], v[0];\n") + c.instruction + "\nEND\n";
         nvgl::vp::Program p;
         int position = 0;
-        ASSERT_TRUE(nvgl::vp::Assemble(reinterpret_cast<const uint8_t*>(text.data()),
-                                       text.size(), nvgl::vp::ProgramKind::Vertex, &p,
-                                       &position))
+        ASSERT_TRUE(nvgl::vp::Assemble(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                       nvgl::vp::ProgramKind::Vertex, &p, &position))
             << text;
         float attribs[16][4] = {}, params[96][4] = {};
         for (int k = 0; k < 4; ++k)

@@ -293,9 +293,9 @@ void Writer::KeepNaN(const std::string& scalar) {
     Line("MUL T.xyz, T, U.x;");
 }
 
-// MIN is (t < u) ? t : u and MAX (t >= u) ? t : u: of two zeros, MIN takes u and MAX t,
-// whichever sign the host's MIN and MAX would give. The host's result has a -0 made +0, then
-// takes the sign of the chosen zero (a factor of -1 where both are zeros and it is -0).
+// MIN is (t < u) ? t : u and MAX (t >= u) ? t : u: the result is the chosen operand, -0
+// included, whichever zero the host's MIN and MAX would give. The host's result has a -0 made
+// +0, then a factor of -1 where the chosen operand is -0.
 void Writer::ZeroChoosingMinMax(const char* dst, const nvgl::vp::Instruction& ins) {
     const bool max = ins.op == Opcode::MAX;
     const std::string mask = MaskSuffix(ins.dst.mask);
@@ -304,20 +304,25 @@ void Writer::ZeroChoosingMinMax(const char* dst, const nvgl::vp::Instruction& in
     Line("MOV T, %s;", Src(ins.src[1], false).c_str());
     Line("%s U%s, S, T;", max ? "MAX" : "MIN", m);
     Line("ADD U%s, U, Z;", m);
-    Line("ABS P%s, S;", m);
-    Line("ABS Q%s, T;", m);
-    Line("SGE P%s, {0, 0, 0, 0}, P;", m);
-    Line("SGE Q%s, {0, 0, 0, 0}, Q;", m);
-    Line("MUL P%s, P, Q;", m);
-    const char chosen = max ? 'S' : 'T';
-    for (int i = 0; i < 4; ++i) {
-        if (ins.dst.mask & (1u << i))
-            Line("RCP Q.%c, %c.%c;", kComp[i], chosen, kComp[i]);
-    }
-    Line("SLT Q%s, Q, {0, 0, 0, 0};", m);
-    Line("MUL P%s, P, Q;", m);
-    Line("MAD P%s, P, {-2, -2, -2, -2}, {1, 1, 1, 1};", m);
-    Line("MUL %s, U, P;", dst);
+    Line("%s P%s, S, T;", max ? "SGE" : "SLT", m); // 1: t is chosen
+    // Q, then S: whether t is -0 (a zero whose reciprocal is negative); S = P * that.
+    auto negativeZero = [&](char reg) {
+        Line("ABS Q%s, %c;", m, reg);
+        Line("SGE Q%s, {0, 0, 0, 0}, Q;", m);
+        for (int i = 0; i < 4; ++i) {
+            if (ins.dst.mask & (1u << i))
+                Line("RCP %c.%c, %c.%c;", reg, kComp[i], reg, kComp[i]);
+        }
+        Line("SLT %c%s, %c, {0, 0, 0, 0};", reg, m, reg);
+        Line("MUL Q%s, Q, %c;", m, reg);
+    };
+    negativeZero('S');
+    Line("MUL S%s, P, Q;", m);
+    Line("ADD P%s, {1, 1, 1, 1}, -P;", m);
+    negativeZero('T');
+    Line("MAD S%s, P, Q, S;", m);
+    Line("MAD S%s, S, {-2, -2, -2, -2}, {1, 1, 1, 1};", m);
+    Line("MUL %s, U, S;", dst);
 }
 
 // SLT and SGE in the extension's order: -0 < +0 and NaN above +Inf (a NaN's sign cannot be
@@ -551,10 +556,12 @@ std::string Writer::Run(uint32_t* uploadedSlots) {
     if (program_.positionInvariant)
         out_ += "OPTION ARB_position_invariant;\n";
     Declarations(uploadedSlots);
-    // Registers start as the extension says: temporaries 0, results (0,0,0,1).
+    // Registers start as the extension says: temporaries 0, results (0,0,0,1). Where the
+    // sign of a zero shows, the zero is one the host's compiler cannot see, lest it fold
+    // x + 0 into x (a -0 that should be +0) or a reciprocal of it.
     for (int t = 0; t < kTempCount; ++t) {
         if (program_.tempsUsed & (1u << t))
-            Line("MOV R%d, {0, 0, 0, 0};", t);
+            Line(signedZeros_ ? "MOV R%d, Z;" : "MOV R%d, {0, 0, 0, 0};", t);
     }
     if (program_.usesRelative)
         Line("MOV AS, {0, 0, 0, 0};");
