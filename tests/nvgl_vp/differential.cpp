@@ -125,10 +125,9 @@ Num SumOfProducts(const Product* p, int n, const Num* addend) {
         magnitude += std::fabs(p[i].p);
     }
     if (fromInfinity || overflows > 0) {
-        // Infinite either way, unless a product that overflows in single precision on its
-        // own is brought back by the rest where the host fuses.
-        if (overflows > 1 ||
-            (overflows == 1 && (fromInfinity || std::fabs(sum) <= kFltMax * (1 + 1e-6))))
+        // A product past the largest float from finite factors: infinite here, and on the
+        // host perhaps fused with the rest or reordered.
+        if (overflows > 0)
             r.any = true;
         r.e = 0;
         return r;
@@ -411,9 +410,10 @@ class Analysis {
                 const double y = std::max(0.0, double(a[1].v));
                 const double limit = 128.0 - 1.0 / 256.0;
                 const double w = std::min(std::max(double(a[3].v), -limit), limit);
+                const bool extreme = y == 0 || std::isinf(y);
                 if ((a[1].e > 0 && y <= a[1].e) ||
-                    (y == 0 && a[3].e > 0 && std::fabs(w) <= a[3].e)) {
-                    z.any = true; // 0 to a power: 0, 1 or Inf
+                    (extreme && a[3].e > 0 && std::fabs(w) <= a[3].e)) {
+                    z.any = true; // 0 or Inf to a power near 0: 0, 1 or Inf
                 } else if (y > 0 && w != 0) {
                     const double power = std::exp2(w * std::log2(y));
                     const double rel = kApprox * (1 + std::fabs(w)) + std::fabs(w) * a[1].e / y +

@@ -168,6 +168,12 @@ inline const InstructionCase kInstructionCases[] = {
     // An unwritten temporary is +0, and its negation -0, where the host sees them too.
     {"ADD R1, -R2, R3;\nRCP o[TEX0], R1.x;", {}, {}, {}, {kInf, kInf, kInf, kInf}, 0},
     {"MOV R1, -R2;\nSLT o[TEX0], R1, R2;", {}, {}, {}, {1, 1, 1, 1}, 0},
+    {"MAD R1.y, R2.x, c[0].x, -R3.y;\nRCP o[TEX0], -R1.y;",
+     {-2, 0, 0, 0},
+     {},
+     {},
+     {-kInf, -kInf, -kInf, -kInf},
+     0},
     {"EXP o[TEX0], c[0].x;", {2.5f, 0, 0, 0}, {}, {}, {4, 0.5f, 5.656854f, 1}, kApprox},
     {"EXP o[TEX0], c[0].x;", {-1.25f, 0, 0, 0}, {}, {}, {0.25f, 0.75f, 0.4204482f, 1}, kApprox},
     {"EXP o[TEX0], c[0].x;", {kInf, 0, 0, 0}, {}, {}, {kInf, 0, kInf, 1}, 0},
@@ -222,6 +228,12 @@ inline const InstructionCase kInstructionCases[] = {
 
 // Version 1.1 instructions, after kPrologue11; the sources are as above.
 inline const InstructionCase kVersion11Cases[] = {
+    {"MAX R1, -R2.x, -R2;\nRCC o[TEX0], R1.x;",
+     {},
+     {},
+     {},
+     {-1.8446744e19f, -1.8446744e19f, -1.8446744e19f, -1.8446744e19f},
+     0},
     {"DPH o[TEX0], c[0], v[1];", {1, 2, 3, 100}, {4, 5, 6, 7}, {}, {39, 39, 39, 39}, 0},
     {"DPH o[TEX0].zw, -c[0].zyxw, +v[1];", {1, 2, 3, 100}, {4, 5, 6, -7}, {}, {0, 0, -35, -35}, 0},
     {"SUB o[TEX0], c[0], v[1];", {1, 2, 3, 4}, {0.5f, 2, 4, -4}, {}, {0.5f, 0, -1, 8}, 0},

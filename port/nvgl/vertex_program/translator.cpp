@@ -224,6 +224,9 @@ void Writer::Declarations(uint32_t* uploadedSlots) {
         // Never written, so zero; a constant zero would be folded away with the addition
         // that turns a -0 into +0.
         Line("PARAM Z = program.local[%d];", kParamCount);
+        // The temporaries' initial zero: another, so that the compiler cannot factor the one
+        // out of sums with the other.
+        Line("PARAM Y = program.local[%d];", kParamCount + 1);
     }
     if (program_.usesRelative) {
         Line("TEMP AS;");
@@ -557,11 +560,11 @@ std::string Writer::Run(uint32_t* uploadedSlots) {
         out_ += "OPTION ARB_position_invariant;\n";
     Declarations(uploadedSlots);
     // Registers start as the extension says: temporaries 0, results (0,0,0,1). Where the
-    // sign of a zero shows, the zero is one the host's compiler cannot see, lest it fold
+    // sign of a zero shows, the zero is one the host's compiler cannot see (Y), lest it fold
     // x + 0 into x (a -0 that should be +0) or a reciprocal of it.
     for (int t = 0; t < kTempCount; ++t) {
         if (program_.tempsUsed & (1u << t))
-            Line(signedZeros_ ? "MOV R%d, Z;" : "MOV R%d, {0, 0, 0, 0};", t);
+            Line(signedZeros_ ? "MOV R%d, Y;" : "MOV R%d, {0, 0, 0, 0};", t);
     }
     if (program_.usesRelative)
         Line("MOV AS, {0, 0, 0, 0};");
