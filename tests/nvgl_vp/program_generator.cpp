@@ -113,10 +113,15 @@ class ProgramWriter {
             line += "c[" + std::to_string(c_.Pick(nvgl::vp::kParamCount)) + "]";
             *wroteParam = true;
         } else if (vertex && c_.Chance(3)) {
+            // Not o[PSIZ]: softpipe and zink take it without GL_VERTEX_PROGRAM_POINT_SIZE_NV,
+            // and a point of any size (1e30, say) takes softpipe minutes to draw; the size is
+            // not observed here anyway.
             const bool invariant = g_.header == Header::VP11PositionInvariant;
             const uint32_t first = invariant ? 1 : 0;
-            line += std::string("o[") +
-                    kOutputNames[first + c_.Pick(nvgl::vp::kOutputCount - first)] + "]";
+            uint32_t o = first + c_.Pick(nvgl::vp::kOutputCount - first - 1);
+            if (o >= nvgl::vp::kPSIZ)
+                ++o;
+            line += std::string("o[") + kOutputNames[o] + "]";
         } else {
             line += "R" + std::to_string(c_.Pick(nvgl::vp::kTempCount));
         }
