@@ -1,6 +1,8 @@
 #include "nvgl_rc/combiner_reference.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 
 namespace nvgl_test {
@@ -62,7 +64,8 @@ float ReadAlpha(const Color& reg, const Variable& v) {
 
 } // namespace
 
-Color EvaluateCombiners(const Combiners& rc, const Scene& scene) {
+Color EvaluateCombiners(const Combiners& rc, const Scene& scene, float* muxMargin) {
+    float margin = std::numeric_limits<float>::infinity();
     Registers regs;
     Color c0{}, c1{};
     glGetFloatv(GL_CONSTANT_COLOR0_NV, c0.data());
@@ -75,7 +78,7 @@ Color EvaluateCombiners(const Combiners& rc, const Scene& scene) {
     regs[GL_SECONDARY_COLOR_NV] = scene.secondary;
     regs[GL_SPARE0_NV] = {0, 0, 0, scene.textureEnabled[0] ? scene.texture[0][3] : 0.0f};
     regs[GL_SPARE1_NV] = {0, 0, 0, 0};
-    for (int u = 0; u < 4; ++u) {
+    for (int u = 0; u < 8; ++u) {
         regs[GL_TEXTURE0_ARB + GLenum(u)] =
             scene.textureEnabled[u] ? scene.texture[u] : Color{0, 0, 0, 0};
     }
@@ -108,6 +111,8 @@ Color EvaluateCombiners(const Combiners& rc, const Scene& scene) {
             const float bias = biasE == GL_BIAS_BY_NEGATIVE_ONE_HALF_NV ? -0.5f : 0.0f;
             auto finish = [&](float v) { return Clamp((v + bias) * scale, -1.0f, 1.0f); };
             const bool pickCD = regs[GL_SPARE0_NV][3] >= 0.5f;
+            if (mux)
+                margin = std::min(margin, std::fabs(regs[GL_SPARE0_NV][3] - 0.5f));
             Color ab{}, cd{}, sum{};
             if (rgb) {
                 std::array<float, 3> a, b, c, d;
@@ -191,6 +196,8 @@ Color EvaluateCombiners(const Combiners& rc, const Scene& scene) {
         out[i] = std::min(a * b + (1.0f - a) * c + d, 1.0f);
     }
     out[3] = ReadAlpha(regs[GLenum(g.input)], g);
+    if (muxMargin)
+        *muxMargin = margin;
     return out;
 }
 

@@ -17,12 +17,14 @@ struct Scene {
     Color secondary;
     Color fogColor;
     float fogFactor;  // the fog register's alpha: 1 when fog is off
-    Color texture[4]; // units 0..3; zero where the unit has no texture enabled
-    bool textureEnabled[4];
+    Color texture[8]; // units 0..7; zero where the unit has no texture enabled
+    bool textureEnabled[8];
 };
 
 // The final combiner's output colour for the current context's combiner state.
-Color EvaluateCombiners(const Combiners& rc, const Scene& scene);
+// muxMargin, if given, receives how far spare 0's alpha was from 0.5 at the closest mux
+// (infinity without a mux): nearer than the host's rounding, either side may be taken.
+Color EvaluateCombiners(const Combiners& rc, const Scene& scene, float* muxMargin = nullptr);
 
 } // namespace nvgl_test
 

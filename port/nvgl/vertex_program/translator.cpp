@@ -86,7 +86,8 @@ class Writer {
   public:
     Writer(const Program& p, const TranslationKey& k) : program_(p), key_(k) {
         for (const nvgl::vp::Instruction& ins : p.code) {
-            if (ins.op == Opcode::SLT || ins.op == Opcode::SGE || ins.op == Opcode::RCC)
+            if (ins.op == Opcode::SLT || ins.op == Opcode::SGE || ins.op == Opcode::RCC ||
+                ins.op == Opcode::RCP)
                 signedZeros_ = true;
         }
     }
@@ -140,12 +141,15 @@ class Writer {
     void Instruction(const nvgl::vp::Instruction& ins);
     void Compare(const char* dst, const nvgl::vp::Instruction& ins, bool less);
     void PositiveZeroProduct(const Destination& d, uint8_t mask);
+    void KeepNaN(const std::string& scalar);
+    void ZeroChoosingMinMax(const char* dst, const nvgl::vp::Instruction& ins);
 
     const Program& program_;
     const TranslationKey& key_;
     std::string out_;
-    // The program can tell -0 from +0 (it compares or clamps a reciprocal): products are
-    // made +0 and ABS keeps a -0, as the extension defines them.
+    // The program can tell -0 from +0 (it compares, or takes a reciprocal): products are
+    // made +0, ABS keeps a -0, and MIN and MAX of zeros take the operand the extension's
+    // comparison takes.
     bool signedZeros_ = false;
 };
 
@@ -221,6 +225,9 @@ void Writer::Declarations(uint32_t* uploadedSlots) {
         // Never written, so zero; a constant zero would be folded away with the addition
         // that turns a -0 into +0.
         Line("PARAM Z = program.local[%d];", kParamCount);
+        // The temporaries' initial zero: another, so that the compiler cannot factor the one
+        // out of sums with the other.
+        Line("PARAM Y = program.local[%d];", kParamCount + 1);
     }
     if (program_.usesRelative) {
         Line("TEMP AS;");
@@ -278,6 +285,48 @@ void Writer::PositiveZeroProduct(const Destination& d, uint8_t mask) {
         return;
     std::string r = "R" + std::to_string(d.index);
     Line("ADD %s%s, %s, Z;", r.c_str(), MaskSuffix(m).c_str(), r.c_str());
+}
+
+// The clamps of the EXP and LOG expansions turn a NaN into a number on the host; the
+// extension's EXP and LOG of a NaN are NaN in x, y and z. The factor is 1, or (1/0) * 0.
+void Writer::KeepNaN(const std::string& scalar) {
+    Line("MOV U.y, %s;", scalar.c_str());
+    Line("SGE U.x, U.y, U.y;");
+    Line("RCP U.z, U.x;");
+    Line("MUL U.x, U.z, U.x;");
+    Line("MUL T.xyz, T, U.x;");
+}
+
+// MIN is (t < u) ? t : u and MAX (t >= u) ? t : u: the result is the chosen operand, -0
+// included, whichever zero the host's MIN and MAX would give. The host's result has a -0 made
+// +0, then a factor of -1 where the chosen operand is -0.
+void Writer::ZeroChoosingMinMax(const char* dst, const nvgl::vp::Instruction& ins) {
+    const bool max = ins.op == Opcode::MAX;
+    const std::string mask = MaskSuffix(ins.dst.mask);
+    const char* m = mask.c_str();
+    Line("MOV S, %s;", Src(ins.src[0], false).c_str());
+    Line("MOV T, %s;", Src(ins.src[1], false).c_str());
+    Line("%s U%s, S, T;", max ? "MAX" : "MIN", m);
+    Line("ADD U%s, U, Z;", m);
+    Line("%s P%s, S, T;", max ? "SGE" : "SLT", m); // 1: t is chosen
+    // Q, then S: whether t is -0 (a zero whose reciprocal is negative); S = P * that.
+    auto negativeZero = [&](char reg) {
+        Line("ABS Q%s, %c;", m, reg);
+        Line("SGE Q%s, {0, 0, 0, 0}, Q;", m);
+        for (int i = 0; i < 4; ++i) {
+            if (ins.dst.mask & (1u << i))
+                Line("RCP %c.%c, %c.%c;", reg, kComp[i], reg, kComp[i]);
+        }
+        Line("SLT %c%s, %c, {0, 0, 0, 0};", reg, m, reg);
+        Line("MUL Q%s, Q, %c;", m, reg);
+    };
+    negativeZero('S');
+    Line("MUL S%s, P, Q;", m);
+    Line("ADD P%s, {1, 1, 1, 1}, -P;", m);
+    negativeZero('T');
+    Line("MAD S%s, P, Q, S;", m);
+    Line("MAD S%s, S, {-2, -2, -2, -2}, {1, 1, 1, 1};", m);
+    Line("MUL %s, U, S;", dst);
 }
 
 // SLT and SGE in the extension's order: -0 < +0 and NaN above +Inf (a NaN's sign cannot be
@@ -400,10 +449,12 @@ void Writer::Instruction(const nvgl::vp::Instruction& ins) {
         PositiveZeroProduct(ins.dst, 0x2);
         break;
     case Opcode::MIN:
-        Line("MIN %s, %s, %s;", dc, a(false).c_str(), b().c_str());
-        break;
     case Opcode::MAX:
-        Line("MAX %s, %s, %s;", dc, a(false).c_str(), b().c_str());
+        if (signedZeros_)
+            ZeroChoosingMinMax(dc, ins);
+        else
+            Line("%s %s, %s, %s;", ins.op == Opcode::MIN ? "MIN" : "MAX", dc, a(false).c_str(),
+                 b().c_str());
         break;
     case Opcode::SLT:
         Compare(dc, ins, true);
@@ -438,6 +489,7 @@ void Writer::Instruction(const nvgl::vp::Instruction& ins) {
         Line("EX2 T.z, T.y;");
         Line("MUL T.z, T.x, T.z;");
         Line("MOV T.w, {0, 0, 0, 1}.w;");
+        KeepNaN(a(true));
         Line("MOV %s, T;", dc);
         break;
     case Opcode::LOG:
@@ -476,6 +528,7 @@ void Writer::Instruction(const nvgl::vp::Instruction& ins) {
         Line("MOV T.x, S.z;");
         Line("MOV T.y, S.w;");
         Line("MOV T.w, {0, 0, 0, 1}.w;");
+        KeepNaN(a(true));
         Line("MOV %s, T;", dc);
         break;
     case Opcode::LIT:
@@ -507,10 +560,12 @@ std::string Writer::Run(uint32_t* uploadedSlots) {
     if (program_.positionInvariant)
         out_ += "OPTION ARB_position_invariant;\n";
     Declarations(uploadedSlots);
-    // Registers start as the extension says: temporaries 0, results (0,0,0,1).
+    // Registers start as the extension says: temporaries 0, results (0,0,0,1). Where the
+    // sign of a zero shows, the zero is one the host's compiler cannot see (Y), lest it fold
+    // x + 0 into x (a -0 that should be +0) or a reciprocal of it.
     for (int t = 0; t < kTempCount; ++t) {
         if (program_.tempsUsed & (1u << t))
-            Line("MOV R%d, {0, 0, 0, 0};", t);
+            Line(signedZeros_ ? "MOV R%d, Y;" : "MOV R%d, {0, 0, 0, 0};", t);
     }
     if (program_.usesRelative)
         Line("MOV AS, {0, 0, 0, 0};");
