@@ -7,9 +7,9 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "bench/frame/native_window.h"
 #include "demo/light_table.h"
@@ -101,9 +101,9 @@ const char kFragmentProgram[] = "!!ARBfp1.0\n"
                                 "END\n";
 
 long long NowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000LL + now.tv_nsec / 1000000;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 template <typename T> bool Resolve(T* out, const char* name) {
