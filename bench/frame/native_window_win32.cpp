@@ -79,6 +79,10 @@ void PumpNativeEvents() {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+    // The program reads the pointer every frame; under Wine that asks the X server. On Linux
+    // the port answers from the events already taken, so the native path there reads nothing.
+    POINT pointer;
+    GetCursorPos(&pointer);
 }
 
 void PresentNativeWindow() {
