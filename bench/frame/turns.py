@@ -115,15 +115,20 @@ def run_in_turns(processes, bursts, figures, timeout=300):
         x += process.window_step
         out = tempfile.TemporaryFile("w+", errors="replace")
         err = tempfile.TemporaryFile("w+", errors="replace")
-        child = subprocess.Popen(full, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                 env=process.environment, cwd=process.cwd,
-                                 pass_fds=channel.pass_fds())
+        try:
+            child = subprocess.Popen(full, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                     env=process.environment, cwd=process.cwd,
+                                     pass_fds=channel.pass_fds())
+        except OSError as error:
+            err.write("cannot start %s: %s\n" % (full[0], error))
+            child = None
         channel.started()
         children[name] = {"command": full, "child": child, "channel": channel, "out": out,
                           "err": err, "cpu": []}
     names = list(children)
-    broken = None
-    for turn in range(bursts + 1):  # the first round is the warm-up
+    # One that did not start spoils the run: the others take their turns with nobody.
+    broken = next((name for name in names if children[name]["child"] is None), None)
+    for turn in range(0 if broken else bursts + 1):  # the first round is the warm-up
         shift = turn % len(names)
         for name in names[shift:] + names[:shift]:
             entry = children[name]
@@ -143,11 +148,12 @@ def run_in_turns(processes, bursts, figures, timeout=300):
     for name, entry in children.items():
         entry["channel"].close()
         child = entry["child"]
-        try:
-            child.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            child.kill()
-            child.wait()
+        if child is not None:
+            try:
+                child.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                child.kill()
+                child.wait()
         out, err = entry["out"], entry["err"]
         out.seek(0)
         err.seek(0)
