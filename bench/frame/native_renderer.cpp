@@ -2,6 +2,9 @@
 
 // The picture record's types come from <windows.h>, which must precede the GL headers.
 #include <windows.h>
+#ifdef _WIN32
+#include <mmsystem.h>
+#endif
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -100,10 +103,15 @@ const char kFragmentProgram[] = "!!ARBfp1.0\n"
                                 "MUL result.color, a, lit;\n"
                                 "END\n";
 
+// The program's own clock: on Windows winmm's, which it loads for that.
 long long NowMs() {
+#ifdef _WIN32
+    return static_cast<long long>(timeGetTime());
+#else
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+#endif
 }
 
 template <typename T> bool Resolve(T* out, const char* name) {

@@ -12,7 +12,7 @@ the process's first thread, which under Wine is the program's), since Wine count
 
   scripts/with-xvfb python3 bench/frame/wine_rows.py --linux-exe build-release/bench/frame/\
 lumivane_bench_emulated --windows-dir build-win-i686 [--windows-dir build-win-x86_64] \
---run-dir build-release/run [--runs 15] [--startup-runs 16] [--prefix DIR]
+--run-dir build-release/run [--runs 15] [--startup-runs 16] [--row WxHxLIGHTS] [--prefix DIR]
 """
 
 import argparse
@@ -208,13 +208,14 @@ def wine_process(arch, directory, native, args, environment):
 
 
 def measure_wine(linux_exe, windows_dirs, run_dir, runs, quick=False, prefix=None,
-                 startup_runs=0):
+                 startup_runs=0, rows_wanted=None):
     """Rows of the Windows builds under Wine, each emulated (the port's opengl32.dll beside
     it) against native (the same scene by hand on Wine's own opengl32), one per size and
     light count, with the Linux build's emulated frame beside them; and, with startup_runs,
     the start-up of both under Wine. windows_dirs: MinGW build directories (i686, x86_64),
     each with both harnesses and run/opengl32.dll. prefix: a Wine prefix to use (made if
-    missing); a scratch one otherwise. Needs DISPLAY. (rows, start-up by architecture)."""
+    missing); a scratch one otherwise. rows_wanted: (width, height, lights) of the rows to
+    measure (None: every row). Needs DISPLAY. (rows, start-up by architecture)."""
     if not shutil.which("wine"):
         log("wine is not installed: no Wine rows")
         return [], {}
@@ -265,6 +266,8 @@ def measure_wine(linux_exe, windows_dirs, run_dir, runs, quick=False, prefix=Non
                     env=environment[native])
         for width, height in SIZES:
             for lights in LIGHTS:
+                if rows_wanted is not None and (width, height, lights) not in rows_wanted:
+                    continue
                 rows.append(measure_row(linux_exe, linux_dir, stage_dirs, environment, width,
                                         height, lights, runs, quick, version))
         if startup_runs:
@@ -475,11 +478,19 @@ def main():
     parser.add_argument("--quick", action="store_true",
                         help="a handful of frames and one run of each: proves it runs")
     parser.add_argument("--prefix", help="the Wine prefix (default: a scratch one)")
+    parser.add_argument("--row", action="append", metavar="WxHxLIGHTS",
+                        help="measure only this row (e.g. 640x480x4); may be repeated")
     parser.add_argument("--json", help="the rows and the start-up, as JSON, into this file")
     options = parser.parse_args()
+    wanted = None
+    if options.row:
+        try:
+            wanted = {tuple(int(n) for n in row.split("x")) for row in options.row}
+        except ValueError:
+            parser.error("a row is WIDTHxHEIGHTxLIGHTS, e.g. 640x480x4")
     rows, startup = measure_wine(options.linux_exe, options.windows_dir, options.run_dir,
                                  options.runs, options.quick, options.prefix,
-                                 options.startup_runs)
+                                 options.startup_runs, wanted)
     if options.json:
         with open(options.json, "w") as out:
             json.dump({"wine": rows, "wine_startup": startup}, out, indent=2)
