@@ -12,7 +12,6 @@ import json
 import os
 import platform
 import re
-import select
 import shutil
 import signal
 import statistics
@@ -21,24 +20,17 @@ import sys
 import tempfile
 import time
 
+import turns
 import wine_rows
+from rows import (FRAMES_PER_BURST, LIGHTS, RUN_FILES, RUN_SECONDS, SIZES,
+                  STARTUP_PAUSE_SECONDS, TARGET_LIGHTS, TARGET_SIZE, TARGET_STARTUP_BEHIND_MS,
+                  TARGET_WINE_STARTUP_BEHIND_MS, target_for)
 
-SIZES = [(320, 240), (640, 480), (1280, 960)]
-LIGHTS = [1, 4]
-# Every row's target for emulated / native, and the row with a higher one.
-TARGET_RATIO = 0.99
-TARGET_SIZE = (640, 480)
-TARGET_LIGHTS = 4
-TARGET_RATIO_AT_SIZE = 1.00
 # The native path with the port's programs against its own: every row, and the rows at and
 # above the target size with four lights.
 TARGET_PORT_PROGRAMS = 0.99
 TARGET_PORT_PROGRAMS_LARGE = 1.00
 TARGET_STARTUP_MS = 300.0
-# Start to first frame: at most this much behind the native path.
-TARGET_STARTUP_BEHIND_MS = 10.0
-# Between start-up probes (see measure_startup).
-STARTUP_PAUSE_SECONDS = 0.3
 # Where system calls are counted.
 SYSCALL_ROWS = [(320, 240, 1), (640, 480, 4)]
 COUNTER = "liblumivane_x_request_counter.so"
@@ -46,8 +38,6 @@ COUNTER = "liblumivane_x_request_counter.so"
 TARGET_SYNC_NS = 1000.0
 SYNC_BENCHMARK = re.compile(r"PrepareDrawUnchanged")
 HARNESSES = ("lumivane_bench_emulated", "lumivane_bench_native")
-# What the program reads from its run directory.
-RUN_FILES = ("atten2d.tga", "atten1d.tga", "normal map.bmp", "light.tga", "vertex program.txt")
 failures = []
 
 
@@ -136,73 +126,10 @@ def run_harness(exe, args, run_dir, timeout=600, counted=False):
     return harness_figures(command, done.returncode, done.stdout, done.stderr)
 
 
-def run_in_turns(processes, bursts, width, timeout=300):
-    """Harness processes alive at once that take turns: each draws a burst of its timed
-    frames while the others wait, so that all of them see the machine as it is over the same
-    second, burst by burst. The order rotates by one each round (A B C, B C A, C A B): each
-    process goes first, second and last equally often, and none draws two bursts in a row
-    (with two processes, each does so equally often), which would find the caches warm. Their windows sit
-    side by side (width apart), so that none covers another. processes: name -> (command,
-    environment); the figures of each by name (None where one failed)."""
-    children = {}
-    for slot, (name, (command, environment)) in enumerate(processes.items()):
-        to_child, from_parent = os.pipe()
-        to_parent, from_child = os.pipe()
-        full = command + ["--turns=%d,%d" % (to_child, from_child), "--bursts=%d" % bursts,
-                          "--window-x=%d" % (slot * width)]
-        out = tempfile.TemporaryFile("w+")
-        err = tempfile.TemporaryFile("w+")
-        child = subprocess.Popen(full, stdout=out, stderr=err, env=environment,
-                                 pass_fds=(to_child, from_child))
-        os.close(to_child)
-        os.close(from_child)
-        children[name] = (full, child, from_parent, to_parent, out, err)
-    names = list(children)
-    broken = None
-    for turn in range(bursts + 1):  # the first round is the warm-up
-        shift = turn % len(names)
-        for name in names[shift:] + names[:shift]:
-            _, _, give, take, _, _ = children[name]
-            try:
-                os.write(give, b"g")
-                ready, _, _ = select.select([take], [], [], timeout)
-                done = ready and os.read(take, 1) == b"d"
-            except OSError:
-                done = False
-            if not done:
-                broken = name
-                break
-        if broken:
-            break
-    result = {}
-    for name, (full, child, give, take, out, err) in children.items():
-        os.close(give)  # a waiting harness reads the end and stops
-        try:
-            child.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            child.kill()
-            child.wait()
-        os.close(take)
-        out.seek(0)
-        err.seek(0)
-        stderr = err.read()
-        if broken:  # every figure of this run is suspect
-            stderr = "%s stopped taking turns\n%s" % (broken, stderr)
-        result[name] = harness_figures(full, -1 if broken else child.returncode, out.read(),
-                                       stderr)
-        out.close()
-        err.close()
-    return result
-
-
 def median(values):
     values = [v for v in values if v is not None]
     return statistics.median(values) if values else None
 
-
-# How long each timed run lasts: long enough that a burst of the machine's other work is a
-# small part of it.
-RUN_SECONDS = 1.5
 
 
 def frames_for(exes, run_dir, args, quick):
@@ -218,9 +145,6 @@ def figure(result, key):
     return result.get(key) if result else None
 
 
-# Timed frames per turn when the paths of a row take turns (run_in_turns).
-FRAMES_PER_BURST = 4
-
 
 def run_order(run, programs):
     """The paths of one run in the order they start (and their windows' places). Every other
@@ -233,7 +157,7 @@ def run_order(run, programs):
 
 def measure_frames(exes, run_dir, runs, quick, programs=None, tune_heap=False):
     """Each row: emulated, native and (with programs) native with the port's programs, the
-    three taking turns within each run (run_in_turns), so that they see the same load."""
+    three taking turns within each run (turns.run_in_turns), so that they see the same load."""
     rows = []
     for width, height in SIZES:
         for lights in LIGHTS:
@@ -262,12 +186,15 @@ def measure_frames(exes, run_dir, runs, quick, programs=None, tune_heap=False):
                 processes = {}
                 for path in run_order(run, programs):
                     if path == "ported":
-                        processes[path] = harness_command(exes["native"], args + [
+                        command = harness_command(exes["native"], args + [
                             "--vertex-program=" + programs[0],
                             "--fragment-program=" + programs[1]], run_dir, False)
                     elif exes[path]:
-                        processes[path] = harness_command(exes[path], args, run_dir, True)
-                result = run_in_turns(processes, bursts, width)
+                        command = harness_command(exes[path], args, run_dir, True)
+                    else:
+                        continue
+                    processes[path] = turns.Process(*command, window_step=width)
+                result = turns.run_in_turns(processes, bursts, harness_figures)
                 emulated, native = result.get("emulated"), result.get("native")
                 other = result.get("ported")
                 if other and native:
@@ -769,8 +696,7 @@ def print_table(results, out):
     for row in results["frames"]:
         ratios = row["ratios"]
         spread = "%.3f to %.3f" % (min(ratios), max(ratios)) if ratios else "n/a"
-        at_size = (row["width"], row["height"]) == TARGET_SIZE and row["lights"] == TARGET_LIGHTS
-        goal = TARGET_RATIO_AT_SIZE if at_size else TARGET_RATIO
+        goal = target_for(row["width"], row["height"], row["lights"])
         target = mark(None if row["ratio_median"] is None else row["ratio_median"] >= goal)
         large = row["lights"] == TARGET_LIGHTS and row["width"] >= TARGET_SIZE[0]
         port_goal = TARGET_PORT_PROGRAMS_LARGE if large else TARGET_PORT_PROGRAMS
@@ -796,6 +722,7 @@ def print_table(results, out):
 
     if "wine" in results:
         wine_rows.print_wine_rows(results["wine"], out)
+        wine_rows.print_wine_startup(results.get("wine_startup") or {}, out)
 
     for row in results.get("syscalls", []):
         paths = row["paths"]
@@ -915,8 +842,8 @@ def main():
     parser.add_argument("--quick", action="store_true",
                         help="a handful of frames and one run of each: proves it runs")
     parser.add_argument("--windows-dir", action="append", default=[],
-                        help="a MinGW build whose harness is timed under Wine against the "
-                             "Linux one (informative); may be repeated")
+                        help="a MinGW build whose harnesses are timed under Wine, emulated "
+                             "against native; may be repeated")
     parser.add_argument("--no-callgrind", action="store_true",
                         help="skip counting instructions per frame under callgrind")
     options = parser.parse_args()
@@ -966,9 +893,10 @@ def main():
     results["frames"] = measure_frames(exes, run_dir, runs, options.quick, programs)
     results["machine"]["load"] = "%.1f to %.1f" % (load_before, os.getloadavg()[0])
     if options.windows_dir and exes["emulated"]:
-        log("== the Windows build under Wine (informative)")
-        results["wine"] = wine_rows.measure_wine(exes["emulated"], options.windows_dir,
-                                                 source_dir, min(runs, 5), options.quick)
+        log("== the Windows builds under Wine, emulated against native")
+        results["wine"], results["wine_startup"] = wine_rows.measure_wine(
+            exes["emulated"], options.windows_dir, source_dir, max(runs, wine_rows.MIN_RUNS),
+            options.quick, startup_runs=runs)
         failures.extend(wine_rows.failures)
     log("== system calls per frame (strace)")
     results["syscalls"] = measure_syscalls(exes, run_dir, options.quick)

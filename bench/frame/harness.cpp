@@ -1,10 +1,15 @@
 #include "bench/frame/harness.h"
 
 #ifdef _WIN32
-// The emulated frame built for Windows, run under Wine with the port's opengl32.dll: it times
-// the frames alone (no start-up probe, allocation count, heap tuning, program dump, context
-// switches or X figures, which need the Linux process and its X connection).
+// Built for Windows, run under Wine: the emulated frame with the port's opengl32.dll, the
+// native one on the system's. Turns are taken over a TCP connection to the bench (Wine gives
+// a Windows program no other descriptor); no allocation count, heap tuning, program dump,
+// context switches or X figures, which need the Linux process and its X connection.
+#include <winsock2.h>
+// After winsock2.h, which must come first.
 #include <windows.h>
+
+#include <string>
 
 #include <GL/gl.h>
 #else
@@ -176,7 +181,8 @@ void Usage(const char* name) {
 #ifdef _WIN32
     std::fprintf(stderr,
                  "usage: %s [--size=WxH] [--lights=1..4] [--warmup=N] [--frames=N]\n"
-                 "          [--run-dir=DIR] [--screenshot=FILE.ppm]\n",
+                 "          [--run-dir=DIR] [--screenshot=FILE.ppm] [--startup]\n"
+                 "          [--turn-port=PORT --bursts=N] [--window-x=X]\n",
                  name);
 #else
     std::fprintf(
@@ -212,7 +218,21 @@ bool Parse(int argc, char** argv, Options* options) {
             options->runDir = value;
         } else if (Starts(arg, "--screenshot=", &value)) {
             options->screenshot = value;
-#ifndef _WIN32
+        } else if (std::strcmp(arg, "--startup") == 0) {
+            options->startup = true;
+        } else if (Starts(arg, "--launch-ns=", &value)) {
+            options->launchNs = std::atoll(value);
+        } else if (Starts(arg, "--bursts=", &value)) {
+            if (!ParseInt(value, 1, 100000, &options->bursts))
+                return false;
+        } else if (Starts(arg, "--window-x=", &value)) {
+            if (!ParseInt(value, 0, 16384, &options->windowX))
+                return false;
+#ifdef _WIN32
+        } else if (Starts(arg, "--turn-port=", &value)) {
+            if (!ParseInt(value, 1, 65535, &options->turnPort))
+                return false;
+#else
         } else if (Starts(arg, "--dump-programs=", &value)) {
             options->dumpPrograms = value;
         } else if (Starts(arg, "--vertex-program=", &value)) {
@@ -223,8 +243,6 @@ bool Parse(int argc, char** argv, Options* options) {
             options->tuneHeap = true;
         } else if (std::strcmp(arg, "--count-allocs") == 0) {
             options->countAllocations = true;
-        } else if (std::strcmp(arg, "--startup") == 0) {
-            options->startup = true;
         } else if (Starts(arg, "--xserver-pid=", &value)) {
             if (!ParseInt(value, 1, 1 << 30, &options->xserverPid))
                 return false;
@@ -232,14 +250,6 @@ bool Parse(int argc, char** argv, Options* options) {
             if (std::sscanf(value, "%d,%d", &options->turnIn, &options->turnOut) != 2 ||
                 options->turnIn < 0 || options->turnOut < 0)
                 return false;
-        } else if (Starts(arg, "--bursts=", &value)) {
-            if (!ParseInt(value, 1, 100000, &options->bursts))
-                return false;
-        } else if (Starts(arg, "--window-x=", &value)) {
-            if (!ParseInt(value, 0, 16384, &options->windowX))
-                return false;
-        } else if (Starts(arg, "--launch-ns=", &value)) {
-            options->launchNs = std::atoll(value);
 #endif
         } else {
             return false;
@@ -254,7 +264,50 @@ void PrintCommon(const FramePath& path, const Options& options) {
                 options.tuneHeap ? "true" : "false");
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// A fresh copy of this executable, launched now, timed to its first presented frame; it
+// writes its figures on the standard handles it is given, which are ours.
+int LaunchStartupProbe(int argc, char** argv) {
+    char self[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+    if (length == 0 || length >= sizeof self)
+        return 1;
+    const auto quoted = [](const char* arg) {
+        return std::strchr(arg, ' ') != nullptr ? "\"" + std::string(arg) + "\"" : std::string(arg);
+    };
+    std::string line = quoted(self);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--startup") != 0)
+            line += " " + quoted(argv[i]);
+    }
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+            SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
+    std::fflush(stdout);
+    char launch[64];
+    std::snprintf(launch, sizeof launch, " --launch-ns=%lld", NowNs());
+    line += launch;
+    PROCESS_INFORMATION child = {};
+    if (!CreateProcessA(self, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &child)) {
+        std::fprintf(stderr, "cannot start %s (error %lu)\n", self, GetLastError());
+        return 1;
+    }
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return static_cast<int>(code);
+}
+#else
 // A fresh copy of this executable, launched now, timed to its first presented frame.
 int LaunchStartupProbe(int argc, char** argv) {
     std::vector<char*> args;
@@ -359,13 +412,75 @@ bool DumpPrograms(const char* directory) {
 #endif
 
 #ifdef _WIN32
-// Under Wine the harness runs alone: no turns.
-bool WaitTurn(const Options&) {
+// The bench's end of the turns: one byte each way per turn, as through the pipes on Linux.
+SOCKET turnSocket = INVALID_SOCKET;
+
+bool ConnectTurns(const Options& options) {
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return false;
+    turnSocket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (turnSocket == INVALID_SOCKET)
+        return false;
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(options.turnPort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(turnSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return false;
+    // A token must not wait for the one before it to be acknowledged.
+    BOOL noDelay = TRUE;
+    setsockopt(turnSocket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+               sizeof noDelay);
     return true;
 }
 
-bool GiveTurn(const Options&) {
-    return true;
+bool WaitTurn(const Options& options) {
+    if (options.turnPort < 0)
+        return true;
+    if (turnSocket == INVALID_SOCKET && !ConnectTurns(options))
+        return false;
+    char token = 0;
+    return recv(turnSocket, &token, 1, 0) == 1;
+}
+
+bool GiveTurn(const Options& options) {
+    if (options.turnPort < 0)
+        return true;
+    const char token = 'd';
+    return send(turnSocket, &token, 1, 0) == 1;
+}
+
+BOOL CALLBACK MoveIfOurs(HWND window, LPARAM x) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) && GetParent(window) == nullptr)
+        SetWindowPos(window, nullptr, static_cast<int>(x), 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+}
+
+// Moves this process's top-level windows to (x, 0).
+void MoveWindow(int x) {
+    EnumWindows(MoveIfOurs, static_cast<LPARAM>(x));
+}
+
+// Which opengl32.dll this executable's GL calls go to: the port's beside it, or the system's
+// (both are loaded under that name when the port's runs).
+std::string GlLibrary() {
+    char file[MAX_PATH] = "?";
+    HMODULE module = nullptr;
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(&glClear), &module))
+        GetModuleFileNameA(module, file, sizeof file);
+    std::string escaped;
+    for (const char* c = file; *c != '\0'; ++c) {
+        if (*c == '\\' || *c == '"')
+            escaped += '\\';
+        escaped += *c;
+    }
+    return escaped;
 }
 #else
 // Waits for this process's turn (always true when it takes no turns); false when the one
@@ -509,9 +624,9 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
         Usage(argv[0]);
         return 2;
     }
-#ifndef _WIN32
     if (options.startup)
         return LaunchStartupProbe(argc, argv);
+#ifndef _WIN32
     if (options.tuneHeap) {
         // Keep freed memory at the top of the heap instead of handing it back each frame.
         mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
@@ -542,10 +657,8 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
         return Finish(path, running ? 0 : 1);
     }
 
-#ifndef _WIN32
     if (options.windowX >= 0)
         MoveWindow(options.windowX);
-#endif
     // The first frame records the overlay list and compiles the host's shaders: never counted.
     if (!WaitTurn(options))
         return Finish(path, 1);
@@ -620,6 +733,9 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
                     static_cast<double>(requests) / options.frames,
                     static_cast<double>(trips) / options.frames);
     std::printf(",\"process_cpu_ms_per_frame\":%.4f", processMs / options.frames);
+#ifdef _WIN32
+    std::printf(",\"gl_library\":\"%s\"", GlLibrary().c_str());
+#endif
     if (kLinuxOnlyFigures)
         std::printf(",\"thread_waits_per_frame\":%.3f,\"thread_preemptions_per_frame\":%.3f",
                     static_cast<double>(waits - startWaits) / options.frames,

@@ -20,8 +20,9 @@ struct Options {
     // before the warm-up) a byte is read from turnIn; after it, one is written to turnOut.
     int turnIn = -1;
     int turnOut = -1;
-    int bursts = 1;   // the timed frames in this many bursts
-    int windowX = -1; // the window's top-level moved here, so that turns' windows do not overlap
+    int turnPort = -1; // on Windows, the same over a TCP connection to this local port
+    int bursts = 1;    // the timed frames in this many bursts
+    int windowX = -1;  // the window's top-level moved here, so that turns' windows do not overlap
     const char* runDir = nullptr;     // where the pictures and the vertex program are
     const char* screenshot = nullptr; // a PPM of the last frame, to compare the two paths
     // Every ARB program the host holds after the frames, written into this directory

@@ -2,14 +2,17 @@
 
 // The picture record's types come from <windows.h>, which must precede the GL headers.
 #include <windows.h>
+#ifdef _WIN32
+#include <mmsystem.h>
+#endif
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "bench/frame/native_window.h"
 #include "demo/light_table.h"
@@ -100,10 +103,15 @@ const char kFragmentProgram[] = "!!ARBfp1.0\n"
                                 "MUL result.color, a, lit;\n"
                                 "END\n";
 
+// The program's own clock: on Windows winmm's, which it loads for that.
 long long NowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000LL + now.tv_nsec / 1000000;
+#ifdef _WIN32
+    return static_cast<long long>(timeGetTime());
+#else
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+#endif
 }
 
 template <typename T> bool Resolve(T* out, const char* name) {

@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""The program's frame built for Windows, run under Wine with the port's opengl32.dll beside
-it, against the Linux build of the same frame (informative rows of the frame bench).
+"""The frame bench's rows for Windows: both harnesses built with MinGW, run under Wine side by
+side, the program's frame with the port's opengl32.dll beside it (emulated) against the same
+scene drawn by hand on Wine's own opengl32 (native), with the Linux build's emulated frame
+beside them.
 
-Each row alternates one Linux run with one Wine run of every Windows build given, so that
-they see the same load; the figures are medians over the runs, the ratio taken per pair.
+Each run of a row starts every harness at once, and they take turns, a few frames each, the
+order rotating (turns.py), as the Linux rows do; the figures are medians over the runs, the
+ratios taken per run. The frame thread's CPU time is read from outside (Linux's schedstat of
+the process's first thread, which under Wine is the program's), since Wine counts it in
+10 ms ticks.
 
   scripts/with-xvfb python3 bench/frame/wine_rows.py --linux-exe build-release/bench/frame/\
-lumivane_bench_emulated --windows-dir build-win32 [--windows-dir build-win64] \
---run-dir build-release/run [--runs 5] [--prefix DIR]
+lumivane_bench_emulated --windows-dir build-win-i686 [--windows-dir build-win-x86_64] \
+--run-dir build-release/run [--runs 15] [--startup-runs 16] [--row WxHxLIGHTS] [--prefix DIR]
 """
 
 import argparse
@@ -18,21 +23,29 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
-# The frame bench's rows and run files (bench_report.py).
-SIZES = [(320, 240), (640, 480), (1280, 960)]
-LIGHTS = [1, 4]
-RUN_FILES = ("atten2d.tga", "atten1d.tga", "normal map.bmp", "light.tga", "vertex program.txt")
+import turns
+from rows import (FRAMES_PER_BURST, LIGHTS, RUN_FILES, RUN_SECONDS, SIZES,
+                  STARTUP_PAUSE_SECONDS, TARGET_LIGHTS, TARGET_SIZE,
+                  TARGET_WINE_STARTUP_BEHIND_MS, target_for)
+
 EXE = "lumivane_bench_emulated.exe"
-# Where the MinGW build puts the harness and the DLL.
+NATIVE_EXE = "lumivane_bench_native.exe"
+# Where the MinGW build puts the harnesses and the DLL.
 EXE_IN_BUILD = os.path.join("bench", "frame", EXE)
+NATIVE_EXE_IN_BUILD = os.path.join("bench", "frame", NATIVE_EXE)
 DLL_IN_BUILD = os.path.join("run", "opengl32.dll")
 # The DLL beside the program before Wine's own; no debugger dialog on a crash. Without the
 # first, Wine's opengl32 is loaded, which lacks the NV extensions, and the harness's start-up
 # fails: a run that succeeds ran on ours.
 RUN_OVERRIDES = "opengl32=n,b;winedbg.exe=d"
+# The native harness on Wine's own, whatever lies beside it.
+NATIVE_OVERRIDES = "opengl32=b;winedbg.exe=d"
 # No Mono or Gecko installer dialogs while the prefix is made.
 BOOT_OVERRIDES = "mscoree,mshtml="
+# Runs per row at least (the 640 x 480, 4-light row gets twice as many).
+MIN_RUNS = 15
 failures = []
 
 
@@ -43,12 +56,6 @@ def log(message):
 def median(values):
     values = [v for v in values if v is not None]
     return statistics.median(values) if values else None
-
-
-def frames_for(width, height, quick):
-    if quick:
-        return 3
-    return 100 if width * height > 640 * 480 else 200
 
 
 def pe_arch(path):
@@ -91,12 +98,12 @@ def stop_wine(prefix):
     run_to_files(["wineserver", "-k"], None, wine_environment(prefix, RUN_OVERRIDES), 60)
 
 
-def stage(build_dir, run_dir, into):
-    """The Windows harness, the port's DLL and the run files in one folder, as the package
-    has them. The harness and the DLL link the MinGW runtime statically, so no other DLL is
-    needed."""
+def stage(build_dir, run_dir, into, files):
+    """A Windows harness (with the port's DLL, for the emulated one) and the run files in one
+    folder, as the package has them. The harnesses and the DLL link the MinGW runtime
+    statically, so no other DLL is needed."""
     os.makedirs(into, exist_ok=True)
-    for source in (os.path.join(build_dir, EXE_IN_BUILD), os.path.join(build_dir, DLL_IN_BUILD)):
+    for source in files:
         shutil.copy(source, into)
     missing = []
     for name in RUN_FILES:
@@ -109,13 +116,18 @@ def stage(build_dir, run_dir, into):
         log("warning: %s missing from %s" % (", ".join(missing), run_dir))
 
 
-def parse(command, done):
-    lines = [line for line in done.stdout.splitlines() if line.startswith("{")]
-    if done.returncode != 0 or not lines:
-        log("failed (%d): %s\n%s" % (done.returncode, " ".join(command), done.stderr[-2000:]))
+def parse_figures(command, returncode, stdout, stderr):
+    """The JSON line of a finished harness, or None with the reason logged."""
+    lines = [line for line in stdout.splitlines() if line.startswith("{")]
+    if returncode != 0 or not lines:
+        log("failed (%d): %s\n%s" % (returncode, " ".join(command), stderr[-2000:]))
         failures.append(command)
         return None
     return json.loads(lines[-1])
+
+
+def parse(command, done):
+    return parse_figures(command, done.returncode, done.stdout, done.stderr)
 
 
 def run_to_files(command, cwd, env, timeout):
@@ -149,25 +161,76 @@ def wine_version():
     return done.stdout.strip() or None if done else None
 
 
-def measure_wine(linux_exe, windows_dirs, run_dir, runs, quick=False, prefix=None):
-    """Rows of Linux emulated fps against the Windows harness under Wine, one per size and
-    light count. windows_dirs: MinGW build directories (i686, x86_64), each with
-    bench/frame/lumivane_bench_emulated.exe and run/opengl32.dll. prefix: a Wine prefix to
-    use (made if missing); a scratch one otherwise. Needs DISPLAY."""
+def linux_frames(linux_exe, linux_dir, args, quick):
+    """Frames for about RUN_SECONDS of the Linux frame at this row, the same for every path;
+    the Windows builds under Wine take longer."""
+    if quick:
+        return 3
+    probe = run([linux_exe, "--run-dir=" + linux_dir] + args + ["--warmup=10", "--frames=60"])
+    fps = probe["fps"] if probe else 200.0
+    return max(100, min(3000, int(round(fps * RUN_SECONDS))))
+
+
+def per_run(results, a, b, key, combine):
+    """combine(a's figure, b's figure) for each run in which both have it."""
+    values = []
+    for result in results:
+        x, y = result.get(a), result.get(b)
+        if x and y and x.get(key) is not None and y.get(key) is not None:
+            values.append(combine(x[key], y[key]))
+    return values
+
+
+def figures_of(results, name, key):
+    return [r[name][key] if r.get(name) and r[name].get(key) is not None else None
+            for r in results]
+
+
+def loader(arch):
+    """Wine's loader for the architecture. For a 64-bit program "wine" starts another process
+    through start.exe; its own loader runs the program in the process it starts, whose first
+    thread is then the program's."""
+    if arch == "x86_64":
+        for candidate in ("/usr/lib/wine/wine64", shutil.which("wine64")):
+            if candidate and os.access(candidate, os.X_OK):
+                return candidate
+    return "wine"
+
+
+def wine_command(arch, native, args):
+    return [loader(arch), NATIVE_EXE if native else EXE] + args
+
+
+def wine_process(arch, directory, native, args, environment):
+    command = wine_command(arch, native, args)
+    return turns.Process(command, environment[native], directory, wine=True,
+                         linux_pid_cpu=True)
+
+
+def measure_wine(linux_exe, windows_dirs, run_dir, runs, quick=False, prefix=None,
+                 startup_runs=0, rows_wanted=None):
+    """Rows of the Windows builds under Wine, each emulated (the port's opengl32.dll beside
+    it) against native (the same scene by hand on Wine's own opengl32), one per size and
+    light count, with the Linux build's emulated frame beside them; and, with startup_runs,
+    the start-up of both under Wine. windows_dirs: MinGW build directories (i686, x86_64),
+    each with both harnesses and run/opengl32.dll. prefix: a Wine prefix to use (made if
+    missing); a scratch one otherwise. rows_wanted: (width, height, lights) of the rows to
+    measure (None: every row). Needs DISPLAY. (rows, start-up by architecture)."""
     if not shutil.which("wine"):
         log("wine is not installed: no Wine rows")
-        return []
+        return [], {}
     builds = []
     for build_dir in windows_dirs:
         exe = os.path.join(build_dir, EXE_IN_BUILD)
         arch = pe_arch(exe)
-        if arch is None or not os.path.exists(os.path.join(build_dir, DLL_IN_BUILD)):
-            log("no Windows harness and opengl32.dll in %s" % build_dir)
+        if (arch is None or not os.path.exists(os.path.join(build_dir, DLL_IN_BUILD)) or
+                not os.path.exists(os.path.join(build_dir, NATIVE_EXE_IN_BUILD))):
+            log("no Windows harnesses and opengl32.dll in %s" % build_dir)
             failures.append([exe])
             continue
         builds.append((arch, os.path.abspath(build_dir)))
     if not builds:
-        return []
+        return [], {}
     scratch = tempfile.TemporaryDirectory(prefix="lumivane-wine-bench-")
     prefix = os.path.abspath(prefix) if prefix else os.path.join(scratch.name, "prefix")
     linux_dir = os.path.join(scratch.name, "linux")
@@ -177,62 +240,151 @@ def measure_wine(linux_exe, windows_dirs, run_dir, runs, quick=False, prefix=Non
         if os.path.exists(os.path.join(run_dir, name)):
             shutil.copy(os.path.join(run_dir, name), linux_dir)
     for arch, build_dir in builds:
-        stage_dirs[arch] = os.path.join(scratch.name, arch)
-        stage(build_dir, run_dir, stage_dirs[arch])
+        # The native harness has a folder of its own: with the port's DLL beside it, Windows
+        # would load that one.
+        stage_dirs[arch] = (os.path.join(scratch.name, arch),
+                            os.path.join(scratch.name, arch + "-native"))
+        stage(build_dir, run_dir, stage_dirs[arch][0],
+              [os.path.join(build_dir, EXE_IN_BUILD), os.path.join(build_dir, DLL_IN_BUILD)])
+        stage(build_dir, run_dir, stage_dirs[arch][1],
+              [os.path.join(build_dir, NATIVE_EXE_IN_BUILD)])
     log("making the Wine prefix %s" % prefix)
     if not prepare_prefix(prefix):
         failures.append(["wineboot", prefix])
         scratch.cleanup()
-        return []
-    environment = wine_environment(prefix, RUN_OVERRIDES)
+        return [], {}
+    environment = {False: wine_environment(prefix, RUN_OVERRIDES),
+                   True: wine_environment(prefix, NATIVE_OVERRIDES)}
     version = wine_version()
     rows = []
+    startup = {}
     try:
         # One untimed run of each: Wine maps its DLLs and the shader cache fills once.
-        for arch in stage_dirs:
-            run(["wine", EXE, "--warmup=1", "--frames=1"], cwd=stage_dirs[arch],
-                env=environment)
+        for arch, (emulated_dir, native_dir) in stage_dirs.items():
+            for native, directory in ((False, emulated_dir), (True, native_dir)):
+                run(wine_command(arch, native, ["--warmup=1", "--frames=1"]), cwd=directory,
+                    env=environment[native])
         for width, height in SIZES:
             for lights in LIGHTS:
-                args = ["--size=%dx%d" % (width, height), "--lights=%d" % lights,
-                        "--warmup=%d" % (1 if quick else 30),
-                        "--frames=%d" % frames_for(width, height, quick)]
-                load = os.getloadavg()[0]
-                linux = []
-                wine = {arch: [] for arch in stage_dirs}
-                for _ in range(1 if quick else runs):
-                    linux.append(run([linux_exe, "--run-dir=" + linux_dir] + args))
-                    for arch, directory in stage_dirs.items():
-                        wine[arch].append(run(["wine", EXE] + args, cwd=directory,
-                                              env=environment))
-                row = {"width": width, "height": height, "lights": lights,
-                       "runs": len(linux), "load": load, "wine_version": version,
-                       "linux_fps": [r and r["fps"] for r in linux],
-                       "linux_fps_median": median(r and r["fps"] for r in linux),
-                       "linux_thread_cpu_ms": median(r and r["thread_cpu_ms_per_frame"]
-                                                     for r in linux),
-                       "wine": {}}
-                for arch, results in wine.items():
-                    ratios = [w["fps"] / l["fps"] for w, l in zip(results, linux) if w and l]
-                    row["wine"][arch] = {
-                        "fps": [r and r["fps"] for r in results],
-                        "fps_median": median(r and r["fps"] for r in results),
-                        "ratios": ratios,
-                        "ratio_median": median(ratios),
-                        "thread_cpu_ms": median(r and r["thread_cpu_ms_per_frame"]
-                                                for r in results),
-                        "renderer": next((r["renderer"] for r in results if r), None),
-                    }
-                log("%4d x %-4d %d light(s): Linux %s fps, %s" % (
-                    width, height, lights, fmt(row["linux_fps_median"], 1), ", ".join(
-                        "Wine %s %s fps (%s)" % (arch, fmt(w["fps_median"], 1),
-                                                 fmt(w["ratio_median"], 3))
-                        for arch, w in row["wine"].items())))
-                rows.append(row)
+                if rows_wanted is not None and (width, height, lights) not in rows_wanted:
+                    continue
+                rows.append(measure_row(linux_exe, linux_dir, stage_dirs, environment, width,
+                                        height, lights, runs, quick, version))
+        if startup_runs:
+            startup = measure_startup(stage_dirs, environment, 1 if quick else startup_runs)
     finally:
         stop_wine(prefix)
         scratch.cleanup()
-    return rows
+    return rows, startup
+
+
+def measure_row(linux_exe, linux_dir, stage_dirs, environment, width, height, lights, runs,
+                quick, version):
+    args = ["--size=%dx%d" % (width, height), "--lights=%d" % lights]
+    frames = linux_frames(linux_exe, linux_dir, args, quick)
+    args += ["--warmup=%d" % (1 if quick else 30), "--frames=%d" % frames]
+    bursts = max(1, frames // FRAMES_PER_BURST)
+    at_target = (width, height) == TARGET_SIZE and lights == TARGET_LIGHTS
+    row_runs = 1 if quick else (2 * runs if at_target else runs)
+    load = os.getloadavg()[0]
+    # Each window a little wider than the client area: Wine draws the frame around it.
+    step = width + 32
+    results = []
+    for index in range(row_runs):
+        order = [("linux", None, None, None)]
+        for arch, (emulated_dir, native_dir) in stage_dirs.items():
+            order += [(arch, arch, False, emulated_dir),
+                      (arch + " native", arch, True, native_dir)]
+        if index % 2:  # every other run the other way round, as the Linux rows
+            order.reverse()
+        processes = {}
+        for name, arch, native, directory in order:
+            if name == "linux":
+                processes[name] = turns.Process([linux_exe, "--run-dir=" + linux_dir] + args,
+                                                window_step=step)
+            else:
+                processes[name] = wine_process(arch, directory, native, args, environment)
+                processes[name].window_step = step
+        results.append(turns.run_in_turns(processes, bursts, parse_figures))
+    row = {"width": width, "height": height, "lights": lights, "runs": row_runs,
+           "frames": frames, "bursts": bursts, "load": load, "load_end": os.getloadavg()[0],
+           "wine_version": version,
+           "linux_fps": figures_of(results, "linux", "fps"),
+           "linux_fps_median": median(figures_of(results, "linux", "fps")),
+           "linux_thread_cpu_ms": median(figures_of(results, "linux",
+                                                    "thread_cpu_ms_per_frame")),
+           "target": target_for(width, height, lights),
+           "wine": {}}
+    for arch in stage_dirs:
+        native = arch + " native"
+        ratios = per_run(results, arch, "linux", "fps", lambda w, l: w / l)
+        against_native = per_run(results, arch, native, "fps", lambda e, n: e / n)
+        cpu = "linux_thread_cpu_ms_per_frame"
+        entry = {
+            "fps": figures_of(results, arch, "fps"),
+            "fps_median": median(figures_of(results, arch, "fps")),
+            "ratios": ratios,
+            "ratio_median": median(ratios),
+            "thread_cpu_ms": median(figures_of(results, arch, "thread_cpu_ms_per_frame")),
+            "renderer": next((r[arch]["renderer"] for r in results if r.get(arch)), None),
+            "native_fps": figures_of(results, native, "fps"),
+            "native_fps_median": median(figures_of(results, native, "fps")),
+            "native_thread_cpu_ms": median(figures_of(results, native,
+                                                      "thread_cpu_ms_per_frame")),
+            "emulated_native_ratios": against_native,
+            "emulated_native_ratio_median": median(against_native),
+            "frame_thread_cpu_ms": median(figures_of(results, arch, cpu)),
+            "native_frame_thread_cpu_ms": median(figures_of(results, native, cpu)),
+            # The port's DLL on the frame thread: both make the same calls of Wine's GL.
+            "dll_cpu_ms": median(per_run(results, arch, native, cpu, lambda e, n: e - n)),
+            "process_cpu_ms": median(figures_of(results, arch, "process_cpu_ms_per_frame")),
+            "native_process_cpu_ms": median(figures_of(results, native,
+                                                       "process_cpu_ms_per_frame")),
+            "gl_library": next((r[arch].get("gl_library") for r in results if r.get(arch)),
+                               None),
+            "native_gl_library": next((r[native].get("gl_library") for r in results
+                                       if r.get(native)), None),
+        }
+        entry["target_met"] = (None if entry["emulated_native_ratio_median"] is None else
+                               entry["emulated_native_ratio_median"] >= row["target"])
+        row["wine"][arch] = entry
+    if "i686" in stage_dirs and "x86_64" in stage_dirs:
+        # What the 32-bit side (Wine's opengl32 and the driver) does more, without the port.
+        cpu = "linux_thread_cpu_ms_per_frame"
+        row["native_i686_extra_cpu_ms"] = median(
+            per_run(results, "i686 native", "x86_64 native", cpu, lambda a, b: a - b))
+    log("%4d x %-4d %d light(s), load %.1f: Linux %s fps; %s" % (
+        width, height, lights, load, fmt(row["linux_fps_median"], 1), "; ".join(
+            "Wine %s %s / native %s fps (%s)" % (
+                arch, fmt(w["fps_median"], 1), fmt(w["native_fps_median"], 1),
+                fmt(w["emulated_native_ratio_median"], 3))
+            for arch, w in row["wine"].items())))
+    return row
+
+
+def measure_startup(stage_dirs, environment, runs):
+    """Start-up probes of both paths under Wine, each timed from the harness's own
+    CreateProcess to its first presented frame, alternated (the order reversed every other
+    run) and 0.3 s apart, as the Linux probes are."""
+    result = {}
+    for arch, (emulated_dir, native_dir) in stage_dirs.items():
+        probes = {"emulated": [], "native": []}
+        for index in range(runs):
+            order = [("emulated", False, emulated_dir), ("native", True, native_dir)]
+            for path, native, directory in order[::-1] if index % 2 else order:
+                time.sleep(STARTUP_PAUSE_SECONDS)
+                probes[path].append(run(wine_command(arch, native, ["--startup"]),
+                                        cwd=directory, env=environment[native]))
+        result[arch] = {}
+        for path, found in probes.items():
+            done = [p for p in found if p]
+            if done:
+                result[arch][path] = {key: median(p[key] for p in done) for key in (
+                    "startup_ms", "to_main_ms", "init_ms", "first_frame_ms")}
+                result[arch][path]["runs"] = [p["startup_ms"] for p in done]
+        log("start-up under Wine, %s: %s" % (arch, ", ".join(
+            "%s %s ms" % (path, fmt(s["startup_ms"], 1)) for path, s in result[arch].items())))
+    return result
 
 
 def fmt(value, digits):
@@ -240,38 +392,75 @@ def fmt(value, digits):
 
 
 def print_wine_rows(rows, out):
-    """A markdown table of measure_wine's rows."""
+    """A markdown table of measure_wine's rows, the targets marked."""
     if not rows:
         out.write("\nNo Wine rows were measured.\n")
         return
     arches = list(rows[0]["wine"])
-    out.write("\nThe Windows build under %s with the port's opengl32.dll against the Linux "
-              "build, emulated frame (informative): alternating runs, medians, the ratio "
-              "per pair; load: the 1-minute load average as the row began. Wine counts a "
-              "thread's CPU time in 10 ms ticks: +-0.05 ms per frame over 200 frames.\n\n"
-              % (rows[0].get("wine_version") or "Wine"))
+    out.write("\nThe Windows builds under %s: emulated (the port's opengl32.dll beside the "
+              "harness) against native (the scene by hand on Wine's own opengl32), with the "
+              "Linux build's emulated frame; all alive at once taking turns of %d frames, "
+              "medians over the runs, ratios per run; load: the 1-minute load average as the "
+              "row began and ended. Frame-thread CPU from Linux's schedstat; the DLL's cost: "
+              "emulated less native per run.\n\n"
+              % (rows[0].get("wine_version") or "Wine", FRAMES_PER_BURST))
     header = "| window | lights | runs | load | Linux fps |"
     rule = "|---|---|---|---|---|"
     for arch in arches:
-        header += " Wine %s fps | Wine %s / Linux | ratio range |" % (arch, arch)
-        rule += "---|---|---|"
-    header += " frame-thread CPU ms, Linux / %s |" % " / ".join("Wine " + a for a in arches)
+        header += (" %s emulated / native fps | %s emulated / native | range |"
+                   " %s frame-thread CPU ms, e / n | %s DLL ms |" % ((arch,) * 4))
+        rule += "---|---|---|---|---|"
+    if len(arches) > 1:
+        header += " native i686 less x86_64, frame-thread CPU ms |"
+        rule += "---|"
+    header += " Wine / Linux, emulated |"
     rule += "---|"
     out.write(header + "\n" + rule + "\n")
     for row in rows:
-        line = "| %d x %d | %d | %d | %.1f | %s |" % (
+        line = "| %d x %d | %d | %d | %.1f to %.1f | %s |" % (
             row["width"], row["height"], row["lights"], row["runs"], row["load"],
-            fmt(row["linux_fps_median"], 1))
+            row.get("load_end", row["load"]), fmt(row["linux_fps_median"], 1))
         for arch in arches:
             w = row["wine"].get(arch, {})
-            ratios = w.get("ratios") or []
+            ratios = w.get("emulated_native_ratios") or []
             spread = "%.3f to %.3f" % (min(ratios), max(ratios)) if ratios else "n/a"
-            line += " %s | %s | %s |" % (fmt(w.get("fps_median"), 1),
-                                          fmt(w.get("ratio_median"), 3), spread)
-        line += " %s |" % " / ".join(
-            [fmt(row["linux_thread_cpu_ms"], 2)] +
-            [fmt(row["wine"].get(arch, {}).get("thread_cpu_ms"), 2) for arch in arches])
+            met = w.get("target_met")
+            mark = "" if met is None else (" (target %.2f met)" if met else
+                                           " (target %.2f missed)") % row["target"]
+            line += " %s / %s | %s%s | %s | %s / %s | %s |" % (
+                fmt(w.get("fps_median"), 1), fmt(w.get("native_fps_median"), 1),
+                fmt(w.get("emulated_native_ratio_median"), 3), mark, spread,
+                fmt(w.get("frame_thread_cpu_ms"), 2), fmt(w.get("native_frame_thread_cpu_ms"), 2),
+                fmt(w.get("dll_cpu_ms"), 3))
+        if len(arches) > 1:
+            line += " %s |" % fmt(row.get("native_i686_extra_cpu_ms"), 2)
+        line += " %s |" % " / ".join("%s %s" % (arch, fmt(row["wine"].get(arch, {}).get(
+            "ratio_median"), 3)) for arch in arches)
         out.write(line + "\n")
+    libraries = {(arch, w.get("gl_library"), w.get("native_gl_library"))
+                 for row in rows for arch, w in row["wine"].items()}
+    out.write("\nThe opengl32.dll each ran on, emulated / native: %s\n" % "; ".join(
+        "%s %s / %s" % entry for entry in sorted(libraries, key=str)))
+
+
+def print_wine_startup(startup, out):
+    """Start-up under Wine, the target marked."""
+    if not startup:
+        return
+    out.write("\n| start to first presented frame under Wine (from CreateProcess) | total ms "
+              "| to main ms | start-up ms | first frame ms |\n|---|---|---|---|---|\n")
+    for arch, paths in startup.items():
+        native_ms = paths.get("native", {}).get("startup_ms")
+        for path, s in paths.items():
+            target = ""
+            if path == "emulated" and native_ms is not None:
+                behind = s["startup_ms"] - native_ms
+                target = " (%+.1f ms, target %.0f ms %s)" % (
+                    behind, TARGET_WINE_STARTUP_BEHIND_MS,
+                    "met" if behind <= TARGET_WINE_STARTUP_BEHIND_MS else "missed")
+            out.write("| %s %s | %s%s | %s | %s | %s |\n" % (
+                arch, path, fmt(s["startup_ms"], 1), target, fmt(s["to_main_ms"], 1),
+                fmt(s["init_ms"], 1), fmt(s["first_frame_ms"], 1)))
 
 
 def main():
@@ -282,18 +471,31 @@ def main():
     parser.add_argument("--windows-dir", action="append", required=True,
                         help="a MinGW build directory (i686 or x86_64); may be repeated")
     parser.add_argument("--run-dir", required=True, help="where the pictures are")
-    parser.add_argument("--runs", type=int, default=5, help="run pairs per row")
+    parser.add_argument("--runs", type=int, default=MIN_RUNS,
+                        help="runs per row (the 640 x 480, 4-light row gets 2 N)")
+    parser.add_argument("--startup-runs", type=int, default=16,
+                        help="start-up probes of each path (0: none)")
     parser.add_argument("--quick", action="store_true",
                         help="a handful of frames and one run of each: proves it runs")
     parser.add_argument("--prefix", help="the Wine prefix (default: a scratch one)")
-    parser.add_argument("--json", help="the rows, as JSON, into this file")
+    parser.add_argument("--row", action="append", metavar="WxHxLIGHTS",
+                        help="measure only this row (e.g. 640x480x4); may be repeated")
+    parser.add_argument("--json", help="the rows and the start-up, as JSON, into this file")
     options = parser.parse_args()
-    rows = measure_wine(options.linux_exe, options.windows_dir, options.run_dir, options.runs,
-                        options.quick, options.prefix)
+    wanted = None
+    if options.row:
+        try:
+            wanted = {tuple(int(n) for n in row.split("x")) for row in options.row}
+        except ValueError:
+            parser.error("a row is WIDTHxHEIGHTxLIGHTS, e.g. 640x480x4")
+    rows, startup = measure_wine(options.linux_exe, options.windows_dir, options.run_dir,
+                                 options.runs, options.quick, options.prefix,
+                                 options.startup_runs, wanted)
     if options.json:
         with open(options.json, "w") as out:
-            json.dump(rows, out, indent=2)
+            json.dump({"wine": rows, "wine_startup": startup}, out, indent=2)
     print_wine_rows(rows, sys.stdout)
+    print_wine_startup(startup, sys.stdout)
     if failures:
         log("%d run(s) failed" % len(failures))
         return 1

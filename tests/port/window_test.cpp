@@ -8,6 +8,8 @@
 #include "port/win32/x11_display.h"
 
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -93,7 +95,21 @@ class PortWindow : public ::testing::Test {
         return kept;
     }
 
+    // The picture of the pointer moved to (x, y): width, height, then its ARGB pixels.
+    std::vector<unsigned long> PointerPictureAt(int x, int y) {
+        input.MoveTo(x, y);
+        std::vector<unsigned long> picture;
+        if (XFixesCursorImage* image = XFixesGetCursorImage(input.XDisplay())) {
+            picture = {image->width, image->height};
+            for (std::size_t i = 0; i < std::size_t(image->width) * image->height; ++i)
+                picture.push_back(image->pixels[i] & 0xFFFFFFFFul); // 32-bit ARGB
+            XFree(image);
+        }
+        return picture;
+    }
+
     static const int originX = 900, originY = 600;
+    int fixesEvent = 0, fixesError = 0;
     TestInput input;
     HWND window = nullptr;
     Window xWindow = 0;
@@ -511,4 +527,51 @@ TEST_F(PortWindow, WindowsNameTheirProcessHostAndClassIcon) {
     EXPECT_EQ(icons[1][0], 16u);
     EXPECT_EQ(icons[1][2 + 16 * 16], 32u);
     EXPECT_NE(icons[1], icons[2]);
+}
+
+TEST_F(PortWindow, WindowsShowTheClassCursorOrWhileHiddenNone) {
+    Display* x = input.XDisplay();
+    ASSERT_TRUE(XFixesQueryExtension(x, &fixesEvent, &fixesError));
+    // The pointer's picture over a window of the test's own with the arrow.
+    XSetWindowAttributes attributes{};
+    attributes.cursor = XCreateFontCursor(x, XC_left_ptr);
+    const Window reference =
+        XCreateWindow(x, DefaultRootWindow(x), originX + 150, originY, 50, 50, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWCursor, &attributes);
+    XMapRaised(x, reference);
+    XSync(x, False);
+    const std::vector<unsigned long> arrow = PointerPictureAt(originX + 175, originY + 25);
+    XDestroyWindow(x, reference);
+    XFreeCursor(x, attributes.cursor);
+    ASSERT_GT(arrow.size(), 3u);
+
+    WNDCLASS windowClass{};
+    windowClass.lpfnWndProc = RecordingProc;
+    windowClass.hInstance = GetModuleHandle(nullptr);
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = "Pointed";
+    ASSERT_NE(RegisterClass(&windowClass), 0);
+    const auto open = [&](const char* caption) {
+        HWND made = CreateWindowEx(0, "Pointed", caption, WS_CAPTION | WS_VISIBLE, originX, originY,
+                                   100, 100, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+        input.Focus(input.FindWindow(caption));
+        return made;
+    };
+    // Hidden while the show count is negative, from the start.
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    HWND hidden = open("Hidden cursor");
+    ASSERT_NE(hidden, nullptr);
+    const std::vector<unsigned long> none = PointerPictureAt(originX + 50, originY + 50);
+    ASSERT_GE(none.size(), 3u);
+    EXPECT_EQ(none[0] * none[1], 1u);
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+    EXPECT_EQ(PointerPictureAt(originX + 50, originY + 50), arrow);
+    EXPECT_TRUE(DestroyWindow(hidden));
+    // The class's arrow, by the time the program reads its messages.
+    HWND pointed = open("Arrow cursor");
+    ASSERT_NE(pointed, nullptr);
+    Drain(0);
+    EXPECT_EQ(PointerPictureAt(originX + 50, originY + 50), arrow);
+    EXPECT_TRUE(DestroyWindow(pointed));
+    EXPECT_TRUE(UnregisterClass("Pointed", GetModuleHandle(nullptr)));
 }
