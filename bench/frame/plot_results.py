@@ -60,16 +60,27 @@ def frame_panel(results):
 def wine_panel(results):
     rows = []
     version = None
+    like_for_like = False
     for row in results.get("wine") or []:
         version = version or row.get("wine_version")
         series = []
         for arch, figures in sorted((row.get("wine") or {}).items()):
-            low, high = spread(figures.get("ratios"))
-            middle = figures.get("ratio_median")
+            # Like for like where the bench ran the native scene under Wine too; older runs
+            # held the Windows build against the Linux one.
+            if figures.get("emulated_native_ratios") is not None:
+                like_for_like = True
+                low, high = spread(figures.get("emulated_native_ratios"))
+                middle = figures.get("emulated_native_ratio_median")
+            else:
+                low, high = spread(figures.get("ratios"))
+                middle = figures.get("ratio_median")
             if middle is not None or low is not None:
                 series.append((arch, middle, low, high))
         rows.append((row_label(row), series))
     version = (version or "Wine").split(" (")[0].replace("wine-", "Wine ")
+    if like_for_like:
+        return ("Frame rate under %s: the Windows build with the port's opengl32.dll / the "
+                "native scene on Wine's own GL" % version, rows)
     return ("Frame rate under %s: the Windows build with the port's opengl32.dll / the Linux "
             "build" % version, rows)
 
