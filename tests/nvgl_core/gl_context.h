@@ -35,6 +35,60 @@ namespace nvgl_test {
 
 constexpr int kSize = 16;
 
+// The first pbuffer configuration with 8-bit RGB and at least `depthBits` of depth, or null.
+inline GLXFBConfig PbufferConfig(Display* display, int depthBits) {
+    const int attributes[] = {GLX_DRAWABLE_TYPE,
+                              GLX_PBUFFER_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              depthBits,
+                              None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+    GLXFBConfig chosen = configs != nullptr && count > 0 ? configs[0] : nullptr;
+    if (configs != nullptr)
+        XFree(configs);
+    return chosen;
+}
+
+// Draws the current context into a frame buffer object of its own, `size` pixels square:
+// RGBA8 whatever the configuration, read back alike on every driver (softpipe reads a
+// single-buffered pbuffer as black) and with no X round trips.
+inline bool UseFramebuffer(int size) {
+    auto proc = [](const char* name) {
+        return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
+    };
+    auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(proc("glGenFramebuffers"));
+    auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(proc("glBindFramebuffer"));
+    auto genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(proc("glGenRenderbuffers"));
+    auto bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(proc("glBindRenderbuffer"));
+    auto renderbufferStorage =
+        reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(proc("glRenderbufferStorage"));
+    auto framebufferRenderbuffer =
+        reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(proc("glFramebufferRenderbuffer"));
+    if (genFramebuffers == nullptr || bindFramebuffer == nullptr || genRenderbuffers == nullptr ||
+        bindRenderbuffer == nullptr || renderbufferStorage == nullptr ||
+        framebufferRenderbuffer == nullptr) {
+        return false;
+    }
+    GLuint framebuffer = 0, colour = 0;
+    genFramebuffers(1, &framebuffer);
+    bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    genRenderbuffers(1, &colour);
+    bindRenderbuffer(GL_RENDERBUFFER, colour);
+    renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
+    framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glViewport(0, 0, size, size);
+    return glGetError() == GL_NO_ERROR;
+}
+
 class GLContext {
   public:
     GLContext() {
@@ -43,30 +97,14 @@ class GLContext {
             why_ = "no X display";
             return;
         }
-        const int attributes[] = {GLX_DRAWABLE_TYPE,
-                                  GLX_PBUFFER_BIT,
-                                  GLX_RENDER_TYPE,
-                                  GLX_RGBA_BIT,
-                                  GLX_RED_SIZE,
-                                  8,
-                                  GLX_GREEN_SIZE,
-                                  8,
-                                  GLX_BLUE_SIZE,
-                                  8,
-                                  GLX_DEPTH_SIZE,
-                                  16,
-                                  None};
-        int count = 0;
-        GLXFBConfig* configs =
-            glXChooseFBConfig(display_, DefaultScreen(display_), attributes, &count);
-        if (configs == nullptr || count == 0) {
+        const GLXFBConfig config = PbufferConfig(display_, 16);
+        if (config == nullptr) {
             why_ = "no frame buffer configuration";
             return;
         }
         const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, kSize, GLX_PBUFFER_HEIGHT, kSize, None};
-        pbuffer_ = glXCreatePbuffer(display_, configs[0], pbufferAttributes);
-        context_ = glXCreateNewContext(display_, configs[0], GLX_RGBA_TYPE, nullptr, True);
-        XFree(configs);
+        pbuffer_ = glXCreatePbuffer(display_, config, pbufferAttributes);
+        context_ = glXCreateNewContext(display_, config, GLX_RGBA_TYPE, nullptr, True);
         if (context_ == nullptr) {
             why_ = "glXCreateNewContext failed";
             return;
@@ -76,31 +114,10 @@ class GLContext {
             why_ = "glXMakeContextCurrent failed";
             return;
         }
-        // Draw into a frame buffer object: RGBA8 whatever the X visual offers, and no X
-        // round trips when reading back.
-        auto proc = [](const char* name) {
-            return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
-        };
-        auto genFramebuffers =
-            reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(proc("glGenFramebuffers"));
-        auto bindFramebuffer =
-            reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(proc("glBindFramebuffer"));
-        auto genRenderbuffers =
-            reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(proc("glGenRenderbuffers"));
-        auto bindRenderbuffer =
-            reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(proc("glBindRenderbuffer"));
-        auto renderbufferStorage =
-            reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(proc("glRenderbufferStorage"));
-        auto framebufferRenderbuffer =
-            reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(proc("glFramebufferRenderbuffer"));
-        GLuint framebuffer = 0, color = 0;
-        genFramebuffers(1, &framebuffer);
-        bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        genRenderbuffers(1, &color);
-        bindRenderbuffer(GL_RENDERBUFFER, color);
-        renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-        framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        glViewport(0, 0, kSize, kSize);
+        if (!UseFramebuffer(kSize)) {
+            ok_ = false;
+            why_ = "no frame buffer object";
+        }
     }
     ~GLContext() {
         if (display_ == nullptr)

@@ -1,15 +1,7 @@
 // Contexts on several threads: each keeps its own state while all draw at once, one thread
 // switches between contexts, and a context destroyed while a thread has it current lives
 // until that thread lets it go.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include "nvgl/nvgl.h"
-
-#include <GL/gl.h>
-#include <GL/glext.h>
-#include <GL/glx.h>
-#include <X11/Xlib.h>
+#include "nvgl_core/gl_context.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -27,7 +19,7 @@ namespace {
 // Several threads share one connection to the server.
 const bool xThreads = XInitThreads() != 0;
 
-constexpr int kSize = 8;
+constexpr int kSide = 8;
 constexpr auto kDeadline = std::chrono::seconds(60);
 
 Display* SharedDisplay() {
@@ -36,26 +28,7 @@ Display* SharedDisplay() {
 }
 
 GLXFBConfig Config() {
-    static const GLXFBConfig config = [] {
-        const int attributes[] = {GLX_DRAWABLE_TYPE,
-                                  GLX_PBUFFER_BIT,
-                                  GLX_RENDER_TYPE,
-                                  GLX_RGBA_BIT,
-                                  GLX_RED_SIZE,
-                                  8,
-                                  GLX_GREEN_SIZE,
-                                  8,
-                                  GLX_BLUE_SIZE,
-                                  8,
-                                  None};
-        int count = 0;
-        GLXFBConfig* configs =
-            glXChooseFBConfig(SharedDisplay(), DefaultScreen(SharedDisplay()), attributes, &count);
-        GLXFBConfig chosen = configs != nullptr && count > 0 ? configs[0] : nullptr;
-        if (configs != nullptr)
-            XFree(configs);
-        return chosen;
-    }();
+    static const GLXFBConfig config = PbufferConfig(SharedDisplay(), 0);
     return config;
 }
 
@@ -63,7 +36,7 @@ GLXFBConfig Config() {
 class Surface {
   public:
     Surface() {
-        const int attributes[] = {GLX_PBUFFER_WIDTH, kSize, GLX_PBUFFER_HEIGHT, kSize, None};
+        const int attributes[] = {GLX_PBUFFER_WIDTH, kSide, GLX_PBUFFER_HEIGHT, kSide, None};
         pbuffer_ = glXCreatePbuffer(SharedDisplay(), Config(), attributes);
         context_ = glXCreateNewContext(SharedDisplay(), Config(), GLX_RGBA_TYPE, nullptr, True);
     }
@@ -94,36 +67,6 @@ class Surface {
     GLXPbuffer pbuffer_ = 0;
     GLXContext context_ = nullptr;
 };
-
-// Draws the current context into a frame buffer object of its own: RGBA8 whatever the
-// configuration, and read back alike on every driver (softpipe reads a pbuffer as black).
-bool UseFramebuffer() {
-    auto proc = [](const char* name) {
-        return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
-    };
-    auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(proc("glGenFramebuffers"));
-    auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(proc("glBindFramebuffer"));
-    auto genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(proc("glGenRenderbuffers"));
-    auto bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(proc("glBindRenderbuffer"));
-    auto renderbufferStorage =
-        reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(proc("glRenderbufferStorage"));
-    auto framebufferRenderbuffer =
-        reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(proc("glFramebufferRenderbuffer"));
-    if (genFramebuffers == nullptr || bindFramebuffer == nullptr || genRenderbuffers == nullptr ||
-        bindRenderbuffer == nullptr || renderbufferStorage == nullptr ||
-        framebufferRenderbuffer == nullptr) {
-        return false;
-    }
-    GLuint framebuffer = 0, colour = 0;
-    genFramebuffers(1, &framebuffer);
-    bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    genRenderbuffers(1, &colour);
-    bindRenderbuffer(GL_RENDERBUFFER, colour);
-    renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-    framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glViewport(0, 0, kSize, kSize);
-    return glGetError() == GL_NO_ERROR;
-}
 
 // The NV entry points a thread uses, fetched with its context current.
 struct Nv {
@@ -169,7 +112,7 @@ void SetUpDrawing(const Nv& nv, const GLfloat colour[4], const GLfloat constant[
     GLint framebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     if (framebuffer == 0)
-        UseFramebuffer();
+        UseFramebuffer(kSide);
     nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 1);
     nv.CombinerInput(GL_COMBINER0_NV, GL_RGB, GL_VARIABLE_A_NV, GL_PRIMARY_COLOR_NV,
                      GL_UNSIGNED_IDENTITY_NV, GL_RGB);
@@ -200,7 +143,7 @@ void DrawAndRead(GLubyte pixel[4]) {
     glVertex2f(1, 1);
     glVertex2f(-1, 1);
     glEnd();
-    glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glReadPixels(kSide / 2, kSide / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
 }
 
 // What a thread found wrong, with the thread's name, or empty.
