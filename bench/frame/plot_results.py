@@ -184,6 +184,19 @@ def svg(results):
                 WIDTH, height, WIDTH, height, "\n".join(out)))
 
 
+def write_svg(results, target, out):
+    """Writes the picture of results to target and says where into out; False (the reason
+    on stderr) where it cannot be written."""
+    try:
+        with open(target, "w") as f:
+            f.write(svg(results))
+    except OSError as error:
+        print("plot_results: %s: %s" % (target, error), file=sys.stderr)
+        return False
+    out.write("Plot: %s\n" % os.path.abspath(target))
+    return True
+
+
 def main(argv):
     if len(argv) not in (2, 3):
         print(__doc__.strip(), file=sys.stderr)
@@ -196,10 +209,7 @@ def main(argv):
     except (OSError, ValueError) as error:
         print("plot_results: %s: %s" % (source, error), file=sys.stderr)
         return 1
-    with open(target, "w") as f:
-        f.write(svg(results))
-    print("Plot: %s" % os.path.abspath(target))
-    return 0
+    return 0 if write_svg(results, target, sys.stdout) else 1
 
 
 if __name__ == "__main__":

@@ -19,16 +19,18 @@ import argparse
 import json
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
+import report
 import turns
-from rows import (FRAMES_PER_BURST, LIGHTS, RUN_FILES, RUN_SECONDS, SIZES,
-                  STARTUP_PAUSE_SECONDS, TARGET_LIGHTS, TARGET_SIZE,
-                  TARGET_WINE_STARTUP_BEHIND_MS, target_for)
+from harnesses import (Measured, copy_run_files, figures_reader, fmt, frames_for,
+                       harness_figures, log, median)
+from rows import (FRAMES_PER_BURST, LIGHTS, SIZES, STARTUP_PAUSE_SECONDS, WINE_FRAMES_MOST,
+                  WINE_MIN_RUNS, at_target, target_for)
+from startup import summarize
 
 EXE = "lumivane_bench_emulated.exe"
 NATIVE_EXE = "lumivane_bench_native.exe"
@@ -44,18 +46,8 @@ RUN_OVERRIDES = "opengl32=n,b;winedbg.exe=d"
 NATIVE_OVERRIDES = "opengl32=b;winedbg.exe=d"
 # No Mono or Gecko installer dialogs while the prefix is made.
 BOOT_OVERRIDES = "mscoree,mshtml="
-# Runs per row at least (the 640 x 480, 4-light row gets twice as many).
-MIN_RUNS = 15
-failures = []
-
-
-def log(message):
-    print(message, file=sys.stderr, flush=True)
-
-
-def median(values):
-    values = [v for v in values if v is not None]
-    return statistics.median(values) if values else None
+# The frame-thread CPU time read from outside (turns.Process's linux_pid_cpu).
+FRAME_THREAD_CPU = "linux_thread_cpu_ms_per_frame"
 
 
 def pe_arch(path):
@@ -98,36 +90,16 @@ def stop_wine(prefix):
     run_to_files(["wineserver", "-k"], None, wine_environment(prefix, RUN_OVERRIDES), 60)
 
 
-def stage(build_dir, run_dir, into, files):
+def stage(run_dir, into, files):
     """A Windows harness (with the port's DLL, for the emulated one) and the run files in one
     folder, as the package has them. The harnesses and the DLL link the MinGW runtime
     statically, so no other DLL is needed."""
     os.makedirs(into, exist_ok=True)
     for source in files:
         shutil.copy(source, into)
-    missing = []
-    for name in RUN_FILES:
-        source = os.path.join(run_dir, name)
-        if os.path.exists(source):
-            shutil.copy(source, into)
-        else:
-            missing.append(name)
+    missing = copy_run_files(run_dir, into)
     if missing:
         log("warning: %s missing from %s" % (", ".join(missing), run_dir))
-
-
-def parse_figures(command, returncode, stdout, stderr):
-    """The JSON line of a finished harness, or None with the reason logged."""
-    lines = [line for line in stdout.splitlines() if line.startswith("{")]
-    if returncode != 0 or not lines:
-        log("failed (%d): %s\n%s" % (returncode, " ".join(command), stderr[-2000:]))
-        failures.append(command)
-        return None
-    return json.loads(lines[-1])
-
-
-def parse(command, done):
-    return parse_figures(command, done.returncode, done.stdout, done.stderr)
 
 
 def run_to_files(command, cwd, env, timeout):
@@ -147,28 +119,18 @@ def run_to_files(command, cwd, env, timeout):
         return subprocess.CompletedProcess(command, done.returncode, out.read(), err.read())
 
 
-def run(command, cwd=None, env=None, timeout=600):
+def run(command, failures, cwd=None, env=None, timeout=600):
     """One harness process; its JSON line, or None with the reason logged."""
     done = run_to_files(command, cwd, env, timeout)
     if done is None:
         failures.append(command)
         return None
-    return parse(command, done)
+    return harness_figures(command, done.returncode, done.stdout, done.stderr, failures)
 
 
 def wine_version():
     done = run_to_files(["wine", "--version"], None, None, 60)
     return done.stdout.strip() or None if done else None
-
-
-def linux_frames(linux_exe, linux_dir, args, quick):
-    """Frames for about RUN_SECONDS of the Linux frame at this row, the same for every path;
-    the Windows builds under Wine take longer."""
-    if quick:
-        return 3
-    probe = run([linux_exe, "--run-dir=" + linux_dir] + args + ["--warmup=10", "--frames=60"])
-    fps = probe["fps"] if probe else 200.0
-    return max(100, min(3000, int(round(fps * RUN_SECONDS))))
 
 
 def per_run(results, a, b, key, combine):
@@ -186,6 +148,11 @@ def figures_of(results, name, key):
             for r in results]
 
 
+def first_of(results, name, key):
+    """The figure of the first run in which `name` ran."""
+    return next((r[name].get(key) for r in results if r.get(name)), None)
+
+
 def loader(arch):
     """Wine's loader for the architecture. For a 64-bit program "wine" starts another process
     through start.exe; its own loader runs the program in the process it starts, whose first
@@ -201,24 +168,15 @@ def wine_command(arch, native, args):
     return [loader(arch), NATIVE_EXE if native else EXE] + args
 
 
-def wine_process(arch, directory, native, args, environment):
+def wine_process(arch, directory, native, args, environment, window_step):
     command = wine_command(arch, native, args)
     return turns.Process(command, environment[native], directory, wine=True,
-                         linux_pid_cpu=True)
+                         window_step=window_step, linux_pid_cpu=True)
 
 
-def measure_wine(linux_exe, windows_dirs, run_dir, runs, quick=False, prefix=None,
-                 startup_runs=0, rows_wanted=None):
-    """Rows of the Windows builds under Wine, each emulated (the port's opengl32.dll beside
-    it) against native (the same scene by hand on Wine's own opengl32), one per size and
-    light count, with the Linux build's emulated frame beside them; and, with startup_runs,
-    the start-up of both under Wine. windows_dirs: MinGW build directories (i686, x86_64),
-    each with both harnesses and run/opengl32.dll. prefix: a Wine prefix to use (made if
-    missing); a scratch one otherwise. rows_wanted: (width, height, lights) of the rows to
-    measure (None: every row). Needs DISPLAY. (rows, start-up by architecture)."""
-    if not shutil.which("wine"):
-        log("wine is not installed: no Wine rows")
-        return [], {}
+def windows_builds(windows_dirs, failures):
+    """(architecture, absolute directory) of each MinGW build that has both harnesses and the
+    DLL."""
     builds = []
     for build_dir in windows_dirs:
         exe = os.path.join(build_dir, EXE_IN_BUILD)
@@ -229,30 +187,46 @@ def measure_wine(linux_exe, windows_dirs, run_dir, runs, quick=False, prefix=Non
             failures.append([exe])
             continue
         builds.append((arch, os.path.abspath(build_dir)))
+    return builds
+
+
+def measure_wine(linux_exe, windows_dirs, run_dir, runs, quick=False, prefix=None,
+                 startup_runs=0, rows_wanted=None):
+    """Rows of the Windows builds under Wine, each emulated (the port's opengl32.dll beside
+    it) against native (the same scene by hand on Wine's own opengl32), one per size and
+    light count, with the Linux build's emulated frame beside them; and, with startup_runs,
+    the start-up of both under Wine. windows_dirs: MinGW build directories (i686, x86_64),
+    each with both harnesses and run/opengl32.dll. prefix: a Wine prefix to use (made if
+    missing); a scratch one otherwise. rows_wanted: (width, height, lights) of the rows to
+    measure (None: every row). Needs DISPLAY. Measured {"wine": rows, "wine_startup":
+    start-up by architecture}."""
+    failures = []
+    nothing = Measured({"wine": [], "wine_startup": {}}, failures)
+    if not shutil.which("wine"):
+        log("wine is not installed: no Wine rows")
+        return nothing
+    builds = windows_builds(windows_dirs, failures)
     if not builds:
-        return [], {}
+        return nothing
     scratch = tempfile.TemporaryDirectory(prefix="lumivane-wine-bench-")
     prefix = os.path.abspath(prefix) if prefix else os.path.join(scratch.name, "prefix")
     linux_dir = os.path.join(scratch.name, "linux")
     stage_dirs = {}
     os.makedirs(linux_dir)
-    for name in RUN_FILES:
-        if os.path.exists(os.path.join(run_dir, name)):
-            shutil.copy(os.path.join(run_dir, name), linux_dir)
+    copy_run_files(run_dir, linux_dir)
     for arch, build_dir in builds:
         # The native harness has a folder of its own: with the port's DLL beside it, Windows
         # would load that one.
         stage_dirs[arch] = (os.path.join(scratch.name, arch),
                             os.path.join(scratch.name, arch + "-native"))
-        stage(build_dir, run_dir, stage_dirs[arch][0],
+        stage(run_dir, stage_dirs[arch][0],
               [os.path.join(build_dir, EXE_IN_BUILD), os.path.join(build_dir, DLL_IN_BUILD)])
-        stage(build_dir, run_dir, stage_dirs[arch][1],
-              [os.path.join(build_dir, NATIVE_EXE_IN_BUILD)])
+        stage(run_dir, stage_dirs[arch][1], [os.path.join(build_dir, NATIVE_EXE_IN_BUILD)])
     log("making the Wine prefix %s" % prefix)
     if not prepare_prefix(prefix):
         failures.append(["wineboot", prefix])
         scratch.cleanup()
-        return [], {}
+        return nothing
     environment = {False: wine_environment(prefix, RUN_OVERRIDES),
                    True: wine_environment(prefix, NATIVE_OVERRIDES)}
     version = wine_version()
@@ -262,30 +236,66 @@ def measure_wine(linux_exe, windows_dirs, run_dir, runs, quick=False, prefix=Non
         # One untimed run of each: Wine maps its DLLs and the shader cache fills once.
         for arch, (emulated_dir, native_dir) in stage_dirs.items():
             for native, directory in ((False, emulated_dir), (True, native_dir)):
-                run(wine_command(arch, native, ["--warmup=1", "--frames=1"]), cwd=directory,
-                    env=environment[native])
+                run(wine_command(arch, native, ["--warmup=1", "--frames=1"]), failures,
+                    cwd=directory, env=environment[native])
         for width, height in SIZES:
             for lights in LIGHTS:
                 if rows_wanted is not None and (width, height, lights) not in rows_wanted:
                     continue
                 rows.append(measure_row(linux_exe, linux_dir, stage_dirs, environment, width,
-                                        height, lights, runs, quick, version))
+                                        height, lights, runs, quick, version, failures))
         if startup_runs:
-            startup = measure_startup(stage_dirs, environment, 1 if quick else startup_runs)
+            startup = measure_startup(stage_dirs, environment, 1 if quick else startup_runs,
+                                      failures)
     finally:
         stop_wine(prefix)
         scratch.cleanup()
-    return rows, startup
+    return Measured({"wine": rows, "wine_startup": startup}, failures)
+
+
+def arch_figures(results, arch, target):
+    """One architecture's figures of a row, from the figures of its runs."""
+    native = arch + " native"
+    ratios = per_run(results, arch, "linux", "fps", lambda w, l: w / l)
+    against_native = per_run(results, arch, native, "fps", lambda e, n: e / n)
+    entry = {
+        "fps": figures_of(results, arch, "fps"),
+        "fps_median": median(figures_of(results, arch, "fps")),
+        "ratios": ratios,
+        "ratio_median": median(ratios),
+        "thread_cpu_ms": median(figures_of(results, arch, "thread_cpu_ms_per_frame")),
+        "renderer": first_of(results, arch, "renderer"),
+        "native_fps": figures_of(results, native, "fps"),
+        "native_fps_median": median(figures_of(results, native, "fps")),
+        "native_thread_cpu_ms": median(figures_of(results, native, "thread_cpu_ms_per_frame")),
+        "emulated_native_ratios": against_native,
+        "emulated_native_ratio_median": median(against_native),
+        "frame_thread_cpu_ms": median(figures_of(results, arch, FRAME_THREAD_CPU)),
+        "native_frame_thread_cpu_ms": median(figures_of(results, native, FRAME_THREAD_CPU)),
+        # The port's DLL on the frame thread: both make the same calls of Wine's GL. A
+        # difference of two timings, so below zero where the DLL costs less than their noise.
+        "dll_cpu_ms": median(per_run(results, arch, native, FRAME_THREAD_CPU,
+                                     lambda e, n: e - n)),
+        "process_cpu_ms": median(figures_of(results, arch, "process_cpu_ms_per_frame")),
+        "native_process_cpu_ms": median(figures_of(results, native,
+                                                   "process_cpu_ms_per_frame")),
+        "gl_library": first_of(results, arch, "gl_library"),
+        "native_gl_library": first_of(results, native, "gl_library"),
+    }
+    entry["target_met"] = (None if entry["emulated_native_ratio_median"] is None else
+                           entry["emulated_native_ratio_median"] >= target)
+    return entry
 
 
 def measure_row(linux_exe, linux_dir, stage_dirs, environment, width, height, lights, runs,
-                quick, version):
+                quick, version, failures):
     args = ["--size=%dx%d" % (width, height), "--lights=%d" % lights]
-    frames = linux_frames(linux_exe, linux_dir, args, quick)
+    # Frames for about RUN_SECONDS of the Linux frame; the Windows builds under Wine take
+    # longer.
+    frames = frames_for(linux_exe, linux_dir, args, quick, WINE_FRAMES_MOST, failures)
     args += ["--warmup=%d" % (1 if quick else 30), "--frames=%d" % frames]
     bursts = max(1, frames // FRAMES_PER_BURST)
-    at_target = (width, height) == TARGET_SIZE and lights == TARGET_LIGHTS
-    row_runs = 1 if quick else (2 * runs if at_target else runs)
+    row_runs = 1 if quick else (2 * runs if at_target(width, height, lights) else runs)
     load = os.getloadavg()[0]
     # Each window a little wider than the client area: Wine draws the frame around it.
     step = width + 32
@@ -303,9 +313,9 @@ def measure_row(linux_exe, linux_dir, stage_dirs, environment, width, height, li
                 processes[name] = turns.Process([linux_exe, "--run-dir=" + linux_dir] + args,
                                                 window_step=step)
             else:
-                processes[name] = wine_process(arch, directory, native, args, environment)
-                processes[name].window_step = step
-        results.append(turns.run_in_turns(processes, bursts, parse_figures))
+                processes[name] = wine_process(arch, directory, native, args, environment,
+                                               step)
+        results.append(turns.run_in_turns(processes, bursts, figures_reader(failures)))
     row = {"width": width, "height": height, "lights": lights, "runs": row_runs,
            "frames": frames, "bursts": bursts, "load": load, "load_end": os.getloadavg()[0],
            "wine_version": version,
@@ -314,45 +324,13 @@ def measure_row(linux_exe, linux_dir, stage_dirs, environment, width, height, li
            "linux_thread_cpu_ms": median(figures_of(results, "linux",
                                                     "thread_cpu_ms_per_frame")),
            "target": target_for(width, height, lights),
-           "wine": {}}
-    for arch in stage_dirs:
-        native = arch + " native"
-        ratios = per_run(results, arch, "linux", "fps", lambda w, l: w / l)
-        against_native = per_run(results, arch, native, "fps", lambda e, n: e / n)
-        cpu = "linux_thread_cpu_ms_per_frame"
-        entry = {
-            "fps": figures_of(results, arch, "fps"),
-            "fps_median": median(figures_of(results, arch, "fps")),
-            "ratios": ratios,
-            "ratio_median": median(ratios),
-            "thread_cpu_ms": median(figures_of(results, arch, "thread_cpu_ms_per_frame")),
-            "renderer": next((r[arch]["renderer"] for r in results if r.get(arch)), None),
-            "native_fps": figures_of(results, native, "fps"),
-            "native_fps_median": median(figures_of(results, native, "fps")),
-            "native_thread_cpu_ms": median(figures_of(results, native,
-                                                      "thread_cpu_ms_per_frame")),
-            "emulated_native_ratios": against_native,
-            "emulated_native_ratio_median": median(against_native),
-            "frame_thread_cpu_ms": median(figures_of(results, arch, cpu)),
-            "native_frame_thread_cpu_ms": median(figures_of(results, native, cpu)),
-            # The port's DLL on the frame thread: both make the same calls of Wine's GL.
-            "dll_cpu_ms": median(per_run(results, arch, native, cpu, lambda e, n: e - n)),
-            "process_cpu_ms": median(figures_of(results, arch, "process_cpu_ms_per_frame")),
-            "native_process_cpu_ms": median(figures_of(results, native,
-                                                       "process_cpu_ms_per_frame")),
-            "gl_library": next((r[arch].get("gl_library") for r in results if r.get(arch)),
-                               None),
-            "native_gl_library": next((r[native].get("gl_library") for r in results
-                                       if r.get(native)), None),
-        }
-        entry["target_met"] = (None if entry["emulated_native_ratio_median"] is None else
-                               entry["emulated_native_ratio_median"] >= row["target"])
-        row["wine"][arch] = entry
+           "wine": {arch: arch_figures(results, arch, target_for(width, height, lights))
+                    for arch in stage_dirs}}
     if "i686" in stage_dirs and "x86_64" in stage_dirs:
         # What the 32-bit side (Wine's opengl32 and the driver) does more, without the port.
-        cpu = "linux_thread_cpu_ms_per_frame"
         row["native_i686_extra_cpu_ms"] = median(
-            per_run(results, "i686 native", "x86_64 native", cpu, lambda a, b: a - b))
+            per_run(results, "i686 native", "x86_64 native", FRAME_THREAD_CPU,
+                    lambda a, b: a - b))
     log("%4d x %-4d %d light(s), load %.1f: Linux %s fps; %s" % (
         width, height, lights, load, fmt(row["linux_fps_median"], 1), "; ".join(
             "Wine %s %s / native %s fps (%s)" % (
@@ -362,7 +340,7 @@ def measure_row(linux_exe, linux_dir, stage_dirs, environment, width, height, li
     return row
 
 
-def measure_startup(stage_dirs, environment, runs):
+def measure_startup(stage_dirs, environment, runs, failures):
     """Start-up probes of both paths under Wine, each timed from the harness's own
     CreateProcess to its first presented frame, alternated (the order reversed every other
     run) and 0.3 s apart, as the Linux probes are."""
@@ -373,94 +351,16 @@ def measure_startup(stage_dirs, environment, runs):
             order = [("emulated", False, emulated_dir), ("native", True, native_dir)]
             for path, native, directory in order[::-1] if index % 2 else order:
                 time.sleep(STARTUP_PAUSE_SECONDS)
-                probes[path].append(run(wine_command(arch, native, ["--startup"]),
+                probes[path].append(run(wine_command(arch, native, ["--startup"]), failures,
                                         cwd=directory, env=environment[native]))
         result[arch] = {}
         for path, found in probes.items():
-            done = [p for p in found if p]
-            if done:
-                result[arch][path] = {key: median(p[key] for p in done) for key in (
-                    "startup_ms", "to_main_ms", "init_ms", "first_frame_ms")}
-                result[arch][path]["runs"] = [p["startup_ms"] for p in done]
+            summary = summarize(found)
+            if summary:
+                result[arch][path] = summary
         log("start-up under Wine, %s: %s" % (arch, ", ".join(
             "%s %s ms" % (path, fmt(s["startup_ms"], 1)) for path, s in result[arch].items())))
     return result
-
-
-def fmt(value, digits):
-    return "n/a" if value is None else "%.*f" % (digits, value)
-
-
-def print_wine_rows(rows, out):
-    """A markdown table of measure_wine's rows, the targets marked."""
-    if not rows:
-        out.write("\nNo Wine rows were measured.\n")
-        return
-    arches = list(rows[0]["wine"])
-    out.write("\nThe Windows builds under %s: emulated (the port's opengl32.dll beside the "
-              "harness) against native (the scene by hand on Wine's own opengl32), with the "
-              "Linux build's emulated frame; all alive at once taking turns of %d frames, "
-              "medians over the runs, ratios per run; load: the 1-minute load average as the "
-              "row began and ended. Frame-thread CPU from Linux's schedstat; the DLL's cost: "
-              "emulated less native per run.\n\n"
-              % (rows[0].get("wine_version") or "Wine", FRAMES_PER_BURST))
-    header = "| window | lights | runs | load | Linux fps |"
-    rule = "|---|---|---|---|---|"
-    for arch in arches:
-        header += (" %s emulated / native fps | %s emulated / native | range |"
-                   " %s frame-thread CPU ms, e / n | %s DLL ms |" % ((arch,) * 4))
-        rule += "---|---|---|---|---|"
-    if len(arches) > 1:
-        header += " native i686 less x86_64, frame-thread CPU ms |"
-        rule += "---|"
-    header += " Wine / Linux, emulated |"
-    rule += "---|"
-    out.write(header + "\n" + rule + "\n")
-    for row in rows:
-        line = "| %d x %d | %d | %d | %.1f to %.1f | %s |" % (
-            row["width"], row["height"], row["lights"], row["runs"], row["load"],
-            row.get("load_end", row["load"]), fmt(row["linux_fps_median"], 1))
-        for arch in arches:
-            w = row["wine"].get(arch, {})
-            ratios = w.get("emulated_native_ratios") or []
-            spread = "%.3f to %.3f" % (min(ratios), max(ratios)) if ratios else "n/a"
-            met = w.get("target_met")
-            mark = "" if met is None else (" (target %.2f met)" if met else
-                                           " (target %.2f missed)") % row["target"]
-            line += " %s / %s | %s%s | %s | %s / %s | %s |" % (
-                fmt(w.get("fps_median"), 1), fmt(w.get("native_fps_median"), 1),
-                fmt(w.get("emulated_native_ratio_median"), 3), mark, spread,
-                fmt(w.get("frame_thread_cpu_ms"), 2), fmt(w.get("native_frame_thread_cpu_ms"), 2),
-                fmt(w.get("dll_cpu_ms"), 3))
-        if len(arches) > 1:
-            line += " %s |" % fmt(row.get("native_i686_extra_cpu_ms"), 2)
-        line += " %s |" % " / ".join("%s %s" % (arch, fmt(row["wine"].get(arch, {}).get(
-            "ratio_median"), 3)) for arch in arches)
-        out.write(line + "\n")
-    libraries = {(arch, w.get("gl_library"), w.get("native_gl_library"))
-                 for row in rows for arch, w in row["wine"].items()}
-    out.write("\nThe opengl32.dll each ran on, emulated / native: %s\n" % "; ".join(
-        "%s %s / %s" % entry for entry in sorted(libraries, key=str)))
-
-
-def print_wine_startup(startup, out):
-    """Start-up under Wine, the target marked."""
-    if not startup:
-        return
-    out.write("\n| start to first presented frame under Wine (from CreateProcess) | total ms "
-              "| to main ms | start-up ms | first frame ms |\n|---|---|---|---|---|\n")
-    for arch, paths in startup.items():
-        native_ms = paths.get("native", {}).get("startup_ms")
-        for path, s in paths.items():
-            target = ""
-            if path == "emulated" and native_ms is not None:
-                behind = s["startup_ms"] - native_ms
-                target = " (%+.1f ms, target %.0f ms %s)" % (
-                    behind, TARGET_WINE_STARTUP_BEHIND_MS,
-                    "met" if behind <= TARGET_WINE_STARTUP_BEHIND_MS else "missed")
-            out.write("| %s %s | %s%s | %s | %s | %s |\n" % (
-                arch, path, fmt(s["startup_ms"], 1), target, fmt(s["to_main_ms"], 1),
-                fmt(s["init_ms"], 1), fmt(s["first_frame_ms"], 1)))
 
 
 def main():
@@ -471,7 +371,7 @@ def main():
     parser.add_argument("--windows-dir", action="append", required=True,
                         help="a MinGW build directory (i686 or x86_64); may be repeated")
     parser.add_argument("--run-dir", required=True, help="where the pictures are")
-    parser.add_argument("--runs", type=int, default=MIN_RUNS,
+    parser.add_argument("--runs", type=int, default=WINE_MIN_RUNS,
                         help="runs per row (the 640 x 480, 4-light row gets 2 N)")
     parser.add_argument("--startup-runs", type=int, default=16,
                         help="start-up probes of each path (0: none)")
@@ -488,18 +388,18 @@ def main():
             wanted = {tuple(int(n) for n in row.split("x")) for row in options.row}
         except ValueError:
             parser.error("a row is WIDTHxHEIGHTxLIGHTS, e.g. 640x480x4")
-    rows, startup = measure_wine(options.linux_exe, options.windows_dir, options.run_dir,
-                                 options.runs, options.quick, options.prefix,
-                                 options.startup_runs, wanted)
+    measured = measure_wine(options.linux_exe, options.windows_dir, options.run_dir,
+                            options.runs, options.quick, options.prefix,
+                            options.startup_runs, wanted)
     if options.json:
         with open(options.json, "w") as out:
-            json.dump({"wine": rows, "wine_startup": startup}, out, indent=2)
-    print_wine_rows(rows, sys.stdout)
-    print_wine_startup(startup, sys.stdout)
-    if failures:
-        log("%d run(s) failed" % len(failures))
+            json.dump(measured.data, out, indent=2)
+    report.print_wine_rows(measured.data["wine"], sys.stdout)
+    report.print_wine_startup(measured.data["wine_startup"], sys.stdout)
+    if measured.failures:
+        log("%d run(s) failed" % len(measured.failures))
         return 1
-    return 0 if rows else 1
+    return 0 if measured.data["wine"] else 1
 
 
 if __name__ == "__main__":

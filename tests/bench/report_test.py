@@ -1,0 +1,157 @@
+"""The bench's measurements without a display: how runs become figures, failures carried with
+the figures, strace's bound, and the report's three outputs."""
+
+import io
+import json
+import os
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "bench", "frame"))
+import frames  # noqa: E402
+import harnesses  # noqa: E402
+import report  # noqa: E402
+import syscalls  # noqa: E402
+import wine_rows  # noqa: E402
+
+
+class Tracer(unittest.TestCase):
+    def test_a_run_past_its_bound_is_killed_and_every_later_one_skipped(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            pid_file = os.path.join(scratch, "pid")
+            tracer = syscalls.Tracer(timeout=0.5)
+            # The child the command leaves behind stands for the traced harness.
+            self.assertIsNone(tracer.run(
+                ["sh", "-c", "sleep 600 & echo $! > %s; wait" % pid_file], "the first"))
+            with open(pid_file) as f:
+                child = int(f.read())
+            deadline = time.monotonic() + 30
+            while os.path.exists("/proc/%d" % child) and not self.zombie(child):
+                self.assertLess(time.monotonic(), deadline, "the traced child was not killed")
+                time.sleep(0.05)
+            self.assertIsNone(tracer.run(["true"], "the second"))
+            self.assertEqual(len(tracer.skipped), 2)
+            self.assertIn("the first: did not end within", tracer.skipped[0])
+            self.assertIn("the second: not run", tracer.skipped[1])
+
+        done = syscalls.Tracer(timeout=60).run(["sh", "-c", "echo why >&2; exit 3"], "ends")
+        self.assertEqual(done, (3, "why\n"))
+
+    @staticmethod
+    def zombie(pid):
+        try:
+            with open("/proc/%d/stat" % pid) as stat:
+                return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+        except OSError:
+            return True
+
+
+class Failures(unittest.TestCase):
+    def test_a_failed_run_is_returned_as_a_failure_with_no_figures(self):
+        line = json.dumps({"fps": 100.0})
+        # (returncode, stdout, stderr, figures or None)
+        for returncode, stdout, stderr, expected in (
+                (0, "a line\n" + line + "\n", "", {"fps": 100.0}),
+                (0, line, "allocation site: exe+0x10\n",
+                 {"fps": 100.0, "own_allocation_sites": ["allocation site: exe+0x10"]}),
+                (1, line, "it crashed", None),
+                (0, "no figures", "", None)):
+            failures = []
+            found = harnesses.harness_figures(["exe"], returncode, stdout, stderr, failures)
+            self.assertEqual(found, expected)
+            self.assertEqual(failures, [] if expected else [["exe"]])
+
+    def test_a_harness_that_cannot_start_is_a_failure_not_a_crash(self):
+        missing = "/nonexistent/lumivane_bench_native"
+        failures = []
+        self.assertIsNone(harnesses.run_harness(missing, ["--startup"], "/tmp", failures))
+        self.assertIsNone(wine_rows.run([missing], failures))
+        self.assertEqual([command[0] for command in failures], [missing, missing])
+
+
+def run(emulated, native, ported=None, cpu=None):
+    def path(fps, extra=None):
+        if fps is None:
+            return None
+        figures = {"fps": fps, "thread_cpu_ms_per_frame": 1000.0 / fps,
+                   "median_frame_ms": 1000.0 / fps, "renderer": "llvmpipe", "version": "4.5"}
+        figures.update(extra or {})
+        return figures
+    return {"emulated": path(emulated, {"x_requests_per_frame": cpu}), "native": path(native),
+            "ported": path(ported)}
+
+
+class Rows(unittest.TestCase):
+    def test_a_rows_figures_are_medians_of_ratios_taken_per_run(self):
+        # Emulated starts first in the even runs; the third run's emulated path failed.
+        results = [run(100, 100, 101, cpu=3), run(90, 100, cpu=5), run(None, 100, 99),
+                   run(120, 100, cpu=None)]
+        row = frames.row_figures(640, 480, 4, 300, 75, results)
+        self.assertEqual(row["runs"], 4)
+        self.assertEqual(row["emulated_fps"], [100, 90, None, 120])
+        self.assertEqual([round(r, 6) for r in row["ratios"]], [1.0, 0.9, 1.2])
+        self.assertAlmostEqual(row["ratio_median"], 1.0)
+        self.assertAlmostEqual(row["ratio_median_emulated_first"], 1.0)
+        self.assertAlmostEqual(row["ratio_median_emulated_last"], 1.05)
+        self.assertAlmostEqual(row["median_frame_ratio_median"], 1.0)
+        self.assertEqual([round(r, 6) for r in row["port_program_ratios"]], [1.01, 0.99])
+        self.assertAlmostEqual(row["emulated_fps_median"], 100)
+        self.assertEqual(row["emulated_x_requests_per_frame"], 4)
+        self.assertIsNone(row["native_x_requests_per_frame"])
+        self.assertEqual((row["renderer"], row["version"]), ("llvmpipe", "4.5"))
+
+    def test_a_row_with_no_run_has_no_figures(self):
+        row = frames.row_figures(320, 240, 1, 3, 1, [run(None, None)])
+        self.assertEqual(row["ratios"], [])
+        for key in ("ratio_median", "emulated_fps_median", "port_program_ratio_median",
+                    "renderer"):
+            self.assertIsNone(row[key])
+
+
+RESULTS = {
+    "machine": {"cpu": "a CPU", "cores": 2}, "runs": 1, "date": "2027-01-04 17:00",
+    "frames": [{"width": 320, "height": 240, "lights": 1, "runs": 1, "frames": 3,
+                "ratios": [1.0], "ratio_median": 1.0, "emulated_fps_median": 400.0,
+                "native_fps_median": 400.0, "median_frame_ratio_median": 1.0,
+                "port_program_ratios": [1.0], "port_program_ratio_median": 1.0,
+                "emulated_thread_cpu_ms": 1.0, "native_thread_cpu_ms": 1.0}],
+    "syscalls": [{"width": 320, "height": 240, "lights": 1,
+                  "paths": {"emulated": {"poll": 4.0}, "native": {"poll": 4.0}}}],
+    "host_calls": {}, "startup": {"emulated": {"startup_ms": 100.0, "to_main_ms": 5.0,
+                                               "init_ms": 60.0, "first_frame_ms": 35.0}},
+    "allocations": {"emulated": {"allocs_ours_per_frame": 0.0, "allocs_ours": 0,
+                                 "allocs_host_per_frame": 200.0}},
+    "heap": {}, "micro": [], "skipped": ["brk count of exe: did not end within 60 s, killed"]}
+
+
+class Report(unittest.TestCase):
+    def test_the_report_writes_the_figures_the_table_and_the_picture(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            json_path = os.path.join(scratch, "bench", "results.json")
+            out = io.StringIO()
+            for svg_path, written in ((os.path.join(scratch, "results.svg"), True),
+                                      (os.path.join(scratch, "missing", "results.svg"), False)):
+                self.assertEqual(report.write_report(RESULTS, json_path, svg_path, out),
+                                 written)
+                with open(json_path) as f:
+                    self.assertEqual(json.load(f), RESULTS)
+            table = out.getvalue()
+            for line in ("| 320 x 240 | 1 | 1 | 400.0 | 400.0 | 1.000 (target met) |",
+                         "System calls per frame, every thread (strace -f -c), 320 x 240, "
+                         "1 light(s): poll 4.00 / 4.00 (emulated / native; without futex: "
+                         "4.00 / 4.00)",
+                         "| emulated | 100.0 (target met) | 5.0 | 60.0 | 35.0 |",
+                         "| emulated | 0.00 (target met) | 200.0 |",
+                         "No micro-benchmarks were found under the build's bench/.",
+                         "Skipped: brk count of exe: did not end within 60 s, killed",
+                         "Plot: " + os.path.join(scratch, "results.svg")):
+                self.assertIn(line, table)
+            self.assertEqual(table.count("Plot: "), 1)
+            with open(os.path.join(scratch, "results.svg")) as f:
+                self.assertIn("320 x 240, 1 light, 1 run", f.read())
+
+
+if __name__ == "__main__":
+    unittest.main()
