@@ -1,5 +1,10 @@
 """System calls per frame under strace -f -c, from outside the process: two runs that differ
-only in their number of frames, the difference over the frames between them."""
+only in their number of frames, the difference over the frames between them.
+
+A whole run's count of a call moves by a few from one run to the next for the same frames
+(start-up and exit: recvfrom 4 to 11 over identical one-frame runs), so with few frames
+between the two runs a call made in no frame can come out below zero; a count is never
+negative, and such a figure is zero."""
 
 import dataclasses
 import os
@@ -73,7 +78,7 @@ class Tracer:
 
 def per_frame(short, long, frames):
     """Calls per frame by name, from the counts of a run and of one `frames` longer."""
-    return {name: (long.get(name, 0) - short.get(name, 0)) / frames
+    return {name: max(0.0, (long.get(name, 0) - short.get(name, 0)) / frames)
             for name in set(short) | set(long)}
 
 
@@ -114,6 +119,6 @@ def measure_syscalls(bench, tracer, quick):
                 continue
             row["paths"][path] = {name: value
                                   for name, value in per_frame(short, long, frames).items()
-                                  if abs(value) >= 0.005}
+                                  if value >= 0.005}
         rows.append(row)
     return Measured(rows)

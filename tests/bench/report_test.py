@@ -17,6 +17,21 @@ import syscalls  # noqa: E402
 import wine_rows  # noqa: E402
 
 
+class PerFrame(unittest.TestCase):
+    def test_counts_per_frame_are_never_negative(self):
+        # (the short run, the long run, frames between them, calls per frame)
+        for short, long, frames_between, expected in (
+                # A whole run's count moves by a few from run to run: one fewer in the longer
+                # run is no call per frame, not -0.33.
+                ({"recvfrom": 5, "munmap": 38}, {"recvfrom": 4, "munmap": 35}, 3,
+                 {"recvfrom": 0.0, "munmap": 0.0}),
+                ({"futex": 484, "brk": 76}, {"futex": 24359, "brk": 77}, 200,
+                 {"futex": 119.375, "brk": 0.005}),
+                # A call seen in one run only.
+                ({"close": 2}, {"poll": 8}, 2, {"close": 0.0, "poll": 4.0})):
+            self.assertEqual(syscalls.per_frame(short, long, frames_between), expected)
+
+
 class Tracer(unittest.TestCase):
     def test_a_run_past_its_bound_is_killed_and_every_later_one_skipped(self):
         with tempfile.TemporaryDirectory() as scratch:
