@@ -10,6 +10,7 @@ import tempfile
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(ROOT, "port", "opengl32"))
 import exports  # noqa: E402
 
@@ -115,7 +116,7 @@ class Generate(unittest.TestCase):
         for arch, symbols, decorated in (("i686", I686, True), ("x86_64", X86_64, False)):
             assembler, definition, listing, own, forwarded = self.generate(arch, symbols)
             self.assertEqual((own, forwarded), (5, 4), arch)
-            # In the order of the linker's names; glHidden is the port's under another name.
+            # In the order of the linker's names; glHidden's row is `local`: the system's.
             self.assertEqual(listing.split("\n"), [
                 "forwarded GlmfEndPlayback", "forwarded glAccum", "own glCallback",
                 "own glEnable", "own glGetString", "forwarded glHidden", "own wglGetProcAddress",
