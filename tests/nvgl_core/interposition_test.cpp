@@ -31,7 +31,7 @@ TEST_F(InterpositionGL, HostEntryPointsAreNotThePortsOwn) {
         NVGL_INTERPOSED_CALLS(NVGL_ROW)
 #undef NVGL_ROW
 #define NVGL_ROW(need, type, name)                                                                 \
-    {"gl" #name, reinterpret_cast<void*>(a.name), false, std::strcmp(#need, "required") == 0},
+    {"gl" #name, reinterpret_cast<void*>(a.name), false, std::strcmp(#need, "optional") != 0},
             NVGL_ARB_CALLS(NVGL_ROW)
 #undef NVGL_ROW
 #undef NVGL_ROW_proc

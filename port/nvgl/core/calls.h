@@ -135,7 +135,10 @@
 
 // The host's entry points the emulation reaches only through the host's GetProcAddress (the
 // ARB programs it runs on, and the draws programs fetch by name, which the port hands out
-// wrapped): whether the host must have it, pointer type, name without "gl".
+// wrapped): whether the host must have it (`required` for either extension's emulation, the
+// calls both kinds of ARB program share; `vertex` for the vertex program's only; `optional`),
+// pointer type, name without "gl". A context whose host lacks one goes without the emulation
+// that needs it.
 #define NVGL_ARB_CALLS(X)                                                                          \
     X(required, PFNGLGENPROGRAMSARBPROC, GenProgramsARB)                                           \
     X(required, PFNGLDELETEPROGRAMSARBPROC, DeleteProgramsARB)                                     \
@@ -150,14 +153,14 @@
     X(required, PFNGLGETPROGRAMSTRINGARBPROC, GetProgramStringARB)                                 \
     X(required, PFNGLGETPROGRAMLOCALPARAMETERFVARBPROC, GetProgramLocalParameterfvARB)             \
     X(required, PFNGLGETPROGRAMLOCALPARAMETERDVARBPROC, GetProgramLocalParameterdvARB)             \
-    X(required, PFNGLVERTEXATTRIB4FARBPROC, VertexAttrib4fARB)                                     \
-    X(required, PFNGLVERTEXATTRIBPOINTERARBPROC, VertexAttribPointerARB)                           \
-    X(required, PFNGLENABLEVERTEXATTRIBARRAYARBPROC, EnableVertexAttribArrayARB)                   \
-    X(required, PFNGLDISABLEVERTEXATTRIBARRAYARBPROC, DisableVertexAttribArrayARB)                 \
-    X(required, PFNGLGETVERTEXATTRIBFVARBPROC, GetVertexAttribfvARB)                               \
-    X(required, PFNGLMULTITEXCOORD4FARBPROC, MultiTexCoord4fARB)                                   \
-    X(required, PFNGLSECONDARYCOLOR3FEXTPROC, SecondaryColor3fEXT)                                 \
-    X(required, PFNGLFOGCOORDFEXTPROC, FogCoordfEXT)                                               \
+    X(vertex, PFNGLVERTEXATTRIB4FARBPROC, VertexAttrib4fARB)                                       \
+    X(vertex, PFNGLVERTEXATTRIBPOINTERARBPROC, VertexAttribPointerARB)                             \
+    X(vertex, PFNGLENABLEVERTEXATTRIBARRAYARBPROC, EnableVertexAttribArrayARB)                     \
+    X(vertex, PFNGLDISABLEVERTEXATTRIBARRAYARBPROC, DisableVertexAttribArrayARB)                   \
+    X(vertex, PFNGLGETVERTEXATTRIBFVARBPROC, GetVertexAttribfvARB)                                 \
+    X(vertex, PFNGLMULTITEXCOORD4FARBPROC, MultiTexCoord4fARB)                                     \
+    X(vertex, PFNGLSECONDARYCOLOR3FEXTPROC, SecondaryColor3fEXT)                                   \
+    X(vertex, PFNGLFOGCOORDFEXTPROC, FogCoordfEXT)                                                 \
     X(optional, PFNGLDRAWARRAYSEXTPROC, DrawArraysEXT)                                             \
     X(optional, PFNGLDRAWRANGEELEMENTSEXTPROC, DrawRangeElementsEXT)                               \
     X(optional, PFNGLMULTIDRAWARRAYSPROC, MultiDrawArrays)                                         \

@@ -115,15 +115,16 @@ bool OverriddenOff(const char* name) {
     return false;
 }
 
-// Says why the context goes without an extension the port could emulate.
-void TraceEmulation(const char* extension, bool emulated, bool carry, const char* needed,
-                    const char* host) {
+// Says why the context goes without an extension the port could emulate. `lacking` is the
+// first thing the emulation needs that the host lacks (its ARB extension or an entry point),
+// or null.
+void TraceEmulation(const char* extension, bool emulated, const char* lacking, const char* host) {
     if (emulated) {
         port::Trace(port::Layer::nvgl, "emulating %s", extension);
     } else if (HasToken(host, extension)) {
         port::Trace(port::Layer::nvgl, "not emulating %s: the host has its own", extension);
-    } else if (!carry) {
-        port::Trace(port::Layer::nvgl, "not emulating %s: the host lacks %s", extension, needed);
+    } else if (lacking != nullptr) {
+        port::Trace(port::Layer::nvgl, "not emulating %s: the host lacks %s", extension, lacking);
     } else {
         port::Trace(port::Layer::nvgl, "not emulating %s: MESA_EXTENSION_OVERRIDE takes it out",
                     extension);
@@ -156,14 +157,31 @@ bool InitContext(Context* c, HostContext host) try {
     c->host = host;
     LookUpArb(c->arb);
     const char* names = reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS));
-    // Each extension rides on its own kind of ARB program; a host with only one kind gets
-    // only the extension it can carry.
-    const bool carryRC = HasToken(names, "GL_ARB_fragment_program");
-    const bool carryVP = HasToken(names, "GL_ARB_vertex_program");
-    c->emulateRC = carryRC && !HasToken(names, "GL_NV_register_combiners") &&
+    // Each extension rides on its own kind of ARB program, and on the entry points calls.h
+    // marks as needed; a host with only one kind gets only the extension it can carry.
+    const char* lackRC =
+        HasToken(names, "GL_ARB_fragment_program") ? nullptr : "GL_ARB_fragment_program";
+    const char* lackVP =
+        HasToken(names, "GL_ARB_vertex_program") ? nullptr : "GL_ARB_vertex_program";
+    const auto lacks = [](const char*& first, bool missing, const char* name) {
+        if (missing && first == nullptr)
+            first = name;
+    };
+#define NVGL_NEEDS_required(missing, name)                                                         \
+    lacks(lackRC, missing, name);                                                                  \
+    lacks(lackVP, missing, name);
+#define NVGL_NEEDS_vertex(missing, name) lacks(lackVP, missing, name);
+#define NVGL_NEEDS_optional(missing, name)
+#define NVGL_NEEDS(need, type, name) NVGL_NEEDS_##need(c->arb.name == nullptr, "gl" #name)
+    NVGL_ARB_CALLS(NVGL_NEEDS)
+#undef NVGL_NEEDS
+#undef NVGL_NEEDS_optional
+#undef NVGL_NEEDS_vertex
+#undef NVGL_NEEDS_required
+    c->emulateRC = lackRC == nullptr && !HasToken(names, "GL_NV_register_combiners") &&
                    !OverriddenOff("GL_NV_register_combiners");
     c->emulateRC2 = c->emulateRC && !OverriddenOff("GL_NV_register_combiners2");
-    c->emulateVP = carryVP && !HasToken(names, "GL_NV_vertex_program") &&
+    c->emulateVP = lackVP == nullptr && !HasToken(names, "GL_NV_vertex_program") &&
                    !OverriddenOff("GL_NV_vertex_program");
     c->hostRectangle = HasToken(names, "GL_ARB_texture_rectangle") ||
                        HasToken(names, "GL_NV_texture_rectangle") ||
@@ -188,9 +206,8 @@ bool InitContext(Context* c, HostContext host) try {
         c->extensions += " GL_NV_register_combiners2";
     if (c->emulateVP)
         c->extensions += " GL_NV_vertex_program GL_NV_vertex_program1_1";
-    TraceEmulation("GL_NV_register_combiners", c->emulateRC, carryRC, "GL_ARB_fragment_program",
-                   names);
-    TraceEmulation("GL_NV_vertex_program", c->emulateVP, carryVP, "GL_ARB_vertex_program", names);
+    TraceEmulation("GL_NV_register_combiners", c->emulateRC, lackRC, names);
+    TraceEmulation("GL_NV_vertex_program", c->emulateVP, lackVP, names);
     GLint units = 0;
     Host().GetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     c->textureUnits = units < 0                          ? 0

@@ -3,6 +3,7 @@
 // call into the system's DLL.
 #include "common/trace.h"
 #include "nvgl/host/windows/system_gl.h"
+#include "nvgl/host/windows/wgl_calls.h"
 #include "nvgl/nvgl.h"
 
 #include <cstdlib>
@@ -10,11 +11,12 @@
 namespace nvgl {
 namespace {
 
+// The system's own of each wgl function defined here, and its current context.
 struct SystemWGL {
-    BOOL(WINAPI* MakeCurrent)(HDC, HGLRC);
-    BOOL(WINAPI* DeleteContext)(HGLRC);
+#define NVGL_WGL_FIELD(ret, name, params) ret(WINAPI* name) params;
+    NVGL_WGL_CALLS(NVGL_WGL_FIELD)
+#undef NVGL_WGL_FIELD
     HGLRC(WINAPI* GetCurrentContext)();
-    PROC(WINAPI* GetProcAddress)(LPCSTR);
 };
 
 template <class F> void Resolve(F& slot, const char* name) {
@@ -29,10 +31,10 @@ template <class F> void Resolve(F& slot, const char* name) {
 const SystemWGL& Wgl() {
     static const SystemWGL wgl = [] {
         SystemWGL w{};
-        Resolve(w.MakeCurrent, "wglMakeCurrent");
-        Resolve(w.DeleteContext, "wglDeleteContext");
+#define NVGL_WGL_RESOLVE(ret, name, params) Resolve(w.name, "wgl" #name);
+        NVGL_WGL_CALLS(NVGL_WGL_RESOLVE)
+#undef NVGL_WGL_RESOLVE
         Resolve(w.GetCurrentContext, "wglGetCurrentContext");
-        Resolve(w.GetProcAddress, "wglGetProcAddress");
         return w;
     }();
     return wgl;
@@ -51,6 +53,11 @@ HostContext CurrentHostContext() {
 } // namespace nvgl
 
 extern "C" {
+
+// Declared from the list, so that a row and its definition cannot differ in type.
+#define NVGL_WGL_DECLARE(ret, name, params) ret WINAPI wgl##name params;
+NVGL_WGL_CALLS(NVGL_WGL_DECLARE)
+#undef NVGL_WGL_DECLARE
 
 BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context) {
     const HGLRC previous = nvgl::CurrentHostContext();
