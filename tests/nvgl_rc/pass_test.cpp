@@ -27,7 +27,6 @@ struct Probe {
     int x, y;
 };
 
-constexpr float kWhole[4] = {-1, -1, 1, 1};
 const std::vector<Probe> kProbes = {{2, 2}, {kSize - 3, 2}, {kSize - 3, kSize - 3}, {2, kSize - 3}};
 
 bool Covers(const float* rect, const Probe& p) {
