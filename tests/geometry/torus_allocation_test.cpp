@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "failing_allocation.h"
 #include "geometry/torus.h"
 #include "platform_core/scratch_directory.h"
+#include "support/failing_allocation.h"
 
 namespace {
+
+using testing_support::FailNothrowArrayAllocation;
 
 TEST(TorusAllocation, FailedVertexArrayLogsOnceAndLeavesBothNull) {
     ScratchDirectory scratch;

@@ -1,6 +1,6 @@
 // The combiner state rides on the attribute stack, in step with the host's own depth, also
 // when the push or the pop sits in a display list.
-#include "nvgl_core/gl_context.h"
+#include "support/nvgl_context.h"
 
 namespace nvgl_test {
 namespace {

@@ -1,6 +1,6 @@
 // NV commands compiled into display lists are kept, in their place among the host's commands,
 // and run when the list is called.
-#include "nvgl_core/gl_context.h"
+#include "support/nvgl_context.h"
 
 namespace nvgl_test {
 namespace {

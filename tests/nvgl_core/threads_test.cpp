@@ -1,7 +1,7 @@
 // Contexts on several threads: each keeps its own state while all draw at once, one thread
 // switches between contexts, and a context destroyed while a thread has it current lives
 // until that thread lets it go.
-#include "nvgl_core/gl_context.h"
+#include "support/nvgl_context.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -22,10 +22,7 @@ const bool xThreads = XInitThreads() != 0;
 constexpr int kSide = 8;
 constexpr auto kDeadline = std::chrono::seconds(60);
 
-Display* SharedDisplay() {
-    static Display* const display = XOpenDisplay(nullptr);
-    return display;
-}
+using testing_support::SharedDisplay;
 
 GLXFBConfig Config() {
     static const GLXFBConfig config = PbufferConfig(SharedDisplay(), 0);
@@ -33,39 +30,12 @@ GLXFBConfig Config() {
 }
 
 // A context and a pbuffer to draw into, made current on whichever thread asks.
-class Surface {
+class Surface : public testing_support::PbufferContext {
   public:
-    Surface() {
-        const int attributes[] = {GLX_PBUFFER_WIDTH, kSide, GLX_PBUFFER_HEIGHT, kSide, None};
-        pbuffer_ = glXCreatePbuffer(SharedDisplay(), Config(), attributes);
-        context_ = glXCreateNewContext(SharedDisplay(), Config(), GLX_RGBA_TYPE, nullptr, True);
-    }
-    ~Surface() {
-        if (context_ != nullptr)
-            glXDestroyContext(SharedDisplay(), context_);
-        glXDestroyPbuffer(SharedDisplay(), pbuffer_);
-        XSync(SharedDisplay(), False);
-    }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-
-    bool ok() const { return pbuffer_ != 0 && context_ != nullptr; }
-    GLXContext context() const { return context_; }
-    bool MakeCurrent() const {
-        return glXMakeContextCurrent(SharedDisplay(), pbuffer_, pbuffer_, context_) == True;
-    }
-    // Destroys the context; where it is current it stays so until it is released.
-    void DestroyContext() {
-        glXDestroyContext(SharedDisplay(), context_);
-        context_ = nullptr;
-    }
+    Surface() : PbufferContext(SharedDisplay(), Config(), kSide) {}
     static bool Release() {
         return glXMakeContextCurrent(SharedDisplay(), None, None, nullptr) == True;
     }
-
-  private:
-    GLXPbuffer pbuffer_ = 0;
-    GLXContext context_ = nullptr;
 };
 
 // The NV entry points a thread uses, fetched with its context current.
@@ -185,6 +155,16 @@ class Steps {
     int step_ = 0;
 };
 
+// The other thread's start: the surface current there with the entry points loaded, or the
+// fault said and the main thread let past the first step.
+bool TakeOver(const Surface& surface, Nv& nv, std::string& fault, Steps& steps) {
+    if (surface.MakeCurrent() && nv.Load())
+        return true;
+    fault = "no context on the other thread";
+    steps.Reach(1);
+    return false;
+}
+
 class ThreadsGL : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -300,11 +280,8 @@ TEST_F(ThreadsGL, AContextDestroyedOnOneThreadWhileAnotherUsesItLivesUntilThatOn
     std::string fault;
     std::thread user([&] {
         Nv nv;
-        if (!surface->MakeCurrent() || !nv.Load()) {
-            fault = "no context on the other thread";
-            steps.Reach(1);
+        if (!TakeOver(*surface, nv, fault, steps))
             return;
-        }
         const GLfloat blue[4] = {0, 0, 1, 1}, white[4] = {1, 1, 1, 1};
         SetUpDrawing(nv, blue, white);
         nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 1);
@@ -337,11 +314,8 @@ TEST_F(ThreadsGL, AContextCurrentOnAnotherThreadCannotBeMadeCurrentHere) {
     std::string fault;
     std::thread user([&] {
         Nv nv;
-        if (!surface->MakeCurrent() || !nv.Load()) {
-            fault = "no context on the other thread";
-            steps.Reach(1);
+        if (!TakeOver(*surface, nv, fault, steps))
             return;
-        }
         nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 6);
         steps.Reach(1);
         if (!steps.WaitFor(2)) {

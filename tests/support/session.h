@@ -1,7 +1,7 @@
 // What the port and platform tests share: a scratch working directory, private X servers,
 // child processes, and input sent through XTest.
-#ifndef LUMIVANE_TESTS_PORT_TEST_SUPPORT_H
-#define LUMIVANE_TESTS_PORT_TEST_SUPPORT_H
+#ifndef LUMIVANE_TESTS_SUPPORT_SESSION_H
+#define LUMIVANE_TESTS_SUPPORT_SESSION_H
 
 #include <X11/Xlib.h>
 

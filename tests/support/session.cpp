@@ -1,4 +1,4 @@
-#include "port/test_support.h"
+#include "support/session.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
