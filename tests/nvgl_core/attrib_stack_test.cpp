@@ -9,11 +9,6 @@ using ::testing::ElementsAre;
 
 class AttribStackGL : public GLTest {
   protected:
-    static GLint Stages() {
-        GLint n = 0;
-        glGetIntegerv(GL_NUM_GENERAL_COMBINERS_NV, &n);
-        return n;
-    }
     static GLint Depth() {
         GLint d = 0;
         glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &d);

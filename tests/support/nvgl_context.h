@@ -153,6 +153,13 @@ class GLTest : public ::testing::Test {
         return reinterpret_cast<F>(nvgl::GetProcAddress(name));
     }
 
+    // How many general combiners are enabled.
+    static GLint Stages() {
+        GLint n = 0;
+        glGetIntegerv(GL_NUM_GENERAL_COMBINERS_NV, &n);
+        return n;
+    }
+
     // Every error glGetError has, in order.
     static std::vector<GLenum> Errors() {
         std::vector<GLenum> out;

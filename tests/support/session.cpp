@@ -21,6 +21,20 @@ extern char** environ;
 
 namespace testing_support {
 
+namespace {
+
+// Kills the process now and waits for it; `pid` is -1 after.
+void KillAndReap(int& pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+}
+
+} // namespace
+
 ScratchDirectory::ScratchDirectory() {
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof(cwd)) != nullptr)
@@ -125,10 +139,7 @@ XServer::~XServer() {
 void XServer::Kill() {
     if (pid <= 0)
         return;
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
+    KillAndReap(pid);
     // A killed server leaves its lock and socket behind.
     if (name.size() > 1) {
         const std::string number = name.substr(1);
@@ -150,12 +161,7 @@ bool ChildProcess::Wait(double seconds, int& status) {
 }
 
 void ChildProcess::KillNow() {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
+    KillAndReap(pid);
 }
 
 ChildProcess Spawn(const std::string& program, const std::vector<std::string>& arguments,
@@ -340,6 +346,11 @@ bool TestInput::WaitForDrawnFrame(Window window, double seconds) {
 }
 
 void TestInput::SendClose(Window window) {
+    SendCloseRequest(display, window);
+    XSync(display, False);
+}
+
+bool SendCloseRequest(Display* display, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -347,8 +358,7 @@ void TestInput::SendClose(Window window) {
     event.xclient.format = 32;
     event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
+    return XSendEvent(display, window, False, NoEventMask, &event) != 0;
 }
 
 } // namespace testing_support

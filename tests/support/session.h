@@ -89,6 +89,10 @@ class TestInput {
     Display* display = nullptr;
 };
 
+// What a window manager sends when the close box is clicked, queued on `display`; false when
+// it could not be sent.
+bool SendCloseRequest(Display* display, Window window);
+
 // Waits up to `seconds` for a line of the file to equal `line`.
 bool WaitForLine(const std::string& path, const std::string& line, double seconds);
 
