@@ -1,5 +1,6 @@
 #include "demo_process.h"
 
+#include "support/c_strings.h"
 #include "support/session.h"
 
 #include <X11/Xatom.h>
@@ -160,10 +161,7 @@ bool DemoProcess::Start(const std::vector<std::pair<std::string, std::string>>& 
             std::string(leakOptions != nullptr ? leakOptions : "") + ":use_tls=0";
         setenv("LSAN_OPTIONS", withoutTls.c_str(), 1);
 #endif
-        std::vector<char*> argv;
-        for (std::string& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
+        std::vector<char*> argv = testing_support::CStrings(arguments);
         execvp(argv[0], argv.data());
         _exit(127);
     }

@@ -1,5 +1,7 @@
 #include "reliability/x_display.h"
 
+#include "support/c_strings.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,6 +32,12 @@ void Pause(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// The key of an X keysym name ("Escape", "F1"), or 0 where the server has none.
+KeyCode CodeOf(Display* display, const char* keysymName) {
+    const KeySym symbol = XStringToKeysym(keysymName);
+    return symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+}
+
 } // namespace
 
 bool PrivateXServer::Start(const std::vector<std::string>& extraArguments) {
@@ -43,10 +51,7 @@ bool PrivateXServer::Start(const std::vector<std::string>& extraArguments) {
                                           "0",        "1024x768x24", "-nolisten", "tcp",
                                           "-noreset", "+extension",  "GLX"};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    std::vector<char*> argv;
-    for (const auto& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = testing_support::CStrings(arguments);
     pid = fork();
     if (pid < 0)
         return false;
@@ -173,8 +178,7 @@ bool XSession::PressKey(unsigned long window, const char* keysymName,
                         std::chrono::milliseconds hold) {
     if (display == nullptr)
         return false;
-    KeySym symbol = XStringToKeysym(keysymName);
-    KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    const KeyCode code = CodeOf(display, keysymName);
     if (code == 0)
         return false;
     // No window manager gives the focus away here: take it for the program's window.
@@ -192,8 +196,7 @@ bool XSession::PressKey(unsigned long window, const char* keysymName,
 bool XSession::Key(const char* keysymName, bool press) {
     if (display == nullptr)
         return false;
-    KeySym symbol = XStringToKeysym(keysymName);
-    KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    const KeyCode code = CodeOf(display, keysymName);
     if (code == 0)
         return false;
     XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime);
@@ -204,8 +207,7 @@ bool XSession::Key(const char* keysymName, bool press) {
 bool XSession::Tap(const char* keysymName) {
     if (display == nullptr)
         return false;
-    KeySym symbol = XStringToKeysym(keysymName);
-    KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    const KeyCode code = CodeOf(display, keysymName);
     if (code == 0)
         return false;
     XTestFakeKeyEvent(display, code, True, CurrentTime);

@@ -1,5 +1,7 @@
 #include "support/session.h"
 
+#include "support/c_strings.h"
+
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -94,10 +96,7 @@ XServer::XServer(const std::string& screen, const std::vector<std::string>& extr
     std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3",   "-screen", "0",
                                           screen, "-nolisten",  "tcp", "-noreset"};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
+    std::vector<char*> argv = CStrings(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
@@ -173,16 +172,10 @@ ChildProcess Spawn(const std::string& program, const std::vector<std::string>& a
     }
     if (setDisplay)
         environment.push_back("DISPLAY=" + display);
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(&entry[0]);
-    envp.push_back(nullptr);
+    std::vector<char*> envp = CStrings(environment);
     std::vector<std::string> all = {program};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all)
-        argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
+    std::vector<char*> argv = CStrings(all);
     ChildProcess child;
     // The child starts in its directory; posix_spawn has no chdir, so switch around it.
     char cwd[PATH_MAX];
