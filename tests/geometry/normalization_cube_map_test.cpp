@@ -5,11 +5,14 @@
 
 #include "geometry/normalization_cube_map.h"
 #include "glext/gl_extensions.h"
-#include "platform_core/scratch_directory.h"
 #include "support/failing_allocation.h"
 #include "support/glx_pbuffer.h"
+#include "support/scratch_directory.h"
 
 namespace {
+
+using testing_support::ReadFile;
+using testing_support::ScratchDirectory;
 
 using testing_support::FailNothrowArrayAllocation;
 

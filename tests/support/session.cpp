@@ -6,7 +6,6 @@
 #include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,7 +16,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 
 extern char** environ;
 
@@ -36,37 +34,6 @@ void KillAndReap(int& pid) {
 }
 
 } // namespace
-
-ScratchDirectory::ScratchDirectory() {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof(cwd)) != nullptr)
-        previous = cwd;
-    char pattern[] = "/tmp/lumivane-test-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) {
-        path = pattern;
-        if (chdir(path.c_str()) != 0)
-            path.clear();
-    }
-}
-
-ScratchDirectory::~ScratchDirectory() {
-    if (!previous.empty() && chdir(previous.c_str()) != 0)
-        return;
-    if (path.empty())
-        return;
-    nftw(
-        path.c_str(),
-        [](const char* file, const struct stat*, int, struct FTW*) { return remove(file); }, 16,
-        FTW_DEPTH | FTW_PHYS);
-}
-
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream file(path);
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 bool WaitForLine(const std::string& path, const std::string& line, double seconds) {
     const int steps = int(seconds * 100);
