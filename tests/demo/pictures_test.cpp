@@ -34,12 +34,13 @@ Rgb At(const Image& image, unsigned x, unsigned y) {
 TEST(Pictures, GeneratorReproducesTheRunDirectory) {
     ScratchDirectory scratch;
     const std::string command =
-        std::string("'") + LUMIVANE_PICTURE_GENERATOR + "' '" + scratch.Path().string() + "'";
+        std::string("'") + LUMIVANE_PICTURE_GENERATOR + "' '" + scratch.Path() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name : pictureNames) {
         const std::string built = ReadFile(RunFile(name));
         ASSERT_FALSE(built.empty()) << name << " is missing from the run directory";
-        EXPECT_TRUE(built == ReadFile(scratch.Path() / name)) << name << " differs";
+        EXPECT_TRUE(built == ReadFile(std::filesystem::path(scratch.Path()) / name))
+            << name << " differs";
     }
 }
 

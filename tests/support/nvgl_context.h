@@ -169,6 +169,8 @@ class GLTest : public ::testing::Test {
         return out;
     }
 
+    static bool RendererIs(const char* name) { return testing_support::RendererIs(name); }
+
     // A called display list that draws makes lavapipe read memory zink has freed, which
     // AddressSanitizer stops at; such tests skip there with this reason.
     static bool SanitizerStopsAtZinksListDraws() {

@@ -50,10 +50,10 @@ class ScratchDirectory {
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
-    const std::filesystem::path& Path() const { return path_; }
+    const std::string& Path() const { return path_; }
 
   private:
-    std::filesystem::path path_;
+    std::string path_;
     std::filesystem::path previous_;
 };
 
