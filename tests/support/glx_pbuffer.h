@@ -5,8 +5,9 @@
 
 #include <GL/gl.h>
 #include <X11/Xlib.h>
-// The program keeps gl.h at 1.1, so glx.h must not pull in the GLX extension prototypes.
-#ifndef GLX_GLXEXT_LEGACY
+// Where gl.h is kept at 1.1 (the program's libraries), glx.h must not pull in the GLX
+// extension prototypes, which need the newer GL types.
+#if defined(GL_GLEXT_LEGACY) && !defined(GLX_GLXEXT_LEGACY)
 #define GLX_GLXEXT_LEGACY
 #endif
 #include <GL/glx.h>
