@@ -155,14 +155,43 @@ class Steps {
     int step_ = 0;
 };
 
-// The other thread's start: the surface current there with the entry points loaded, or the
-// fault said and the main thread let past the first step.
-bool TakeOver(const Surface& surface, Nv& nv, std::string& fault, Steps& steps) {
-    if (surface.MakeCurrent() && nv.Load())
-        return true;
-    fault = "no context on the other thread";
-    steps.Reach(1);
-    return false;
+// What a test's second thread did: whether it reached its first step in time, and what it
+// found wrong ("" when nothing).
+struct Beside {
+    bool reached = false;
+    std::string fault;
+};
+
+// Runs `there(steps, fault)` on a second thread and `here()` on this one once the other has
+// reached step 1; step 2 then lets the other go on. The other thread is joined whatever
+// happens, so a step that never comes fails the test rather than ending the program.
+template <class There, class Here> Beside RunBeside(There there, Here here) {
+    Beside result;
+    Steps steps;
+    std::thread other([&] { there(steps, result.fault); });
+    result.reached = steps.WaitFor(1);
+    if (result.reached)
+        here();
+    steps.Reach(2);
+    other.join();
+    return result;
+}
+
+// The same with `surface` current on the second thread and the entry points loaded there before
+// `there(nv, steps, fault)` runs.
+template <class There, class Here>
+Beside RunOnSurface(const Surface& surface, There there, Here here) {
+    return RunBeside(
+        [&](Steps& steps, std::string& fault) {
+            Nv nv;
+            if (surface.MakeCurrent() && nv.Load()) {
+                there(nv, steps, fault);
+                return;
+            }
+            fault = "no context on the other thread";
+            steps.Reach(1);
+        },
+        here);
 }
 
 class ThreadsGL : public ::testing::Test {
@@ -276,67 +305,59 @@ TEST_F(ThreadsGL, AContextDestroyedWhileCurrentKeepsItsStateUntilReleased) {
 TEST_F(ThreadsGL, AContextDestroyedOnOneThreadWhileAnotherUsesItLivesUntilThatOneLetsGo) {
     auto surface = std::make_unique<Surface>();
     ASSERT_TRUE(surface->ok());
-    Steps steps;
-    std::string fault;
-    std::thread user([&] {
-        Nv nv;
-        if (!TakeOver(*surface, nv, fault, steps))
-            return;
-        const GLfloat blue[4] = {0, 0, 1, 1}, white[4] = {1, 1, 1, 1};
-        SetUpDrawing(nv, blue, white);
-        nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 1);
-        steps.Reach(1);
-        if (!steps.WaitFor(2)) {
-            fault = "the main thread never destroyed the context";
-            return;
-        }
-        // Destroyed elsewhere, still current here: everything as it was.
-        GLubyte pixel[4] = {};
-        DrawAndRead(pixel);
-        const GLfloat want[3] = {0, 0, 1};
-        fault = CheckPixel("after the destroy", pixel, want);
-        if (NumGeneral() != 1 || glGetError() != GL_NO_ERROR)
-            fault += " the state went with the destroy";
-        Surface::Release();
-    });
-    ASSERT_TRUE(steps.WaitFor(1));
-    surface->DestroyContext();
-    steps.Reach(2);
-    user.join();
-    EXPECT_EQ(fault, "");
+    const Beside user = RunOnSurface(
+        *surface,
+        [&](const Nv& nv, Steps& steps, std::string& fault) {
+            const GLfloat blue[4] = {0, 0, 1, 1}, white[4] = {1, 1, 1, 1};
+            SetUpDrawing(nv, blue, white);
+            nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 1);
+            steps.Reach(1);
+            if (!steps.WaitFor(2)) {
+                fault = "the main thread never destroyed the context";
+                return;
+            }
+            // Destroyed elsewhere, still current here: everything as it was.
+            GLubyte pixel[4] = {};
+            DrawAndRead(pixel);
+            const GLfloat want[3] = {0, 0, 1};
+            fault = CheckPixel("after the destroy", pixel, want);
+            if (NumGeneral() != 1 || glGetError() != GL_NO_ERROR)
+                fault += " the state went with the destroy";
+            Surface::Release();
+        },
+        [&] { surface->DestroyContext(); });
+    ASSERT_TRUE(user.reached);
+    EXPECT_EQ(user.fault, "");
     surface.reset();
 }
 
 TEST_F(ThreadsGL, AContextCurrentOnAnotherThreadCannotBeMadeCurrentHere) {
     auto surface = std::make_unique<Surface>();
     ASSERT_TRUE(surface->ok());
-    Steps steps;
-    std::string fault;
-    std::thread user([&] {
-        Nv nv;
-        if (!TakeOver(*surface, nv, fault, steps))
-            return;
-        nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 6);
-        steps.Reach(1);
-        if (!steps.WaitFor(2)) {
-            fault = "the main thread never tried";
-            return;
-        }
-        if (NumGeneral() != 6 || glGetError() != GL_NO_ERROR)
-            fault = "the refused make-current elsewhere changed this thread's context";
-        Surface::Release();
-    });
-    ASSERT_TRUE(steps.WaitFor(1));
-    // GLX refuses with an X error, which must not end the test.
-    XSync(SharedDisplay(), False);
-    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const bool taken = surface->MakeCurrent();
-    XSync(SharedDisplay(), False);
-    XSetErrorHandler(previous);
-    EXPECT_FALSE(taken);
-    steps.Reach(2);
-    user.join();
-    EXPECT_EQ(fault, "");
+    const Beside user = RunOnSurface(
+        *surface,
+        [&](const Nv& nv, Steps& steps, std::string& fault) {
+            nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 6);
+            steps.Reach(1);
+            if (!steps.WaitFor(2)) {
+                fault = "the main thread never tried";
+                return;
+            }
+            if (NumGeneral() != 6 || glGetError() != GL_NO_ERROR)
+                fault = "the refused make-current elsewhere changed this thread's context";
+            Surface::Release();
+        },
+        [&] {
+            // GLX refuses with an X error, which must not end the test.
+            XSync(SharedDisplay(), False);
+            XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+            const bool taken = surface->MakeCurrent();
+            XSync(SharedDisplay(), False);
+            XSetErrorHandler(previous);
+            EXPECT_FALSE(taken);
+        });
+    ASSERT_TRUE(user.reached);
+    EXPECT_EQ(user.fault, "");
     surface.reset();
 }
 
@@ -344,34 +365,31 @@ TEST_F(ThreadsGL, AContextUsedOnOneThreadAndDestroyedOnAnotherLeavesTheFirstWork
     auto used = std::make_unique<Surface>();
     Surface next;
     ASSERT_TRUE(used->ok() && next.ok());
-    Steps steps;
-    std::string fault;
-    std::thread user([&] {
-        Nv nv;
-        if (used->MakeCurrent() && nv.Load())
-            nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 4);
-        Surface::Release();
-        steps.Reach(1);
-        if (!steps.WaitFor(2) || !next.MakeCurrent()) {
-            fault = "no next context";
-            return;
-        }
-        // A context of its own, from the start.
-        const GLfloat red[4] = {1, 0, 0, 1}, white[4] = {1, 1, 1, 1};
-        SetUpDrawing(nv, red, white);
-        GLubyte pixel[4] = {};
-        DrawAndRead(pixel);
-        const GLfloat want[3] = {1, 0, 0};
-        fault = CheckPixel("the next context", pixel, want);
-        if (glGetError() != GL_NO_ERROR)
-            fault += " an error";
-        Surface::Release();
-    });
-    ASSERT_TRUE(steps.WaitFor(1));
-    used.reset();
-    steps.Reach(2);
-    user.join();
-    EXPECT_EQ(fault, "");
+    const Beside user = RunBeside(
+        [&](Steps& steps, std::string& fault) {
+            Nv nv;
+            if (used->MakeCurrent() && nv.Load())
+                nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 4);
+            Surface::Release();
+            steps.Reach(1);
+            if (!steps.WaitFor(2) || !next.MakeCurrent()) {
+                fault = "no next context";
+                return;
+            }
+            // A context of its own, from the start.
+            const GLfloat red[4] = {1, 0, 0, 1}, white[4] = {1, 1, 1, 1};
+            SetUpDrawing(nv, red, white);
+            GLubyte pixel[4] = {};
+            DrawAndRead(pixel);
+            const GLfloat want[3] = {1, 0, 0};
+            fault = CheckPixel("the next context", pixel, want);
+            if (glGetError() != GL_NO_ERROR)
+                fault += " an error";
+            Surface::Release();
+        },
+        [&] { used.reset(); });
+    ASSERT_TRUE(user.reached);
+    EXPECT_EQ(user.fault, "");
 }
 
 } // namespace
