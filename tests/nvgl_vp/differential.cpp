@@ -4,6 +4,7 @@
 #include "nvgl/vertex_program/assembler.h"
 #include "nvgl/vertex_program/hooks.h"
 #include "nvgl/vertex_program/interpreter.h"
+#include "nvgl_vp/entry_points.h"
 #include "support/gl_framebuffer.h"
 #include "support/glx_pbuffer.h"
 
@@ -488,11 +489,7 @@ const struct {
 };
 constexpr int kObserverCount = sizeof kObservers / sizeof kObservers[0];
 
-template <class F> F Proc(const char* name) {
-    if (void* p = nvgl::vp::GetProcAddress(name))
-        return reinterpret_cast<F>(p);
-    return reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}
+using nvgl_vp_test::Proc;
 
 float Ndc(int pixel) {
     return (2.0f * float(pixel) + 1.0f) / kSize - 1.0f;

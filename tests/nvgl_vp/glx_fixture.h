@@ -8,6 +8,7 @@
 
 #include "fake_core.h"
 #include "nvgl/vertex_program/hooks.h"
+#include "nvgl_vp/entry_points.h"
 #include "support/gl_framebuffer.h"
 #include "support/glx_pbuffer.h"
 
@@ -21,12 +22,6 @@
 namespace nvgl_vp_test {
 
 using testing_support::RendererIs;
-
-template <class F> F Proc(const char* name) {
-    if (void* p = nvgl::vp::GetProcAddress(name))
-        return reinterpret_cast<F>(p);
-    return reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}
 
 struct NV {
     PFNGLGENPROGRAMSNVPROC GenPrograms = Proc<PFNGLGENPROGRAMSNVPROC>("glGenProgramsNV");
@@ -125,6 +120,19 @@ class GlxTest : public ::testing::Test {
     bool Prepare() { return nvgl::vp::PrepareDraw(nvgl::vp::Current()); }
 
     void Enable(GLenum cap, bool on) { nvgl::vp::SetEnable(nvgl::vp::Current(), cap, on); }
+
+    // A new vertex program name, bound and enabled, with the errors so far taken and the frame
+    // buffer cleared to a colour no test's program writes.
+    GLuint NewBoundProgram() {
+        fake_core::TakeErrors();
+        GLuint id = 0;
+        nv_.GenPrograms(1, &id);
+        nv_.BindProgram(GL_VERTEX_PROGRAM_NV, id);
+        Enable(GL_VERTEX_PROGRAM_NV, true);
+        glClearColor(-7, -7, -7, -7);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return id;
+    }
 
     void Load(GLuint id, const std::string& text, GLenum target = GL_VERTEX_PROGRAM_NV) {
         nv_.LoadProgram(target, id, static_cast<GLsizei>(text.size()),
