@@ -1,5 +1,8 @@
 #include "demo_process.h"
 
+#include "support/c_strings.h"
+#include "support/session.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -158,10 +161,7 @@ bool DemoProcess::Start(const std::vector<std::pair<std::string, std::string>>& 
             std::string(leakOptions != nullptr ? leakOptions : "") + ":use_tls=0";
         setenv("LSAN_OPTIONS", withoutTls.c_str(), 1);
 #endif
-        std::vector<char*> argv;
-        for (std::string& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
+        std::vector<char*> argv = testing_support::CStrings(arguments);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -217,20 +217,15 @@ void DemoProcess::Press(const std::string& key) {
 }
 
 bool DemoProcess::SendCloseRequest() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr || window == 0)
+    if (window == 0)
         return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    const bool sent = testing_support::SendCloseRequest(display, window);
     XFlush(display);
     XCloseDisplay(display);
-    return sent != 0;
+    return sent;
 }
 
 bool DemoProcess::WaitForLog(const std::string& text, double seconds) {

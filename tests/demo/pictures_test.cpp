@@ -1,7 +1,7 @@
 // The pictures in the run directory are the ones the committed generator draws, and they
 // say what the renderer reads them as.
 #include "image/image.h"
-#include "platform_core/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using testing_support::ReadFile;
+using testing_support::ScratchDirectory;
 
 const char* const pictureNames[] = {"atten2d.tga", "atten1d.tga", "normal map.bmp", "light.tga"};
 
@@ -31,12 +34,13 @@ Rgb At(const Image& image, unsigned x, unsigned y) {
 TEST(Pictures, GeneratorReproducesTheRunDirectory) {
     ScratchDirectory scratch;
     const std::string command =
-        std::string("'") + LUMIVANE_PICTURE_GENERATOR + "' '" + scratch.path.string() + "'";
+        std::string("'") + LUMIVANE_PICTURE_GENERATOR + "' '" + scratch.Path() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name : pictureNames) {
         const std::string built = ReadFile(RunFile(name));
         ASSERT_FALSE(built.empty()) << name << " is missing from the run directory";
-        EXPECT_TRUE(built == ReadFile(scratch.path / name)) << name << " differs";
+        EXPECT_TRUE(built == ReadFile(std::filesystem::path(scratch.Path()) / name))
+            << name << " differs";
     }
 }
 

@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include "failing_allocation.h"
 #include "geometry/normalization_cube_map.h"
 #include "glext/gl_extensions.h"
-#include "glx_context.h"
-#include "platform_core/scratch_directory.h"
+#include "support/failing_allocation.h"
+#include "support/glx_pbuffer.h"
+#include "support/scratch_directory.h"
 
 namespace {
+
+using testing_support::ReadFile;
+using testing_support::ScratchDirectory;
+
+using testing_support::FailNothrowArrayAllocation;
 
 const GLenum faces[6] = {
     GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB, GL_TEXTURE_CUBE_MAP_NEGATIVE_X_ARB,
@@ -29,7 +34,7 @@ std::ostream& operator<<(std::ostream& out, const Texel& t) {
 class NormalizationCubeMap : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(GlxContext::Shared().IsCurrent())
+        ASSERT_TRUE(testing_support::GlxContext::Shared().IsCurrent())
             << "needs an X display with GLX (run under scripts/with-xvfb)";
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_CUBE_MAP_ARB, texture);

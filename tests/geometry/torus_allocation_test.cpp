@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "failing_allocation.h"
 #include "geometry/torus.h"
-#include "platform_core/scratch_directory.h"
+#include "support/failing_allocation.h"
+#include "support/scratch_directory.h"
 
 namespace {
+
+using testing_support::ReadFile;
+using testing_support::ScratchDirectory;
+
+using testing_support::FailNothrowArrayAllocation;
 
 TEST(TorusAllocation, FailedVertexArrayLogsOnceAndLeavesBothNull) {
     ScratchDirectory scratch;

@@ -5,9 +5,12 @@
 
 #include "bits.h"
 #include "geometry/torus.h"
-#include "platform_core/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 namespace {
+
+using testing_support::ReadFile;
+using testing_support::ScratchDirectory;
 
 const double pi = 3.141592653589793;
 

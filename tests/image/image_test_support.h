@@ -4,34 +4,27 @@
 #define LUMIVANE_TESTS_IMAGE_IMAGE_TEST_SUPPORT_H
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "image/image.h"
 #include "image/image_fixtures.h"
 #include "platform/error_log.h"
+#include "support/scratch_directory.h"
 
 using fixtures::Bytes;
 
 class ImageTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        previous = std::filesystem::current_path();
-        char pattern[] = "/tmp/lumivane-image-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        ASSERT_EQ(chdir(pattern), 0);
+        scratch = std::make_unique<testing_support::ScratchDirectory>();
+        ASSERT_FALSE(scratch->Path().empty());
         ASSERT_TRUE(errorLog.Reset("Error Log.txt"));
     }
 
-    void TearDown() override {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(directory);
-    }
+    void TearDown() override { scratch.reset(); }
 
     static void Write(const std::string& name, const Bytes& bytes) {
         ASSERT_TRUE(fixtures::WriteFile(name, bytes)) << name;
@@ -39,11 +32,7 @@ class ImageTest : public ::testing::Test {
 
     // The log's lines, without their line endings.
     static std::vector<std::string> LogLines() {
-        std::ifstream in("Error Log.txt", std::ios::binary);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
+        return testing_support::ReadLines("Error Log.txt");
     }
 
     static Bytes PixelsOf(const Image& image, std::size_t size) {
@@ -61,8 +50,7 @@ class ImageTest : public ::testing::Test {
     }
 
   private:
-    std::filesystem::path previous;
-    std::filesystem::path directory;
+    std::unique_ptr<testing_support::ScratchDirectory> scratch;
 };
 
 using Reader = bool (Image::*)(const char*);
@@ -92,11 +80,7 @@ inline void ExpectRefusals(const std::vector<Refusal>& cases) {
         EXPECT_EQ(image.width, c.width);
         EXPECT_EQ(image.height, c.height);
         EXPECT_EQ(image.format, c.format);
-        std::ifstream in("Error Log.txt", std::ios::binary);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        EXPECT_EQ(lines, c.log);
+        EXPECT_EQ(testing_support::ReadLines("Error Log.txt"), c.log);
     }
 }
 

@@ -1,6 +1,6 @@
 // The combiner state rides on the attribute stack, in step with the host's own depth, also
 // when the push or the pop sits in a display list.
-#include "nvgl_core/gl_context.h"
+#include "support/nvgl_context.h"
 
 namespace nvgl_test {
 namespace {
@@ -9,11 +9,6 @@ using ::testing::ElementsAre;
 
 class AttribStackGL : public GLTest {
   protected:
-    static GLint Stages() {
-        GLint n = 0;
-        glGetIntegerv(GL_NUM_GENERAL_COMBINERS_NV, &n);
-        return n;
-    }
     static GLint Depth() {
         GLint d = 0;
         glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &d);

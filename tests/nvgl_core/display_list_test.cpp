@@ -1,6 +1,6 @@
 // NV commands compiled into display lists are kept, in their place among the host's commands,
 // and run when the list is called.
-#include "nvgl_core/gl_context.h"
+#include "support/nvgl_context.h"
 
 namespace nvgl_test {
 namespace {
@@ -9,11 +9,6 @@ using ::testing::ElementsAre;
 
 class DisplayListGL : public GLTest {
   protected:
-    static GLint Stages() {
-        GLint n = 0;
-        glGetIntegerv(GL_NUM_GENERAL_COMBINERS_NV, &n);
-        return n;
-    }
     static GLfloat Red() { // host state, to check the order of host and port commands
         GLfloat c[4] = {};
         glGetFloatv(GL_CURRENT_COLOR, c);

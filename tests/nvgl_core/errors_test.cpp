@@ -1,5 +1,5 @@
 // Errors the port raises come out of glGetError in order with the host's.
-#include "nvgl_core/gl_context.h"
+#include "support/nvgl_context.h"
 
 #include "nvgl/core/core.h"
 

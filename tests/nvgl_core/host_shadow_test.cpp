@@ -1,7 +1,7 @@
 // The port's copy of host state it does not ask for at every draw (texture enables, active
 // unit, fog, the application's fragment program binding, the list base) stays either unknown
 // or equal to the host's, through lists, the attribute stack and program calls.
-#include "nvgl_core/gl_context.h"
+#include "support/nvgl_context.h"
 
 #include "nvgl/core/context.h"
 

@@ -3,7 +3,7 @@
 // the error the extension names (or none) and changes nothing: neither the context's state nor
 // what the caller's pointers point at. The same table runs alone, between glBegin and glEnd,
 // compiled into a list, with no context current and after the context was destroyed.
-#include "nvgl_core/gl_context.h"
+#include "support/nvgl_context.h"
 
 #include <climits>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The interposed entry points reach the host's, and the extension string says what the port
 // offers.
-#include "nvgl_core/gl_context.h"
+#include "support/nvgl_context.h"
 
 #include "nvgl/core/core.h"
 

@@ -1,7 +1,7 @@
 // Contexts on several threads: each keeps its own state while all draw at once, one thread
 // switches between contexts, and a context destroyed while a thread has it current lives
 // until that thread lets it go.
-#include "nvgl_core/gl_context.h"
+#include "support/nvgl_context.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -22,10 +22,7 @@ const bool xThreads = XInitThreads() != 0;
 constexpr int kSide = 8;
 constexpr auto kDeadline = std::chrono::seconds(60);
 
-Display* SharedDisplay() {
-    static Display* const display = XOpenDisplay(nullptr);
-    return display;
-}
+using testing_support::SharedDisplay;
 
 GLXFBConfig Config() {
     static const GLXFBConfig config = PbufferConfig(SharedDisplay(), 0);
@@ -33,39 +30,12 @@ GLXFBConfig Config() {
 }
 
 // A context and a pbuffer to draw into, made current on whichever thread asks.
-class Surface {
+class Surface : public testing_support::PbufferContext {
   public:
-    Surface() {
-        const int attributes[] = {GLX_PBUFFER_WIDTH, kSide, GLX_PBUFFER_HEIGHT, kSide, None};
-        pbuffer_ = glXCreatePbuffer(SharedDisplay(), Config(), attributes);
-        context_ = glXCreateNewContext(SharedDisplay(), Config(), GLX_RGBA_TYPE, nullptr, True);
-    }
-    ~Surface() {
-        if (context_ != nullptr)
-            glXDestroyContext(SharedDisplay(), context_);
-        glXDestroyPbuffer(SharedDisplay(), pbuffer_);
-        XSync(SharedDisplay(), False);
-    }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-
-    bool ok() const { return pbuffer_ != 0 && context_ != nullptr; }
-    GLXContext context() const { return context_; }
-    bool MakeCurrent() const {
-        return glXMakeContextCurrent(SharedDisplay(), pbuffer_, pbuffer_, context_) == True;
-    }
-    // Destroys the context; where it is current it stays so until it is released.
-    void DestroyContext() {
-        glXDestroyContext(SharedDisplay(), context_);
-        context_ = nullptr;
-    }
+    Surface() : PbufferContext(SharedDisplay(), Config(), kSide) {}
     static bool Release() {
         return glXMakeContextCurrent(SharedDisplay(), None, None, nullptr) == True;
     }
-
-  private:
-    GLXPbuffer pbuffer_ = 0;
-    GLXContext context_ = nullptr;
 };
 
 // The NV entry points a thread uses, fetched with its context current.
@@ -185,6 +155,45 @@ class Steps {
     int step_ = 0;
 };
 
+// What a test's second thread did: whether it reached its first step in time, and what it
+// found wrong ("" when nothing).
+struct Beside {
+    bool reached = false;
+    std::string fault;
+};
+
+// Runs `there(steps, fault)` on a second thread and `here()` on this one once the other has
+// reached step 1; step 2 then lets the other go on. The other thread is joined whatever
+// happens, so a step that never comes fails the test rather than ending the program.
+template <class There, class Here> Beside RunBeside(There there, Here here) {
+    Beside result;
+    Steps steps;
+    std::thread other([&] { there(steps, result.fault); });
+    result.reached = steps.WaitFor(1);
+    if (result.reached)
+        here();
+    steps.Reach(2);
+    other.join();
+    return result;
+}
+
+// The same with `surface` current on the second thread and the entry points loaded there before
+// `there(nv, steps, fault)` runs.
+template <class There, class Here>
+Beside RunOnSurface(const Surface& surface, There there, Here here) {
+    return RunBeside(
+        [&](Steps& steps, std::string& fault) {
+            Nv nv;
+            if (surface.MakeCurrent() && nv.Load()) {
+                there(nv, steps, fault);
+                return;
+            }
+            fault = "no context on the other thread";
+            steps.Reach(1);
+        },
+        here);
+}
+
 class ThreadsGL : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -296,73 +305,59 @@ TEST_F(ThreadsGL, AContextDestroyedWhileCurrentKeepsItsStateUntilReleased) {
 TEST_F(ThreadsGL, AContextDestroyedOnOneThreadWhileAnotherUsesItLivesUntilThatOneLetsGo) {
     auto surface = std::make_unique<Surface>();
     ASSERT_TRUE(surface->ok());
-    Steps steps;
-    std::string fault;
-    std::thread user([&] {
-        Nv nv;
-        if (!surface->MakeCurrent() || !nv.Load()) {
-            fault = "no context on the other thread";
+    const Beside user = RunOnSurface(
+        *surface,
+        [&](const Nv& nv, Steps& steps, std::string& fault) {
+            const GLfloat blue[4] = {0, 0, 1, 1}, white[4] = {1, 1, 1, 1};
+            SetUpDrawing(nv, blue, white);
+            nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 1);
             steps.Reach(1);
-            return;
-        }
-        const GLfloat blue[4] = {0, 0, 1, 1}, white[4] = {1, 1, 1, 1};
-        SetUpDrawing(nv, blue, white);
-        nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 1);
-        steps.Reach(1);
-        if (!steps.WaitFor(2)) {
-            fault = "the main thread never destroyed the context";
-            return;
-        }
-        // Destroyed elsewhere, still current here: everything as it was.
-        GLubyte pixel[4] = {};
-        DrawAndRead(pixel);
-        const GLfloat want[3] = {0, 0, 1};
-        fault = CheckPixel("after the destroy", pixel, want);
-        if (NumGeneral() != 1 || glGetError() != GL_NO_ERROR)
-            fault += " the state went with the destroy";
-        Surface::Release();
-    });
-    ASSERT_TRUE(steps.WaitFor(1));
-    surface->DestroyContext();
-    steps.Reach(2);
-    user.join();
-    EXPECT_EQ(fault, "");
+            if (!steps.WaitFor(2)) {
+                fault = "the main thread never destroyed the context";
+                return;
+            }
+            // Destroyed elsewhere, still current here: everything as it was.
+            GLubyte pixel[4] = {};
+            DrawAndRead(pixel);
+            const GLfloat want[3] = {0, 0, 1};
+            fault = CheckPixel("after the destroy", pixel, want);
+            if (NumGeneral() != 1 || glGetError() != GL_NO_ERROR)
+                fault += " the state went with the destroy";
+            Surface::Release();
+        },
+        [&] { surface->DestroyContext(); });
+    ASSERT_TRUE(user.reached);
+    EXPECT_EQ(user.fault, "");
     surface.reset();
 }
 
 TEST_F(ThreadsGL, AContextCurrentOnAnotherThreadCannotBeMadeCurrentHere) {
     auto surface = std::make_unique<Surface>();
     ASSERT_TRUE(surface->ok());
-    Steps steps;
-    std::string fault;
-    std::thread user([&] {
-        Nv nv;
-        if (!surface->MakeCurrent() || !nv.Load()) {
-            fault = "no context on the other thread";
+    const Beside user = RunOnSurface(
+        *surface,
+        [&](const Nv& nv, Steps& steps, std::string& fault) {
+            nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 6);
             steps.Reach(1);
-            return;
-        }
-        nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 6);
-        steps.Reach(1);
-        if (!steps.WaitFor(2)) {
-            fault = "the main thread never tried";
-            return;
-        }
-        if (NumGeneral() != 6 || glGetError() != GL_NO_ERROR)
-            fault = "the refused make-current elsewhere changed this thread's context";
-        Surface::Release();
-    });
-    ASSERT_TRUE(steps.WaitFor(1));
-    // GLX refuses with an X error, which must not end the test.
-    XSync(SharedDisplay(), False);
-    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const bool taken = surface->MakeCurrent();
-    XSync(SharedDisplay(), False);
-    XSetErrorHandler(previous);
-    EXPECT_FALSE(taken);
-    steps.Reach(2);
-    user.join();
-    EXPECT_EQ(fault, "");
+            if (!steps.WaitFor(2)) {
+                fault = "the main thread never tried";
+                return;
+            }
+            if (NumGeneral() != 6 || glGetError() != GL_NO_ERROR)
+                fault = "the refused make-current elsewhere changed this thread's context";
+            Surface::Release();
+        },
+        [&] {
+            // GLX refuses with an X error, which must not end the test.
+            XSync(SharedDisplay(), False);
+            XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+            const bool taken = surface->MakeCurrent();
+            XSync(SharedDisplay(), False);
+            XSetErrorHandler(previous);
+            EXPECT_FALSE(taken);
+        });
+    ASSERT_TRUE(user.reached);
+    EXPECT_EQ(user.fault, "");
     surface.reset();
 }
 
@@ -370,34 +365,31 @@ TEST_F(ThreadsGL, AContextUsedOnOneThreadAndDestroyedOnAnotherLeavesTheFirstWork
     auto used = std::make_unique<Surface>();
     Surface next;
     ASSERT_TRUE(used->ok() && next.ok());
-    Steps steps;
-    std::string fault;
-    std::thread user([&] {
-        Nv nv;
-        if (used->MakeCurrent() && nv.Load())
-            nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 4);
-        Surface::Release();
-        steps.Reach(1);
-        if (!steps.WaitFor(2) || !next.MakeCurrent()) {
-            fault = "no next context";
-            return;
-        }
-        // A context of its own, from the start.
-        const GLfloat red[4] = {1, 0, 0, 1}, white[4] = {1, 1, 1, 1};
-        SetUpDrawing(nv, red, white);
-        GLubyte pixel[4] = {};
-        DrawAndRead(pixel);
-        const GLfloat want[3] = {1, 0, 0};
-        fault = CheckPixel("the next context", pixel, want);
-        if (glGetError() != GL_NO_ERROR)
-            fault += " an error";
-        Surface::Release();
-    });
-    ASSERT_TRUE(steps.WaitFor(1));
-    used.reset();
-    steps.Reach(2);
-    user.join();
-    EXPECT_EQ(fault, "");
+    const Beside user = RunBeside(
+        [&](Steps& steps, std::string& fault) {
+            Nv nv;
+            if (used->MakeCurrent() && nv.Load())
+                nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 4);
+            Surface::Release();
+            steps.Reach(1);
+            if (!steps.WaitFor(2) || !next.MakeCurrent()) {
+                fault = "no next context";
+                return;
+            }
+            // A context of its own, from the start.
+            const GLfloat red[4] = {1, 0, 0, 1}, white[4] = {1, 1, 1, 1};
+            SetUpDrawing(nv, red, white);
+            GLubyte pixel[4] = {};
+            DrawAndRead(pixel);
+            const GLfloat want[3] = {1, 0, 0};
+            fault = CheckPixel("the next context", pixel, want);
+            if (glGetError() != GL_NO_ERROR)
+                fault += " an error";
+            Surface::Release();
+        },
+        [&] { used.reset(); });
+    ASSERT_TRUE(user.reached);
+    EXPECT_EQ(user.fault, "");
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #ifndef LUMIVANE_TESTS_NVGL_RC_COMBINER_REFERENCE_H
 #define LUMIVANE_TESTS_NVGL_RC_COMBINER_REFERENCE_H
 
-#include "nvgl_core/gl_context.h"
+#include "support/nvgl_context.h"
 
 #include <array>
 

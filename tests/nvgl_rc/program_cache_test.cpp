@@ -2,39 +2,7 @@
 #include "nvgl_rc/render_fixture.h"
 
 #include "nvgl/combiners/program.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Counts the C++ allocations of this test program (the port's; the host's C code does not
-// use operator new).
-static std::atomic<long> allocations{0};
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/failing_allocation.h"
 
 namespace nvgl_test {
 namespace {
@@ -68,9 +36,10 @@ TEST_F(ProgramCacheGL, SecondIdenticalFrameCompilesNothing) {
     frame();
     const uint64_t afterFirst = nvgl::rc::ProgramsCompiled();
     frame();
-    const long before = allocations.load();
+    // The port's C++ allocations (the host's C code does not use operator new).
+    const long before = testing_support::Allocations();
     frame();
-    EXPECT_EQ(allocations.load(), before) << "a repeated frame allocated";
+    EXPECT_EQ(testing_support::Allocations(), before) << "a repeated frame allocated";
     EXPECT_EQ(nvgl::rc::ProgramsCompiled(), afterFirst);
     // New states compile once each: three stages, with and without the frame's change of D.
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 3);
@@ -102,9 +71,10 @@ TEST_F(ProgramCacheGL, PerStageConstantsChangeNoProgramButTheirEnableDoes) {
     const uint64_t afterFirst = nvgl::rc::ProgramsCompiled();
     EXPECT_EQ(afterFirst, start + 2) << "one program with per-stage constants, one without";
     frame();
-    const long before = allocations.load();
+    // The port's C++ allocations (the host's C code does not use operator new).
+    const long before = testing_support::Allocations();
     frame();
-    EXPECT_EQ(allocations.load(), before) << "a repeated frame allocated";
+    EXPECT_EQ(testing_support::Allocations(), before) << "a repeated frame allocated";
     EXPECT_EQ(nvgl::rc::ProgramsCompiled(), afterFirst);
     EXPECT_TRUE(Errors().empty());
 }

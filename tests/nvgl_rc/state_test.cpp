@@ -1,6 +1,6 @@
 // The register combiners' state as its queries report it: defaults, what the setters store,
 // and the errors they raise instead.
-#include "nvgl_core/gl_context.h"
+#include "support/nvgl_context.h"
 
 #include <cmath>
 #include <functional>

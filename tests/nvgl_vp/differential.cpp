@@ -4,10 +4,12 @@
 #include "nvgl/vertex_program/assembler.h"
 #include "nvgl/vertex_program/hooks.h"
 #include "nvgl/vertex_program/interpreter.h"
+#include "nvgl_vp/entry_points.h"
+#include "support/gl_framebuffer.h"
+#include "support/glx_pbuffer.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glx.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 namespace nvgl_vp_diff {
@@ -486,11 +489,7 @@ const struct {
 };
 constexpr int kObserverCount = sizeof kObservers / sizeof kObservers[0];
 
-template <class F> F Proc(const char* name) {
-    if (void* p = nvgl::vp::GetProcAddress(name))
-        return reinterpret_cast<F>(p);
-    return reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}
+using nvgl_vp_test::Proc;
 
 float Ndc(int pixel) {
     return (2.0f * float(pixel) + 1.0f) / kSize - 1.0f;
@@ -507,9 +506,7 @@ std::string Show(float v) {
 } // namespace
 
 struct HostRun::Impl {
-    Display* display = nullptr;
-    GLXPbuffer pbuffer = 0;
-    GLXContext context = nullptr;
+    std::unique_ptr<testing_support::PbufferContext> surface;
     GLuint observers[kObserverCount] = {};
     bool colourClampOff = false;
     uint16_t openAttribs = 0;
@@ -525,53 +522,36 @@ struct HostRun::Impl {
 };
 
 HostRun* HostRun::Open(std::string* why) {
-    static Display* const shared = XOpenDisplay(nullptr);
+    Display* const shared = testing_support::SharedDisplay();
     if (!shared) {
         *why = "no X display";
         return nullptr;
     }
-    int attribs[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
-    int n = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(shared, DefaultScreen(shared), attribs, &n);
-    if (!configs || n == 0) {
+    static const GLXFBConfig config = testing_support::PbufferConfig(shared, 0);
+    if (!config) {
         *why = "no pbuffer configuration";
         return nullptr;
     }
     HostRun* run = new HostRun;
     run->impl_ = new Impl;
     Impl& m = *run->impl_;
-    m.display = shared;
-    int pb[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None}; // drawn into a texture
-    m.pbuffer = glXCreatePbuffer(shared, configs[0], pb);
-    m.context = glXCreateNewContext(shared, configs[0], GLX_RGBA_TYPE, nullptr, True);
-    XFree(configs);
-    if (!m.context || !glXMakeContextCurrent(shared, m.pbuffer, m.pbuffer, m.context)) {
+    // 1 pixel: it draws into a texture.
+    m.surface = std::make_unique<testing_support::PbufferContext>(shared, config, 1);
+    if (!m.surface->context() || !m.surface->MakeCurrent()) {
         *why = "no GLX context";
         delete run;
         return nullptr;
     }
     fake_core::ResetState();
-    auto genFramebuffers = Proc<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers");
-    auto bindFramebuffer = Proc<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
-    auto framebufferTexture = Proc<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D");
     auto genArb = Proc<PFNGLGENPROGRAMSARBPROC>("glGenProgramsARB");
     auto programString = Proc<PFNGLPROGRAMSTRINGARBPROC>("glProgramStringARB");
     m.bindArb = Proc<PFNGLBINDPROGRAMARBPROC>("glBindProgramARB");
-    if (!genFramebuffers || !bindFramebuffer || !framebufferTexture || !genArb || !programString ||
-        !m.bindArb) {
+    if (!genArb || !programString || !m.bindArb ||
+        !testing_support::UseFloatFramebuffer(kSize, kSize * kObserverCount)) {
         *why = "no frame buffer objects or ARB programs";
         delete run;
         return nullptr;
     }
-    GLuint texture = 0, framebuffer = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, kSize, kSize * kObserverCount, 0, GL_RGBA,
-                 GL_FLOAT, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    genFramebuffers(1, &framebuffer);
-    bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    framebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     genArb(kObserverCount, m.observers);
     for (int i = 0; i < kObserverCount; ++i) {
         const std::string text =
@@ -613,14 +593,11 @@ HostRun* HostRun::Open(std::string* why) {
 HostRun::~HostRun() {
     if (!impl_)
         return;
-    if (impl_->context) {
+    if (impl_->surface && impl_->surface->context()) {
         fake_core::ResetState();
-        glXMakeContextCurrent(impl_->display, None, None, nullptr);
-        glXDestroyContext(impl_->display, impl_->context);
+        impl_->surface->Release();
     }
-    if (impl_->pbuffer)
-        glXDestroyPbuffer(impl_->display, impl_->pbuffer);
-    delete impl_;
+    delete impl_; // the context and its pbuffer with it
 }
 
 std::string HostRun::Check(const std::vector<nvgl_vp_gen::GeneratedProgram>& cases) {

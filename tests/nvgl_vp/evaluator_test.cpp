@@ -55,13 +55,8 @@ class Evaluators : public GlxTest {
         GlxTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        fake_core::TakeErrors();
-        nv_.GenPrograms(1, &program_);
-        nv_.BindProgram(GL_VERTEX_PROGRAM_NV, program_);
+        program_ = NewBoundProgram();
         Show(6);
-        Enable(GL_VERTEX_PROGRAM_NV, true);
-        glClearColor(-7, -7, -7, -7);
-        glClear(GL_COLOR_BUFFER_BIT);
     }
 
     void Show(int reg) {

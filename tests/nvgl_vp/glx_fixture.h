@@ -8,33 +8,20 @@
 
 #include "fake_core.h"
 #include "nvgl/vertex_program/hooks.h"
+#include "nvgl_vp/entry_points.h"
+#include "support/gl_framebuffer.h"
+#include "support/glx_pbuffer.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <memory>
 #include <string>
-
-// Whether this build has AddressSanitizer, which sees zink's own use of freed memory.
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMIVANE_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMIVANE_TEST_ASAN 1
-#endif
-#endif
-#ifndef LUMIVANE_TEST_ASAN
-#define LUMIVANE_TEST_ASAN 0
-#endif
 
 namespace nvgl_vp_test {
 
-template <class F> F Proc(const char* name) {
-    if (void* p = nvgl::vp::GetProcAddress(name))
-        return reinterpret_cast<F>(p);
-    return reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}
+using testing_support::RendererIs;
 
 struct NV {
     PFNGLGENPROGRAMSNVPROC GenPrograms = Proc<PFNGLGENPROGRAMSNVPROC>("glGenProgramsNV");
@@ -87,34 +74,17 @@ class GlxTest : public ::testing::Test {
     static constexpr int kSize = 64;
 
     void SetUp() override {
-        // One connection for the whole run: Xvfb resets when its last client leaves, and a
-        // connection opened during the reset fails.
-        static Display* const shared = XOpenDisplay(nullptr);
-        display_ = shared;
-        if (!display_)
+        Display* const display = testing_support::SharedDisplay();
+        if (!display)
             GTEST_SKIP() << "no X display";
-        int attribs[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
-        int n = 0;
-        GLXFBConfig* configs = glXChooseFBConfig(display_, DefaultScreen(display_), attribs, &n);
-        ASSERT_TRUE(configs && n > 0);
-        int pb[] = {GLX_PBUFFER_WIDTH, kSize, GLX_PBUFFER_HEIGHT, kSize, None};
-        pbuffer_ = glXCreatePbuffer(display_, configs[0], pb);
-        context_ = glXCreateNewContext(display_, configs[0], GLX_RGBA_TYPE, nullptr, True);
-        XFree(configs);
-        ASSERT_TRUE(context_);
-        ASSERT_TRUE(glXMakeContextCurrent(display_, pbuffer_, pbuffer_, context_));
+        static const GLXFBConfig config = testing_support::PbufferConfig(display, 0);
+        ASSERT_TRUE(config);
+        surface_ = std::make_unique<testing_support::PbufferContext>(display, config, kSize);
+        ASSERT_TRUE(surface_->context());
+        ASSERT_TRUE(surface_->MakeCurrent());
         fake_core::ResetState();
         nv_ = NV();
-        auto genFramebuffers = Proc<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers");
-        auto bindFramebuffer = Proc<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
-        auto framebufferTexture = Proc<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D");
-        glGenTextures(1, &texture_);
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, kSize, kSize, 0, GL_RGBA, GL_FLOAT, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        genFramebuffers(1, &framebuffer_);
-        bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        framebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+        ASSERT_TRUE(testing_support::UseFloatFramebuffer(kSize, kSize));
         glViewport(0, 0, kSize, kSize);
         auto genPrograms = Proc<PFNGLGENPROGRAMSARBPROC>("glGenProgramsARB");
         auto programString = Proc<PFNGLPROGRAMSTRINGARBPROC>("glProgramStringARB");
@@ -134,19 +104,10 @@ class GlxTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        if (!display_)
+        if (!surface_)
             return;
-        glXMakeContextCurrent(display_, None, None, nullptr);
-        if (context_)
-            glXDestroyContext(display_, context_);
-        if (pbuffer_)
-            glXDestroyPbuffer(display_, pbuffer_);
-    }
-
-    // The host's renderer string begins with `name` ("zink", "softpipe", "llvmpipe").
-    static bool RendererIs(const char* name) {
-        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        return renderer != nullptr && std::string(renderer).rfind(name, 0) == 0;
+        surface_->Release();
+        surface_.reset();
     }
 
     void ShowTexCoord(int unit) { bindArb_(GL_FRAGMENT_PROGRAM_ARB, fragment_[unit]); }
@@ -160,15 +121,25 @@ class GlxTest : public ::testing::Test {
 
     void Enable(GLenum cap, bool on) { nvgl::vp::SetEnable(nvgl::vp::Current(), cap, on); }
 
+    // A new vertex program name, bound and enabled, with the errors so far taken and the frame
+    // buffer cleared to a colour no test's program writes.
+    GLuint NewBoundProgram() {
+        fake_core::TakeErrors();
+        GLuint id = 0;
+        nv_.GenPrograms(1, &id);
+        nv_.BindProgram(GL_VERTEX_PROGRAM_NV, id);
+        Enable(GL_VERTEX_PROGRAM_NV, true);
+        glClearColor(-7, -7, -7, -7);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return id;
+    }
+
     void Load(GLuint id, const std::string& text, GLenum target = GL_VERTEX_PROGRAM_NV) {
         nv_.LoadProgram(target, id, static_cast<GLsizei>(text.size()),
                         reinterpret_cast<const GLubyte*>(text.data()));
     }
 
-    Display* display_ = nullptr;
-    GLXPbuffer pbuffer_ = 0;
-    GLXContext context_ = nullptr;
-    GLuint texture_ = 0, framebuffer_ = 0;
+    std::unique_ptr<testing_support::PbufferContext> surface_;
     GLuint fragment_[8] = {};
     PFNGLBINDPROGRAMARBPROC bindArb_ = nullptr;
     NV nv_;

@@ -32,12 +32,7 @@ class Host : public GlxTest {
         GlxTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        fake_core::TakeErrors();
-        nv_.GenPrograms(1, &program_);
-        nv_.BindProgram(GL_VERTEX_PROGRAM_NV, program_);
-        Enable(GL_VERTEX_PROGRAM_NV, true);
-        glClearColor(-7, -7, -7, -7);
-        glClear(GL_COLOR_BUFFER_BIT);
+        program_ = NewBoundProgram();
     }
 
     // One point on pixel (x, y) whose v[0] is its own position.

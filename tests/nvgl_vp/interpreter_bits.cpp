@@ -134,49 +134,53 @@ void PrintResult(int program, int i, int j, const float result[4]) {
     std::printf("%d %d %d %08x %08x %08x %08x\n", program, i, j, Bits(result[0]), Bits(result[1]),
                 Bits(result[2]), Bits(result[3]));
 }
+
+// Each body between `prologue` and END, run on every pair of values by `run`, which leaves in
+// `result` the register to print. Programs are numbered on from `number` in order, those that
+// assemble only; gives how many did not.
+template <std::size_t N, class Run>
+int PrintAll(const char* const (&bodies)[N], const char* prologue, ProgramKind kind, int& number,
+             Run run) {
+    int failures = 0;
+    for (const char* body : bodies) {
+        Program program;
+        if (!Parse(std::string(prologue) + body + "\nEND", kind, program)) {
+            ++failures;
+            continue;
+        }
+        for (int i = 0; i < valueCount; ++i) {
+            for (int j = 0; j < valueCount; ++j) {
+                float params[kParamCount][4] = {};
+                float attribs[kAttribCount][4] = {};
+                Inputs(i, j, params, attribs);
+                float result[4] = {};
+                run(program, params, attribs, result);
+                PrintResult(number, i, j, result);
+            }
+        }
+        ++number;
+    }
+    return failures;
+}
 } // namespace
 
 int main() {
-    int failures = 0;
     int number = 0;
-    for (const char* body : statePrograms) {
-        Program program;
-        if (!Parse(std::string(stateProgramPrologue) + body + "\nEND", ProgramKind::State,
-                   program)) {
-            ++failures;
-            continue;
-        }
-        for (int i = 0; i < valueCount; ++i) {
-            for (int j = 0; j < valueCount; ++j) {
-                float params[kParamCount][4] = {};
-                float attribs[kAttribCount][4] = {};
-                Inputs(i, j, params, attribs);
-                // A state program sees v[0] as the 4 values glExecuteProgramNV is given.
-                std::memcpy(attribs[0], params[2], sizeof attribs[0]);
-                Execute(program, attribs, params, nullptr);
-                PrintResult(number, i, j, params[3]);
-            }
-        }
-        ++number;
-    }
-    for (const char* body : version11Programs) {
-        Program program;
-        if (!Parse(std::string("!!VP1.1\nMOV o[HPOS], v[0];\n") + body + "\nEND",
-                   ProgramKind::Vertex, program)) {
-            ++failures;
-            continue;
-        }
-        for (int i = 0; i < valueCount; ++i) {
-            for (int j = 0; j < valueCount; ++j) {
-                float params[kParamCount][4] = {};
-                float attribs[kAttribCount][4] = {};
-                float outputs[kOutputCount][4] = {};
-                Inputs(i, j, params, attribs);
-                Execute(program, attribs, params, outputs);
-                PrintResult(number, i, j, outputs[kTEX0]);
-            }
-        }
-        ++number;
-    }
+    int failures = PrintAll(
+        statePrograms, stateProgramPrologue, ProgramKind::State, number,
+        [](const Program& program, float(*params)[4], float(*attribs)[4], float result[4]) {
+            // A state program sees v[0] as the 4 values glExecuteProgramNV
+            // is given.
+            std::memcpy(attribs[0], params[2], sizeof attribs[0]);
+            Execute(program, attribs, params, nullptr);
+            std::memcpy(result, params[3], sizeof params[3]);
+        });
+    failures += PrintAll(
+        version11Programs, "!!VP1.1\nMOV o[HPOS], v[0];\n", ProgramKind::Vertex, number,
+        [](const Program& program, float(*params)[4], float(*attribs)[4], float result[4]) {
+            float outputs[kOutputCount][4] = {};
+            Execute(program, attribs, params, outputs);
+            std::memcpy(result, outputs[kTEX0], sizeof outputs[kTEX0]);
+        });
     return failures == 0 ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 // glLoadProgramNV when memory runs out: GL_OUT_OF_MEMORY, and the program that was loaded
 // before stays as it was, whichever allocation of the load fails.
-#include "failing_new.h"
 #include "fake_core.h"
 #include "glx_fixture.h"
+#include "support/failing_allocation.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@ namespace nvgl_vp_test {
 namespace {
 
 using OutOfMemory = GlxTest;
+using testing_support::AllocationFailed;
+using testing_support::FailAllocation;
 
 std::string ProgramString(NV& nv, GLuint id) {
     GLint length = 0;

@@ -4,9 +4,9 @@
 
 #include "platform/render_window.h"
 
-#include "port/test_support.h"
 #include "port/win32/message_queue.h"
 #include "port/win32/x11_display.h"
+#include "support/session.h"
 
 #include <GL/gl.h>
 #include <X11/Xutil.h>

@@ -4,7 +4,7 @@
 
 #include "platform/render_window.h"
 
-#include "port/test_support.h"
+#include "support/session.h"
 
 #include <GL/gl.h>
 

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/error_log.h"
-#include "platform_core/scratch_directory.h"
 #include "platform_core/stdout_capture.h"
+#include "support/scratch_directory.h"
 
 namespace {
+
+using testing_support::ReadFile;
+using testing_support::ScratchDirectory;
 
 const char* const logName = "Error Log.txt";
 

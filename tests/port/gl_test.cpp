@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "port/test_support.h"
+#include "support/session.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

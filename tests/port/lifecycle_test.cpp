@@ -2,7 +2,7 @@
 // and the failures of a missing display, a display without GL and a server that dies mid-run.
 #include <gtest/gtest.h>
 
-#include "port/test_support.h"
+#include "support/session.h"
 
 #include <X11/Xatom.h>
 #include <X11/keysym.h>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/trace.h"
-#include "port/test_support.h"
+#include "support/session.h"
 
 #include <sys/wait.h>
 

@@ -3,9 +3,9 @@
 
 #include <windows.h>
 
-#include "port/test_support.h"
 #include "port/win32/message_box_layout.h"
 #include "port/win32/x11_display.h"
+#include "support/session.h"
 
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>

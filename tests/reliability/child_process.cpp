@@ -1,5 +1,7 @@
 #include "reliability/child_process.h"
 
+#include "support/c_strings.h"
+
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -35,13 +37,8 @@ bool ChildProcess::Start(const ChildOptions& options) {
     }
     for (const auto& [name, value] : options.environment)
         environment.push_back(name + "=" + value);
-    std::vector<char*> argv, envp;
-    for (const auto& a : options.arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& e : environment)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
+    std::vector<char*> argv = testing_support::CStrings(options.arguments);
+    std::vector<char*> envp = testing_support::CStrings(environment);
 
     pid = fork();
     if (pid < 0) {

@@ -1,5 +1,7 @@
 #include "reliability/window_manager.h"
 
+#include "support/c_strings.h"
+
 #include "reliability/child_process.h"
 
 #include <X11/Xatom.h>
@@ -93,13 +95,8 @@ bool WindowManager::Start(WindowManagerKind kind, const std::string& display,
             std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin")};
     // What it says goes to a file beside its settings, for a test that fails to read.
     const std::string logPath = home + "/window-manager.log";
-    std::vector<char*> argv, envp;
-    for (const auto& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& e : environment)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
+    std::vector<char*> argv = testing_support::CStrings(arguments);
+    std::vector<char*> envp = testing_support::CStrings(environment);
     pid = fork();
     if (pid < 0)
         return false;

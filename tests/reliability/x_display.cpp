@@ -1,5 +1,7 @@
 #include "reliability/x_display.h"
 
+#include "support/session.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,66 +32,30 @@ void Pause(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// The key of an X keysym name ("Escape", "F1"), or 0 where the server has none.
+KeyCode CodeOf(Display* display, const char* keysymName) {
+    const KeySym symbol = XStringToKeysym(keysymName);
+    return symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+}
+
 } // namespace
 
 bool PrivateXServer::Start(const std::vector<std::string>& extraArguments) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        return false;
-    const std::string fd = std::to_string(ends[1]);
-    // -noreset: a server that resets when its last client leaves refuses whoever connects
-    // in that moment (a window manager starting, a tool the test runs).
-    std::vector<std::string> arguments = {"Xvfb",     "-displayfd",  fd,          "-screen",
-                                          "0",        "1024x768x24", "-nolisten", "tcp",
-                                          "-noreset", "+extension",  "GLX"};
+    std::vector<std::string> arguments = {"+extension", "GLX"};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    std::vector<char*> argv;
-    for (const auto& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        // The server picks a free display itself and writes its number to the pipe when it is
-        // ready, so parallel tests cannot race for a display number.
-        fcntl(ends[1], F_SETFD, 0);
-        int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-        }
-        setpgid(0, 0);
-        execvp("Xvfb", argv.data());
-        _exit(127);
-    }
-    close(ends[1]);
-    std::string number;
-    pollfd waiting{ends[0], POLLIN, 0};
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!Expired(until) && number.find('\n') == std::string::npos) {
-        if (poll(&waiting, 1, 100) <= 0)
-            continue;
-        char c;
-        if (read(ends[0], &c, 1) != 1)
-            break;
-        number += c;
-    }
-    close(ends[0]);
-    if (number.find('\n') == std::string::npos) {
-        Kill();
-        return false;
-    }
-    name = ":" + number.substr(0, number.find('\n'));
-    return true;
+    server = std::make_unique<testing_support::XServer>("1024x768x24", arguments);
+    name = server->DisplayName();
+    return server->Running();
+}
+
+PrivateXServer::PrivateXServer() = default;
+
+PrivateXServer::~PrivateXServer() {
+    Kill();
 }
 
 void PrivateXServer::Kill() {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
+    server.reset();
 }
 
 XSession::~XSession() {
@@ -173,8 +139,7 @@ bool XSession::PressKey(unsigned long window, const char* keysymName,
                         std::chrono::milliseconds hold) {
     if (display == nullptr)
         return false;
-    KeySym symbol = XStringToKeysym(keysymName);
-    KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    const KeyCode code = CodeOf(display, keysymName);
     if (code == 0)
         return false;
     // No window manager gives the focus away here: take it for the program's window.
@@ -192,8 +157,7 @@ bool XSession::PressKey(unsigned long window, const char* keysymName,
 bool XSession::Key(const char* keysymName, bool press) {
     if (display == nullptr)
         return false;
-    KeySym symbol = XStringToKeysym(keysymName);
-    KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    const KeyCode code = CodeOf(display, keysymName);
     if (code == 0)
         return false;
     XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime);
@@ -204,8 +168,7 @@ bool XSession::Key(const char* keysymName, bool press) {
 bool XSession::Tap(const char* keysymName) {
     if (display == nullptr)
         return false;
-    KeySym symbol = XStringToKeysym(keysymName);
-    KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    const KeyCode code = CodeOf(display, keysymName);
     if (code == 0)
         return false;
     XTestFakeKeyEvent(display, code, True, CurrentTime);

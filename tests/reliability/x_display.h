@@ -6,17 +6,22 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 typedef struct _XDisplay Display;
 
+namespace testing_support {
+class XServer;
+}
+
 // An Xvfb of its own, so no other test's window or focus can interfere and the server can be
 // killed under the program.
 class PrivateXServer {
   public:
-    PrivateXServer() = default;
-    ~PrivateXServer() { Kill(); }
+    PrivateXServer();
+    ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
 
@@ -27,7 +32,7 @@ class PrivateXServer {
     void Kill();
 
   private:
-    pid_t pid = -1;
+    std::unique_ptr<testing_support::XServer> server;
     std::string name;
 };
 

@@ -1,17 +1,18 @@
 // A real GLX context for the NV emulation's tests: a small pbuffer on the X display, made
 // current for the life of the fixture, forgotten by the emulation when it goes.
-#ifndef LUMIVANE_TESTS_NVGL_CORE_GL_CONTEXT_H
-#define LUMIVANE_TESTS_NVGL_CORE_GL_CONTEXT_H
+#ifndef LUMIVANE_TESTS_SUPPORT_NVGL_CONTEXT_H
+#define LUMIVANE_TESTS_SUPPORT_NVGL_CONTEXT_H
 
 // GoogleTest first: Xlib's macros (None, Bool, ...) would break its headers.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "nvgl/nvgl.h"
+#include "support/gl_framebuffer.h"
+#include "support/glx_pbuffer.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glx.h>
 #include <X11/Xlib.h>
 
 #include <cstdint>
@@ -19,97 +20,30 @@
 #include <string>
 #include <vector>
 
-// Whether this build has AddressSanitizer, which sees zink's own use of freed memory.
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMIVANE_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMIVANE_TEST_ASAN 1
-#endif
-#endif
-#ifndef LUMIVANE_TEST_ASAN
-#define LUMIVANE_TEST_ASAN 0
-#endif
-
 namespace nvgl_test {
+
+using testing_support::PbufferConfig;
+using testing_support::RendererIs;
+using testing_support::UseFramebuffer;
 
 constexpr int kSize = 16;
 
-// The first pbuffer configuration with 8-bit RGB and at least `depthBits` of depth, or null.
-inline GLXFBConfig PbufferConfig(Display* display, int depthBits) {
-    const int attributes[] = {GLX_DRAWABLE_TYPE,
-                              GLX_PBUFFER_BIT,
-                              GLX_RENDER_TYPE,
-                              GLX_RGBA_BIT,
-                              GLX_RED_SIZE,
-                              8,
-                              GLX_GREEN_SIZE,
-                              8,
-                              GLX_BLUE_SIZE,
-                              8,
-                              GLX_DEPTH_SIZE,
-                              depthBits,
-                              None};
-    int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-    GLXFBConfig chosen = configs != nullptr && count > 0 ? configs[0] : nullptr;
-    if (configs != nullptr)
-        XFree(configs);
-    return chosen;
-}
-
-// Draws the current context into a frame buffer object of its own, `size` pixels square:
-// RGBA8 whatever the configuration, read back alike on every driver (softpipe reads a
-// single-buffered pbuffer as black) and with no X round trips.
-inline bool UseFramebuffer(int size) {
-    auto proc = [](const char* name) {
-        return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
-    };
-    auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(proc("glGenFramebuffers"));
-    auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(proc("glBindFramebuffer"));
-    auto genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(proc("glGenRenderbuffers"));
-    auto bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(proc("glBindRenderbuffer"));
-    auto renderbufferStorage =
-        reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(proc("glRenderbufferStorage"));
-    auto framebufferRenderbuffer =
-        reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(proc("glFramebufferRenderbuffer"));
-    if (genFramebuffers == nullptr || bindFramebuffer == nullptr || genRenderbuffers == nullptr ||
-        bindRenderbuffer == nullptr || renderbufferStorage == nullptr ||
-        framebufferRenderbuffer == nullptr) {
-        return false;
-    }
-    GLuint framebuffer = 0, colour = 0;
-    genFramebuffers(1, &framebuffer);
-    bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    genRenderbuffers(1, &colour);
-    bindRenderbuffer(GL_RENDERBUFFER, colour);
-    renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
-    framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glViewport(0, 0, size, size);
-    return glGetError() == GL_NO_ERROR;
-}
-
 class GLContext {
   public:
-    GLContext() {
-        display_ = SharedDisplay();
-        if (display_ == nullptr) {
+    GLContext() : surface_(testing_support::SharedDisplay(), Config(), kSize) {
+        if (surface_.display() == nullptr) {
             why_ = "no X display";
             return;
         }
-        const GLXFBConfig config = PbufferConfig(display_, 16);
-        if (config == nullptr) {
+        if (Config() == nullptr) {
             why_ = "no frame buffer configuration";
             return;
         }
-        const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, kSize, GLX_PBUFFER_HEIGHT, kSize, None};
-        pbuffer_ = glXCreatePbuffer(display_, config, pbufferAttributes);
-        context_ = glXCreateNewContext(display_, config, GLX_RGBA_TYPE, nullptr, True);
-        if (context_ == nullptr) {
+        if (surface_.context() == nullptr) {
             why_ = "glXCreateNewContext failed";
             return;
         }
-        ok_ = glXMakeContextCurrent(display_, pbuffer_, pbuffer_, context_) == True;
+        ok_ = surface_.MakeCurrent();
         if (!ok_) {
             why_ = "glXMakeContextCurrent failed";
             return;
@@ -120,41 +54,27 @@ class GLContext {
         }
     }
     ~GLContext() {
-        if (display_ == nullptr)
-            return;
-        if (context_ != nullptr) {
-            nvgl::ForgetContext(context_);
-            glXMakeContextCurrent(display_, None, None, nullptr);
-            glXDestroyContext(display_, context_);
+        if (surface_.context() != nullptr) {
+            nvgl::ForgetContext(surface_.context());
+            surface_.Release();
         }
-        if (pbuffer_ != 0)
-            glXDestroyPbuffer(display_, pbuffer_);
-        XSync(display_, False);
     }
     GLContext(const GLContext&) = delete;
     GLContext& operator=(const GLContext&) = delete;
 
     bool ok() const { return ok_; }
     // Destroys the context now: current, it lives on until it is released.
-    void DestroyContext() {
-        glXDestroyContext(display_, context_);
-        context_ = nullptr;
-    }
-    bool MakeCurrent() const {
-        return glXMakeContextCurrent(display_, pbuffer_, pbuffer_, context_) == True;
-    }
+    void DestroyContext() { surface_.DestroyContext(); }
+    bool MakeCurrent() const { return surface_.MakeCurrent(); }
     const char* why() const { return why_; }
 
   private:
-    // One connection for the whole run: reconnecting for every test is slow and gains nothing.
-    static Display* SharedDisplay() {
-        static Display* const display = XOpenDisplay(nullptr);
-        return display;
+    static GLXFBConfig Config() {
+        static const GLXFBConfig config = PbufferConfig(testing_support::SharedDisplay(), 16);
+        return config;
     }
 
-    Display* display_ = nullptr;
-    GLXPbuffer pbuffer_ = 0;
-    GLXContext context_ = nullptr;
+    testing_support::PbufferContext surface_;
     bool ok_ = false;
     const char* why_ = "";
 };
@@ -233,6 +153,13 @@ class GLTest : public ::testing::Test {
         return reinterpret_cast<F>(nvgl::GetProcAddress(name));
     }
 
+    // How many general combiners are enabled.
+    static GLint Stages() {
+        GLint n = 0;
+        glGetIntegerv(GL_NUM_GENERAL_COMBINERS_NV, &n);
+        return n;
+    }
+
     // Every error glGetError has, in order.
     static std::vector<GLenum> Errors() {
         std::vector<GLenum> out;
@@ -242,11 +169,7 @@ class GLTest : public ::testing::Test {
         return out;
     }
 
-    // The host's renderer string begins with `name` ("zink", "softpipe", "llvmpipe").
-    static bool RendererIs(const char* name) {
-        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        return renderer != nullptr && std::string(renderer).rfind(name, 0) == 0;
-    }
+    static bool RendererIs(const char* name) { return testing_support::RendererIs(name); }
 
     // A called display list that draws makes lavapipe read memory zink has freed, which
     // AddressSanitizer stops at; such tests skip there with this reason.

@@ -1,10 +1,11 @@
-#include "port/test_support.h"
+#include "support/session.h"
+
+#include "support/c_strings.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,42 +16,24 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 
 extern char** environ;
 
 namespace testing_support {
 
-ScratchDirectory::ScratchDirectory() {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof(cwd)) != nullptr)
-        previous = cwd;
-    char pattern[] = "/tmp/lumivane-test-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) {
-        path = pattern;
-        if (chdir(path.c_str()) != 0)
-            path.clear();
-    }
+namespace {
+
+// Kills the process now and waits for it; `pid` is -1 after.
+void KillAndReap(int& pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
 }
 
-ScratchDirectory::~ScratchDirectory() {
-    if (!previous.empty() && chdir(previous.c_str()) != 0)
-        return;
-    if (path.empty())
-        return;
-    nftw(
-        path.c_str(),
-        [](const char* file, const struct stat*, int, struct FTW*) { return remove(file); }, 16,
-        FTW_DEPTH | FTW_PHYS);
-}
-
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream file(path);
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line);
-    return lines;
-}
+} // namespace
 
 bool WaitForLine(const std::string& path, const std::string& line, double seconds) {
     const int steps = int(seconds * 100);
@@ -80,10 +63,7 @@ XServer::XServer(const std::string& screen, const std::vector<std::string>& extr
     std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3",   "-screen", "0",
                                           screen, "-nolisten",  "tcp", "-noreset"};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
+    std::vector<char*> argv = CStrings(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
@@ -125,10 +105,7 @@ XServer::~XServer() {
 void XServer::Kill() {
     if (pid <= 0)
         return;
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
+    KillAndReap(pid);
     // A killed server leaves its lock and socket behind.
     if (name.size() > 1) {
         const std::string number = name.substr(1);
@@ -150,12 +127,7 @@ bool ChildProcess::Wait(double seconds, int& status) {
 }
 
 void ChildProcess::KillNow() {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
+    KillAndReap(pid);
 }
 
 ChildProcess Spawn(const std::string& program, const std::vector<std::string>& arguments,
@@ -167,16 +139,10 @@ ChildProcess Spawn(const std::string& program, const std::vector<std::string>& a
     }
     if (setDisplay)
         environment.push_back("DISPLAY=" + display);
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(&entry[0]);
-    envp.push_back(nullptr);
+    std::vector<char*> envp = CStrings(environment);
     std::vector<std::string> all = {program};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all)
-        argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
+    std::vector<char*> argv = CStrings(all);
     ChildProcess child;
     // The child starts in its directory; posix_spawn has no chdir, so switch around it.
     char cwd[PATH_MAX];
@@ -340,6 +306,11 @@ bool TestInput::WaitForDrawnFrame(Window window, double seconds) {
 }
 
 void TestInput::SendClose(Window window) {
+    SendCloseRequest(display, window);
+    XSync(display, False);
+}
+
+bool SendCloseRequest(Display* display, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -347,8 +318,7 @@ void TestInput::SendClose(Window window) {
     event.xclient.format = 32;
     event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
+    return XSendEvent(display, window, False, NoEventMask, &event) != 0;
 }
 
 } // namespace testing_support

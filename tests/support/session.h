@@ -1,7 +1,10 @@
-// What the port and platform tests share: a scratch working directory, private X servers,
-// child processes, and input sent through XTest.
-#ifndef LUMIVANE_TESTS_PORT_TEST_SUPPORT_H
-#define LUMIVANE_TESTS_PORT_TEST_SUPPORT_H
+// What the port and platform tests share: a scratch working directory (scratch_directory.h),
+// private X servers, child processes, and input sent through XTest.
+#ifndef LUMIVANE_TESTS_SUPPORT_SESSION_H
+#define LUMIVANE_TESTS_SUPPORT_SESSION_H
+
+// GoogleTest (in scratch_directory.h) before Xlib: Xlib's macros would break its headers.
+#include "support/scratch_directory.h"
 
 #include <X11/Xlib.h>
 
@@ -9,23 +12,6 @@
 #include <vector>
 
 namespace testing_support {
-
-// A fresh directory that is the working directory while the object lives.
-class ScratchDirectory {
-  public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    const std::string& Path() const { return path; }
-
-  private:
-    std::string path;
-    std::string previous;
-};
-
-// The lines of a text file, without their line ends; empty when it cannot be read.
-std::vector<std::string> ReadLines(const std::string& path);
 
 // An Xvfb of the test's own, on a display number nothing else uses.
 class XServer {
@@ -88,6 +74,10 @@ class TestInput {
   private:
     Display* display = nullptr;
 };
+
+// What a window manager sends when the close box is clicked, queued on `display`; false when
+// it could not be sent.
+bool SendCloseRequest(Display* display, Window window);
 
 // Waits up to `seconds` for a line of the file to equal `line`.
 bool WaitForLine(const std::string& path, const std::string& line, double seconds);
