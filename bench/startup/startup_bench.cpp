@@ -1,10 +1,10 @@
 // Run with DISPLAY set (e.g. scripts/with-xvfb) for the cube map, which uploads through GL.
 #include <benchmark/benchmark.h>
 
-#include "geometry/glx_context.h" // the tests' hidden GLX window (tests/geometry)
 #include "geometry/normalization_cube_map.h"
 #include "geometry/torus.h"
 #include "glext/gl_extensions.h"
+#include "support/glx_pbuffer.h" // the tests' hidden GLX context (tests/support)
 
 namespace {
 
@@ -22,7 +22,7 @@ void TorusBuild(benchmark::State& state) {
 BENCHMARK(TorusBuild)->Unit(benchmark::kMicrosecond);
 
 void NormalizationCubeMapBuild(benchmark::State& state) {
-    if (!GlxContext::Shared().IsCurrent()) {
+    if (!testing_support::GlxContext::Shared().IsCurrent()) {
         state.SkipWithError("needs an X display with GLX");
         return;
     }
