@@ -40,7 +40,7 @@ class HostShadowGL : public GLTest {
         nvgl::Context* c = nvgl::CurrentContext();
         ASSERT_NE(c, nullptr);
         const nvgl::HostGL& h = nvgl::Host();
-        const nvgl::HostArb& x = nvgl::Arb();
+        const nvgl::HostProcs& x = nvgl::Procs();
         GLint active = 0;
         h.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
         if (c->activeKnown) {

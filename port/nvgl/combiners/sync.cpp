@@ -91,7 +91,7 @@ void RefreshTextures(Context& c, uint32_t units) {
     if (missing == 0)
         return;
     const HostGL& h = Host();
-    const HostArb& x = c.arb;
+    const HostProcs& procs = c.procs;
     // The unit the port knows is not asked for: glthread answers it wrongly after some lists.
     GLint active = GL_TEXTURE0 + c.activeUnit;
     if (!c.activeKnown)
@@ -99,7 +99,7 @@ void RefreshTextures(Context& c, uint32_t units) {
     for (int u = 0; u < c.textureUnits; ++u) {
         if (!((missing >> u) & 1))
             continue;
-        x.ActiveTexture(GL_TEXTURE0 + GLenum(u));
+        procs.ActiveTexture(GL_TEXTURE0 + GLenum(u));
         const bool rect = c.hostRectangle && h.IsEnabled(GL_TEXTURE_RECTANGLE_ARB);
         c.texTargets[u] =
             uint8_t((h.IsEnabled(GL_TEXTURE_1D) ? 1 : 0) | (h.IsEnabled(GL_TEXTURE_2D) ? 2 : 0) |
@@ -107,7 +107,7 @@ void RefreshTextures(Context& c, uint32_t units) {
                     (h.IsEnabled(GL_TEXTURE_CUBE_MAP_ARB) ? 8 : 0) | (rect ? 16 : 0));
         c.texKinds[u] = QueryKind(c, ResolveTarget(c.texTargets[u]));
     }
-    x.ActiveTexture(GLenum(active));
+    procs.ActiveTexture(GLenum(active));
     c.activeUnit = active - GL_TEXTURE0;
     c.activeKnown = c.activeUnit >= 0 && c.activeUnit < c.textureUnits;
     c.texKnown |= missing;
@@ -144,21 +144,21 @@ void SetHostFragmentProgram(Context& c, bool on) {
 }
 
 void BindOurs(Context& c, GLuint program) {
-    const HostArb& x = c.arb;
+    const HostProcs& procs = c.procs;
     if (!c.oursBound) {
         if (!c.appProgramKnown)
-            x.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &c.appProgram);
+            procs.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &c.appProgram);
         c.appProgramKnown = true;
         c.oursBound = true;
     }
-    x.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+    procs.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
     c.boundOurs = program;
 }
 
 GLuint Compile(Context& c, const rc::ProgramKey& key) {
-    const HostArb& x = c.arb;
+    const HostProcs& procs = c.procs;
     if (c.programs.Size() >= kMaxCachedPrograms) {
-        c.programs.Clear([&x](GLuint p) { x.DeleteProgramsARB(1, &p); });
+        c.programs.Clear([&procs](GLuint p) { procs.DeleteProgramsARB(1, &p); });
         c.programReads.clear();
         c.boundOurs = 0;
         c.constantsFor = 0;
@@ -167,10 +167,10 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
     // Keep the application's pending errors; the compile's own are ours to discard.
     DrainHostErrors(c);
     GLuint program = 0;
-    x.GenProgramsARB(1, &program);
+    procs.GenProgramsARB(1, &program);
     BindOurs(c, program);
-    x.ProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(text.size()),
-                       text.data());
+    procs.ProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                           GLsizei(text.size()), text.data());
     GLint errorAt = -1;
     Host().GetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);
     for (int i = 0; i < 16 && Host().GetError() != GL_NO_ERROR; ++i) {
@@ -179,7 +179,7 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
         const GLubyte* why = Host().GetString(GL_PROGRAM_ERROR_STRING_ARB);
         port::Report(port::Layer::nvgl, "the host refused a combiner program at %d: %s", errorAt,
                      why != nullptr ? reinterpret_cast<const char*>(why) : "");
-        x.DeleteProgramsARB(1, &program);
+        procs.DeleteProgramsARB(1, &program);
         c.boundOurs = 0;
         // The state cannot be carried out here: the GL's word for an implementation's
         // resources running out.
@@ -193,7 +193,7 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
         // prepared on its own and has every result delivered.
         c.programReads[program] = rc::VertexResultsRead(text);
     } catch (const std::bad_alloc&) {
-        x.DeleteProgramsARB(1, &program);
+        procs.DeleteProgramsARB(1, &program);
         c.boundOurs = 0;
         throw;
     }
@@ -215,7 +215,7 @@ bool SyncCombiners(Context& c) {
     // drivers that offer both.
     if (!c.rc.enabled || c.appFragmentProgram) {
         if (c.oursBound) {
-            c.arb.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c.appProgram));
+            c.procs.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c.appProgram));
             c.oursBound = false;
             c.boundOurs = 0;
         }
@@ -263,15 +263,16 @@ bool SyncCombiners(Context& c) {
             if (c.constantsFor == c.currentProgram &&
                 std::memcmp(c.constantsSent[i], c.rc.constant[i], sizeof c.constantsSent[i]) == 0)
                 continue;
-            c.arb.ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(i), c.rc.constant[i]);
+            c.procs.ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(i),
+                                                c.rc.constant[i]);
             std::memcpy(c.constantsSent[i], c.rc.constant[i], sizeof c.constantsSent[i]);
         }
         if (c.rc.perStageConstants) {
             for (int i = 0; i < c.rc.numGeneral; ++i) {
                 for (int k = 0; k < 2; ++k) {
-                    c.arb.ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB,
-                                                      GLuint(rc::StageConstantLocal(i, k)),
-                                                      c.rc.stageConstant[i][k]);
+                    c.procs.ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB,
+                                                        GLuint(rc::StageConstantLocal(i, k)),
+                                                        c.rc.stageConstant[i][k]);
                 }
             }
         }

@@ -29,7 +29,7 @@ struct ListEntry {
 
 struct Context {
     HostContext host = nullptr;
-    HostArb arb{}; // the host's entry points for this context
+    HostProcs procs{}; // the host's entry points looked up for this context
     bool emulateRC = false;
     bool emulateRC2 = false; // GL_NV_register_combiners2 on top of emulateRC
     bool emulateVP = false;
@@ -156,7 +156,7 @@ struct Context {
 // The current context's state; null when no context is current.
 Context* CurrentContext();
 // Fills the table through the host's GetProcAddress, for the current context.
-void LookUpArb(HostArb& arb);
+void LookUpProcs(HostProcs& arb);
 
 // Moves the host's pending errors into the port's queue, keeping their order.
 void DrainHostErrors(Context& c);

@@ -154,7 +154,7 @@ const char* ErrorName(GLenum error) {
 // False when memory runs out: the context then goes without the emulation.
 bool InitContext(Context* c, HostContext host) try {
     c->host = host;
-    LookUpArb(c->arb);
+    LookUpProcs(c->procs);
     const char* names = reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS));
     // Each extension rides on its own kind of ARB program; a host with only one kind gets
     // only the extension it can carry.
@@ -299,12 +299,12 @@ GLenum TakeError(Context& c) {
     return e;
 }
 
-const HostArb& Arb() {
+const HostProcs& Procs() {
     if (Context* c = CurrentContext())
-        return c->arb;
-    static const HostArb none = [] {
-        HostArb a{};
-        LookUpArb(a);
+        return c->procs;
+    static const HostProcs none = [] {
+        HostProcs a{};
+        LookUpProcs(a);
         return a;
     }();
     return none;

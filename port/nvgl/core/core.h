@@ -26,17 +26,17 @@ struct HostGL {
 // Resolved on first use; valid in any context.
 const HostGL& Host();
 
-// What the host offers only through its GetProcAddress: the interposed entry points beyond
-// GL 1.1 (the `proc` rows) and the ARB and EXT functions the emulation runs on. Looked up once
-// per context, as the context is first met (a Windows driver's pointers may differ between
-// pixel formats).
-struct HostArb {
+// What the host offers only through its GetProcAddress, looked up at run time: the
+// interposed entry points beyond GL 1.1 (the `proc` rows) and the ARB, EXT and later
+// functions the emulation runs on (NVGL_LOOKED_UP_CALLS). Looked up once per context, as the
+// context is first met (a Windows driver's pointers may differ between pixel formats).
+struct HostProcs {
     NVGL_INTERPOSED_CALLS(NVGL_PROC_FIELD)
-    NVGL_ARB_CALLS(NVGL_ARB_FIELD)
+    NVGL_LOOKED_UP_CALLS(NVGL_LOOKED_UP_FIELD)
 };
 
 // The current context's table (a table looked up without one when none is current).
-const HostArb& Arb();
+const HostProcs& Procs();
 
 // Raises a GL error the way the driver would: glGetError returns it after any error the host
 // had already raised, and before any it raises later.

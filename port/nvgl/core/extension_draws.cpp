@@ -18,37 +18,37 @@ bool Ready() {
 
 void APIENTRY DrawArraysEXT(GLenum mode, GLint first, GLsizei count) {
     if (Ready())
-        Arb().DrawArraysEXT(mode, first, count);
+        Procs().DrawArraysEXT(mode, first, count);
 }
 
 void APIENTRY DrawRangeElementsEXT(GLenum mode, GLuint start, GLuint end, GLsizei count,
                                    GLenum type, const void* indices) {
     if (Ready())
-        Arb().DrawRangeElementsEXT(mode, start, end, count, type, indices);
+        Procs().DrawRangeElementsEXT(mode, start, end, count, type, indices);
 }
 
 void APIENTRY MultiDrawArrays(GLenum mode, const GLint* first, const GLsizei* count,
                               GLsizei drawcount) {
     if (Ready())
-        Arb().MultiDrawArrays(mode, first, count, drawcount);
+        Procs().MultiDrawArrays(mode, first, count, drawcount);
 }
 
 void APIENTRY MultiDrawArraysEXT(GLenum mode, const GLint* first, const GLsizei* count,
                                  GLsizei primcount) {
     if (Ready())
-        Arb().MultiDrawArraysEXT(mode, first, count, primcount);
+        Procs().MultiDrawArraysEXT(mode, first, count, primcount);
 }
 
 void APIENTRY MultiDrawElements(GLenum mode, const GLsizei* count, GLenum type,
                                 const void* const* indices, GLsizei drawcount) {
     if (Ready())
-        Arb().MultiDrawElements(mode, count, type, indices, drawcount);
+        Procs().MultiDrawElements(mode, count, type, indices, drawcount);
 }
 
 void APIENTRY MultiDrawElementsEXT(GLenum mode, const GLsizei* count, GLenum type,
                                    const void* const* indices, GLsizei primcount) {
     if (Ready())
-        Arb().MultiDrawElementsEXT(mode, count, type, indices, primcount);
+        Procs().MultiDrawElementsEXT(mode, count, type, indices, primcount);
 }
 
 bool HasToken(const std::string& list, const char* name) {

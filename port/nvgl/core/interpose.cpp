@@ -640,7 +640,7 @@ void APIENTRY glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei
                                   const GLvoid* indices) {
     // Those that only a context offers are missing while none is current, and the GL
     // ignores calls then.
-    const auto host = nvgl::Arb().DrawRangeElements;
+    const auto host = nvgl::Procs().DrawRangeElements;
     if (host != nullptr && nvgl::DrawContext() != nullptr) {
         host(mode, start, end, count, type, indices);
     }
@@ -698,7 +698,7 @@ void APIENTRY glRectsv(const GLshort* v1, const GLshort* v2) {
 }
 
 void APIENTRY glActiveTexture(GLenum texture) {
-    const auto host = nvgl::Arb().ActiveTexture;
+    const auto host = nvgl::Procs().ActiveTexture;
     if (host == nullptr)
         return;
     host(texture);
@@ -731,7 +731,7 @@ void APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLs
 void APIENTRY glTexImage3D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                            GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
                            const GLvoid* pixels) {
-    const auto host = nvgl::Arb().TexImage3D;
+    const auto host = nvgl::Procs().TexImage3D;
     if (host == nullptr)
         return;
     host(target, level, internalformat, width, height, depth, border, format, type, pixels);
@@ -790,7 +790,7 @@ namespace {
 // Reached only through GetProcAddress: the program names its own pointer glActiveTextureARB, as
 // it does every extension entry point, so the port must not export that symbol.
 void APIENTRY ActiveTextureARB(GLenum texture) {
-    const auto host = nvgl::Arb().ActiveTextureARB;
+    const auto host = nvgl::Procs().ActiveTextureARB;
     if (host == nullptr)
         return;
     host(texture);

@@ -418,11 +418,11 @@ void CurrentAttrib(GLuint index, float out[4]) {
     } else if (index >= 8) {
         GLint active = GL_TEXTURE0_ARB;
         h.GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-        Arb().ActiveTextureARB(GL_TEXTURE0_ARB + (index - 8));
+        Procs().ActiveTextureARB(GL_TEXTURE0_ARB + (index - 8));
         h.GetFloatv(GL_CURRENT_TEXTURE_COORDS, out);
-        Arb().ActiveTextureARB(static_cast<GLenum>(active));
+        Procs().ActiveTextureARB(static_cast<GLenum>(active));
     } else {
-        Arb().GetVertexAttribfvARB(index, GL_CURRENT_VERTEX_ATTRIB_ARB, out);
+        Procs().GetVertexAttribfvARB(index, GL_CURRENT_VERTEX_ATTRIB_ARB, out);
     }
 }
 
@@ -498,31 +498,31 @@ void APIENTRY VertexAttribPointer(GLuint index, GLint size, GLenum type, GLsizei
 void SetAttrib(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     if (index >= kAttribCount)
         return void(Error(GL_INVALID_VALUE));
-    const HostArb& arb = Arb();
+    const HostProcs& procs = Procs();
     switch (index) {
     case 0:
         glVertex4f(x, y, z, w);
         break; // provokes the vertex
     case 2:
         glNormal3f(x, y, z); // the port's own sets the register's w to 1 first
-        arb.VertexAttrib4fARB(2, x, y, z, w);
+        procs.VertexAttrib4fARB(2, x, y, z, w);
         break;
     case 3:
         glColor4f(x, y, z, w);
         break;
     case 4:
-        arb.SecondaryColor3fEXT(x, y, z);
-        arb.VertexAttrib4fARB(4, x, y, z, w);
+        procs.SecondaryColor3fEXT(x, y, z);
+        procs.VertexAttrib4fARB(4, x, y, z, w);
         break;
     case 5:
-        arb.FogCoordfEXT(x);
-        arb.VertexAttrib4fARB(5, x, y, z, w);
+        procs.FogCoordfEXT(x);
+        procs.VertexAttrib4fARB(5, x, y, z, w);
         break;
     default:
         if (index >= 8)
-            arb.MultiTexCoord4fARB(GL_TEXTURE0_ARB + (index - 8), x, y, z, w);
+            procs.MultiTexCoord4fARB(GL_TEXTURE0_ARB + (index - 8), x, y, z, w);
         else
-            arb.VertexAttrib4fARB(index, x, y, z, w);
+            procs.VertexAttrib4fARB(index, x, y, z, w);
         break;
     }
 }
@@ -632,12 +632,12 @@ inline float Unsigned(GLuint c) {
 }
 
 void SecondaryColor(GLfloat r, GLfloat g, GLfloat b) {
-    Arb().SecondaryColor3fEXT(r, g, b);
-    Arb().VertexAttrib4fARB(4, r, g, b, 1);
+    Procs().SecondaryColor3fEXT(r, g, b);
+    Procs().VertexAttrib4fARB(4, r, g, b, 1);
 }
 void FogCoord(GLfloat f) {
-    Arb().FogCoordfEXT(f);
-    Arb().VertexAttrib4fARB(5, f, 0, 0, 1);
+    Procs().FogCoordfEXT(f);
+    Procs().VertexAttrib4fARB(5, f, 0, 0, 1);
 }
 
 #define NVGL_SECONDARY(suffix, T, conv)                                                            \
@@ -773,7 +773,7 @@ const Entry kEntries[] = {
 } // namespace
 
 void Normal(State&, GLfloat x, GLfloat y, GLfloat z) {
-    Arb().VertexAttrib4fARB(2, x, y, z, 1);
+    Procs().VertexAttrib4fARB(2, x, y, z, 1);
 }
 
 void SetAttribute(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {

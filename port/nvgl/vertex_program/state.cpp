@@ -44,9 +44,9 @@ void HostMatrix(GLenum matrix, double m[16]) {
     } else if (InRange(matrix, GL_TEXTURE0_ARB, 8)) {
         GLint active = GL_TEXTURE0_ARB;
         h.GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-        Arb().ActiveTextureARB(matrix);
+        Procs().ActiveTextureARB(matrix);
         h.GetFloatv(GL_TEXTURE_MATRIX, f);
-        Arb().ActiveTextureARB(static_cast<GLenum>(active));
+        Procs().ActiveTextureARB(static_cast<GLenum>(active));
     } else {
         GLint mode = GL_MODELVIEW;
         h.GetIntegerv(GL_MATRIX_MODE, &mode);
@@ -140,7 +140,7 @@ void ReleaseHost(State& s) {
         Host().Disable(GL_VERTEX_PROGRAM_ARB);
     for (int i = 0; i < kAttribCount; ++i) {
         if (!s.hostStateKnown || (s.hostGenericArrays >> i & 1))
-            Arb().DisableVertexAttribArrayARB(i);
+            Procs().DisableVertexAttribArrayARB(i);
     }
     s.hostGenericArrays = 0;
     s.hostActive = false;
@@ -161,11 +161,11 @@ ProgramObject::Variant* VariantFor(State& s, ProgramObject& p, const Translation
     ProgramObject::Variant v;
     v.key = key;
     std::string text = Translate(p.program, key, &v.uploadedSlots);
-    const HostArb& arb = Arb();
-    arb.GenProgramsARB(1, &v.arb);
-    arb.BindProgramARB(GL_VERTEX_PROGRAM_ARB, v.arb);
-    arb.ProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                         static_cast<GLsizei>(text.size()), text.data());
+    const HostProcs& procs = Procs();
+    procs.GenProgramsARB(1, &v.arb);
+    procs.BindProgramARB(GL_VERTEX_PROGRAM_ARB, v.arb);
+    procs.ProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                           static_cast<GLsizei>(text.size()), text.data());
     GLint position = -1;
     Host().GetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
     v.ok = position == -1;
@@ -180,7 +180,7 @@ ProgramObject::Variant* VariantFor(State& s, ProgramObject& p, const Translation
     try {
         p.variants.push_back(v);
     } catch (const std::bad_alloc&) {
-        arb.DeleteProgramsARB(1, &v.arb);
+        procs.DeleteProgramsARB(1, &v.arb);
         s.hostStateKnown = false; // the name just bound is gone
         throw;
     }
@@ -236,7 +236,7 @@ void ParamsChanged(State& s, int first, int count) {
 void ForgetVariants(ProgramObject& p) {
     for (ProgramObject::Variant& v : p.variants) {
         if (v.arb)
-            Arb().DeleteProgramsARB(1, &v.arb);
+            Procs().DeleteProgramsARB(1, &v.arb);
     }
     p.variants.clear();
 }
@@ -248,15 +248,15 @@ State* CreateState(bool emulating) {
     s->clientStack.reserve(kStackReserve);
     // The generic attributes behind v[NRML], v[COL1] and v[FOGC] start as the conventional
     // values do: the normal (0, 0, 1) becomes (0, 0, 1, 1).
-    const HostArb& arb = Arb();
-    if (emulating && CurrentHostContext() && arb.VertexAttrib4fARB) {
+    const HostProcs& procs = Procs();
+    if (emulating && CurrentHostContext() && procs.VertexAttrib4fARB) {
         float n[4] = {0, 0, 1, 1}, c[4] = {0, 0, 0, 1}, f[4] = {0, 0, 0, 1};
         Host().GetFloatv(GL_CURRENT_NORMAL, n);
         Host().GetFloatv(GL_CURRENT_SECONDARY_COLOR_EXT, c);
         Host().GetFloatv(GL_CURRENT_FOG_COORDINATE_EXT, f);
-        arb.VertexAttrib4fARB(2, n[0], n[1], n[2], 1);
-        arb.VertexAttrib4fARB(4, c[0], c[1], c[2], 1);
-        arb.VertexAttrib4fARB(5, f[0], 0, 0, 1);
+        procs.VertexAttrib4fARB(2, n[0], n[1], n[2], 1);
+        procs.VertexAttrib4fARB(4, c[0], c[1], c[2], 1);
+        procs.VertexAttrib4fARB(5, f[0], 0, 0, 1);
         for (int i = 0; i < kClipPlanes; ++i) {
             if (Host().IsEnabled(GL_CLIP_PLANE0 + static_cast<GLenum>(i)))
                 s->enables.clipPlanes |= static_cast<uint8_t>(1u << i);
@@ -529,15 +529,15 @@ void UploadChanged(State& s, ProgramObject::Variant* v) {
         while (high >= low && s.paramChangedAt[high] <= v->paramVersion)
             --high;
     }
-    const HostArb& arb = Arb();
+    const HostProcs& procs = Procs();
     if (low > high) {
-    } else if (arb.ProgramLocalParameters4fvEXT) {
-        arb.ProgramLocalParameters4fvEXT(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(low),
-                                         high - low + 1, &s.params[low][0]);
+    } else if (procs.ProgramLocalParameters4fvEXT) {
+        procs.ProgramLocalParameters4fvEXT(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(low),
+                                           high - low + 1, &s.params[low][0]);
     } else {
         for (int i = low; i <= high; ++i)
-            arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(i),
-                                            s.params[i]);
+            procs.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(i),
+                                              s.params[i]);
     }
     v->paramVersion = s.paramVersion;
 }
@@ -607,15 +607,15 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
         if (!s.paramsDirty || !s.current)
             return true;
         // Only values changed: send the changed range to the program in use.
-        const HostArb& arb = Arb();
-        if (arb.ProgramLocalParameters4fvEXT) {
-            arb.ProgramLocalParameters4fvEXT(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(s.dirtyLow),
-                                             s.dirtyHigh - s.dirtyLow + 1,
-                                             &s.params[s.dirtyLow][0]);
+        const HostProcs& procs = Procs();
+        if (procs.ProgramLocalParameters4fvEXT) {
+            procs.ProgramLocalParameters4fvEXT(
+                GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(s.dirtyLow),
+                s.dirtyHigh - s.dirtyLow + 1, &s.params[s.dirtyLow][0]);
         } else {
             for (int i = s.dirtyLow; i <= s.dirtyHigh; ++i)
-                arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(i),
-                                                s.params[i]);
+                procs.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(i),
+                                                  s.params[i]);
         }
         s.current->paramVersion = s.paramVersion;
         ParamsUploaded(s);
@@ -685,9 +685,9 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
         RaiseError(GL_OUT_OF_MEMORY);
         return false;
     }
-    const HostArb& arb = Arb();
+    const HostProcs& procs = Procs();
     if (!s.hostStateKnown || s.hostBound != v->arb) {
-        arb.BindProgramARB(GL_VERTEX_PROGRAM_ARB, v->arb);
+        procs.BindProgramARB(GL_VERTEX_PROGRAM_ARB, v->arb);
         s.hostBound = v->arb;
     }
     if (!s.hostStateKnown || !s.hostActive)
@@ -702,22 +702,22 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
         float rows[4][4];
         TrackedValue(s, slot, rows);
         for (int r = 0; r < 4; ++r)
-            arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, slot * 4 + r, rows[r]);
+            procs.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, slot * 4 + r, rows[r]);
     }
     // Generic arrays take the place of the conventional ones they alias.
     for (int i = 0; i < kAttribCount; ++i) {
         bool want = s.arrays[i].enabled;
         if (want) {
             const AttribArray& a = s.arrays[i];
-            arb.VertexAttribPointerARB(i, a.size, a.type,
-                                       a.type == GL_UNSIGNED_BYTE ? GL_TRUE : GL_FALSE, a.stride,
-                                       a.pointer);
+            procs.VertexAttribPointerARB(i, a.size, a.type,
+                                         a.type == GL_UNSIGNED_BYTE ? GL_TRUE : GL_FALSE, a.stride,
+                                         a.pointer);
         }
         bool have = s.hostGenericArrays >> i & 1;
         if (want && (!have || !s.hostStateKnown))
-            arb.EnableVertexAttribArrayARB(i);
+            procs.EnableVertexAttribArrayARB(i);
         if (!want && (have || !s.hostStateKnown))
-            arb.DisableVertexAttribArrayARB(i);
+            procs.DisableVertexAttribArrayARB(i);
     }
     s.hostGenericArrays = generic;
     s.hostActive = true;
