@@ -2,31 +2,31 @@
 // combiners' program is bound on the host, a call of the application's on the fragment program
 // target would reach the combiners' program instead of the application's: each first gives
 // the host back the application's binding (the next combiner draw binds the combiners' again).
-#include "nvgl/core/context.h"
+#include "nvgl/combiners/combiners.h"
 
 #include <cstring>
 
-namespace nvgl {
+namespace nvgl::rc {
 namespace {
 
 void GiveBackBinding(GLenum target) {
-    Context* c = CurrentContext();
-    if (c == nullptr || !c->emulateRC || target != GL_FRAGMENT_PROGRAM_ARB)
+    Combiners* s = Current();
+    if (s == nullptr || target != GL_FRAGMENT_PROGRAM_ARB)
         return;
-    NoteSegmentChanges(*c); // a list that binds or changes a program is not quiet
-    if (!c->oursBound || c->inBeginEnd || c->Recording())
+    NoteSegmentChanges(); // a list that binds or changes a program is not quiet
+    if (!s->hostBindsOurs || InsideBeginEnd() || CompilingList())
         return; // the host refuses or records these itself
-    Procs().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c->appProgram));
-    c->oursBound = false;
-    c->boundOurs = 0;
-    c->syncNeeded = true;
+    Procs().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(s->appProgram));
+    s->hostBindsOurs = false;
+    s->ourBoundProgram = 0;
+    s->syncNeeded = true;
 }
 
 // The application's binding changes (or fails to): asked again when the combiners need it.
 void ForgetAppBinding(GLenum target) {
-    Context* c = CurrentContext();
-    if (c != nullptr && c->emulateRC && target == GL_FRAGMENT_PROGRAM_ARB)
-        c->appProgramKnown = false;
+    Combiners* s = Current();
+    if (s != nullptr && target == GL_FRAGMENT_PROGRAM_ARB)
+        s->appProgramKnown = false;
 }
 
 void APIENTRY BindProgramARB(GLenum target, GLuint program) {
@@ -118,4 +118,4 @@ void* FragmentProgramProcAddress(const char* name) {
     return nullptr;
 }
 
-} // namespace nvgl
+} // namespace nvgl::rc

@@ -608,7 +608,7 @@ const char* const kStageConstants[2 * kMaxGeneralCombiners] = {
     "program.local[10]", "program.local[11]", "program.local[12]", "program.local[13]",
     "program.local[14]", "program.local[15]", "program.local[16]", "program.local[17]"};
 
-std::string GenerateProgram(const ProgramKey& key) {
+std::string GenerateProgram(const ProgramKey& key, uint64_t* vertexReads) {
     static const char* const kTexCoords[] = {"fragment.texcoord[0]", "fragment.texcoord[1]",
                                              "fragment.texcoord[2]", "fragment.texcoord[3]",
                                              "fragment.texcoord[4]", "fragment.texcoord[5]",
@@ -724,6 +724,8 @@ std::string GenerateProgram(const ProgramKey& key) {
     std::string text = Writer(b.nodes).Write();
     if (shadow)
         text.insert(text.find('\n') + 1, "OPTION ARB_fragment_program_shadow;\n");
+    if (vertexReads != nullptr)
+        *vertexReads = VertexResultsRead(text);
     return text;
 }
 

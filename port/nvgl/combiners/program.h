@@ -82,7 +82,8 @@ enum VertexResultShift : int {
 
 // The program text for a key ("!!ARBfp1.0" ... "END"): only what the final combiner reads,
 // with constants folded and clamps that cannot change a value left out.
-std::string GenerateProgram(const ProgramKey& key);
+// vertexReads (when given) becomes what the program reads of the vertex results.
+std::string GenerateProgram(const ProgramKey& key, uint64_t* vertexReads = nullptr);
 
 struct ProgramKeyHash {
     size_t operator()(const ProgramKey& k) const;

@@ -615,17 +615,11 @@ void APIENTRY Attrib4ubv(GLuint i, const GLubyte* v) {
 
 // ---- Conventional commands of the narrow aliases -----------------------------------------
 // They fill the whole register as the aliasing table says: (x, y, z, 1), (r, g, b, 1),
-// (f, 0, 0, 1). Integer forms convert as the GL does for colours and normals.
+// (f, 0, 0, 1). Integer forms convert as the GL does for colours and normals (Signed is the
+// core's, shared with glNormal3*).
 
-template <class T> float Signed(T c) {
-    return (2.0f * static_cast<float>(c) + 1.0f) /
-           static_cast<float>(std::numeric_limits<typename std::make_unsigned<T>::type>::max());
-}
 template <class T> float Unsigned(T c) {
     return static_cast<float>(c) / static_cast<float>(std::numeric_limits<T>::max());
-}
-inline float Signed(GLint c) {
-    return static_cast<float>((2.0 * c + 1.0) / 4294967295.0);
 }
 inline float Unsigned(GLuint c) {
     return static_cast<float>(c / 4294967295.0);
