@@ -8,6 +8,7 @@ set(NVGL_VP_SOURCES
   ${NVGL_ROOT}/vertex_program/translator.cpp)
 set(NVGL_VP_GL_SOURCES
   ${NVGL_ROOT}/vertex_program/state.cpp
+  ${NVGL_ROOT}/vertex_program/sync.cpp
   ${NVGL_ROOT}/vertex_program/entry_points.cpp
   ${NVGL_ROOT}/vertex_program/evaluators.cpp)
 set(NVGL_RC_SOURCES
