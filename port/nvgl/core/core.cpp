@@ -2,7 +2,7 @@
 // emulation offers.
 #include "common/trace.h"
 #include "nvgl/core/context.h"
-#include "nvgl/nvgl.h"
+#include "nvgl/host/host.h"
 
 #include <cstdio>
 #include <cstdlib>
