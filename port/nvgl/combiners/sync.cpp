@@ -103,10 +103,9 @@ GLuint Compile(Combiners& s, const ProgramKey& key) {
     return program;
 }
 
-// False refuses the draw: there was no memory for the state's program.
+// Once anything it depends on changed. False refuses the draw: there was no memory for the
+// state's program.
 bool Sync(Combiners& s) {
-    if (!s.syncNeeded)
-        return true;
     s.syncNeeded = false;
     // An application's own fragment program takes precedence over the combiners, as on the
     // drivers that offer both.
@@ -186,13 +185,13 @@ bool Sync(Combiners& s) {
 bool PrepareDraw(Combiners& s, uint64_t unwritten, uint64_t* reads) {
     if (s.state.enabled) {
         // The fragment program leaves out what the vertex stage delivers as constants.
-        const uint32_t delivered = Delivery(unwritten);
+        const uint32_t delivered = unwritten != 0 ? Delivery(unwritten) : 0;
         if (delivered != s.vertexDelivery) {
             s.vertexDelivery = delivered;
             s.Changed();
         }
     }
-    if (!Sync(s))
+    if (s.syncNeeded && !Sync(s))
         return false;
     if (s.state.enabled && s.currentProgram != 0)
         *reads = s.currentReads;
