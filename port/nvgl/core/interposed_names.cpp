@@ -4,6 +4,17 @@
 
 #include <cstring>
 
+// The port's own definitions beyond GL 1.1 (interpose.cpp), which not every system's
+// <GL/gl.h> declares.
+#define NVGL_DECLARE_gl(ret, name, params) extern "C" ret APIENTRY gl##name params;
+#define NVGL_DECLARE_local(ret, name, params)
+#define NVGL_DECLARE(where, port, ret, name, params)                                               \
+    NVGL_IF_NOT_##where(NVGL_DECLARE_##port(ret, name, params))
+NVGL_INTERPOSED_CALLS(NVGL_DECLARE)
+#undef NVGL_DECLARE
+#undef NVGL_DECLARE_local
+#undef NVGL_DECLARE_gl
+
 void* nvgl::InterposedProcAddress(const char* name) {
     struct Entry {
         const char* name;
