@@ -139,7 +139,7 @@
 // calls both kinds of ARB program share; `vertex` for the vertex program's only; `optional`),
 // pointer type, name without "gl". A context whose host lacks one goes without the emulation
 // that needs it.
-#define NVGL_ARB_CALLS(X)                                                                          \
+#define NVGL_LOOKED_UP_CALLS(X)                                                                    \
     X(required, PFNGLGENPROGRAMSARBPROC, GenProgramsARB)                                           \
     X(required, PFNGLDELETEPROGRAMSARBPROC, DeleteProgramsARB)                                     \
     X(required, PFNGLBINDPROGRAMARBPROC, BindProgramARB)                                           \
@@ -178,6 +178,6 @@
 #define NVGL_SYM_FIELD(host, port, ret, name, params) NVGL_IF_##host(ret(APIENTRY* name) params;)
 #define NVGL_PROC_FIELD(host, port, ret, name, params)                                             \
     NVGL_IF_NOT_##host(ret(APIENTRY* name) params;)
-#define NVGL_ARB_FIELD(need, type, name) type name;
+#define NVGL_LOOKED_UP_FIELD(need, type, name) type name;
 
 #endif

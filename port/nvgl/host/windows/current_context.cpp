@@ -4,7 +4,6 @@
 #include "common/trace.h"
 #include "nvgl/host/windows/system_gl.h"
 #include "nvgl/host/windows/wgl_calls.h"
-#include "nvgl/nvgl.h"
 
 #include <cstdlib>
 
