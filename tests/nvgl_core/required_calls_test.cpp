@@ -1,6 +1,6 @@
 // A host that lacks an entry point the emulation needs: the context goes without the
 // extension that needs it, the trace names what is missing, and the context still draws.
-#include "nvgl_core/gl_context.h"
+#include "support/nvgl_context.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
