@@ -13,6 +13,7 @@ set(NVGL_VP_GL_SOURCES
 set(NVGL_RC_SOURCES
   ${NVGL_ROOT}/combiners/state.cpp
   ${NVGL_ROOT}/combiners/program.cpp
+  ${NVGL_ROOT}/texture_shader/program.cpp
   ${NVGL_ROOT}/combiners/sync.cpp
   ${NVGL_ROOT}/combiners/entry_points.cpp
   ${NVGL_ROOT}/combiners/fragment_program_calls.cpp)
