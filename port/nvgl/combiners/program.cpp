@@ -691,7 +691,13 @@ void Environment(std::string& o, int unit, ts::EnvMode mode, ts::BaseFormat base
 // The texture shaders without the combiners: each unit's environment on its shader result,
 // then colour sum and fog as the fixed path does them.
 std::string EnvironmentProgram(const ProgramKey& key) {
-    const ts::StageCode code = ts::GenerateStages(key.shader);
+    ts::StageCode code = ts::GenerateStages(key.shader);
+    uint32_t read = 0;
+    for (int u = 0; u < ts::kStages; ++u) {
+        if (!code.envNone[u] && key.shader.stages[u].envMode != ts::EnvMode::None)
+            read |= 1u << u;
+    }
+    code = ts::GenerateStages(key.shader, read);
     std::string o = "!!ARBfp1.0\n" + code.text;
     o += "TEMP tcf, tet;\n";
     o += "MOV tcf, fragment.color.primary;\n";
@@ -859,8 +865,16 @@ std::string GenerateProgram(const ProgramKey& key) {
     b.Op("MOV", kAlphaMask, 0, 1, {g});
     b.nodes.back().dst = "result.color";
     std::string text = Writer(b.nodes).Write();
-    if (!stages.text.empty())
+    if (key.shader.enabled) {
+        // Only the stages whose results the combiners read, now that that is known.
+        uint32_t read = 0;
+        for (int u = 0; u < ts::kStages; ++u) {
+            if (stages.rgba[u] != nullptr && text.find(stages.rgba[u]) != std::string::npos)
+                read |= 1u << u;
+        }
+        stages = ts::GenerateStages(key.shader, read);
         text.insert(text.find('\n') + 1, stages.text);
+    }
     if (shadow)
         text.insert(text.find('\n') + 1, "OPTION ARB_fragment_program_shadow;\n");
     return text;

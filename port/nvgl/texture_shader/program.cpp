@@ -98,11 +98,21 @@ class Writer {
   public:
     explicit Writer(const ProgramKey& key) : key_(key) {}
 
-    StageCode Write() {
+    StageCode Write(uint32_t unitsRead) {
         for (int i = 0; i < kStages; ++i)
             info_[i] = StageInfo(key_.stages[i]);
-        for (int i = 0; i < kStages; ++i)
-            Stage(i);
+        for (int i = 0; i < kStages; ++i) {
+            if (!Runs(i))
+                info_[i] = {};
+        }
+        MarkNeeded(unitsRead);
+        for (int i = 0; i < kStages; ++i) {
+            if (needed_[i]) {
+                Stage(i);
+            } else {
+                code_.envNone[i] = true; // nothing reads it
+            }
+        }
         std::string temps;
         for (const std::string& t : temps_)
             temps += (temps.empty() ? "TEMP " : ", ") + t;
@@ -301,6 +311,70 @@ class Writer {
 
     std::string DotOf(int i) const { return std::string("tsd.") + kDot[i]; }
 
+    // The stages whose results matter, and the earlier ones they read: a lookup nobody
+    // reads costs time, and some hosts mishandle a program's unread lookups.
+    void MarkNeeded(uint32_t unitsRead) {
+        for (int i = kStages - 1; i >= 0; --i) {
+            const StageKey& s = key_.stages[i];
+            if (!Runs(i))
+                continue;
+            if (SideEffect(s.op) || ((unitsRead >> i) & 1))
+                needed_[i] = needed_[i] || s.op != Op::None;
+            if (!needed_[i])
+                continue;
+            switch (s.op) {
+            case Op::Texture1D:
+            case Op::Texture2D:
+            case Op::TextureRectangle:
+            case Op::TextureCube:
+            case Op::Texture3D:
+            case Op::PassThrough:
+            case Op::CullFragment:
+                break;
+            case Op::DotProduct2D:
+            case Op::DotProductRectangle:
+            case Op::DotProductDepthReplace:
+                needed_[i - 1] = true;
+                break;
+            case Op::DotProductDiffuseCube:
+                needed_[i - 1] = true;
+                needed_[key_.stages[i + 1].previous] = true; // the next stage's dot product
+                break;
+            case Op::DotProductCube:
+            case Op::DotProduct3D:
+            case Op::DotProductReflectCube:
+            case Op::DotProductConstEyeReflectCube:
+                needed_[i - 1] = needed_[i - 2] = true;
+                break;
+            default:
+                break;
+            }
+            if (UsesPrevious(s.op))
+                needed_[s.previous] = true;
+        }
+    }
+
+    static bool SideEffect(Op op) {
+        return op == Op::CullFragment || op == Op::DotProductDepthReplace ||
+               op == Op::DotProductAffineDepthReplace;
+    }
+
+    static bool UsesPrevious(Op op) {
+        switch (op) {
+        case Op::None:
+        case Op::Texture1D:
+        case Op::Texture2D:
+        case Op::TextureRectangle:
+        case Op::TextureCube:
+        case Op::Texture3D:
+        case Op::PassThrough:
+        case Op::CullFragment:
+            return false;
+        default:
+            return true;
+        }
+    }
+
     // Whether stage i can run where it is: the stages it reads come before it and have
     // results. The consistency rules make sure of more; this keeps the text well formed.
     bool Runs(int i) const {
@@ -346,7 +420,6 @@ class Writer {
 
     void Stage(int i) {
         if (!Runs(i)) {
-            info_[i] = {};
             code_.envNone[i] = true;
             return;
         }
@@ -542,6 +615,7 @@ class Writer {
     const ProgramKey& key_;
     Info info_[kStages];
     bool dotDone_[kStages] = {};
+    bool needed_[kStages] = {};
     std::vector<std::string> temps_;
     std::string body_;
     StageCode code_;
@@ -549,10 +623,10 @@ class Writer {
 
 } // namespace
 
-StageCode GenerateStages(const ProgramKey& key) {
+StageCode GenerateStages(const ProgramKey& key, uint32_t unitsRead) {
     if (!key.enabled)
         return {};
-    return Writer(key).Write();
+    return Writer(key).Write(unitsRead);
 }
 
 void UploadConstants(PFNGLPROGRAMLOCALPARAMETER4FVARBPROC send, int unit, const UnitConstants& c) {

@@ -173,8 +173,9 @@ struct StageCode {
     bool writesDepth = false;
 };
 
-// The stages of an enabled key. Only stages not None generate anything.
-StageCode GenerateStages(const ProgramKey& key);
+// The stages of an enabled key that matter: those whose RGBA results are read (bit i of
+// unitsRead: unit i's), those that cull or replace the depth, and the stages they read.
+StageCode GenerateStages(const ProgramKey& key, uint32_t unitsRead = 0xF);
 
 // Sends unit's constants to the fragment program bound on the host (through its
 // glProgramLocalParameter4fvARB, `send`).
