@@ -112,8 +112,7 @@ HostStorage StorageOf(GLenum internalFormat) {
                 GL_LUMINANCE16_ALPHA16, GL_LUMINANCE_ALPHA};
     case FormatType::Offset:
         if (f.base == GL_DSDT_NV)
-            return {Storage::Dsdt, 0, BaseFormat::Rgba, GL_LUMINANCE16_ALPHA16,
-                    GL_LUMINANCE_ALPHA};
+            return {Storage::Dsdt, 0, BaseFormat::Rgba, GL_LUMINANCE16_ALPHA16, GL_LUMINANCE_ALPHA};
         if (f.base == GL_DSDT_MAG_NV)
             return {Storage::DsdtMag, 0, BaseFormat::Rgba, GL_RGB16, GL_RGB};
         return {Storage::DsdtMagIntensity, 0, BaseFormat::Rgba, GL_RGBA16, GL_RGBA};
@@ -147,8 +146,8 @@ HostStorage StorageOf(GLenum internalFormat) {
             mask = uint8_t(mask | (f.signedAt[k] ? 1 << k : 0));
         break;
     }
-    const GLenum host[] = {GL_RGBA16,  GL_RGB16,         GL_ALPHA16, GL_LUMINANCE16,
-                           GL_LUMINANCE16_ALPHA16, GL_INTENSITY16};
+    const GLenum host[] = {
+        GL_RGBA16, GL_RGB16, GL_ALPHA16, GL_LUMINANCE16, GL_LUMINANCE16_ALPHA16, GL_INTENSITY16};
     return {Storage::Signed, mask, base, host[int(base)], external};
 }
 
@@ -209,9 +208,9 @@ ShaderTexture Pattern(GLenum target, GLenum format, int width, int height, int d
     return t;
 }
 
-bool ShaderRender::Has(const char* extension) {
+bool ShaderRender::HasExtension(const char* extension) {
     const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return all != nullptr && std::string(" ") .append(all).append(" ").find(
+    return all != nullptr && std::string(" ").append(all).append(" ").find(
                                  std::string(" ") + extension + " ") != std::string::npos;
 }
 
@@ -297,8 +296,8 @@ void ShaderRender::Upload(ShaderCase& c) {
             break;
         case GL_TEXTURE_CUBE_MAP_ARB:
             for (GLenum k = 0; k < 6; ++k) {
-                glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + k, 0, internal, t.width,
-                             t.height, 0, format, GL_FLOAT, stored.data() + face * k);
+                glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + k, 0, internal, t.width, t.height,
+                             0, format, GL_FLOAT, stored.data() + face * k);
             }
             break;
         default:
@@ -317,7 +316,8 @@ ShaderFragment ShaderRender::FragmentAt(const ShaderCase& c, int x, int y) const
     for (int i = 0; i < kShaderUnits; ++i) {
         for (int k = 0; k < 4; ++k) {
             const CoordPlane& p = c.coords[i];
-            f.texCoord[i][size_t(k)] = p.base[size_t(k)] + p.du[size_t(k)] * u + p.dv[size_t(k)] * v;
+            f.texCoord[i][size_t(k)] =
+                p.base[size_t(k)] + p.du[size_t(k)] * u + p.dv[size_t(k)] * v;
         }
     }
     f.nearValue = c.nearValue;
@@ -379,8 +379,8 @@ bool ShaderRender::Draw(const std::string& text, const ShaderCase& c) {
             Vec4 tc;
             for (int k = 0; k < 4; ++k) {
                 const CoordPlane& p = c.coords[i];
-                tc[size_t(k)] = p.base[size_t(k)] + p.du[size_t(k)] * corner[0] +
-                                p.dv[size_t(k)] * corner[1];
+                tc[size_t(k)] =
+                    p.base[size_t(k)] + p.du[size_t(k)] * corner[0] + p.dv[size_t(k)] * corner[1];
             }
             multiTexCoord(GL_TEXTURE0_ARB + GLenum(i), tc.data());
         }
@@ -443,8 +443,8 @@ nvgl::rc::State ShowUnit(int unit) {
                  GL_UNSIGNED_IDENTITY_NV, usage);
         SetInput(s, 8, GL_COMBINER0_NV, portion, GL_VARIABLE_C_NV, GL_CONSTANT_COLOR1_NV,
                  GL_UNSIGNED_IDENTITY_NV, usage);
-        SetInput(s, 8, GL_COMBINER0_NV, portion, GL_VARIABLE_D_NV, GL_ZERO,
-                 GL_UNSIGNED_INVERT_NV, usage);
+        SetInput(s, 8, GL_COMBINER0_NV, portion, GL_VARIABLE_D_NV, GL_ZERO, GL_UNSIGNED_INVERT_NV,
+                 usage);
         SetOutput(s, 8, GL_COMBINER0_NV, portion, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV,
                   GL_NONE, GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
     }
@@ -495,13 +495,13 @@ void ShaderRender::ExpectResults(ShaderCase c, float tolerance) {
                 return true;
             },
             tolerance, depth);
-        EXPECT_GE(compared, kPixels / 2) << c.name << ": too many pixels at an edge ("
-                                         << ambiguous << ")";
+        EXPECT_GE(compared, kPixels / 2)
+            << c.name << ": too many pixels at an edge (" << ambiguous << ")";
     }
 }
 
-void ShaderRender::ExpectEnvironment(ShaderCase c, const GLenum modes[kShaderUnits],
-                                     bool colourSum, float tolerance) {
+void ShaderRender::ExpectEnvironment(ShaderCase c, const GLenum modes[kShaderUnits], bool colourSum,
+                                     float tolerance) {
     Upload(c);
     if (HasFatalFailure())
         return;

@@ -53,9 +53,11 @@ class ShaderRender : public ::testing::Test {
     void ExpectEnvironment(ShaderCase c, const GLenum modes[kShaderUnits], bool colourSum,
                            float tolerance = 2.0f);
 
-    // Whether the host offers the extension (the case is skipped otherwise).
-    static bool Has(const char* extension);
+  public:
+    // Whether the host offers the extension (the cases that need it are left out otherwise).
+    static bool HasExtension(const char* extension);
 
+  protected:
   private:
     void Upload(ShaderCase& c);
     // Compiles text as the application's fragment program and draws the quad with it.

@@ -146,8 +146,8 @@ double DotProduct(const ShaderStage& st, const Result& prev, const Vec4& tc) {
         v[0] = prev.v[0];
         v[1] = prev.v[1];
         if (prev.allSigned) {
-            v[2] = std::sqrt(std::max(0.0, 1.0 - double(prev.v[0]) * prev.v[0] -
-                                               double(prev.v[1]) * prev.v[1]));
+            v[2] = std::sqrt(
+                std::max(0.0, 1.0 - double(prev.v[0]) * prev.v[0] - double(prev.v[1]) * prev.v[1]));
         } else {
             v[2] = 1;
         }
@@ -334,8 +334,7 @@ ShaderOutcome EvaluateShaders(const ShaderStage stages[kShaderUnits], const Shad
         } else if (op == GL_DOT_PRODUCT_TEXTURE_2D_NV ||
                    op == GL_DOT_PRODUCT_TEXTURE_RECTANGLE_NV) {
             fetch(dot(i - 1), dot(i), 0);
-        } else if (op == GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV ||
-                   op == GL_DOT_PRODUCT_TEXTURE_3D_NV) {
+        } else if (op == GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV || op == GL_DOT_PRODUCT_TEXTURE_3D_NV) {
             fetch(dot(i - 2), dot(i - 1), dot(i));
         } else if (op == GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV) {
             fetch(dot(i - 1), dot(i), dot(i + 1));

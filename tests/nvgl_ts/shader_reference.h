@@ -28,12 +28,12 @@ struct ShaderTexture {
 // What the texts say of an internal format.
 enum class FormatType { Rgba, Hilo, Offset };
 struct FormatInfo {
-    GLenum base;       // GL_RGBA, GL_RGB, GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA,
-                       // GL_INTENSITY, GL_HILO_NV, GL_DSDT_NV, GL_DSDT_MAG_NV,
-                       // GL_DSDT_MAG_INTENSITY_NV
-    FormatType type;   // DSDT_MAG_INTENSITY counts as Offset here
-    int components;    // how many a texel holds
-    bool signedAt[4];  // per component, in the texel's order
+    GLenum base;      // GL_RGBA, GL_RGB, GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA,
+                      // GL_INTENSITY, GL_HILO_NV, GL_DSDT_NV, GL_DSDT_MAG_NV,
+                      // GL_DSDT_MAG_INTENSITY_NV
+    FormatType type;  // DSDT_MAG_INTENSITY counts as Offset here
+    int components;   // how many a texel holds
+    bool signedAt[4]; // per component, in the texel's order
 };
 FormatInfo Describe(GLenum internalFormat);
 

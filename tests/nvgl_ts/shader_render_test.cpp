@@ -2,6 +2,8 @@
 // storage formats it reads and on different units, against the CPU reference.
 #include "nvgl_ts/shader_fixture.h"
 
+#include "nvgl/combiners/state.h"
+
 namespace nvgl_test {
 namespace {
 
@@ -81,8 +83,8 @@ TEST_F(ShaderRender, TextureLookupsDecodeEveryStorage) {
     for (GLenum format : formats) {
         ShaderCase c;
         const int unit = n++ % kShaderUnits;
-        c.name = "TEXTURE_2D, format 0x" + std::to_string(format) + ", unit " +
-                 std::to_string(unit);
+        c.name =
+            "TEXTURE_2D, format 0x" + std::to_string(format) + ", unit " + std::to_string(unit);
         c.stages[unit] = Stage(GL_TEXTURE_2D, Tex2D(format, unit + 1));
         c.coords[unit] = Sweep(true);
         ExpectResults(c);
@@ -90,14 +92,15 @@ TEST_F(ShaderRender, TextureLookupsDecodeEveryStorage) {
 }
 
 TEST_F(ShaderRender, TextureTargetsAndPassThrough) {
-    const bool rect = Has("GL_ARB_texture_rectangle") || Has("GL_NV_texture_rectangle");
+    const bool rect =
+        HasExtension("GL_ARB_texture_rectangle") || HasExtension("GL_NV_texture_rectangle");
     ShaderCase c;
     c.name = "1D, rectangle, cube map and pass through";
     c.stages[0] = Stage(GL_TEXTURE_1D, Pattern(GL_TEXTURE_1D, GL_SIGNED_RGBA8_NV, 4, 1, 1, 2));
     c.coords[0] = Sweep(true);
     if (rect) {
-        c.stages[1] = Stage(GL_TEXTURE_RECTANGLE_NV,
-                            Pattern(GL_TEXTURE_RECTANGLE_NV, GL_RGBA8, 5, 3, 1, 3));
+        c.stages[1] =
+            Stage(GL_TEXTURE_RECTANGLE_NV, Pattern(GL_TEXTURE_RECTANGLE_NV, GL_RGBA8, 5, 3, 1, 3));
         c.coords[1] = SweepTexels(5, 3, true);
     }
     c.stages[2] = Stage(GL_TEXTURE_CUBE_MAP_ARB,
@@ -109,7 +112,8 @@ TEST_F(ShaderRender, TextureTargetsAndPassThrough) {
 
     ShaderCase three;
     three.name = "3D";
-    three.stages[1] = Stage(GL_TEXTURE_3D, Pattern(GL_TEXTURE_3D, GL_LUMINANCE8_ALPHA8, 2, 3, 2, 5));
+    three.stages[1] =
+        Stage(GL_TEXTURE_3D, Pattern(GL_TEXTURE_3D, GL_LUMINANCE8_ALPHA8, 2, 3, 2, 5));
     three.coords[1] = Sweep(true);
     ExpectResults(three);
 }
@@ -125,7 +129,8 @@ TEST_F(ShaderRender, CullFragmentComparesEachCoordinateWithZero) {
         c.stages[unit] = Stage(GL_CULL_FRAGMENT_NV);
         std::copy(std::begin(m), std::end(m), c.stages[unit].cullModes);
         // Each coordinate crosses zero somewhere over the quad.
-        c.coords[unit] = {{-0.5f, 0.4f, -0.3f, -0.45f}, {1, -0.8f, 0.2f, 0.3f}, {0.1f, 0, 0.5f, 0.6f}};
+        c.coords[unit] = {
+            {-0.5f, 0.4f, -0.3f, -0.45f}, {1, -0.8f, 0.2f, 0.3f}, {0.1f, 0, 0.5f, 0.6f}};
         // Another unit shows what survives.
         const int shown = (unit + 1) % kShaderUnits;
         c.stages[shown] = Stage(GL_TEXTURE_2D, Tex2D(GL_RGBA8, 7));
@@ -138,7 +143,8 @@ TEST_F(ShaderRender, CullFragmentComparesEachCoordinateWithZero) {
 // The offset family: (ds, dt) of a texture offset texture (or the signed HILO one's
 // (hi, lo)) through the matrix, projective or not, scaled by the magnitude or not.
 TEST_F(ShaderRender, OffsetTexturesPerturbTheCoordinates) {
-    const bool rect = Has("GL_ARB_texture_rectangle") || Has("GL_NV_texture_rectangle");
+    const bool rect =
+        HasExtension("GL_ARB_texture_rectangle") || HasExtension("GL_NV_texture_rectangle");
     const struct {
         GLenum op, previousFormat;
         bool rectangle, projective;
@@ -202,7 +208,8 @@ TEST_F(ShaderRender, DependentLookupsReadThePreviousResult) {
         ShaderCase c;
         const int p = n % 3, i = p + 1 + n % (3 - p);
         ++n;
-        c.name = "dependent 0x" + std::to_string(k.op) + " on 0x" + std::to_string(k.previousFormat);
+        c.name =
+            "dependent 0x" + std::to_string(k.op) + " on 0x" + std::to_string(k.previousFormat);
         c.stages[p] = Stage(GL_TEXTURE_2D, Tex2D(k.previousFormat, n));
         c.coords[p] = Sweep();
         const int w = k.target == GL_TEXTURE_CUBE_MAP_ARB ? 2 : 4;
@@ -244,8 +251,10 @@ TEST_F(ShaderRender, DotProductsRemapThePreviousResult) {
                 c.stages[1].mapping = in.mapping;
                 c.coords[1] = DotCoords(0.3f, 0.2f, 0.1f);
             }
-            const GLenum target = user == GL_DOT_PRODUCT_TEXTURE_1D_NV ? GL_TEXTURE_1D : GL_TEXTURE_2D;
-            c.stages[i] = Stage(user, Pattern(target, GL_RGBA8, 4, target == GL_TEXTURE_1D ? 1 : 4, 1, n), 0);
+            const GLenum target =
+                user == GL_DOT_PRODUCT_TEXTURE_1D_NV ? GL_TEXTURE_1D : GL_TEXTURE_2D;
+            c.stages[i] =
+                Stage(user, Pattern(target, GL_RGBA8, 4, target == GL_TEXTURE_1D ? 1 : 4, 1, n), 0);
             c.stages[i].mapping = in.mapping;
             c.coords[i] = DotCoords(0.4f, 0.1f, 0.3f);
             ExpectResults(c);
@@ -276,14 +285,14 @@ TEST_F(ShaderRender, DotProductCubeMapsAndTheThreeDTexture) {
         c.stages[1] = Stage(GL_DOT_PRODUCT_NV, {}, 0);
         c.coords[1] = DotCoords(0.9f, 0.2f, -0.3f, 0.4f);
         const GLenum middleTarget = GL_TEXTURE_CUBE_MAP_ARB;
-        c.stages[2] = Stage(k.middle,
-                            k.middle == GL_DOT_PRODUCT_NV
-                                ? ShaderTexture{}
-                                : Pattern(middleTarget, GL_RGBA8, 2, 2, 1, n + 1),
-                            0);
+        c.stages[2] =
+            Stage(k.middle,
+                  k.middle == GL_DOT_PRODUCT_NV ? ShaderTexture{}
+                                                : Pattern(middleTarget, GL_RGBA8, 2, 2, 1, n + 1),
+                  0);
         c.coords[2] = DotCoords(-0.2f, 0.8f, 0.4f, -0.6f);
-        const GLenum target = k.last == GL_DOT_PRODUCT_TEXTURE_3D_NV ? GL_TEXTURE_3D
-                                                                     : GL_TEXTURE_CUBE_MAP_ARB;
+        const GLenum target =
+            k.last == GL_DOT_PRODUCT_TEXTURE_3D_NV ? GL_TEXTURE_3D : GL_TEXTURE_CUBE_MAP_ARB;
         c.stages[3] = Stage(k.last, Pattern(target, GL_SIGNED_RGBA8_NV, 2, 2, 2, n + 2), 0);
         c.coords[3] = DotCoords(0.1f, -0.3f, 0.9f, 0.7f);
         if (k.last == GL_DOT_PRODUCT_TEXTURE_3D_NV) // coordinates inside the texture
@@ -363,6 +372,84 @@ TEST_F(ShaderRender, TextureEnvironmentAppliesToTheResults) {
             ExpectEnvironment(c, modes, n % 2 == 0);
         }
     }
+}
+
+// Whatever the key, the program is one the host takes: every operation on every unit over
+// every storage, after stages of every storage, with the combiners and without.
+TEST(ShaderPrograms, TheHostTakesEveryOperationOnEveryUnit) {
+    GLContext context;
+    ASSERT_TRUE(context.ok()) << context.why();
+    auto proc = [](const char* name) {
+        return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
+    };
+    auto gen = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(proc("glGenProgramsARB"));
+    auto bind = reinterpret_cast<PFNGLBINDPROGRAMARBPROC>(proc("glBindProgramARB"));
+    auto string = reinterpret_cast<PFNGLPROGRAMSTRINGARBPROC>(proc("glProgramStringARB"));
+    auto del = reinterpret_cast<PFNGLDELETEPROGRAMSARBPROC>(proc("glDeleteProgramsARB"));
+    const bool rect = ShaderRender::HasExtension("GL_ARB_texture_rectangle");
+    using nvgl::ts::Op;
+    using nvgl::ts::Storage;
+    int refused = 0;
+    for (int op = 0; op <= int(Op::Texture3D); ++op) {
+        for (int storage = 0; storage <= int(Storage::DsdtMagIntensity); ++storage) {
+            for (int unit = 0; unit < kShaderUnits; ++unit) {
+                nvgl::ts::ProgramKey shader;
+                shader.enabled = true;
+                shader.stages[0].op = Op::Texture2D;
+                shader.stages[0].storage = Storage((op + unit + storage) % 7);
+                shader.stages[0].signedMask = uint8_t(op % 16);
+                for (int i = 1; i < unit; ++i)
+                    shader.stages[i].op = Op::DotProduct;
+                nvgl::ts::StageKey& s = shader.stages[unit];
+                s.op = Op(op);
+                s.storage = Storage(storage);
+                s.signedMask = uint8_t((op + storage) % 16);
+                s.base = nvgl::ts::BaseFormat(storage % 6);
+                s.cullModes = uint8_t(op % 16);
+                s.expandNormal = unit % 2 == 1;
+                s.forceBlueToOne = unit == 2;
+                s.envMode = nvgl::ts::EnvMode(op % 6);
+                if (unit + 1 < kShaderUnits)
+                    shader.stages[unit + 1].op = Op::DotProductReflectCube;
+                shader.colourSum = unit % 2 == 0;
+                std::string text = "";
+                for (int variant = 0; variant < 2; ++variant) {
+                    nvgl::rc::ProgramKey key;
+                    if (variant == 0) {
+                        nvgl::rc::State rc = nvgl::rc::DefaultState();
+                        nvgl::rc::SetFinalInput(rc, 8, GL_VARIABLE_D_NV,
+                                                GL_TEXTURE0_ARB + GLenum(unit),
+                                                GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+                        const uint8_t targets[nvgl::rc::kMaxTextureRegisters] = {};
+                        nvgl::rc::MakeKey(rc, targets, nvgl::rc::kFogExp2, &key, nullptr, 0,
+                                          &shader);
+                    } else {
+                        nvgl::rc::MakeEnvironmentKey(shader, nvgl::rc::kFogLinear, &key);
+                    }
+                    text = nvgl::rc::GenerateProgram(key);
+                    if (!rect && text.find("RECT") != std::string::npos)
+                        continue;
+                    GLuint program = 0;
+                    gen(1, &program);
+                    bind(GL_FRAGMENT_PROGRAM_ARB, program);
+                    string(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                           GLsizei(text.size()), text.data());
+                    GLint errorAt = -1;
+                    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);
+                    while (glGetError() != GL_NO_ERROR) {
+                    }
+                    if (errorAt != -1 && refused++ < 4) {
+                        ADD_FAILURE() << "op " << op << ", storage " << storage << ", unit " << unit
+                                      << ": refused at " << errorAt << ": "
+                                      << glGetString(GL_PROGRAM_ERROR_STRING_ARB) << "\n"
+                                      << text;
+                    }
+                    del(1, &program);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(refused, 0);
 }
 
 } // namespace
