@@ -23,8 +23,8 @@ std::string Program(const nvgl::ts::ProgramKey& shader, int unitRead) {
     const uint8_t targets[nvgl::rc::kMaxTextureRegisters] = {nvgl::rc::kTex2D, nvgl::rc::kTex2D,
                                                              nvgl::rc::kTex2D, nvgl::rc::kTex2D};
     nvgl::rc::ProgramKey key;
-    nvgl::rc::MakeKey(CombinersReadingUnit(unitRead), targets, nvgl::rc::kFogOne, &key, nullptr,
-                      0, &shader);
+    nvgl::rc::MakeKey(CombinersReadingUnit(unitRead), targets, nvgl::rc::kFogOne, &key, nullptr, 0,
+                      &shader);
     return nvgl::rc::GenerateProgram(key);
 }
 
@@ -86,7 +86,10 @@ TEST(ShaderProgramText, StagesReadTheirUnitsConstants) {
          Storage::DsdtMag,
          {nvgl::ts::OffsetMatrixLocal(2), nvgl::ts::OffsetScaleBiasLocal(2)}},
         {Op::OffsetHiloProjective2D, 3, Storage::SignedHilo, {nvgl::ts::OffsetMatrixLocal(3), -1}},
-        {Op::DotProductConstEyeReflectCube, 3, Storage::Conventional, {nvgl::ts::ConstEyeLocal(3), -1}},
+        {Op::DotProductConstEyeReflectCube,
+         3,
+         Storage::Conventional,
+         {nvgl::ts::ConstEyeLocal(3), -1}},
     };
     for (const auto& c : kCases) {
         nvgl::ts::ProgramKey shader;

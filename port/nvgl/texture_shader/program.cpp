@@ -123,6 +123,11 @@ class Writer {
   private:
     void Line(const std::string& s) { body_ += s + ";\n"; }
 
+    // Components (x, y, z, w bits) of unit's texture coordinates the text reads.
+    void Reads(int unit, uint8_t components) {
+        code_.texCoordsRead = uint16_t(code_.texCoordsRead | components << (4 * unit));
+    }
+
     const char* Temp(const char* name) {
         for (const std::string& t : temps_) {
             if (t == name)
@@ -206,6 +211,7 @@ class Writer {
             break;
         }
         Line(std::string("DP3 tsd.") + kDot[i] + ", " + kCoord[i] + ", " + v);
+        Reads(i, 7);
     }
 
     // The texel the stage fetched (in tst), decoded from its host storage into tsr{i}.
@@ -286,6 +292,7 @@ class Writer {
         const char* c = Temp("tsv");
         const std::string m = "program.local[" + std::to_string(OffsetMatrixLocal(i)) + "]";
         if (projective) {
+            Reads(i, 8);
             Line(std::string("RCP ") + c + ".w, " + kCoord[i] + ".w");
             Line(std::string("MUL ") + c + ".xy, " + kCoord[i] + ", " + c + ".w");
             Line(std::string("MAD ") + c + ".xy, " + m + ", " + prev + ".x, " + c);
@@ -293,6 +300,7 @@ class Writer {
             Line(std::string("MAD ") + c + ".xy, " + m + ", " + prev + ".x, " + kCoord[i]);
         }
         Line(std::string("MAD ") + c + ".xy, " + m + ".zwzw, " + prev + ".y, " + c);
+        Reads(i, 3);
         return c;
     }
 
@@ -435,12 +443,15 @@ class Writer {
         case Op::Texture3D:
             code_.envNone[i] = false;
             Fetch(i, kCoord[i], true);
+            Reads(i, uint8_t(8 | (s.op == Op::Texture1D ? 1 : s.op == Op::Texture3D ? 7 : 3)));
             return;
         case Op::TextureCube:
             code_.envNone[i] = false;
             Fetch(i, kCoord[i], false);
+            Reads(i, 7);
             return;
         case Op::PassThrough:
+            Reads(i, 0xF);
             Line(std::string("MOV_SAT ") + Temp(kResult[i]) + ", " + kCoord[i]);
             code_.rgba[i] = kResult[i];
             code_.envNone[i] = false;
@@ -450,6 +461,7 @@ class Writer {
             // 1 where a comparison succeeds, 0 where it fails; less a half, KIL drops the
             // fragment on any failure.
             const char* k = Temp("tsk");
+            Reads(i, 0xF);
             std::string geq, less;
             for (int c = 0; c < 4; ++c)
                 ((s.cullModes >> c) & 1 ? geq : less) += kDot[c];
@@ -583,6 +595,7 @@ class Writer {
             if (s.op == Op::DotProductReflectCube) {
                 for (int k = 0; k < 3; ++k) {
                     Line(std::string("MOV ") + e + "." + kDot[k] + ", " + kCoord[i - 2 + k] + ".w");
+                    Reads(i - 2 + k, 8);
                 }
             } else {
                 Line(std::string("MOV ") + e + ", program.local[" +

@@ -171,6 +171,8 @@ struct StageCode {
     BaseFormat envBase[kStages] = {};
     bool envNone[kStages] = {};
     bool writesDepth = false;
+    // What the text reads of the texture coordinates: bits x, y, z, w of unit i at 4 * i.
+    uint16_t texCoordsRead = 0;
 };
 
 // The stages of an enabled key that matter: those whose RGBA results are read (bit i of
