@@ -457,10 +457,11 @@ nvgl::rc::State ShowUnit(int unit) {
 
 } // namespace
 
-void ShaderRender::ExpectResults(ShaderCase c, float tolerance) {
+int ShaderRender::ExpectResults(ShaderCase c, float tolerance, bool requireHalf) {
     Upload(c);
     if (HasFatalFailure())
-        return;
+        return 0;
+    int total = 0;
     const nvgl::ts::ProgramKey shader = KeyFor(c.stages);
     bool depth = false;
     for (const ShaderStage& s : c.stages) {
@@ -474,7 +475,7 @@ void ShaderRender::ExpectResults(ShaderCase c, float tolerance) {
         nvgl::rc::MakeKey(rc, targets, nvgl::rc::kFogOne, &key, nullptr, 0, &shader);
         const std::string text = nvgl::rc::GenerateProgram(key);
         if (!Draw(text, c))
-            return;
+            return total;
         int ambiguous = 0;
         const int compared = Compare(
             c.name + ", unit " + std::to_string(u),
@@ -495,9 +496,13 @@ void ShaderRender::ExpectResults(ShaderCase c, float tolerance) {
                 return true;
             },
             tolerance, depth);
-        EXPECT_GE(compared, kPixels / 2)
-            << c.name << ": too many pixels at an edge (" << ambiguous << ")";
+        if (requireHalf) {
+            EXPECT_GE(compared, kPixels / 2)
+                << c.name << ": too many pixels at an edge (" << ambiguous << ")";
+        }
+        total += compared;
     }
+    return total;
 }
 
 void ShaderRender::ExpectEnvironment(ShaderCase c, const GLenum modes[kShaderUnits], bool colourSum,

@@ -46,7 +46,9 @@ class ShaderRender : public ::testing::Test {
     // the per-unit constants; then, per unit with a colour, draws the unit's RGBA result
     // through a combiner that shows v as (v + 1) / 2, and compares every pixel with the
     // reference within `tolerance` (of 255). Depth replacing cases compare the depth too.
-    void ExpectResults(ShaderCase c, float tolerance = 2.0f);
+    // Returns how many pixels were compared (of 4 x 256); with requireHalf, fewer than half
+    // of each draw's (the rest at an edge) is a failure.
+    int ExpectResults(ShaderCase c, float tolerance = 2.0f, bool requireHalf = true);
 
     // The same configuration through the combiners-off program: each unit's environment
     // (modes) on the results, colour sum, no fog.

@@ -1,8 +1,11 @@
 // Every texture shader operation drawn by the host through the generated program, over the
 // storage formats it reads and on different units, against the CPU reference.
 #include "nvgl_ts/shader_fixture.h"
+#include "nvgl_ts/shader_generator.h"
 
 #include "nvgl/combiners/state.h"
+
+#include <set>
 
 namespace nvgl_test {
 namespace {
@@ -372,6 +375,32 @@ TEST_F(ShaderRender, TextureEnvironmentAppliesToTheResults) {
             ExpectEnvironment(c, modes, n % 2 == 0);
         }
     }
+}
+
+// Seeded configurations of every kind the rules allow, drawn and compared with the reference.
+TEST_F(ShaderRender, SeededConfigurationsMatchTheReference) {
+    HostTargets host;
+    host.rectangle =
+        HasExtension("GL_ARB_texture_rectangle") || HasExtension("GL_NV_texture_rectangle");
+    host.threeD = true; // GL 1.2
+    int compared = 0, cases = 0;
+    std::set<GLenum> operations;
+    for (uint32_t seed = 1; seed <= 100; ++seed) {
+        const std::vector<uint8_t> bytes = fuzz::SeedBytes(seed);
+        fuzz::Choices choices(bytes.data(), bytes.size());
+        ShaderCase c = GenerateShaderCase(choices, host);
+        c.name = "seed " + std::to_string(seed);
+        for (const ShaderStage& st : c.stages)
+            operations.insert(st.operation);
+        compared += ExpectResults(c, 2.0f, false);
+        ++cases;
+        if (HasFailure())
+            break;
+    }
+    // Most pixels say something: few lookups land on an edge.
+    EXPECT_GE(compared, cases * kShaderUnits * kSize * kSize / 2);
+    // And they reach nearly every operation (the rarest chains are the tables' above).
+    EXPECT_GE(operations.size(), 30u);
 }
 
 // Whatever the key, the program is one the host takes: every operation on every unit over
