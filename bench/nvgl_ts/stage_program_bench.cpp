@@ -31,12 +31,11 @@ nvgl::rc::ProgramKey Key(bool shaders) {
                             GL_RGB);
     nvgl::rc::SetFinalInput(s, 8, GL_VARIABLE_B_NV, GL_PRIMARY_COLOR_NV, GL_UNSIGNED_IDENTITY_NV,
                             GL_RGB);
-    const uint8_t targets[nvgl::rc::kMaxTextureRegisters] = {
-        nvgl::rc::kTex2D, nvgl::rc::kTex2D, nvgl::rc::kTex2D, nvgl::rc::kTexCube};
+    const uint8_t targets[nvgl::rc::kMaxTextureRegisters] = {nvgl::rc::kTex2D, nvgl::rc::kTex2D,
+                                                             nvgl::rc::kTex2D, nvgl::rc::kTexCube};
     const nvgl::ts::ProgramKey shader = Reflection();
     nvgl::rc::ProgramKey key;
-    nvgl::rc::MakeKey(s, targets, nvgl::rc::kFogOne, &key, nullptr, 0,
-                      shaders ? &shader : nullptr);
+    nvgl::rc::MakeKey(s, targets, nvgl::rc::kFogOne, &key, nullptr, 0, shaders ? &shader : nullptr);
     return key;
 }
 

@@ -7,16 +7,33 @@ namespace nvgl_test {
 namespace {
 
 // What a stage hands the stages after it, for the rules of what may read it.
-enum class Gives { Nothing, UnsignedRgba, SignedRgba, MixedRgba, UnsignedHilo, SignedHilo,
-                   Dsdt, DsdtMag, DsdtMagIntensity, Dot };
+enum class Gives {
+    Nothing,
+    UnsignedRgba,
+    SignedRgba,
+    MixedRgba,
+    UnsignedHilo,
+    SignedHilo,
+    Dsdt,
+    DsdtMag,
+    DsdtMagIntensity,
+    Dot
+};
 
-const GLenum kUnsignedColour[] = {GL_RGBA8,      GL_RGB8,           GL_ALPHA8,
-                                  GL_LUMINANCE8, GL_LUMINANCE8_ALPHA8, GL_INTENSITY8};
-const GLenum kSignedColour[] = {GL_SIGNED_RGBA8_NV,      GL_SIGNED_RGB8_NV,
-                                GL_SIGNED_ALPHA8_NV,     GL_SIGNED_LUMINANCE8_NV,
-                                GL_SIGNED_LUMINANCE8_ALPHA8_NV, GL_SIGNED_INTENSITY8_NV};
-const GLenum kOther[] = {GL_SIGNED_RGB8_UNSIGNED_ALPHA8_NV, GL_HILO16_NV, GL_SIGNED_HILO16_NV,
-                         GL_DSDT8_NV, GL_DSDT8_MAG8_NV, GL_DSDT8_MAG8_INTENSITY8_NV};
+const GLenum kUnsignedColour[] = {
+    GL_RGBA8, GL_RGB8, GL_ALPHA8, GL_LUMINANCE8, GL_LUMINANCE8_ALPHA8, GL_INTENSITY8};
+const GLenum kSignedColour[] = {GL_SIGNED_RGBA8_NV,
+                                GL_SIGNED_RGB8_NV,
+                                GL_SIGNED_ALPHA8_NV,
+                                GL_SIGNED_LUMINANCE8_NV,
+                                GL_SIGNED_LUMINANCE8_ALPHA8_NV,
+                                GL_SIGNED_INTENSITY8_NV};
+const GLenum kOther[] = {GL_SIGNED_RGB8_UNSIGNED_ALPHA8_NV,
+                         GL_HILO16_NV,
+                         GL_SIGNED_HILO16_NV,
+                         GL_DSDT8_NV,
+                         GL_DSDT8_MAG8_NV,
+                         GL_DSDT8_MAG8_INTENSITY8_NV};
 
 Gives GivesOf(GLenum format) {
     switch (format) {
@@ -100,8 +117,8 @@ ShaderCase GenerateShaderCase(fuzz::Choices& c, const HostTargets& host) {
                 scaleInputs.push_back(p);
         }
         const bool dotBefore = i >= 1 && out.stages[i - 1].operation == GL_DOT_PRODUCT_NV;
-        const bool dotsBefore = dotBefore && i >= 2 &&
-                                out.stages[i - 2].operation == GL_DOT_PRODUCT_NV;
+        const bool dotsBefore =
+            dotBefore && i >= 2 && out.stages[i - 2].operation == GL_DOT_PRODUCT_NV;
         // The operation and what it reads.
         struct Candidate {
             GLenum op, target;
@@ -141,7 +158,8 @@ ShaderCase GenerateShaderCase(fuzz::Choices& c, const HostTargets& host) {
         const std::vector<int>& signedHilo = prevs[int(Gives::SignedHilo)];
         if (!signedHilo.empty()) {
             options.push_back({GL_OFFSET_HILO_TEXTURE_2D_NV, GL_TEXTURE_2D, &signedHilo});
-            options.push_back({GL_OFFSET_HILO_PROJECTIVE_TEXTURE_2D_NV, GL_TEXTURE_2D, &signedHilo});
+            options.push_back(
+                {GL_OFFSET_HILO_PROJECTIVE_TEXTURE_2D_NV, GL_TEXTURE_2D, &signedHilo});
             if (host.rectangle) {
                 options.push_back({GL_OFFSET_HILO_TEXTURE_RECTANGLE_NV, rect, &signedHilo});
                 options.push_back(
@@ -156,8 +174,8 @@ ShaderCase GenerateShaderCase(fuzz::Choices& c, const HostTargets& host) {
             }
         }
         if (!prevs[int(Gives::UnsignedHilo)].empty()) {
-            options.push_back({GL_DEPENDENT_HILO_TEXTURE_2D_NV, GL_TEXTURE_2D,
-                               &prevs[int(Gives::UnsignedHilo)]});
+            options.push_back(
+                {GL_DEPENDENT_HILO_TEXTURE_2D_NV, GL_TEXTURE_2D, &prevs[int(Gives::UnsignedHilo)]});
         }
         if (!rgbaAny.empty()) {
             options.push_back(
@@ -214,18 +232,20 @@ ShaderCase GenerateShaderCase(fuzz::Choices& c, const HostTargets& host) {
         // A diffuse stage is followed by its reflection, always.
         if (i >= 1 && out.stages[i - 1].operation == GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV) {
             options.clear();
-            options.push_back(
-                {c.Flag() ? GLenum(GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV)
-                          : GLenum(GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV),
-                 GL_TEXTURE_CUBE_MAP_ARB, &forReflect});
+            options.push_back({c.Flag() ? GLenum(GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV)
+                                        : GLenum(GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV),
+                               GL_TEXTURE_CUBE_MAP_ARB, &forReflect});
         }
         // The operations that need dot products before them, when they can be had, half the
         // time.
         std::vector<Candidate> chained;
         for (const Candidate& o : options) {
-            if (o.op == GL_DOT_PRODUCT_TEXTURE_2D_NV || o.op == GL_DOT_PRODUCT_TEXTURE_RECTANGLE_NV ||
-                o.op == GL_DOT_PRODUCT_DEPTH_REPLACE_NV || o.op == GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV ||
-                o.op == GL_DOT_PRODUCT_TEXTURE_3D_NV || o.op == GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV ||
+            if (o.op == GL_DOT_PRODUCT_TEXTURE_2D_NV ||
+                o.op == GL_DOT_PRODUCT_TEXTURE_RECTANGLE_NV ||
+                o.op == GL_DOT_PRODUCT_DEPTH_REPLACE_NV ||
+                o.op == GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV ||
+                o.op == GL_DOT_PRODUCT_TEXTURE_3D_NV ||
+                o.op == GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV ||
                 o.op == GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV ||
                 o.op == GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV)
                 chained.push_back(o);

@@ -147,4 +147,41 @@ TEST(ShaderProgramText, OnlyTheStagesThatMatterAreGenerated) {
     EXPECT_TRUE(Mentions(text, "KIL")) << text;
 }
 
+// What the program reads of the vertex results follows what the stages look up: the vertex
+// program then delivers those.
+TEST(ShaderProgramText, TheStagesVertexReadsAreKnown) {
+    nvgl::ts::ProgramKey shader;
+    shader.enabled = true;
+    shader.stages[0].op = Op::TextureCube;
+    shader.stages[1].op = Op::Texture2D;
+    shader.stages[2].op = Op::DotProduct;
+    shader.stages[3].op = Op::DotProductReflectCube; // q of units 1 to 3
+    shader.stages[3].previous = 0;
+    shader.stages[2].previous = 0;
+    shader.stages[1].op = Op::DotProduct;
+    shader.stages[1].previous = 0;
+    const uint8_t targets[nvgl::rc::kMaxTextureRegisters] = {};
+    nvgl::rc::ProgramKey key;
+    nvgl::rc::MakeKey(CombinersReadingUnit(3), targets, nvgl::rc::kFogOne, &key, nullptr, 0,
+                      &shader);
+    uint64_t reads = 0;
+    const std::string text = nvgl::rc::GenerateProgram(key, &reads);
+    const uint64_t want[] = {0x7, 0xF, 0xF, 0xF}; // a cube map's s, t, r; (s, t, r) and q
+    for (int u = 0; u < 4; ++u) {
+        EXPECT_EQ((reads >> (nvgl::rc::kReadTexCoord0 + 4 * u)) & 0xF, want[u])
+            << "unit " << u << "\n"
+            << text;
+    }
+
+    // Without the combiners: the primary colour, the secondary for colour sum, fog's
+    // coordinate for fog.
+    shader.colourSum = true;
+    nvgl::rc::MakeEnvironmentKey(shader, nvgl::rc::kFogLinear, &key);
+    nvgl::rc::GenerateProgram(key, &reads);
+    EXPECT_EQ((reads >> nvgl::rc::kReadPrimary) & 0xF, 0xFu);
+    EXPECT_EQ((reads >> nvgl::rc::kReadSecondary) & 0xF, 0xFu);
+    EXPECT_EQ((reads >> nvgl::rc::kReadFog) & 0x1, 0x1u);
+    EXPECT_EQ((reads >> (nvgl::rc::kReadTexCoord0 + 12)) & 0xF, 0xFu);
+}
+
 } // namespace
