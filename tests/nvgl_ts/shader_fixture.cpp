@@ -383,6 +383,13 @@ bool ShaderHost::Draw(const std::string& text, const ShaderCase& c, std::string*
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
     glDepthRange(c.nearValue, c.farValue);
+    auto fogCoord = Proc<PFNGLFOGCOORDFEXTPROC>("glFogCoordfEXT");
+    glFogi(GL_FOG_MODE, GLint(c.fog != 0 ? c.fog : GL_EXP));
+    glFogf(GL_FOG_START, 0);
+    glFogf(GL_FOG_END, 1);
+    glFogf(GL_FOG_DENSITY, kFogDensity);
+    glFogfv(GL_FOG_COLOR, kFogColour.data());
+    glFogi(GL_FOG_COORDINATE_SOURCE_EXT, GL_FOG_COORDINATE_EXT);
     glClearColor(kClear[0], kClear[1], kClear[2], kClear[3]);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -400,6 +407,7 @@ bool ShaderHost::Draw(const std::string& text, const ShaderCase& c, std::string*
             }
             multiTexCoord(GL_TEXTURE0_ARB + GLenum(i), tc.data());
         }
+        fogCoord(corner[0]);
         glVertex2f(corner[0] * 2 - 1, corner[1] * 2 - 1);
     }
     glEnd();
@@ -555,7 +563,11 @@ int ShaderHost::CheckEnvironment(ShaderCase c, const GLenum modes[kShaderUnits],
     }
     shader.colourSum = colourSum;
     nvgl::rc::ProgramKey key;
-    nvgl::rc::MakeEnvironmentKey(shader, nvgl::rc::kFogOne, &key);
+    const nvgl::rc::FogFactor fog = c.fog == GL_LINEAR ? nvgl::rc::kFogLinear
+                                    : c.fog == GL_EXP  ? nvgl::rc::kFogExp
+                                    : c.fog == GL_EXP2 ? nvgl::rc::kFogExp2
+                                                       : nvgl::rc::kFogOne;
+    nvgl::rc::MakeEnvironmentKey(shader, fog, &key);
     const std::string text = nvgl::rc::GenerateProgram(key);
     if (!Draw(text, c, report))
         return 0;
@@ -565,9 +577,22 @@ int ShaderHost::CheckEnvironment(ShaderCase c, const GLenum modes[kShaderUnits],
             const ShaderOutcome o = EvaluateShaders(c.stages, FragmentAt(c, x, y));
             if (o.ambiguous)
                 return false;
-            *colour = o.killed ? kClear
-                               : EvaluateEnvironment(c.stages, o, modes, kEnvColour, kPrimary,
-                                                     kSecondary, colourSum);
+            if (o.killed) {
+                *colour = kClear;
+                return true;
+            }
+            *colour = EvaluateEnvironment(c.stages, o, modes, kEnvColour, kPrimary, kSecondary,
+                                          colourSum);
+            // Fog blends the colour with fog's by the factor of the fog coordinate.
+            const double z = (x + 0.5) / kSize, d = kFogDensity * z;
+            const double f = c.fog == GL_LINEAR ? 1 - z
+                             : c.fog == GL_EXP  ? std::exp(-d)
+                             : c.fog == GL_EXP2 ? std::exp(-d * d)
+                                                : 1;
+            for (int k = 0; k < 3; ++k) {
+                (*colour)[size_t(k)] =
+                    float(f * (*colour)[size_t(k)] + (1 - f) * kFogColour[size_t(k)]);
+            }
             return true;
         },
         tolerance, false, report);

@@ -29,7 +29,12 @@ struct ShaderCase {
     ShaderStage stages[kShaderUnits];
     CoordPlane coords[kShaderUnits];
     float nearValue = 0, farValue = 1;
+    // The combiners-off program's fog: 0 (none), GL_LINEAR (from 0 to 1), GL_EXP or GL_EXP2
+    // (density kFogDensity), over a fog coordinate that goes from 0 to 1 left to right.
+    GLenum fog = 0;
 };
+constexpr float kFogDensity = 1.5f;
+constexpr Vec4 kFogColour{0.1f, 0.6f, 0.9f, 0.5f};
 
 // The state's key for a consistent configuration, following the host storage table.
 nvgl::ts::ProgramKey KeyFor(const ShaderStage stages[kShaderUnits]);

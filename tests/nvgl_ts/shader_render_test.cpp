@@ -372,7 +372,9 @@ TEST_F(ShaderRender, TextureEnvironmentAppliesToTheResults) {
             c.coords[v] = {{0.9f, 0.5f, 0.7f, 0.8f}, {-0.3f, 0.4f, 0, 0.2f}, {0, -0.4f, 0.3f, 0}};
             GLenum modes[kShaderUnits] = {GL_MODULATE, GL_MODULATE, GL_MODULATE, GL_MODULATE};
             modes[u] = mode;
-            ExpectEnvironment(c, modes, n % 2 == 0);
+            const GLenum fogs[] = {0, GL_LINEAR, GL_EXP, GL_EXP2};
+            c.fog = fogs[n % 4];
+            ExpectEnvironment(c, modes, n % 3 == 0);
         }
     }
 }
