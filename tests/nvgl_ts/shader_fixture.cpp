@@ -291,8 +291,9 @@ bool ShaderHost::Upload(ShaderCase& c, std::string* report) {
         glGenTextures(1, &textures_[u]);
         activeTexture(GL_TEXTURE0_ARB + GLenum(u));
         glBindTexture(t.target, textures_[u]);
-        glTexParameteri(t.target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(t.target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        const GLint filter = t.linear ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(t.target, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(t.target, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(t.target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(t.target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(t.target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
