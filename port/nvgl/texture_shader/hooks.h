@@ -1,0 +1,76 @@
+// What the interposition layer asks of the texture shader emulation. The texture shader side
+// implements these; the core calls them from the interposed GL entry points, only when the
+// context emulates GL_NV_texture_shader, with the context's own State.
+#ifndef LUMIVANE_NVGL_TEXTURE_SHADER_HOOKS_H
+#define LUMIVANE_NVGL_TEXTURE_SHADER_HOOKS_H
+
+#include <GL/gl.h>
+
+// The host layer's headers bring Xlib's `None` macro, which would rewrite the key's Op::None
+// wherever both are seen. No emulation code uses Xlib's.
+#ifdef None
+#undef None
+#endif
+#include "nvgl/texture_shader/program.h"
+
+#include <cstdint>
+
+namespace nvgl {
+struct Context;
+}
+
+namespace nvgl::ts {
+
+struct State; // everything the texture shader extensions keep per context
+
+// Which of the three extensions the context offers (GL_NV_texture_shader2 and 3 build on the
+// first): the operations, formats and values each one adds are refused without it.
+enum Level : uint8_t { kNone = 0, kShader1 = 1, kShader2 = 2, kShader3 = 3 };
+
+// When the core first meets a context: `units` texture units (the shader stages are the
+// first kStages of them). Null when memory runs out.
+State* CreateState(Level level, int units);
+void DestroyState(State* state);
+
+// glEnable / glDisable / glIsEnabled with GL_TEXTURE_SHADER_NV: true when cap is the texture
+// shaders' (then the core does nothing more).
+bool SetEnable(State& state, GLenum cap, bool on);
+bool IsEnabled(const State& state, GLenum cap, GLboolean* result);
+
+// glGet*: GL_TEXTURE_SHADER_NV and the HILO / DSDT pixel transfer scales and biases; true
+// when pname is the texture shaders', with the values written.
+bool GetBooleanv(const State& state, GLenum pname, GLboolean* values);
+bool GetIntegerv(const State& state, GLenum pname, GLint* values);
+bool GetFloatv(const State& state, GLenum pname, GLfloat* values);
+bool GetDoublev(const State& state, GLenum pname, GLdouble* values);
+
+// glPixelTransfer* with the HILO / DSDT scales and biases: true when handled.
+bool PixelTransfer(State& state, GLenum pname, GLfloat value);
+
+// The attribute stacks, called after the host has pushed or popped successfully, with the
+// mask the push was given: TEXTURE_SHADER_NV is in the texture and enable groups, the unit
+// state in the texture group, the scales and biases in the pixel group. A push is false,
+// with nothing pushed, when memory runs out.
+bool PushAttrib(State& state, GLbitfield mask);
+void PopAttrib(State& state);
+
+// True once TEXTURE_SHADER_NV has been enabled in this context: until then a draw costs
+// nothing here, and the program key is all defaults.
+bool EverEnabled(const State& state);
+
+// At a draw whose program key is being made again: the shader stages' key, after the
+// consistency rules, from the state and the textures bound on the host (asked only here,
+// leaving the host's active unit as it was).
+void MakeKey(Context& c, State& state, ProgramKey* key);
+
+// The per-unit constants changed since they were last sent to `program` (the bound combiner
+// program): sends them through `send`. Costs a compare when nothing changed.
+void SendConstants(State& state, GLuint program, PFNGLPROGRAMLOCALPARAMETER4FVARBPROC send);
+
+// The units whose texture, enables or images a texture call may have changed: the key is
+// made again at the next draw (a flag; the consistency is asked of the host then).
+void TexturesChanged(State& state);
+
+} // namespace nvgl::ts
+
+#endif
