@@ -54,9 +54,9 @@ uint8_t QueryKind(const Context& c, uint8_t target) {
     // The depth size is GL_ARB_depth_texture's query; an SGIX host answers with the format.
     GLint depth = 0;
     if (c.hostDepthMode) {
-        glGetTexLevelParameteriv(level, base, GL_TEXTURE_DEPTH_SIZE, &depth);
+        Host().GetTexLevelParameteriv(level, base, GL_TEXTURE_DEPTH_SIZE, &depth);
     } else {
-        glGetTexLevelParameteriv(level, base, GL_TEXTURE_INTERNAL_FORMAT, &depth);
+        Host().GetTexLevelParameteriv(level, base, GL_TEXTURE_INTERNAL_FORMAT, &depth);
         depth = IsDepthFormat(depth) ? 1 : 0;
     }
     if (depth <= 0)
@@ -211,9 +211,10 @@ bool SyncCombiners(Context& c) {
     if (!c.syncNeeded)
         return true;
     c.syncNeeded = false;
-    // An application's own fragment program takes precedence over the combiners, as on the
-    // drivers that offer both.
-    if (!c.rc.enabled || c.appFragmentProgram) {
+    // An application's own fragment program takes precedence over the combiners and the
+    // texture shaders, as on the drivers that offer both.
+    const bool shaders = c.ts != nullptr && ts::Enabled(*c.ts);
+    if ((!c.rc.enabled && !shaders) || c.appFragmentProgram) {
         if (c.oursBound) {
             c.arb.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c.appProgram));
             c.oursBound = false;
@@ -223,13 +224,20 @@ bool SyncCombiners(Context& c) {
         return true;
     }
     if (c.keyDirty || c.currentProgram == 0) {
-        RefreshTextures(c, rc::TextureUnitsRead(c.rc));
-        uint8_t targets[rc::kMaxTextureRegisters];
-        for (int u = 0; u < rc::kMaxTextureRegisters; ++u)
-            targets[u] = ResolveTarget(c.texTargets[u]);
+        ts::ProgramKey shaderKey;
+        if (shaders)
+            ts::MakeKey(c, *c.ts, &shaderKey);
         rc::ProgramKey key;
-        rc::MakeKey(c.rc, targets, rc::ReadsFogAlpha(c.rc) ? CurrentFog(c) : rc::kFogOne, &key,
-                    c.texKinds, c.vertexDelivery);
+        if (!c.rc.enabled) {
+            rc::MakeEnvironmentKey(shaderKey, CurrentFog(c), &key);
+        } else {
+            RefreshTextures(c, rc::TextureUnitsRead(c.rc));
+            uint8_t targets[rc::kMaxTextureRegisters];
+            for (int u = 0; u < rc::kMaxTextureRegisters; ++u)
+                targets[u] = ResolveTarget(c.texTargets[u]);
+            rc::MakeKey(c.rc, targets, rc::ReadsFogAlpha(c.rc) ? CurrentFog(c) : rc::kFogOne, &key,
+                        c.texKinds, c.vertexDelivery, shaders ? &shaderKey : nullptr);
+        }
         GLuint program = c.programs.Find(key);
         const bool refusedBefore = c.hasRefusedKey && key == c.refusedKey;
         try {
@@ -257,6 +265,10 @@ bool SyncCombiners(Context& c) {
     if (!c.oursBound || c.boundOurs != c.currentProgram)
         BindOurs(c, c.currentProgram);
     SetHostFragmentProgram(c, true);
+    if (shaders) {
+        ts::SendConstants(*c.ts, c.currentProgram, c.constantsFor != c.currentProgram,
+                          c.arb.ProgramLocalParameter4fvARB);
+    }
     if (c.constantsDirty || c.constantsFor != c.currentProgram) {
         // A program that has them already is sent only the colours that changed.
         for (int i = 0; i < 2; ++i) {

@@ -5,6 +5,7 @@
 #include "nvgl/combiners/program.h"
 #include "nvgl/combiners/state.h"
 #include "nvgl/core/core.h"
+#include "nvgl/texture_shader/hooks.h"
 #include "nvgl/vertex_program/hooks.h"
 
 #include <GL/gl.h>
@@ -35,6 +36,10 @@ struct Context {
     bool emulateVP = false;
     std::string extensions;
     vp::State* vp = nullptr;
+    // GL_NV_texture_shader (and 2, 3 as its level says) on top of emulateRC; null otherwise.
+    ts::State* ts = nullptr;
+    bool tsImages = false;           // the texture shaders keep converted images here
+    bool hostPixelBuffers = false;   // GL 2.1: pixel buffer objects may hold pixels
     int textureUnits = 0;            // TEXTUREi_ARB registers offered
     bool hostRectangle = false;      // the host has rectangle textures (a fifth texture target)
     bool hostVersion12 = false;      // GL 1.2 or later: TEXTURE_BASE_LEVEL

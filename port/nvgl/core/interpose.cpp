@@ -29,6 +29,8 @@ bool IsPortCap(const Context& c, GLenum cap) {
         return true;
     if (c.emulateRC2 && cap == GL_PER_STAGE_CONSTANTS_NV)
         return true;
+    if (c.ts != nullptr && cap == GL_TEXTURE_SHADER_NV)
+        return true;
     return c.emulateRC && (cap == GL_REGISTER_COMBINERS_NV || cap == GL_FRAGMENT_PROGRAM_ARB ||
                            IsTextureTarget(cap));
 }
@@ -45,6 +47,12 @@ void SetCap(GLenum cap, bool on) {
             NoteSegmentChanges(*c);
         if (c->emulateVP && !c->CompileOnly() && vp::SetEnable(*c->vp, cap, on))
             return;
+        if (c->ts != nullptr && !c->CompileOnly() && ts::SetEnable(*c->ts, cap, on))
+            return;
+        // The combiners-off program of the texture shaders adds the secondary colour as the
+        // fixed path's colour sum does.
+        if (c->ts != nullptr && (cap == GL_COLOR_SUM || cap == GL_LIGHTING))
+            ts::TexturesChanged(*c->ts);
         if (c->emulateRC && !c->CompileOnly() && CombinerSetEnable(*c, cap, on))
             return;
     }
@@ -132,6 +140,12 @@ bool PushPortAttrib(Context& c, GLbitfield mask) {
         c.attribStack.pop_back();
         return false;
     }
+    if (c.ts != nullptr && !ts::PushAttrib(*c.ts, mask)) {
+        c.attribStack.pop_back();
+        if (c.emulateVP)
+            vp::PopAttrib(*c.vp);
+        return false;
+    }
     return true;
 }
 
@@ -184,6 +198,8 @@ void PopPortAttrib(Context& c) {
     c.attribStack.pop_back();
     if (c.emulateVP)
         vp::PopAttrib(*c.vp);
+    if (c.ts != nullptr)
+        ts::PopAttrib(*c.ts);
     c.keyDirty = true;
     c.syncNeeded = true;
 }
@@ -242,6 +258,9 @@ void TexturesChanged(bool activeUnitOnly, bool immediate = false) {
     // Kept in a list, it may change a kind when the list runs, once depth textures exist.
     if (c != nullptr && c->emulateRC && !immediate)
         NoteSegmentChanges(*c);
+    // The texture shaders' consistency depends on the textures bound and their images.
+    if (c != nullptr && c->ts != nullptr && !(c->CompileOnly() && !immediate) && !c->inBeginEnd)
+        ts::TexturesChanged(*c->ts);
     if (!depthTexturesSeen.load(std::memory_order_relaxed))
         return;
     if (c == nullptr || !c->emulateRC || (c->CompileOnly() && !immediate) || c->inBeginEnd) {
@@ -273,10 +292,12 @@ void TextureParameter(GLenum pname) {
 
 template <class T>
 void Get(GLenum pname, T* values, rc::GetType type, bool (*vpGet)(vp::State&, GLenum, T*),
-         void(APIENTRY* host)(GLenum, T*)) {
+         bool (*tsGet)(const ts::State&, GLenum, T*), void(APIENTRY* host)(GLenum, T*)) {
     Context* c = CurrentContext();
     if (c != nullptr && c->Active()) {
         if (c->emulateVP && vpGet(*c->vp, pname, values))
+            return;
+        if (c->ts != nullptr && !c->inBeginEnd && tsGet(*c->ts, pname, values))
             return;
         if (c->emulateRC && CombinerGet(*c, pname, type, values))
             return;
@@ -355,6 +376,8 @@ GLboolean APIENTRY glIsEnabled(GLenum cap) {
         GLboolean result = GL_FALSE;
         if (c->emulateVP && nvgl::vp::IsEnabled(*c->vp, cap, &result))
             return result;
+        if (c->ts != nullptr && !c->inBeginEnd && nvgl::ts::IsEnabled(*c->ts, cap, &result))
+            return result;
         if (c->emulateRC && nvgl::CombinerIsEnabled(*c, cap, &result))
             return result;
     }
@@ -377,17 +400,19 @@ void APIENTRY glDisableClientState(GLenum array) {
 
 void APIENTRY glGetBooleanv(GLenum pname, GLboolean* params) {
     nvgl::Get(pname, params, nvgl::rc::GetType::Boolean, &nvgl::vp::GetBooleanv,
-              Host().GetBooleanv);
+              &nvgl::ts::GetBooleanv, Host().GetBooleanv);
 }
 void APIENTRY glGetIntegerv(GLenum pname, GLint* params) {
     nvgl::Get(pname, params, nvgl::rc::GetType::Integer, &nvgl::vp::GetIntegerv,
-              Host().GetIntegerv);
+              &nvgl::ts::GetIntegerv, Host().GetIntegerv);
 }
 void APIENTRY glGetFloatv(GLenum pname, GLfloat* params) {
-    nvgl::Get(pname, params, nvgl::rc::GetType::Float, &nvgl::vp::GetFloatv, Host().GetFloatv);
+    nvgl::Get(pname, params, nvgl::rc::GetType::Float, &nvgl::vp::GetFloatv, &nvgl::ts::GetFloatv,
+              Host().GetFloatv);
 }
 void APIENTRY glGetDoublev(GLenum pname, GLdouble* params) {
-    nvgl::Get(pname, params, nvgl::rc::GetType::Double, &nvgl::vp::GetDoublev, Host().GetDoublev);
+    nvgl::Get(pname, params, nvgl::rc::GetType::Double, &nvgl::vp::GetDoublev,
+              &nvgl::ts::GetDoublev, Host().GetDoublev);
 }
 
 GLenum APIENTRY glGetError(void) {
@@ -713,10 +738,17 @@ void APIENTRY glBindTexture(GLenum target, GLuint texture) {
 void APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
     Host().DeleteTextures(n, textures);
     nvgl::TexturesChanged(false, true); // bound ones fall back to the default textures
+    Context* c = CurrentContext();
+    if (c != nullptr && c->tsImages && !c->inBeginEnd)
+        nvgl::ts::TexturesDeleted(*c, n, textures);
 }
 
 void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                            GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
+    if (nvgl::ts::TexImageHook(1, target, level, internalformat, width, 1, 1, border, format, type,
+                               pixels)) {
+        return;
+    }
     Host().TexImage1D(target, level, internalformat, width, border, format, type, pixels);
     nvgl::TextureDefined(internalformat);
 }
@@ -724,6 +756,10 @@ void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLs
 void APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                            GLsizei height, GLint border, GLenum format, GLenum type,
                            const GLvoid* pixels) {
+    if (nvgl::ts::TexImageHook(2, target, level, internalformat, width, height, 1, border, format,
+                               type, pixels)) {
+        return;
+    }
     Host().TexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
     nvgl::TextureDefined(internalformat);
 }
@@ -734,18 +770,26 @@ void APIENTRY glTexImage3D(GLenum target, GLint level, GLint internalformat, GLs
     const auto host = nvgl::Arb().TexImage3D;
     if (host == nullptr)
         return;
+    if (nvgl::ts::TexImageHook(3, target, level, internalformat, width, height, depth, border,
+                               format, type, pixels)) {
+        return;
+    }
     host(target, level, internalformat, width, height, depth, border, format, type, pixels);
     nvgl::TextureDefined(internalformat);
 }
 
 void APIENTRY glCopyTexImage1D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
                                GLsizei width, GLint border) {
+    if (nvgl::ts::CopyTexImageHook(1, target, level, internalformat, x, y, width, 1, border))
+        return;
     Host().CopyTexImage1D(target, level, internalformat, x, y, width, border);
     nvgl::TextureDefined(GLint(internalformat));
 }
 
 void APIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
                                GLsizei width, GLsizei height, GLint border) {
+    if (nvgl::ts::CopyTexImageHook(2, target, level, internalformat, x, y, width, height, border))
+        return;
     Host().CopyTexImage2D(target, level, internalformat, x, y, width, height, border);
     nvgl::TextureDefined(GLint(internalformat));
 }

@@ -26,6 +26,9 @@ struct State; // everything the texture shader extensions keep per context
 // Which of the three extensions the context offers (GL_NV_texture_shader2 and 3 build on the
 // first): the operations, formats and values each one adds are refused without it.
 enum Level : uint8_t { kNone = 0, kShader1 = 1, kShader2 = 2, kShader3 = 3 };
+// The extensions whose every operation the program generator carries out: only those are
+// offered.
+constexpr Level kBuiltLevel = kShader1;
 
 // When the core first meets a context: `units` texture units (the shader stages are the
 // first kStages of them). Null when memory runs out.
@@ -54,6 +57,9 @@ bool PixelTransfer(State& state, GLenum pname, GLfloat value);
 bool PushAttrib(State& state, GLbitfield mask);
 void PopAttrib(State& state);
 
+// TEXTURE_SHADER_NV.
+bool Enabled(const State& state);
+
 // True once TEXTURE_SHADER_NV has been enabled in this context: until then a draw costs
 // nothing here, and the program key is all defaults.
 bool EverEnabled(const State& state);
@@ -64,12 +70,26 @@ bool EverEnabled(const State& state);
 void MakeKey(Context& c, State& state, ProgramKey* key);
 
 // The per-unit constants changed since they were last sent to `program` (the bound combiner
-// program): sends them through `send`. Costs a compare when nothing changed.
-void SendConstants(State& state, GLuint program, PFNGLPROGRAMLOCALPARAMETER4FVARBPROC send);
+// program), or `fresh` (the program's locals hold none of them): sends them through `send`.
+// Costs a compare when nothing changed.
+void SendConstants(State& state, GLuint program, bool fresh,
+                   PFNGLPROGRAMLOCALPARAMETER4FVARBPROC send);
 
 // The units whose texture, enables or images a texture call may have changed: the key is
 // made again at the next draw (a flag; the consistency is asked of the host then).
 void TexturesChanged(State& state);
+
+// glTexImage{1,2,3}D (dims): true when the texture shaders took the call (one of their
+// formats, or an image in place of one the port converted); false: the host's, unchanged.
+// The core asks only when the context emulates them, and the first test is a compare.
+bool TexImageHook(int dims, GLenum target, GLint level, GLint internalFormat, GLsizei width,
+                  GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
+                  const void* pixels);
+// glCopyTexImage{1,2}D: the same.
+bool CopyTexImageHook(int dims, GLenum target, GLint level, GLenum internalFormat, GLint x, GLint y,
+                      GLsizei width, GLsizei height, GLint border);
+// glDeleteTextures, after the host's: the converted images of those textures are forgotten.
+void TexturesDeleted(Context& c, GLsizei n, const GLuint* textures);
 
 } // namespace nvgl::ts
 

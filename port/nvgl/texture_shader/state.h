@@ -57,6 +57,7 @@ struct State {
         GLbitfield mask;
         bool enabled;
         UnitState unit[kMaxUnits];
+        bool envNone[kMaxUnits];
         PixelTransferState transfer;
     };
     std::vector<Saved> stack; // reserved deeper than any host's stack: pushes never allocate
@@ -69,6 +70,8 @@ struct State {
     uint32_t constantsDirty = ~0u; // bit per unit
     GLuint constantsFor = 0;       // program whose locals hold the units' constants
     ProgramKey lastKey{};
+    // TEXTURE_ENV_MODE NONE, which the host does not know: the host keeps its last mode.
+    bool envNone[kMaxUnits] = {};
     // SHADER_CONSISTENT_NV per unit, as the last key found it (or asked for).
     bool consistent[kMaxUnits] = {true, true, true, true, true, true, true, true};
 };
@@ -79,7 +82,7 @@ State* Current();
 // --- formats.cpp ---
 
 // What the application's internal format is, when it is one of the texture shaders' formats.
-enum class BaseFormat : uint8_t {
+enum class ShaderBase : uint8_t {
     Conventional, // not one of the texture shaders' own
     Alpha,
     Luminance,
@@ -93,12 +96,13 @@ enum class BaseFormat : uint8_t {
     DsdtMagIntensity,
 };
 struct FormatInfo {
-    BaseFormat base = BaseFormat::Conventional;
+    ShaderBase base = ShaderBase::Conventional;
     Storage storage = Storage::Conventional;
-    uint8_t signedMask = 0;  // signed components, by sampled register (r, g, b, a)
-    bool signedHilo = false; // for Hilo
-    GLenum hostInternal = 0; // the host's internal format
-    GLenum hostFormat = 0;   // and the external format the port uploads it in
+    uint8_t signedMask = 0;     // signed components, by sampled register (r, g, b, a)
+    uint8_t hostSignedMask = 0; // the same by host component, in the host format's order
+    bool signedHilo = false;    // for Hilo
+    GLenum hostInternal = 0;    // the host's internal format
+    GLenum hostFormat = 0;      // and the external format the port uploads it in
     int hostComponents = 0;
     Level level = kShader1; // the extension that adds it
     // Sizes the queries answer: r, g, b, a, l, i, hi, lo, ds, dt, mag.
@@ -120,6 +124,18 @@ inline bool TouchesShaderFormats(GLint internalFormat, GLenum format, GLenum typ
            GLuint(type - 0x86DA) <= 1;
 }
 
+// An image's pixel groups unpacked as the GL does before it stores them (pixel store, type,
+// scale and bias, the expansion of RGBA groups): kRoles floats per texel, in the order r, g,
+// b, a, l, hi, lo, ds, dt, mag, vib. Empty for null pixels.
+constexpr int kRoles = 11;
+void UnpackRoles(const State& state, GLsizei width, GLsizei height, GLsizei depth, GLenum format,
+                 GLenum type, const void* pixels, std::vector<float>& roles);
+// Unpacked groups, clamped and stored as the host storage of `info`.
+void StoreRoles(const FormatInfo& info, const std::vector<float>& roles,
+                std::vector<uint16_t>& out);
+// Their r, g, b, a, for a conventional image.
+void RolesToRGBA(const std::vector<float>& roles, std::vector<float>& rgba);
+
 // Converts the application's pixels (format, type, under the host's unpack state) to the
 // host storage of `info`: hostComponents 16-bit values per texel, width * height * depth
 // texels. False with the error raised when the combination is refused; pixels null leaves
@@ -131,9 +147,35 @@ bool ConvertUpload(const State& state, const FormatInfo& info, GLsizei width, GL
 // application's format and type under the host's pack state.
 bool ConvertDownload(const FormatInfo& info, GLsizei width, GLsizei height, GLsizei depth,
                      GLenum format, GLenum type, const float* texels, void* pixels);
+// RGBA groups (from the frame buffer, for glCopyTexImage) into the host storage of `info`.
+void ConvertColours(const FormatInfo& info, size_t texels, const float* rgba,
+                    std::vector<uint16_t>& out);
 // The error an upload of format and type into internalFormat raises (GL_NO_ERROR if none),
 // by the texts' rules on HILO / DSDT formats and the packed S8 types.
 GLenum UploadError(const State& state, GLint internalFormat, GLenum format, GLenum type);
+// The error of format and type alone (unknown ones, packed types that do not match).
+GLenum FormatTypeError(GLenum format, GLenum type);
+// The error glGetTexImage of a converted image raises for format and type.
+GLenum DownloadError(const FormatInfo& info, GLenum format, GLenum type);
+// The one external format a HILO or offset base format takes (0 for the colour ones).
+GLenum RequiredFormat(ShaderBase base);
+
+// --- state.cpp: TexEnv and GetTexEnv with target TEXTURE_SHADER_NV ---
+
+// Sets pname of the active unit from `count` values (1 for the scalar forms); the error the
+// texts give, GL_NO_ERROR when it was set.
+GLenum SetTexEnv(State& state, int activeUnit, GLenum pname, const double* values, int count);
+// How many values pname takes in the vector forms (for lists and for the queries).
+int TexEnvValueCount(GLenum pname);
+// pname of the active unit into values (up to four); isEnum: the values are enums, which
+// GetTexEnvfv answers as they are and GetTexEnviv too.
+GLenum GetTexEnv(Context& c, State& state, int activeUnit, GLenum pname, double* values, int* count,
+                 bool* isEnum);
+
+// --- entry_points.cpp ---
+
+// A unit's texture environment mode is (or is no longer) NONE.
+void SetEnvironmentNone(State& state, int unit, bool none);
 
 // --- consistency.cpp ---
 
