@@ -42,6 +42,7 @@
       (GLsizei, GLsizei, GLfloat, GLfloat, GLfloat, GLfloat, const GLubyte*))                      \
     X(sym, gl, void, DrawPixels, (GLsizei, GLsizei, GLenum, GLenum, const GLvoid*))                \
     X(sym, gl, void, CopyPixels, (GLint, GLint, GLsizei, GLsizei, GLenum))                         \
+    X(sym, gl, void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, GLvoid*))        \
     X(sym, gl, void, Rectd, (GLdouble, GLdouble, GLdouble, GLdouble))                              \
     X(sym, gl, void, Rectf, (GLfloat, GLfloat, GLfloat, GLfloat))                                  \
     X(sym, gl, void, Recti, (GLint, GLint, GLint, GLint))                                          \

@@ -680,8 +680,16 @@ void APIENTRY glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yor
 
 void APIENTRY glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type,
                            const GLvoid* pixels) {
+    if (nvgl::ts::RefusesPixels(format, type, true))
+        return;
     if (nvgl::DrawContext(false) != nullptr)
         Host().DrawPixels(width, height, format, type, pixels);
+}
+
+void APIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                           GLenum type, GLvoid* pixels) {
+    if (!nvgl::ts::RefusesPixels(format, type, false))
+        Host().ReadPixels(x, y, width, height, format, type, pixels);
 }
 
 void APIENTRY glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) {

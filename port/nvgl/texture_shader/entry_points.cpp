@@ -74,7 +74,9 @@ class NeutralPixels {
             h.GetIntegerv(Store(i), &store_[i]);
         for (int i = 0; i < 8; ++i)
             h.GetFloatv(kTransfer[i], &transfer_[i]);
-        mapColour_ = h.IsEnabled(GL_MAP_COLOR) == GL_FALSE ? 0 : 1;
+        GLboolean map = GL_FALSE;
+        h.GetBooleanv(GL_MAP_COLOR, &map);
+        mapColour_ = map == GL_FALSE ? 0 : 1;
         for (int i = 0; i < kStore; ++i) {
             const GLint want = i == 0 ? 1 : 0; // alignment 1, the rest 0
             if (store_[i] != want)
@@ -327,7 +329,7 @@ bool ReadColours(Context& c, GLint x, GLint y, GLsizei width, GLsizei height,
         Host().GetIntegerv(names[i], &store[i]);
         glPixelStorei(names[i], i == 0 ? 1 : 0);
     }
-    glReadPixels(x, y, width, height, GL_RGBA, GL_FLOAT, rgba.data());
+    Host().ReadPixels(x, y, width, height, GL_RGBA, GL_FLOAT, rgba.data());
     for (int i = 0; i < 4; ++i)
         glPixelStorei(names[i], store[i]);
     return true;
@@ -829,6 +831,25 @@ bool CopySubImageHook(int dims, GLenum target, GLint level, GLint xoffset, GLint
         RaiseError(GL_OUT_OF_MEMORY);
         return true;
     }
+}
+
+bool RefusesPixels(GLenum format, GLenum type, bool listed) {
+    if (!IsShaderExternalFormat(format) && !IsShaderType(type))
+        return false;
+    Context* c = ShaderContext();
+    if (c == nullptr)
+        return false;
+    if (listed && c->Recording()) {
+        // Refused when the list runs, as the host would refuse its own enums.
+        try {
+            RecordCommand(*c, [] { RaiseError(GL_INVALID_ENUM); });
+        } catch (const std::bad_alloc&) {
+            RaiseError(GL_OUT_OF_MEMORY);
+        }
+        return true;
+    }
+    RaiseError(c->inBeginEnd ? GL_INVALID_OPERATION : GL_INVALID_ENUM);
+    return true;
 }
 
 void TexturesDeleted(Context& c, GLsizei n, const GLuint* textures) {

@@ -88,6 +88,10 @@ bool TexImageHook(int dims, GLenum target, GLint level, GLint internalFormat, GL
 // glCopyTexImage{1,2}D: the same.
 bool CopyTexImageHook(int dims, GLenum target, GLint level, GLenum internalFormat, GLint x, GLint y,
                       GLsizei width, GLsizei height, GLint border);
+// glDrawPixels (listed: a list keeps it), glReadPixels: the texture shaders' formats and types
+// are for texture images only. True, with GL_INVALID_ENUM raised, for those (a compare when
+// the format is another).
+bool RefusesPixels(GLenum format, GLenum type, bool listed);
 // glDeleteTextures, after the host's: the converted images of those textures are forgotten.
 void TexturesDeleted(Context& c, GLsizei n, const GLuint* textures);
 
