@@ -167,6 +167,28 @@ bool Is3D(int dims) {
     return dims == 3;
 }
 
+// Whether an image of this size may be asked of the host at all: the GL's largest for the
+// target, so that the port never reads or converts more than a valid image holds.
+bool WithinLimits(GLenum target, int dims, GLsizei width, GLsizei height, GLsizei depth,
+                  GLint border) {
+    if (width < 0 || height < 0 || depth < 0 || border < 0 || border > 1)
+        return false;
+    GLenum limit = GL_MAX_TEXTURE_SIZE;
+    if (dims == 3) {
+        limit = GL_MAX_3D_TEXTURE_SIZE;
+    } else if (target == GL_TEXTURE_RECTANGLE_NV || target == GL_PROXY_TEXTURE_RECTANGLE_NV) {
+        limit = GL_MAX_RECTANGLE_TEXTURE_SIZE_NV;
+    } else if ((target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB &&
+                target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z_ARB) ||
+               target == GL_PROXY_TEXTURE_CUBE_MAP_ARB) {
+        limit = GL_MAX_CUBE_MAP_TEXTURE_SIZE_ARB;
+    }
+    GLint max = 0;
+    Host().GetIntegerv(limit, &max);
+    const GLsizei most = GLsizei(max) + 2 * border;
+    return width <= most && (dims < 2 || height <= most) && (dims < 3 || depth <= most);
+}
+
 // glTexImage{1,2,3}D of a texture shader format, now (not compiled).
 void DefineImage(Context& c, int dims, GLenum target, GLint level, GLint internalFormat,
                  GLsizei width, GLsizei height, GLsizei depth, GLint border, GLenum format,
@@ -186,7 +208,7 @@ void DefineImage(Context& c, int dims, GLenum target, GLint level, GLint interna
         RaiseError(GL_INVALID_ENUM);
         return;
     }
-    if (width < 0 || height < 0 || depth < 0 || level < 0) {
+    if (level < 0 || !WithinLimits(target, dims, width, height, depth, border)) {
         RaiseError(GL_INVALID_VALUE);
         return;
     }
@@ -301,6 +323,15 @@ bool SubImage(Context& c, int dims, GLenum target, GLint level, GLint x, GLint y
         return false;
     std::vector<float> roles;
     const bool valid = FormatTypeError(format, type) == GL_NO_ERROR;
+    // No more than the image holds is read; the host checks the offsets.
+    const bool fits = image != nullptr && width <= image->width && height <= image->height &&
+                      depth <= image->depth;
+    if (!fits) {
+        RaiseError(!valid             ? FormatTypeError(format, type)
+                   : image != nullptr ? GL_INVALID_VALUE
+                                      : GL_INVALID_OPERATION);
+        return true;
+    }
     if (valid && pixels != nullptr && PixelBufferBound(c, false)) {
         RaiseError(GL_INVALID_OPERATION);
         return true;
@@ -357,7 +388,7 @@ bool CopyImage(Context& c, int dims, GLenum target, GLint level, GLenum internal
         RaiseError(GL_INVALID_ENUM);
         return true;
     }
-    if (width < 0 || height < 0 || level < 0) {
+    if (level < 0 || !WithinLimits(target, dims, width, height, 1, border)) {
         RaiseError(GL_INVALID_VALUE);
         return true;
     }
@@ -400,7 +431,7 @@ bool CopySubImage(Context& c, int dims, GLenum target, GLint level, GLint xoffse
         RaiseError(GL_INVALID_OPERATION);
         return true;
     }
-    if (width < 0 || height < 0) {
+    if (width < 0 || height < 0 || width > image->width || height > image->height) {
         RaiseError(GL_INVALID_VALUE);
         return true;
     }
@@ -624,10 +655,10 @@ void GetImage(Context& c, GLenum target, GLint level, GLenum format, GLenum type
         return;
     }
     const size_t texels = size_t(image->width) * size_t(image->height) * size_t(image->depth);
-    std::vector<float> host(texels * size_t(info.hostComponents));
+    std::vector<uint16_t> host(texels * size_t(info.hostComponents));
     {
         const NeutralPixels neutral(true, c.hostVersion12);
-        Host().GetTexImage(target, level, info.hostFormat, GL_FLOAT, host.data());
+        Host().GetTexImage(target, level, info.hostFormat, GL_UNSIGNED_SHORT, host.data());
     }
     ConvertDownload(info, image->width, image->height, image->depth, format, type, host.data(),
                     pixels);
@@ -646,8 +677,9 @@ void RecordImage(Context& c, int dims, GLenum target, GLint level, GLint interna
     State& s = *c.ts;
     std::vector<uint16_t> data;
     const FormatInfo info = InternalFormatInfo(internalFormat);
-    const bool valid = UploadError(s, internalFormat, format, type) == GL_NO_ERROR && width >= 0 &&
-                       height >= 0 && depth >= 0;
+    const bool valid = UploadError(s, internalFormat, format, type) == GL_NO_ERROR &&
+                       WithinLimits(target, dims, width, height, depth, border) &&
+                       !(dims == 3 && s.level < kShader2);
     if (valid && pixels != nullptr && !PixelBufferBound(c, false))
         ConvertUpload(s, info, width, height, depth, format, type, pixels, data);
     // Replayed as an upload of the host storage: the same format, in the port's own words.
@@ -776,8 +808,8 @@ bool SubImageHook(int dims, GLenum target, GLint level, GLint x, GLint y, GLint 
             // Unpacked now, under the pixel state of now; stored into whatever image the
             // target names when the list runs.
             std::vector<float> roles;
-            const bool valid = FormatTypeError(format, type) == GL_NO_ERROR && width >= 0 &&
-                               height >= 0 && depth >= 0;
+            const bool valid = FormatTypeError(format, type) == GL_NO_ERROR &&
+                               WithinLimits(target, dims, width, height, depth, 0);
             if (valid && pixels != nullptr && !PixelBufferBound(*c, false))
                 UnpackRoles(*c->ts, width, height, depth, format, type, pixels, roles);
             RecordCommand(*c, [=, roles = std::move(roles)] {

@@ -328,6 +328,14 @@ constexpr uint16_t Quantize(double v) {
     return uint16_t(v <= 0 ? 0 : v >= 1 ? 65535 : int(v * 65535 + 0.5));
 }
 
+// One component clamped as its signedness asks and stored as the host keeps it.
+uint16_t StoreComponent(const FormatInfo& info, int i, double c) {
+    if (!(c == c))
+        c = 0;
+    return Quantize(SignedHostComponent(info, i) ? (std::clamp(c, -1.0, 1.0) + 1) / 2
+                                                 : std::clamp(c, 0.0, 1.0));
+}
+
 } // namespace
 
 FormatInfo InternalFormatInfo(GLint internalFormat) {
@@ -478,9 +486,13 @@ GLenum UploadError(const State& state, GLint internalFormat, GLenum format, GLen
     return FormatTypeError(format, type);
 }
 
-void UnpackRoles(const State& state, GLsizei width, GLsizei height, GLsizei depth, GLenum format,
-                 GLenum type, const void* pixels, std::vector<float>& roles) {
-    roles.clear();
+namespace {
+
+// Each texel's groups unpacked (see UnpackRoles), into `roles`, or stored at once as the host
+// storage of `info` into `stored` (no image-sized array of floats then).
+void Unpack(const State& state, GLsizei width, GLsizei height, GLsizei depth, GLenum format,
+            GLenum type, const void* pixels, const FormatInfo* info, std::vector<float>* roles,
+            std::vector<uint16_t>* stored) {
     if (pixels == nullptr || width <= 0 || height <= 0 || depth <= 0)
         return;
     const Layout in = ExternalLayout(format);
@@ -502,13 +514,21 @@ void UnpackRoles(const State& state, GLsizei width, GLsizei height, GLsizei dept
         bias[kHiRole + i] = state.transfer.bias[i];
     }
     const size_t texels = size_t(width) * size_t(height) * size_t(depth);
-    roles.resize(texels * kRoles);
+    Layout host;
+    if (info != nullptr) {
+        host = HostLayout(info->base);
+        stored->resize(texels * size_t(info->hostComponents));
+    } else {
+        roles->resize(texels * kRoles);
+    }
     const auto* base = static_cast<const unsigned char*>(pixels) + a.start;
-    float* dst = roles.data();
+    float* dst = roles != nullptr && info == nullptr ? roles->data() : nullptr;
+    uint16_t* out = info != nullptr ? stored->data() : nullptr;
+    float texel[kRoles];
     for (GLsizei z = 0; z < depth; ++z) {
         for (GLsizei y = 0; y < height; ++y) {
             const unsigned char* row = base + size_t(z) * a.imageBytes + size_t(y) * a.rowBytes;
-            for (GLsizei x = 0; x < width; ++x, dst += kRoles) {
+            for (GLsizei x = 0; x < width; ++x) {
                 const unsigned char* group = row + size_t(x) * a.groupBytes;
                 float v[4] = {};
                 if (t.packedCount > 0) {
@@ -521,19 +541,34 @@ void UnpackRoles(const State& state, GLsizei width, GLsizei height, GLsizei dept
                 }
                 // By role, with the final expansion of an RGBA group.
                 const float initial[kRoles] = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-                std::memcpy(dst, initial, sizeof initial);
+                std::memcpy(texel, initial, sizeof initial);
                 for (int i = 0; i < in.count; ++i) {
                     const Role r = in.roles[i];
                     const float c = v[i] * scale[r] + bias[r];
                     if (r == kL) {
-                        dst[kR] = dst[kG] = dst[kB] = c;
+                        texel[kR] = texel[kG] = texel[kB] = c;
                     } else {
-                        dst[r] = c;
+                        texel[r] = c;
                     }
+                }
+                if (out != nullptr) {
+                    for (int i = 0; i < host.count; ++i)
+                        *out++ = StoreComponent(*info, i, texel[host.roles[i]]);
+                } else {
+                    std::memcpy(dst, texel, sizeof texel);
+                    dst += kRoles;
                 }
             }
         }
     }
+}
+
+} // namespace
+
+void UnpackRoles(const State& state, GLsizei width, GLsizei height, GLsizei depth, GLenum format,
+                 GLenum type, const void* pixels, std::vector<float>& roles) {
+    roles.clear();
+    Unpack(state, width, height, depth, format, type, pixels, nullptr, &roles, nullptr);
 }
 
 void StoreRoles(const FormatInfo& info, const std::vector<float>& roles,
@@ -543,14 +578,8 @@ void StoreRoles(const FormatInfo& info, const std::vector<float>& roles,
     out.resize(texels * size_t(info.hostComponents));
     uint16_t* dst = out.data();
     for (size_t t = 0; t < texels; ++t) {
-        for (int i = 0; i < host.count; ++i) {
-            double c = roles[t * kRoles + host.roles[i]];
-            if (!(c == c))
-                c = 0;
-            c = SignedHostComponent(info, i) ? (std::clamp(c, -1.0, 1.0) + 1) / 2
-                                             : std::clamp(c, 0.0, 1.0);
-            *dst++ = Quantize(c);
-        }
+        for (int i = 0; i < host.count; ++i)
+            *dst++ = StoreComponent(info, i, roles[t * kRoles + host.roles[i]]);
     }
 }
 
@@ -564,11 +593,8 @@ void RolesToRGBA(const std::vector<float>& roles, std::vector<float>& rgba) {
 bool ConvertUpload(const State& state, const FormatInfo& info, GLsizei width, GLsizei height,
                    GLsizei depth, GLenum format, GLenum type, const void* pixels,
                    std::vector<uint16_t>& out) {
-    std::vector<float> roles;
-    UnpackRoles(state, width, height, depth, format, type, pixels, roles);
     out.clear();
-    if (!roles.empty())
-        StoreRoles(info, roles, out);
+    Unpack(state, width, height, depth, format, type, pixels, &info, nullptr, &out);
     return true;
 }
 
@@ -578,14 +604,8 @@ void ConvertColours(const FormatInfo& info, size_t texels, const float* rgba,
     out.resize(texels * size_t(info.hostComponents));
     uint16_t* dst = out.data();
     for (size_t t = 0; t < texels; ++t) {
-        for (int i = 0; i < host.count; ++i) {
-            double c = rgba[4 * t + host.roles[i]];
-            if (!(c == c))
-                c = 0;
-            c = SignedHostComponent(info, i) ? (std::clamp(c, -1.0, 1.0) + 1) / 2
-                                             : std::clamp(c, 0.0, 1.0);
-            *dst++ = Quantize(c);
-        }
+        for (int i = 0; i < host.count; ++i)
+            *dst++ = StoreComponent(info, i, rgba[4 * t + host.roles[i]]);
     }
 }
 
@@ -602,7 +622,7 @@ GLenum DownloadError(const FormatInfo& info, GLenum format, GLenum type) {
 }
 
 bool ConvertDownload(const FormatInfo& info, GLsizei width, GLsizei height, GLsizei depth,
-                     GLenum format, GLenum type, const float* texels, void* pixels) {
+                     GLenum format, GLenum type, const uint16_t* texels, void* pixels) {
     if (pixels == nullptr || width <= 0 || height <= 0 || depth <= 0)
         return true;
     const Layout outLayout = ExternalLayout(format);
@@ -611,14 +631,14 @@ bool ConvertDownload(const FormatInfo& info, GLsizei width, GLsizei height, GLsi
     const PixelStore store = ReadStore(true, depth > 1);
     const Addressing a = Address(store, t, outLayout.count, width, height);
     auto* base = static_cast<unsigned char*>(pixels) + a.start;
-    const float* src = texels;
+    const uint16_t* src = texels;
     for (GLsizei z = 0; z < depth; ++z) {
         for (GLsizei y = 0; y < height; ++y) {
             unsigned char* row = base + size_t(z) * a.imageBytes + size_t(y) * a.rowBytes;
             for (GLsizei x = 0; x < width; ++x) {
                 float role[kRoles] = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
                 for (int i = 0; i < host.count; ++i) {
-                    const float s = src[i];
+                    const float s = float(src[i]) / 65535;
                     role[host.roles[i]] = SignedHostComponent(info, i) ? 2 * s - 1 : s;
                 }
                 src += info.hostComponents;

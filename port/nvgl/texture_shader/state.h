@@ -143,10 +143,10 @@ void RolesToRGBA(const std::vector<float>& roles, std::vector<float>& rgba);
 bool ConvertUpload(const State& state, const FormatInfo& info, GLsizei width, GLsizei height,
                    GLsizei depth, GLenum format, GLenum type, const void* pixels,
                    std::vector<uint16_t>& out);
-// The reverse, for glGetTexImage: host texels (hostComponents floats each) back into the
-// application's format and type under the host's pack state.
+// The reverse, for glGetTexImage: host texels (hostComponents 16-bit values each) back into
+// the application's format and type under the host's pack state.
 bool ConvertDownload(const FormatInfo& info, GLsizei width, GLsizei height, GLsizei depth,
-                     GLenum format, GLenum type, const float* texels, void* pixels);
+                     GLenum format, GLenum type, const uint16_t* texels, void* pixels);
 // RGBA groups (from the frame buffer, for glCopyTexImage) into the host storage of `info`.
 void ConvertColours(const FormatInfo& info, size_t texels, const float* rgba,
                     std::vector<uint16_t>& out);
