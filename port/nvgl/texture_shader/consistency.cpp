@@ -4,6 +4,9 @@
 #include "nvgl/core/context.h"
 #include "nvgl/texture_shader/state.h"
 
+// Xlib's None, from the host layer's headers: here the key's Op::None is meant.
+#undef None
+
 namespace nvgl::ts {
 namespace {
 
@@ -36,7 +39,7 @@ constexpr OperationInfo kInfo[] = {
     {GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV, Op::DotProductDiffuseCube, kCube},
     {GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV, Op::DotProductReflectCube, kCube},
     {GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV, Op::DotProductConstEyeReflectCube, kCube},
-    {GL_TEXTURE_3D, Op::None, k3D}, // the key has no plain 3D stage yet
+    {GL_TEXTURE_3D, Op::Texture3D, k3D},
     {GL_DOT_PRODUCT_TEXTURE_3D_NV, Op::DotProduct3D, k3D},
     {GL_OFFSET_PROJECTIVE_TEXTURE_2D_NV, Op::OffsetProjective2D, k2D},
     {GL_OFFSET_PROJECTIVE_TEXTURE_2D_SCALE_NV, Op::OffsetProjective2DScale, k2D},

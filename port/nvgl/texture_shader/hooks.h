@@ -6,11 +6,6 @@
 
 #include <GL/gl.h>
 
-// The host layer's headers bring Xlib's `None` macro, which would rewrite the key's Op::None
-// wherever both are seen. No emulation code uses Xlib's.
-#ifdef None
-#undef None
-#endif
 #include "nvgl/texture_shader/program.h"
 
 #include <cstdint>
