@@ -83,9 +83,9 @@ void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFac
 // fog is the fixed path's fog.
 void MakeEnvironmentKey(const ts::ProgramKey& shader, FogFactor fog, ProgramKey* key);
 
-// What a generated program reads of the vertex stage's results: four bits (x, y, z, w) per
-// interpolated input, at these shifts (the order of the vertex program's results).
-uint64_t VertexResultsRead(const std::string& programText);
+// What a generated program reads of the vertex stage's results (GenerateProgram's
+// vertexReads): four bits (x, y, z, w) per interpolated input, at these shifts (the order of
+// the vertex program's results).
 enum VertexResultShift : int {
     kReadPrimary = 4 * 1,
     kReadSecondary = 4 * 2,
@@ -95,7 +95,9 @@ enum VertexResultShift : int {
 
 // The program text for a key ("!!ARBfp1.0" ... "END"): only what the final combiner reads,
 // with constants folded and clamps that cannot change a value left out.
-std::string GenerateProgram(const ProgramKey& key);
+// vertexReads (when given) becomes what the program reads of the vertex results, as it was
+// written.
+std::string GenerateProgram(const ProgramKey& key, uint64_t* vertexReads = nullptr);
 
 struct ProgramKeyHash {
     size_t operator()(const ProgramKey& k) const;

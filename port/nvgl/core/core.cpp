@@ -2,7 +2,7 @@
 // emulation offers.
 #include "common/trace.h"
 #include "nvgl/core/context.h"
-#include "nvgl/nvgl.h"
+#include "nvgl/host/host.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +63,8 @@ void FreeContext(Context* c) {
     if (c == nullptr)
         return;
     // Host objects (programs, hidden lists) go with the context itself.
+    if (c->rc != nullptr)
+        rc::DestroyState(c->rc);
     if (c->vp != nullptr)
         vp::DestroyState(c->vp);
     if (c->ts != nullptr)
@@ -80,18 +82,21 @@ void DropIfUnused(std::unordered_map<HostContext, Known>::iterator it) {
     FreeContext(c);
 }
 
-bool HasToken(const char* list, const char* name) {
+// Whether the space-separated list holds `name` after `prefix` as one of its words.
+bool HasWord(const char* list, const char* name, const char* prefix = "") {
     if (list == nullptr)
         return false;
-    const size_t n = std::strlen(name);
+    const size_t n = std::strlen(name), m = std::strlen(prefix);
     for (const char* p = list; *p != '\0';) {
         while (*p == ' ')
             ++p;
         const char* end = p;
         while (*end != '\0' && *end != ' ')
             ++end;
-        if (size_t(end - p) == n && std::strncmp(p, name, n) == 0)
+        if (size_t(end - p) == m + n && std::strncmp(p, prefix, m) == 0 &&
+            std::strncmp(p + m, name, n) == 0) {
             return true;
+        }
         p = end;
     }
     return false;
@@ -99,22 +104,7 @@ bool HasToken(const char* list, const char* name) {
 
 // Mesa's own override variable: "-NAME" takes NAME out of the extension string.
 bool OverriddenOff(const char* name) {
-    const char* env = std::getenv("MESA_EXTENSION_OVERRIDE");
-    if (env == nullptr)
-        return false;
-    const size_t n = std::strlen(name);
-    for (const char* p = env; *p != '\0';) {
-        while (*p == ' ')
-            ++p;
-        const char* end = p;
-        while (*end != '\0' && *end != ' ')
-            ++end;
-        if (*p == '-' && size_t(end - p - 1) == n && std::strncmp(p + 1, name, n) == 0) {
-            return true;
-        }
-        p = end;
-    }
-    return false;
+    return HasWord(std::getenv("MESA_EXTENSION_OVERRIDE"), name, "-");
 }
 
 // Says why the context goes without an extension the port could emulate.
@@ -162,14 +152,14 @@ ts::Level TextureShaderLevel(Context& c, const char* names) {
         port::Trace(port::Layer::nvgl, "not emulating %s: the host has its own", name);
         return ts::kNone;
     }
-    if (!c.emulateRC) {
+    if (c.rc == nullptr) {
         lacks = "the register combiners' emulation";
-    } else if (!c.hostRectangle) {
+    } else if (!rc::HostShadow(*c.rc).hostRectangle) {
         lacks = "rectangle textures";
     } else {
         GLint locals = 0;
-        c.arb.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_MAX_PROGRAM_LOCAL_PARAMETERS_ARB,
-                              &locals);
+        c.procs.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_MAX_PROGRAM_LOCAL_PARAMETERS_ARB,
+                                &locals);
         if (locals < ts::kLocalsNeeded)
             lacks = "enough fragment program local parameters";
     }
@@ -184,7 +174,7 @@ ts::Level TextureShaderLevel(Context& c, const char* names) {
     }
     port::Trace(port::Layer::nvgl, "emulating %s", name);
     ts::Level level = ts::kShader1;
-    const bool threeD = c.hostVersion12 || HasToken(names, "GL_EXT_texture3D");
+    const bool threeD = HostVersionAtLeast(1, 2) || HasToken(names, "GL_EXT_texture3D");
     const auto next = [&](ts::Level candidate, const char* extension, bool built) {
         if (level + 1 != candidate)
             return;
@@ -214,7 +204,7 @@ ts::Level TextureShaderLevel(Context& c, const char* names) {
 // False when memory runs out: the context then goes without the emulation.
 bool InitContext(Context* c, HostContext host) try {
     c->host = host;
-    LookUpArb(c->arb);
+    LookUpProcs(c->procs);
     const char* names = reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS));
     // Each extension rides on its own kind of ARB program; a host with only one kind gets
     // only the extension it can carry.
@@ -225,21 +215,6 @@ bool InitContext(Context* c, HostContext host) try {
     c->emulateRC2 = c->emulateRC && !OverriddenOff("GL_NV_register_combiners2");
     c->emulateVP = carryVP && !HasToken(names, "GL_NV_vertex_program") &&
                    !OverriddenOff("GL_NV_vertex_program");
-    c->hostRectangle = HasToken(names, "GL_ARB_texture_rectangle") ||
-                       HasToken(names, "GL_NV_texture_rectangle") ||
-                       HasToken(names, "GL_EXT_texture_rectangle");
-    c->hostDepthTextures =
-        HasToken(names, "GL_ARB_depth_texture") || HasToken(names, "GL_SGIX_depth_texture");
-    const char* version = reinterpret_cast<const char*>(Host().GetString(GL_VERSION));
-    int major = 0, minor = 0;
-    if (version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2) {
-        c->hostVersion12 = major > 1 || (major == 1 && minor >= 2);
-        c->hostPixelBuffers = major > 2 || (major == 2 && minor >= 1);
-    }
-    c->hostShadow = HasToken(names, "GL_ARB_shadow");
-    c->hostShadowSGIX = HasToken(names, "GL_SGIX_shadow");
-    c->hostDepthMode = HasToken(names, "GL_ARB_depth_texture");
-    c->hostShadowPrograms = HasToken(names, "GL_ARB_fragment_program_shadow");
     c->extensions = names != nullptr ? names : "";
     while (!c->extensions.empty() && c->extensions.back() == ' ')
         c->extensions.pop_back();
@@ -252,14 +227,16 @@ bool InitContext(Context* c, HostContext host) try {
     TraceEmulation("GL_NV_register_combiners", c->emulateRC, carryRC, "GL_ARB_fragment_program",
                    names);
     TraceEmulation("GL_NV_vertex_program", c->emulateVP, carryVP, "GL_ARB_vertex_program", names);
-    GLint units = 0;
-    Host().GetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-    c->textureUnits = units < 0                          ? 0
-                      : units > rc::kMaxTextureRegisters ? rc::kMaxTextureRegisters
-                                                         : units;
+    Host().GetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &c->maxAttribDepth);
+    Host().GetIntegerv(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, &c->maxClientDepth);
+    // Deeper than any host's attribute stack (the GL asks for 16): a push never allocates.
+    c->attribStack.reserve(32);
+    c->vp = vp::CreateState(c->emulateVP);
+    if (c->emulateRC)
+        c->rc = rc::CreateState(c->emulateRC2);
     const ts::Level shaders = TextureShaderLevel(*c, names);
     if (shaders != ts::kNone) {
-        c->ts = ts::CreateState(shaders, c->textureUnits);
+        c->ts = ts::CreateState(shaders, *c->rc);
         if (c->ts == nullptr)
             return false;
         c->extensions += " GL_NV_texture_shader";
@@ -268,13 +245,6 @@ bool InitContext(Context* c, HostContext host) try {
         if (shaders >= ts::kShader3)
             c->extensions += " GL_NV_texture_shader3";
     }
-    Host().GetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &c->maxAttribDepth);
-    Host().GetIntegerv(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, &c->maxClientDepth);
-    // Deeper than any host's attribute stack (the GL asks for 16): a push never allocates.
-    c->attribStack.reserve(32);
-    c->vp = vp::CreateState(c->emulateVP);
-    if (c->emulateRC)
-        LearnHostShadow(*c);
     return true;
 } catch (const std::bad_alloc&) {
     return false;
@@ -291,6 +261,10 @@ void Enqueue(Context& c, GLenum error) {
 }
 
 } // namespace
+
+bool HasToken(const char* list, const char* name) {
+    return HasWord(list, name);
+}
 
 Context* CurrentContext() {
     HostContext host = CurrentHostContext();
@@ -318,7 +292,7 @@ Context* CurrentContext() {
     cachedContext = c;
     if (fresh && !InitContext(c, host)) {
         // Dropped again: the context goes without the emulation, and the host's extension
-        // string is its own (its vertex program state was the last thing made, so there is none).
+        // string is its own (with whatever stage state was made before memory ran out).
         {
             std::lock_guard<Mutex> lock(contextsMutex);
             auto it = Contexts().find(host);
@@ -327,7 +301,7 @@ Context* CurrentContext() {
                 DropIfUnused(it);
             }
         }
-        delete c;
+        FreeContext(c);
         c = nullptr;
         cachedContext = nullptr;
     }
@@ -371,15 +345,42 @@ GLenum TakeError(Context& c) {
     return e;
 }
 
-const HostArb& Arb() {
+const HostProcs& Procs() {
     if (Context* c = CurrentContext())
-        return c->arb;
-    static const HostArb none = [] {
-        HostArb a{};
-        LookUpArb(a);
-        return a;
+        return c->procs;
+    static const HostProcs withoutContext = [] {
+        HostProcs procs{};
+        LookUpProcs(procs);
+        return procs;
     }();
-    return none;
+    return withoutContext;
+}
+
+void DrainHostErrors() {
+    if (Context* c = CurrentContext())
+        DrainHostErrors(*c);
+}
+
+void NoteSegmentChanges() {
+    if (Context* c = CurrentContext())
+        NoteSegmentChanges(*c);
+}
+
+bool HostHasExtension(const char* extension) {
+    return HasToken(reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS)), extension);
+}
+
+bool HostVersionAtLeast(int major, int minor) {
+    const auto* version = reinterpret_cast<const char*>(Host().GetString(GL_VERSION));
+    int have[2] = {0, 0};
+    if (version == nullptr || std::sscanf(version, "%d.%d", &have[0], &have[1]) != 2)
+        return false;
+    return have[0] > major || (have[0] == major && have[1] >= minor);
+}
+
+vp::State* EmulatedVertexProgram() {
+    Context* c = CurrentContext();
+    return c != nullptr && c->emulateVP ? c->vp : nullptr;
 }
 
 bool EmulatingVertexProgram() {
@@ -415,9 +416,7 @@ void* GetProcAddress(const char* name) {
     if (c == nullptr || name == nullptr)
         return nullptr;
     if (c->emulateRC) {
-        if (void* p = CombinerProcAddress(name))
-            return p;
-        if (void* p = FragmentProgramProcAddress(name))
+        if (void* p = rc::GetProcAddress(name))
             return p;
     }
     if (c->emulateVP) {
@@ -429,7 +428,6 @@ void* GetProcAddress(const char* name) {
     if (void* p = ExtensionDrawProcAddress(*c, name))
         return p;
     return InterposedProcAddress(name);
-    return nullptr;
 }
 
 void ForgetContext(HostContext context) try {
@@ -510,4 +508,9 @@ nvgl::vp::State& nvgl::vp::Current() {
     // No context: a state of its own, so callers never see null.
     static State* const none = CreateState(false);
     return *none;
+}
+
+nvgl::rc::Combiners* nvgl::rc::Current() {
+    nvgl::Context* c = nvgl::CurrentContext();
+    return c != nullptr && c->emulateRC ? c->rc : nullptr;
 }

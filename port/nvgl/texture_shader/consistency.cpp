@@ -1,7 +1,6 @@
 // Which shader stages are consistent: each operation's needs of the earlier (and next) stages,
 // of the previous texture input's result, and of the texture it samples, which must be
 // complete. The textures are asked of the host only here, as the key is made again.
-#include "nvgl/core/context.h"
 #include "nvgl/texture_shader/state.h"
 
 // Xlib's None, from the host layer's headers: here the key's Op::None is meant.
@@ -225,13 +224,13 @@ LevelFacts Level(const State& state, GLuint name, GLenum image, GLint level, boo
 }
 
 // The texture bound to `target` of the active unit, as the GL's completeness rules find it.
-Texture Examine(const Context& c, const State& state, Target target) {
+Texture Examine(const State& state, Target target) {
     Texture t;
     const GLenum name = TargetEnum(target);
     GLint bound = 0;
     Host().GetIntegerv(BindingEnum(target), &bound);
     GLint base = 0, max = 1000;
-    if (c.hostVersion12) {
+    if (state.hostVersion12) {
         glGetTexParameteriv(name, GL_TEXTURE_BASE_LEVEL, &base);
         glGetTexParameteriv(name, GL_TEXTURE_MAX_LEVEL, &max);
     }
@@ -317,27 +316,28 @@ struct StageFacts {
 
 } // namespace
 
-void Consistency(Context& c, State& state, ProgramKey* key) {
+void Consistency(State& state, int activeUnit, bool combiners, ProgramKey* key) {
     *key = ProgramKey{};
     key->enabled = state.enabled;
     const int units = state.units;
     StageFacts stage[kMaxUnits];
     // The textures, asked with each unit active in turn; the active unit is put back.
     const HostGL& h = Host();
-    GLint active = GL_TEXTURE0_ARB + c.activeUnit;
-    if (!c.activeKnown)
+    GLint active = GL_TEXTURE0_ARB + GLenum(activeUnit);
+    if (activeUnit < 0)
         h.GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
     bool switched = false;
     // Without the combiners, each unit's texture environment applies to its result.
-    const bool environment = state.enabled && !c.rc.enabled;
+    const bool environment = state.enabled && !combiners;
     EnvMode modes[kMaxUnits] = {};
     for (int u = 0; u < units; ++u) {
         stage[u].operation = state.unit[u].operation;
         const OperationInfo& info = Info(stage[u].operation);
-        const bool sample = info.target != kNoTarget && (info.target != kRect || c.hostRectangle);
+        const bool sample =
+            info.target != kNoTarget && (info.target != kRect || state.hostRectangle);
         if (!sample && !(environment && u < kStages))
             continue;
-        c.arb.ActiveTexture(GL_TEXTURE0_ARB + GLenum(u));
+        Procs().ActiveTexture(GL_TEXTURE0_ARB + GLenum(u));
         switched = true;
         if (environment && u < kStages) {
             GLint mode = GL_MODULATE;
@@ -346,11 +346,11 @@ void Consistency(Context& c, State& state, ProgramKey* key) {
         }
         if (!sample)
             continue;
-        stage[u].texture = Examine(c, state, info.target);
+        stage[u].texture = Examine(state, info.target);
         stage[u].sampled = true;
     }
     if (switched)
-        c.arb.ActiveTexture(GLenum(active));
+        Procs().ActiveTexture(GLenum(active));
     const auto op = [&](int i) { return i >= 0 && i < units ? stage[i].operation : GLenum(0); };
     const auto ok = [&](int i) { return i >= 0 && i < units && stage[i].consistent; };
     for (int u = 0; u < units; ++u) {
@@ -488,7 +488,7 @@ void Consistency(Context& c, State& state, ProgramKey* key) {
     }
     for (int u = units; u < kMaxUnits; ++u)
         state.consistent[u] = true;
-    if (environment && c.hostVersion12) {
+    if (environment && state.hostVersion12) {
         GLint control = GL_SINGLE_COLOR;
         if (Host().IsEnabled(GL_LIGHTING))
             Host().GetIntegerv(GL_LIGHT_MODEL_COLOR_CONTROL, &control);
@@ -497,12 +497,12 @@ void Consistency(Context& c, State& state, ProgramKey* key) {
     }
 }
 
-void MakeKey(Context& c, State& state, ProgramKey* key) {
+void MakeKey(State& state, int activeUnit, bool combiners, ProgramKey* key) {
     if (!state.enabled) {
         *key = ProgramKey{};
         return;
     }
-    Consistency(c, state, key);
+    Consistency(state, activeUnit, combiners, key);
     state.keyDirty = false;
 }
 

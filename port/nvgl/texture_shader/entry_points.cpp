@@ -22,8 +22,10 @@ Context* ShaderContext() {
 }
 
 int ActiveUnit(Context& c) {
-    if (c.activeKnown)
-        return c.activeUnit;
+    // The combiners follow the active unit (glthread answers it wrongly after some lists).
+    const rc::HostCopy copy = rc::HostShadow(*c.rc);
+    if (copy.activeUnitKnown)
+        return copy.activeUnit;
     GLint active = GL_TEXTURE0_ARB;
     Host().GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
     return int(active - GL_TEXTURE0_ARB);
@@ -132,7 +134,7 @@ class NeutralPixels {
 // A pixel buffer object bound for unpacking or packing: the application's pointer is an
 // offset into it, which the port does not read through.
 bool PixelBufferBound(const Context& c, bool pack) {
-    if (!c.hostPixelBuffers)
+    if (!c.ts->hostPixelBuffers)
         return false;
     GLint bound = 0;
     Host().GetIntegerv(pack ? GL_PIXEL_PACK_BUFFER_BINDING : GL_PIXEL_UNPACK_BUFFER_BINDING,
@@ -225,7 +227,7 @@ void DefineImage(Context& c, int dims, GLenum target, GLint level, GLint interna
                              border};
     // Room for the record before the host is changed, so that the two agree.
     s.images.emplace(id, ImageFormat{});
-    const NeutralPixels neutral(false, c.hostVersion12);
+    const NeutralPixels neutral(false, c.ts->hostVersion12);
     const bool accepted = HostAccepts(c, [&] {
         const HostGL& h = Host();
         switch (dims) {
@@ -238,9 +240,9 @@ void DefineImage(Context& c, int dims, GLenum target, GLint level, GLint interna
                          info.hostFormat, GL_UNSIGNED_SHORT, hostPixels);
             break;
         default:
-            if (c.arb.TexImage3D != nullptr) {
-                c.arb.TexImage3D(target, level, GLint(info.hostInternal), width, height, depth,
-                                 border, info.hostFormat, GL_UNSIGNED_SHORT, hostPixels);
+            if (Procs().TexImage3D != nullptr) {
+                Procs().TexImage3D(target, level, GLint(info.hostInternal), width, height, depth,
+                                   border, info.hostFormat, GL_UNSIGNED_SHORT, hostPixels);
             }
             break;
         }
@@ -295,7 +297,7 @@ void SubImageRoles(Context& c, int dims, GLenum target, GLint level, GLint x, GL
         RolesToRGBA(roles, rgba);
         hostPixels = rgba.empty() ? nullptr : rgba.data();
     }
-    const NeutralPixels neutral(false, c.hostVersion12);
+    const NeutralPixels neutral(false, c.ts->hostVersion12);
     const HostGL& h = Host();
     switch (dims) {
     case 1:
@@ -305,9 +307,9 @@ void SubImageRoles(Context& c, int dims, GLenum target, GLint level, GLint x, GL
         h.TexSubImage2D(target, level, x, y, width, height, hostFormat, hostType, hostPixels);
         break;
     default:
-        if (c.arb.TexSubImage3D != nullptr) {
-            c.arb.TexSubImage3D(target, level, x, y, z, width, height, depth, hostFormat, hostType,
-                                hostPixels);
+        if (Procs().TexSubImage3D != nullptr) {
+            Procs().TexSubImage3D(target, level, x, y, z, width, height, depth, hostFormat,
+                                  hostType, hostPixels);
         }
         break;
     }
@@ -399,7 +401,7 @@ bool CopyImage(Context& c, int dims, GLenum target, GLint level, GLenum internal
     ConvertColours(info, size_t(width) * size_t(height), rgba.data(), data);
     const ImageId id{BoundTexture(target), target, level};
     s.images.emplace(id, ImageFormat{});
-    const NeutralPixels neutral(false, c.hostVersion12);
+    const NeutralPixels neutral(false, c.ts->hostVersion12);
     const void* hostPixels = data.empty() ? nullptr : data.data();
     const bool accepted = HostAccepts(c, [&] {
         if (dims == 1) {
@@ -441,16 +443,16 @@ bool CopySubImage(Context& c, int dims, GLenum target, GLint level, GLint xoffse
     std::vector<uint16_t> data;
     ConvertColours(info, size_t(width) * size_t(height), rgba.data(), data);
     const void* hostPixels = data.empty() ? nullptr : data.data();
-    const NeutralPixels neutral(false, c.hostVersion12);
+    const NeutralPixels neutral(false, c.ts->hostVersion12);
     if (dims == 1) {
         Host().TexSubImage1D(target, level, xoffset, width, info.hostFormat, GL_UNSIGNED_SHORT,
                              hostPixels);
     } else if (dims == 2) {
         Host().TexSubImage2D(target, level, xoffset, yoffset, width, height, info.hostFormat,
                              GL_UNSIGNED_SHORT, hostPixels);
-    } else if (c.arb.TexSubImage3D != nullptr) {
-        c.arb.TexSubImage3D(target, level, xoffset, yoffset, zoffset, width, height, 1,
-                            info.hostFormat, GL_UNSIGNED_SHORT, hostPixels);
+    } else if (Procs().TexSubImage3D != nullptr) {
+        Procs().TexSubImage3D(target, level, xoffset, yoffset, zoffset, width, height, 1,
+                              info.hostFormat, GL_UNSIGNED_SHORT, hostPixels);
     }
     return true;
 }
@@ -657,7 +659,7 @@ void GetImage(Context& c, GLenum target, GLint level, GLenum format, GLenum type
     const size_t texels = size_t(image->width) * size_t(image->height) * size_t(image->depth);
     std::vector<uint16_t> host(texels * size_t(info.hostComponents));
     {
-        const NeutralPixels neutral(true, c.hostVersion12);
+        const NeutralPixels neutral(true, c.ts->hostVersion12);
         Host().GetTexImage(target, level, info.hostFormat, GL_UNSIGNED_SHORT, host.data());
     }
     ConvertDownload(info, image->width, image->height, image->depth, format, type, host.data(),
@@ -698,7 +700,7 @@ void RecordImage(Context& c, int dims, GLenum target, GLint level, GLint interna
         State& st = *now->ts;
         const ImageId id{BoundTexture(target), target, level};
         st.images.emplace(id, ImageFormat{});
-        const NeutralPixels neutral(false, now->hostVersion12);
+        const NeutralPixels neutral(false, now->ts->hostVersion12);
         const void* p = data.empty() ? nullptr : data.data();
         const bool accepted = HostAccepts(*now, [&] {
             if (dims == 1) {
@@ -707,9 +709,9 @@ void RecordImage(Context& c, int dims, GLenum target, GLint level, GLint interna
             } else if (dims == 2) {
                 Host().TexImage2D(target, level, GLint(info.hostInternal), width, height, border,
                                   replayFormat, replayType, p);
-            } else if (now->arb.TexImage3D != nullptr) {
-                now->arb.TexImage3D(target, level, GLint(info.hostInternal), width, height, depth,
-                                    border, replayFormat, replayType, p);
+            } else if (Procs().TexImage3D != nullptr) {
+                Procs().TexImage3D(target, level, GLint(info.hostInternal), width, height, depth,
+                                   border, replayFormat, replayType, p);
             }
         });
         if (accepted) {
@@ -847,9 +849,9 @@ bool CopySubImageHook(int dims, GLenum target, GLint level, GLint xoffset, GLint
                     } else if (dims == 2) {
                         Host().CopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width,
                                                  height);
-                    } else if (now->arb.CopyTexSubImage3D != nullptr) {
-                        now->arb.CopyTexSubImage3D(target, level, xoffset, yoffset, zoffset, x, y,
-                                                   width, height);
+                    } else if (Procs().CopyTexSubImage3D != nullptr) {
+                        Procs().CopyTexSubImage3D(target, level, xoffset, yoffset, zoffset, x, y,
+                                                  width, height);
                     }
                 }
             });
@@ -1019,7 +1021,7 @@ void APIENTRY glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint y
 void APIENTRY glTexSubImage3D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                               GLint zoffset, GLsizei width, GLsizei height, GLsizei depth,
                               GLenum format, GLenum type, const GLvoid* pixels) {
-    const auto host = nvgl::Arb().TexSubImage3D;
+    const auto host = nvgl::Procs().TexSubImage3D;
     if (host == nullptr)
         return;
     if (!nvgl::ts::SubImageHook(3, target, level, xoffset, yoffset, zoffset, width, height, depth,
@@ -1042,7 +1044,7 @@ void APIENTRY glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLi
 
 void APIENTRY glCopyTexSubImage3D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                   GLint zoffset, GLint x, GLint y, GLsizei width, GLsizei height) {
-    const auto host = nvgl::Arb().CopyTexSubImage3D;
+    const auto host = nvgl::Procs().CopyTexSubImage3D;
     if (host == nullptr)
         return;
     if (!nvgl::ts::CopySubImageHook(3, target, level, xoffset, yoffset, zoffset, x, y, width,

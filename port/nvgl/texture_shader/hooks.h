@@ -12,7 +12,10 @@
 
 namespace nvgl {
 struct Context;
+namespace rc {
+struct Combiners;
 }
+} // namespace nvgl
 
 namespace nvgl::ts {
 
@@ -25,9 +28,10 @@ enum Level : uint8_t { kNone = 0, kShader1 = 1, kShader2 = 2, kShader3 = 3 };
 // offered.
 constexpr Level kBuiltLevel = kShader1;
 
-// When the core first meets a context: `units` texture units (the shader stages are the
-// first kStages of them). Null when memory runs out.
-State* CreateState(Level level, int units);
+// When the core first meets a context that emulates the combiners, whose program the stages
+// are part of (the shader stages are the first kStages of its texture units): the combiners
+// ask the stages for their key at a draw from then on. Null when memory runs out.
+State* CreateState(Level level, rc::Combiners& combiners);
 void DestroyState(State* state);
 
 // glEnable / glDisable / glIsEnabled with GL_TEXTURE_SHADER_NV: true when cap is the texture
@@ -62,7 +66,9 @@ bool EverEnabled(const State& state);
 // At a draw whose program key is being made again: the shader stages' key, after the
 // consistency rules, from the state and the textures bound on the host (asked only here,
 // leaving the host's active unit as it was).
-void MakeKey(Context& c, State& state, ProgramKey* key);
+// activeUnit: the host's active unit where the caller knows it, else -1; combiners: the
+// register combiners are enabled (the key then holds no texture environments).
+void MakeKey(State& state, int activeUnit, bool combiners, ProgramKey* key);
 
 // The per-unit constants changed since they were last sent to `program` (the bound combiner
 // program), or `fresh` (the program's locals hold none of them): sends them through `send`.

@@ -98,11 +98,21 @@ class Writer {
   public:
     explicit Writer(const ProgramKey& key) : key_(key) {}
 
-    StageCode Write() {
+    StageCode Write(uint32_t unitsRead) {
         for (int i = 0; i < kStages; ++i)
             info_[i] = StageInfo(key_.stages[i]);
-        for (int i = 0; i < kStages; ++i)
-            Stage(i);
+        for (int i = 0; i < kStages; ++i) {
+            if (!Runs(i))
+                info_[i] = {};
+        }
+        MarkNeeded(unitsRead);
+        for (int i = 0; i < kStages; ++i) {
+            if (needed_[i]) {
+                Stage(i);
+            } else {
+                code_.envNone[i] = true; // nothing reads it
+            }
+        }
         std::string temps;
         for (const std::string& t : temps_)
             temps += (temps.empty() ? "TEMP " : ", ") + t;
@@ -112,6 +122,11 @@ class Writer {
 
   private:
     void Line(const std::string& s) { body_ += s + ";\n"; }
+
+    // Components (x, y, z, w bits) of unit's texture coordinates the text reads.
+    void Reads(int unit, uint8_t components) {
+        code_.texCoordsRead = uint16_t(code_.texCoordsRead | components << (4 * unit));
+    }
 
     const char* Temp(const char* name) {
         for (const std::string& t : temps_) {
@@ -196,6 +211,7 @@ class Writer {
             break;
         }
         Line(std::string("DP3 tsd.") + kDot[i] + ", " + kCoord[i] + ", " + v);
+        Reads(i, 7);
     }
 
     // The texel the stage fetched (in tst), decoded from its host storage into tsr{i}.
@@ -276,6 +292,7 @@ class Writer {
         const char* c = Temp("tsv");
         const std::string m = "program.local[" + std::to_string(OffsetMatrixLocal(i)) + "]";
         if (projective) {
+            Reads(i, 8);
             Line(std::string("RCP ") + c + ".w, " + kCoord[i] + ".w");
             Line(std::string("MUL ") + c + ".xy, " + kCoord[i] + ", " + c + ".w");
             Line(std::string("MAD ") + c + ".xy, " + m + ", " + prev + ".x, " + c);
@@ -283,6 +300,7 @@ class Writer {
             Line(std::string("MAD ") + c + ".xy, " + m + ", " + prev + ".x, " + kCoord[i]);
         }
         Line(std::string("MAD ") + c + ".xy, " + m + ".zwzw, " + prev + ".y, " + c);
+        Reads(i, 3);
         return c;
     }
 
@@ -300,6 +318,70 @@ class Writer {
     }
 
     std::string DotOf(int i) const { return std::string("tsd.") + kDot[i]; }
+
+    // The stages whose results matter, and the earlier ones they read: a lookup nobody
+    // reads costs time, and some hosts mishandle a program's unread lookups.
+    void MarkNeeded(uint32_t unitsRead) {
+        for (int i = kStages - 1; i >= 0; --i) {
+            const StageKey& s = key_.stages[i];
+            if (!Runs(i))
+                continue;
+            if (SideEffect(s.op) || ((unitsRead >> i) & 1))
+                needed_[i] = needed_[i] || s.op != Op::None;
+            if (!needed_[i])
+                continue;
+            switch (s.op) {
+            case Op::Texture1D:
+            case Op::Texture2D:
+            case Op::TextureRectangle:
+            case Op::TextureCube:
+            case Op::Texture3D:
+            case Op::PassThrough:
+            case Op::CullFragment:
+                break;
+            case Op::DotProduct2D:
+            case Op::DotProductRectangle:
+            case Op::DotProductDepthReplace:
+                needed_[i - 1] = true;
+                break;
+            case Op::DotProductDiffuseCube:
+                needed_[i - 1] = true;
+                needed_[key_.stages[i + 1].previous] = true; // the next stage's dot product
+                break;
+            case Op::DotProductCube:
+            case Op::DotProduct3D:
+            case Op::DotProductReflectCube:
+            case Op::DotProductConstEyeReflectCube:
+                needed_[i - 1] = needed_[i - 2] = true;
+                break;
+            default:
+                break;
+            }
+            if (UsesPrevious(s.op))
+                needed_[s.previous] = true;
+        }
+    }
+
+    static bool SideEffect(Op op) {
+        return op == Op::CullFragment || op == Op::DotProductDepthReplace ||
+               op == Op::DotProductAffineDepthReplace;
+    }
+
+    static bool UsesPrevious(Op op) {
+        switch (op) {
+        case Op::None:
+        case Op::Texture1D:
+        case Op::Texture2D:
+        case Op::TextureRectangle:
+        case Op::TextureCube:
+        case Op::Texture3D:
+        case Op::PassThrough:
+        case Op::CullFragment:
+            return false;
+        default:
+            return true;
+        }
+    }
 
     // Whether stage i can run where it is: the stages it reads come before it and have
     // results. The consistency rules make sure of more; this keeps the text well formed.
@@ -346,7 +428,6 @@ class Writer {
 
     void Stage(int i) {
         if (!Runs(i)) {
-            info_[i] = {};
             code_.envNone[i] = true;
             return;
         }
@@ -362,12 +443,15 @@ class Writer {
         case Op::Texture3D:
             code_.envNone[i] = false;
             Fetch(i, kCoord[i], true);
+            Reads(i, uint8_t(8 | (s.op == Op::Texture1D ? 1 : s.op == Op::Texture3D ? 7 : 3)));
             return;
         case Op::TextureCube:
             code_.envNone[i] = false;
             Fetch(i, kCoord[i], false);
+            Reads(i, 7);
             return;
         case Op::PassThrough:
+            Reads(i, 0xF);
             Line(std::string("MOV_SAT ") + Temp(kResult[i]) + ", " + kCoord[i]);
             code_.rgba[i] = kResult[i];
             code_.envNone[i] = false;
@@ -377,6 +461,7 @@ class Writer {
             // 1 where a comparison succeeds, 0 where it fails; less a half, KIL drops the
             // fragment on any failure.
             const char* k = Temp("tsk");
+            Reads(i, 0xF);
             std::string geq, less;
             for (int c = 0; c < 4; ++c)
                 ((s.cullModes >> c) & 1 ? geq : less) += kDot[c];
@@ -510,6 +595,7 @@ class Writer {
             if (s.op == Op::DotProductReflectCube) {
                 for (int k = 0; k < 3; ++k) {
                     Line(std::string("MOV ") + e + "." + kDot[k] + ", " + kCoord[i - 2 + k] + ".w");
+                    Reads(i - 2 + k, 8);
                 }
             } else {
                 Line(std::string("MOV ") + e + ", program.local[" +
@@ -542,6 +628,7 @@ class Writer {
     const ProgramKey& key_;
     Info info_[kStages];
     bool dotDone_[kStages] = {};
+    bool needed_[kStages] = {};
     std::vector<std::string> temps_;
     std::string body_;
     StageCode code_;
@@ -549,10 +636,10 @@ class Writer {
 
 } // namespace
 
-StageCode GenerateStages(const ProgramKey& key) {
+StageCode GenerateStages(const ProgramKey& key, uint32_t unitsRead) {
     if (!key.enabled)
         return {};
-    return Writer(key).Write();
+    return Writer(key).Write(unitsRead);
 }
 
 void UploadConstants(PFNGLPROGRAMLOCALPARAMETER4FVARBPROC send, int unit, const UnitConstants& c) {

@@ -171,10 +171,13 @@ struct StageCode {
     BaseFormat envBase[kStages] = {};
     bool envNone[kStages] = {};
     bool writesDepth = false;
+    // What the text reads of the texture coordinates: bits x, y, z, w of unit i at 4 * i.
+    uint16_t texCoordsRead = 0;
 };
 
-// The stages of an enabled key. Only stages not None generate anything.
-StageCode GenerateStages(const ProgramKey& key);
+// The stages of an enabled key that matter: those whose RGBA results are read (bit i of
+// unitsRead: unit i's), those that cull or replace the depth, and the stages they read.
+StageCode GenerateStages(const ProgramKey& key, uint32_t unitsRead = 0xF);
 
 // Sends unit's constants to the fragment program bound on the host (through its
 // glProgramLocalParameter4fvARB, `send`).

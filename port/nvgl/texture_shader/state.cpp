@@ -2,6 +2,7 @@
 // what may be set where, the HILO / DSDT pixel transfer, and the attribute stack.
 #include "nvgl/texture_shader/state.h"
 
+#include "nvgl/combiners/combiners.h"
 #include "nvgl/core/context.h"
 
 #include <cmath>
@@ -11,18 +12,17 @@
 namespace nvgl::ts {
 namespace {
 
+// The combiners' program holds the stages: its key is made again at the next draw.
 void KeyChanged(State& state) {
     state.keyDirty = true;
-    if (Context* c = CurrentContext()) {
-        c->keyDirty = true;
-        c->syncNeeded = true;
-    }
+    if (state.combiners != nullptr)
+        state.combiners->Changed();
 }
 
 void ConstantsChanged(State& state, int unit) {
     state.constantsDirty |= 1u << unit;
-    if (Context* c = CurrentContext())
-        c->syncNeeded = true;
+    if (state.combiners != nullptr)
+        state.combiners->syncNeeded = true;
 }
 
 int TransferIndex(GLenum pname, bool* isScale) {
@@ -67,12 +67,19 @@ bool IsCullMode(GLenum v) {
 
 } // namespace
 
-State* CreateState(Level level, int units) {
+State* CreateState(Level level, rc::Combiners& combiners) {
     State* state = new (std::nothrow) State;
     if (state == nullptr)
         return nullptr;
+    const rc::HostCopy host = rc::HostShadow(combiners);
+    const int units = host.textureUnits;
     state->level = level;
     state->units = units < 0 ? 0 : units > kMaxUnits ? kMaxUnits : units;
+    state->hostRectangle = host.hostRectangle;
+    state->hostVersion12 = HostVersionAtLeast(1, 2);
+    state->hostPixelBuffers = HostVersionAtLeast(2, 1);
+    state->combiners = &combiners;
+    combiners.shaders = state;
     try {
         state->stack.reserve(32);
     } catch (const std::bad_alloc&) {
@@ -384,7 +391,7 @@ int TexEnvValueCount(GLenum pname) {
     }
 }
 
-GLenum GetTexEnv(Context& c, State& state, int activeUnit, GLenum pname, double* v, int* count,
+GLenum GetTexEnv(Context&, State& state, int activeUnit, GLenum pname, double* v, int* count,
                  bool* isEnum) {
     if (activeUnit < 0 || activeUnit >= state.units)
         return GL_INVALID_OPERATION;
@@ -408,7 +415,7 @@ GLenum GetTexEnv(Context& c, State& state, int activeUnit, GLenum pname, double*
         return GL_NO_ERROR;
     case GL_SHADER_CONSISTENT_NV: {
         ProgramKey key;
-        Consistency(c, state, &key);
+        Consistency(state, activeUnit, true, &key);
         v[0] = state.consistent[activeUnit] ? GL_TRUE : GL_FALSE;
         return GL_NO_ERROR;
     }

@@ -46,9 +46,14 @@ struct ImageFormat {
 using ImageId = std::tuple<GLuint, GLenum, GLint>;
 
 struct State {
+    rc::Combiners* combiners = nullptr; // whose program holds the stages
     Level level = kNone;
-    int units = 0;        // texture units of the context
-    bool enabled = false; // TEXTURE_SHADER_NV
+    int units = 0; // texture units of the context
+    // What the host offers, read as the context is first met.
+    bool hostRectangle = false;
+    bool hostVersion12 = false;    // TEXTURE_BASE_LEVEL, 3D images, their pixel store
+    bool hostPixelBuffers = false; // GL 2.1: pixel buffer objects may hold pixels
+    bool enabled = false;          // TEXTURE_SHADER_NV
     bool everEnabled = false;
     UnitState unit[kMaxUnits];
     PixelTransferState transfer;
@@ -180,7 +185,9 @@ void SetEnvironmentNone(State& state, int unit, bool none);
 // --- consistency.cpp ---
 
 // The shader stages after the consistency rules, from the state and the textures bound.
-void Consistency(Context& c, State& state, ProgramKey* key);
+// activeUnit: the host's active unit where known (-1: asked), which it leaves as it was.
+// combiners: the register combiners are enabled (else the texture environments apply).
+void Consistency(State& state, int activeUnit, bool combiners, ProgramKey* key);
 
 } // namespace nvgl::ts
 
