@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <sstream>
 
 namespace nvgl_test {
 namespace {
@@ -208,15 +210,19 @@ ShaderTexture Pattern(GLenum target, GLenum format, int width, int height, int d
     return t;
 }
 
-bool ShaderRender::HasExtension(const char* extension) {
+bool ShaderHost::HasExtension(const char* extension) {
     const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     return all != nullptr && std::string(" ").append(all).append(" ").find(
                                  std::string(" ") + extension + " ") != std::string::npos;
 }
 
-void ShaderRender::SetUp() {
-    context_ = new GLContext;
-    ASSERT_TRUE(context_->ok()) << context_->why();
+ShaderHost* ShaderHost::Open(std::string* why) {
+    std::unique_ptr<ShaderHost> host(new ShaderHost);
+    host->context_ = new GLContext;
+    if (!host->context_->ok()) {
+        *why = host->context_->why();
+        return nullptr;
+    }
     // A depth buffer beside the colour, for the depth replacing operations.
     auto genFramebuffers = Proc<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers");
     auto bindFramebuffer = Proc<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
@@ -224,25 +230,32 @@ void ShaderRender::SetUp() {
     auto bindRenderbuffer = Proc<PFNGLBINDRENDERBUFFERPROC>("glBindRenderbuffer");
     auto storage = Proc<PFNGLRENDERBUFFERSTORAGEPROC>("glRenderbufferStorage");
     auto attach = Proc<PFNGLFRAMEBUFFERRENDERBUFFERPROC>("glFramebufferRenderbuffer");
-    ASSERT_TRUE(genFramebuffers && bindFramebuffer && genRenderbuffers && bindRenderbuffer &&
-                storage && attach);
-    genFramebuffers(1, &framebuffer_);
-    bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    genRenderbuffers(1, &colour_);
-    bindRenderbuffer(GL_RENDERBUFFER, colour_);
+    if (!(genFramebuffers && bindFramebuffer && genRenderbuffers && bindRenderbuffer && storage &&
+          attach)) {
+        *why = "no frame buffer objects";
+        return nullptr;
+    }
+    genFramebuffers(1, &host->framebuffer_);
+    bindFramebuffer(GL_FRAMEBUFFER, host->framebuffer_);
+    genRenderbuffers(1, &host->colour_);
+    bindRenderbuffer(GL_RENDERBUFFER, host->colour_);
     storage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-    attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-    genRenderbuffers(1, &depth_);
-    bindRenderbuffer(GL_RENDERBUFFER, depth_);
+    attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, host->colour_);
+    genRenderbuffers(1, &host->depth_);
+    bindRenderbuffer(GL_RENDERBUFFER, host->depth_);
     storage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kSize, kSize);
-    attach(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    attach(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, host->depth_);
     glViewport(0, 0, kSize, kSize);
-    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    glGenTextures(kShaderUnits, textures_);
-    Proc<PFNGLGENPROGRAMSARBPROC>("glGenProgramsARB")(1, &program_);
+    if (glGetError() != GL_NO_ERROR) {
+        *why = "the frame buffer could not be made";
+        return nullptr;
+    }
+    glGenTextures(kShaderUnits, host->textures_);
+    Proc<PFNGLGENPROGRAMSARBPROC>("glGenProgramsARB")(1, &host->program_);
+    return host.release();
 }
 
-void ShaderRender::TearDown() {
+ShaderHost::~ShaderHost() {
     if (context_ != nullptr && context_->ok()) {
         glDeleteTextures(kShaderUnits, textures_);
         Proc<PFNGLDELETEPROGRAMSARBPROC>("glDeleteProgramsARB")(1, &program_);
@@ -250,7 +263,7 @@ void ShaderRender::TearDown() {
     delete context_;
 }
 
-void ShaderRender::Upload(ShaderCase& c) {
+bool ShaderHost::Upload(ShaderCase& c, std::string* report) {
     auto activeTexture = Proc<PFNGLACTIVETEXTUREARBPROC>("glActiveTextureARB");
     auto texImage3D = Proc<PFNGLTEXIMAGE3DPROC>("glTexImage3D");
     for (int u = 0; u < kShaderUnits; ++u) {
@@ -278,8 +291,9 @@ void ShaderRender::Upload(ShaderCase& c) {
         glGenTextures(1, &textures_[u]);
         activeTexture(GL_TEXTURE0_ARB + GLenum(u));
         glBindTexture(t.target, textures_[u]);
-        glTexParameteri(t.target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(t.target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        const GLint filter = t.linear ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(t.target, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(t.target, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(t.target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(t.target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(t.target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
@@ -305,12 +319,16 @@ void ShaderRender::Upload(ShaderCase& c) {
                          stored.data());
             break;
         }
-        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name << ", unit " << u;
+        if (glGetError() != GL_NO_ERROR) {
+            *report += c.name + ": unit " + std::to_string(u) + "'s texture was refused\n";
+            return false;
+        }
     }
     activeTexture(GL_TEXTURE0_ARB);
+    return true;
 }
 
-ShaderFragment ShaderRender::FragmentAt(const ShaderCase& c, int x, int y) const {
+ShaderFragment ShaderHost::FragmentAt(const ShaderCase& c, int x, int y) const {
     ShaderFragment f;
     const float u = (float(x) + 0.5f) / kSize, v = (float(y) + 0.5f) / kSize;
     for (int i = 0; i < kShaderUnits; ++i) {
@@ -325,7 +343,7 @@ ShaderFragment ShaderRender::FragmentAt(const ShaderCase& c, int x, int y) const
     return f;
 }
 
-bool ShaderRender::Draw(const std::string& text, const ShaderCase& c) {
+bool ShaderHost::Draw(const std::string& text, const ShaderCase& c, std::string* report) {
     auto bindProgram = Proc<PFNGLBINDPROGRAMARBPROC>("glBindProgramARB");
     auto programString = Proc<PFNGLPROGRAMSTRINGARBPROC>("glProgramStringARB");
     auto local = Proc<PFNGLPROGRAMLOCALPARAMETER4FVARBPROC>("glProgramLocalParameter4fvARB");
@@ -342,10 +360,9 @@ bool ShaderRender::Draw(const std::string& text, const ShaderCase& c) {
     GLint errorAt = -1;
     glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);
     if (errorAt != -1) {
-        ADD_FAILURE() << c.name << ": the host refused the program at " << errorAt << ": "
-                      << reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB))
-                      << "\n"
-                      << text;
+        *report += c.name + ": the host refused the program at " + std::to_string(errorAt) + ": " +
+                   reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB)) + "\n" +
+                   text;
         return false;
     }
     const GLfloat half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
@@ -367,6 +384,13 @@ bool ShaderRender::Draw(const std::string& text, const ShaderCase& c) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
     glDepthRange(c.nearValue, c.farValue);
+    auto fogCoord = Proc<PFNGLFOGCOORDFEXTPROC>("glFogCoordfEXT");
+    glFogi(GL_FOG_MODE, GLint(c.fog != 0 ? c.fog : GL_EXP));
+    glFogf(GL_FOG_START, 0);
+    glFogf(GL_FOG_END, 1);
+    glFogf(GL_FOG_DENSITY, kFogDensity);
+    glFogfv(GL_FOG_COLOR, kFogColour.data());
+    glFogi(GL_FOG_COORDINATE_SOURCE_EXT, GL_FOG_COORDINATE_EXT);
     glClearColor(kClear[0], kClear[1], kClear[2], kClear[3]);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -384,12 +408,14 @@ bool ShaderRender::Draw(const std::string& text, const ShaderCase& c) {
             }
             multiTexCoord(GL_TEXTURE0_ARB + GLenum(i), tc.data());
         }
+        fogCoord(corner[0]);
         glVertex2f(corner[0] * 2 - 1, corner[1] * 2 - 1);
     }
     glEnd();
     glDisable(GL_FRAGMENT_PROGRAM_ARB);
     const GLenum error = glGetError();
-    EXPECT_EQ(error, GLenum(GL_NO_ERROR)) << c.name;
+    if (error != GL_NO_ERROR)
+        *report += c.name + ": the draw raised " + std::to_string(error) + "\n";
     return error == GL_NO_ERROR;
 }
 
@@ -397,7 +423,7 @@ namespace {
 
 // Compares the drawn pixels with what `want` says of each; returns how many were compared.
 int Compare(const std::string& what, const std::function<bool(int, int, Vec4*, float*)>& want,
-            float tolerance, bool depth) {
+            float tolerance, bool depth, std::string* report) {
     std::vector<GLubyte> pixels(size_t(kPixels) * 4);
     std::vector<GLfloat> depths(static_cast<size_t>(kPixels));
     glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -415,13 +441,17 @@ int Compare(const std::string& what, const std::function<bool(int, int, Vec4*, f
                 const float expect = std::fmin(std::fmax(colour[size_t(k)], 0.0f), 1.0f) * 255;
                 const float got = pixels[at * 4 + size_t(k)];
                 if (std::fabs(got - expect) > tolerance && failures++ < 8) {
-                    ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") channel " << k
-                                  << " is " << got << ", the reference " << expect;
+                    std::ostringstream o;
+                    o << what << ": pixel (" << x << ", " << y << ") channel " << k << " is " << got
+                      << ", the reference " << expect << "\n";
+                    *report += o.str();
                 }
             }
             if (depth && std::fabs(depths[at] - z) > 1e-3f && failures++ < 8) {
-                ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") depth is "
-                              << depths[at] << ", the reference " << z;
+                std::ostringstream o;
+                o << what << ": pixel (" << x << ", " << y << ") depth is " << depths[at]
+                  << ", the reference " << z << "\n";
+                *report += o.str();
             }
         }
     }
@@ -457,9 +487,8 @@ nvgl::rc::State ShowUnit(int unit) {
 
 } // namespace
 
-int ShaderRender::ExpectResults(ShaderCase c, float tolerance, bool requireHalf) {
-    Upload(c);
-    if (HasFatalFailure())
+int ShaderHost::CheckResults(ShaderCase c, float tolerance, bool requireHalf, std::string* report) {
+    if (!Upload(c, report))
         return 0;
     int total = 0;
     const nvgl::ts::ProgramKey shader = KeyFor(c.stages);
@@ -474,7 +503,7 @@ int ShaderRender::ExpectResults(ShaderCase c, float tolerance, bool requireHalf)
         nvgl::rc::ProgramKey key;
         nvgl::rc::MakeKey(rc, targets, nvgl::rc::kFogOne, &key, nullptr, 0, &shader);
         const std::string text = nvgl::rc::GenerateProgram(key);
-        if (!Draw(text, c))
+        if (!Draw(text, c, report))
             return total;
         int ambiguous = 0;
         const int compared = Compare(
@@ -495,21 +524,20 @@ int ShaderRender::ExpectResults(ShaderCase c, float tolerance, bool requireHalf)
                 }
                 return true;
             },
-            tolerance, depth);
-        if (requireHalf) {
-            EXPECT_GE(compared, kPixels / 2)
-                << c.name << ": too many pixels at an edge (" << ambiguous << ")";
+            tolerance, depth, report);
+        if (requireHalf && compared < kPixels / 2) {
+            *report +=
+                c.name + ": too many pixels at an edge (" + std::to_string(ambiguous) + ")\n";
         }
         total += compared;
     }
     return total;
 }
 
-void ShaderRender::ExpectEnvironment(ShaderCase c, const GLenum modes[kShaderUnits], bool colourSum,
-                                     float tolerance) {
-    Upload(c);
-    if (HasFatalFailure())
-        return;
+int ShaderHost::CheckEnvironment(ShaderCase c, const GLenum modes[kShaderUnits], bool colourSum,
+                                 float tolerance, std::string* report) {
+    if (!Upload(c, report))
+        return 0;
     nvgl::ts::ProgramKey shader = KeyFor(c.stages);
     for (int u = 0; u < kShaderUnits; ++u) {
         nvgl::ts::EnvMode m = nvgl::ts::EnvMode::Modulate;
@@ -536,23 +564,42 @@ void ShaderRender::ExpectEnvironment(ShaderCase c, const GLenum modes[kShaderUni
     }
     shader.colourSum = colourSum;
     nvgl::rc::ProgramKey key;
-    nvgl::rc::MakeEnvironmentKey(shader, nvgl::rc::kFogOne, &key);
+    const nvgl::rc::FogFactor fog = c.fog == GL_LINEAR ? nvgl::rc::kFogLinear
+                                    : c.fog == GL_EXP  ? nvgl::rc::kFogExp
+                                    : c.fog == GL_EXP2 ? nvgl::rc::kFogExp2
+                                                       : nvgl::rc::kFogOne;
+    nvgl::rc::MakeEnvironmentKey(shader, fog, &key);
     const std::string text = nvgl::rc::GenerateProgram(key);
-    if (!Draw(text, c))
-        return;
+    if (!Draw(text, c, report))
+        return 0;
     const int compared = Compare(
         c.name,
         [&](int x, int y, Vec4* colour, float*) {
             const ShaderOutcome o = EvaluateShaders(c.stages, FragmentAt(c, x, y));
             if (o.ambiguous)
                 return false;
-            *colour = o.killed ? kClear
-                               : EvaluateEnvironment(c.stages, o, modes, kEnvColour, kPrimary,
-                                                     kSecondary, colourSum);
+            if (o.killed) {
+                *colour = kClear;
+                return true;
+            }
+            *colour = EvaluateEnvironment(c.stages, o, modes, kEnvColour, kPrimary, kSecondary,
+                                          colourSum);
+            // Fog blends the colour with fog's by the factor of the fog coordinate.
+            const double z = (x + 0.5) / kSize, d = kFogDensity * z;
+            const double f = c.fog == GL_LINEAR ? 1 - z
+                             : c.fog == GL_EXP  ? std::exp(-d)
+                             : c.fog == GL_EXP2 ? std::exp(-d * d)
+                                                : 1;
+            for (int k = 0; k < 3; ++k) {
+                (*colour)[size_t(k)] =
+                    float(f * (*colour)[size_t(k)] + (1 - f) * kFogColour[size_t(k)]);
+            }
             return true;
         },
-        tolerance, false);
-    EXPECT_GE(compared, kPixels / 2) << c.name;
+        tolerance, false, report);
+    if (compared < kPixels / 2)
+        *report += c.name + ": too many pixels at an edge\n";
+    return compared;
 }
 
 } // namespace nvgl_test

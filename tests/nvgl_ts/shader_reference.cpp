@@ -30,8 +30,30 @@ Vec4 Texel(const ShaderTexture& t, int x, int y, int z) {
     return at < t.texels.size() ? t.texels[at] : Vec4{0, 0, 0, 0};
 }
 
+// The four texels around (x, y) (in texels) weighed by their nearness, clamped to the edge.
+Vec4 Bilinear(const ShaderTexture& tex, double x, double y) {
+    const double u = x - 0.5, v = y - 0.5;
+    const double i0 = std::floor(u), j0 = std::floor(v);
+    const double a = u - i0, b = v - j0;
+    auto at = [&](double i, double j) {
+        return Texel(tex, int(Clamp(i, 0, tex.width - 1)), int(Clamp(j, 0, tex.height - 1)), 0);
+    };
+    const Vec4 t00 = at(i0, j0), t10 = at(i0 + 1, j0), t01 = at(i0, j0 + 1),
+               t11 = at(i0 + 1, j0 + 1);
+    Vec4 out;
+    for (size_t k = 0; k < 4; ++k) {
+        out[k] = float((1 - a) * (1 - b) * t00[k] + a * (1 - b) * t10[k] + (1 - a) * b * t01[k] +
+                       a * b * t11[k]);
+    }
+    return out;
+}
+
 // The raw texel the target's lookup at (s, t, r) finds.
 Vec4 Lookup(const ShaderTexture& tex, double s, double t, double r, bool* ambiguous) {
+    if (tex.linear && tex.target == GL_TEXTURE_2D)
+        return Bilinear(tex, s * tex.width, t * tex.height);
+    if (tex.linear && tex.target == GL_TEXTURE_RECTANGLE_NV)
+        return Bilinear(tex, s, t);
     switch (tex.target) {
     case GL_TEXTURE_1D:
         return Texel(tex, Nearest(s * tex.width, tex.width, ambiguous), 0, 0);

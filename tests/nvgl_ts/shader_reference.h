@@ -17,12 +17,13 @@ constexpr int kShaderUnits = 4;
 
 // A texture as the application specified it: its internal format (a conventional one or one
 // of the texts') and its texels, each holding the format's own components in their order
-// (r g b a; l a; i; a; hi lo; ds dt mag vib). Sampled with NEAREST and CLAMP_TO_EDGE.
+// (r g b a; l a; i; a; hi lo; ds dt mag vib). Sampled with CLAMP_TO_EDGE.
 struct ShaderTexture {
     GLenum target = 0; // GL_TEXTURE_1D, _2D, _3D, _RECTANGLE_NV or _CUBE_MAP_ARB
     GLenum internalFormat = GL_RGBA8;
     int width = 1, height = 1, depth = 1; // a cube map has 6 faces of width x height
     std::vector<Vec4> texels;             // x fastest, then y, then z (or the face)
+    bool linear = false;                  // LINEAR instead of NEAREST (2D and rectangle textures)
 };
 
 // What the texts say of an internal format.

@@ -94,6 +94,35 @@ TEST_F(ShaderRender, TextureLookupsDecodeEveryStorage) {
     }
 }
 
+// The host filters what it stores: a signed component stored biased filters as the value,
+// so a linear lookup decodes to the filtered value, and an offset or a dot product made of
+// filtered values is made of the filtered values.
+TEST_F(ShaderRender, LinearFilteringFiltersTheValues) {
+    const GLenum kFormats[] = {GL_SIGNED_RGBA8_NV, GL_SIGNED_LUMINANCE8_ALPHA8_NV,
+                               GL_SIGNED_HILO16_NV, GL_DSDT8_MAG8_NV};
+    int n = 0;
+    for (GLenum format : kFormats) {
+        ShaderCase c;
+        ++n;
+        c.name = "linear 0x" + std::to_string(format);
+        c.stages[0] = Stage(GL_TEXTURE_2D, Tex2D(format, n));
+        c.stages[0].texture.linear = true;
+        c.coords[0] = Sweep();
+        const FormatInfo f = Describe(format);
+        if (f.type == FormatType::Offset) {
+            c.stages[1] = Stage(GL_OFFSET_TEXTURE_2D_SCALE_NV, Tex2D(GL_RGBA8, n + 1), 0);
+            c.stages[1].texture.linear = true;
+            const float m[4] = {0.2f, 0.1f, -0.1f, 0.3f};
+            std::copy(m, m + 4, c.stages[1].offsetMatrix);
+            c.coords[1] = Sweep();
+        } else {
+            c.stages[1] = Stage(GL_DOT_PRODUCT_PASS_THROUGH_NV, {}, 0);
+            c.coords[1] = DotCoords(0.4f, 0.3f, 0.5f);
+        }
+        ExpectResults(c, 3.0f);
+    }
+}
+
 TEST_F(ShaderRender, TextureTargetsAndPassThrough) {
     const bool rect =
         HasExtension("GL_ARB_texture_rectangle") || HasExtension("GL_NV_texture_rectangle");
@@ -372,7 +401,9 @@ TEST_F(ShaderRender, TextureEnvironmentAppliesToTheResults) {
             c.coords[v] = {{0.9f, 0.5f, 0.7f, 0.8f}, {-0.3f, 0.4f, 0, 0.2f}, {0, -0.4f, 0.3f, 0}};
             GLenum modes[kShaderUnits] = {GL_MODULATE, GL_MODULATE, GL_MODULATE, GL_MODULATE};
             modes[u] = mode;
-            ExpectEnvironment(c, modes, n % 2 == 0);
+            const GLenum fogs[] = {0, GL_LINEAR, GL_EXP, GL_EXP2};
+            c.fog = fogs[n % 4];
+            ExpectEnvironment(c, modes, n % 3 == 0);
         }
     }
 }

@@ -320,7 +320,7 @@ class Writer {
     std::string DotOf(int i) const { return std::string("tsd.") + kDot[i]; }
 
     // The stages whose results matter, and the earlier ones they read: a lookup nobody
-    // reads costs time, and some hosts mishandle a program's unread lookups.
+    // reads only costs time.
     void MarkNeeded(uint32_t unitsRead) {
         for (int i = kStages - 1; i >= 0; --i) {
             const StageKey& s = key_.stages[i];
