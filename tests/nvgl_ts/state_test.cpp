@@ -540,5 +540,24 @@ TEST_F(ShaderState, StagesAreConsistentAsTheirInputsAllow) {
     }
 }
 
+// The program carries out the first four units' stages (the texts' hardware had four units):
+// a stage set on a later unit is kept and reported, and counts as inconsistent.
+TEST_F(ShaderState, StagesPastTheFourthAreKeptButInconsistent) {
+    if (Units() <= 4)
+        GTEST_SKIP() << "the host has no more than four texture units";
+    glEnable(GL_TEXTURE_SHADER_NV);
+    Unit(4);
+    glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_PASS_THROUGH_NV);
+    EXPECT_EQ(EnvIv(GL_SHADER_OPERATION_NV, 1), std::vector<GLint>{GL_PASS_THROUGH_NV});
+    EXPECT_EQ(Consistent(4), GL_FALSE);
+    Unit(3);
+    glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_PASS_THROUGH_NV);
+    EXPECT_EQ(Consistent(3), GL_TRUE);
+    glBegin(GL_POINTS);
+    glVertex2f(0, 0);
+    glEnd();
+    EXPECT_TRUE(Errors().empty());
+}
+
 } // namespace
 } // namespace nvgl_test

@@ -36,6 +36,8 @@ struct Context {
     // GL_NV_texture_shader (and 2, 3 as its level says) on top of the combiners; null otherwise.
     ts::State* ts = nullptr;
     bool tsImages = false; // the texture shaders keep converted images here
+    // TEXTURE_SHADER_NV has been enabled here: from then on, texture changes concern them.
+    bool tsWatching = false;
 
     // Errors raised by the port, in order, ahead of the host's pending ones.
     GLenum errors[8] = {};

@@ -48,11 +48,13 @@ void SetCap(GLenum cap, bool on) {
             NoteSegmentChanges(*c);
         if (c->emulateVP && !c->CompileOnly() && vp::SetEnable(*c->vp, cap, on))
             return;
-        if (c->ts != nullptr && !c->CompileOnly() && ts::SetEnable(*c->ts, cap, on))
+        if (c->ts != nullptr && !c->CompileOnly() && ts::SetEnable(*c->ts, cap, on)) {
+            c->tsWatching |= on;
             return;
+        }
         // The combiners-off program of the texture shaders adds the secondary colour as the
         // fixed path's colour sum does.
-        if (c->ts != nullptr && (cap == GL_COLOR_SUM || cap == GL_LIGHTING))
+        if (c->tsWatching && (cap == GL_COLOR_SUM || cap == GL_LIGHTING))
             ts::TexturesChanged(*c->ts);
         if (c->emulateRC && !c->CompileOnly() && rc::SetEnable(*c->rc, cap, on))
             return;
@@ -96,8 +98,17 @@ void TexturesChanged(bool activeUnitOnly, bool immediate = false) {
         return;
     rc::TexturesChanged(*c->rc, activeUnitOnly);
     // The texture shaders' consistency depends on the textures bound and their images.
-    if (c->ts != nullptr)
+    if (c->tsWatching)
         ts::TexturesChanged(*c->ts);
+}
+
+// Whether a texture image command is the texture shaders' to handle: one of their formats or
+// types, or any image once the context keeps converted ones. A compare or two otherwise.
+bool TexImageTouchesShaders(GLint internalFormat, GLenum format, GLenum type) {
+    if (ts::TouchesShaderFormats(internalFormat, format, type))
+        return true;
+    const Context* c = CurrentContext();
+    return c != nullptr && c->tsImages;
 }
 
 void TextureDefined(GLint format) {
@@ -477,7 +488,8 @@ void APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
 
 void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                            GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
-    if (nvgl::ts::TexImageHook(1, target, level, internalformat, width, 1, 1, border, format, type,
+    if (nvgl::TexImageTouchesShaders(internalformat, format, type) &&
+        nvgl::ts::TexImageHook(1, target, level, internalformat, width, 1, 1, border, format, type,
                                pixels)) {
         return;
     }
@@ -488,7 +500,8 @@ void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLs
 void APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                            GLsizei height, GLint border, GLenum format, GLenum type,
                            const GLvoid* pixels) {
-    if (nvgl::ts::TexImageHook(2, target, level, internalformat, width, height, 1, border, format,
+    if (nvgl::TexImageTouchesShaders(internalformat, format, type) &&
+        nvgl::ts::TexImageHook(2, target, level, internalformat, width, height, 1, border, format,
                                type, pixels)) {
         return;
     }
@@ -502,7 +515,8 @@ void APIENTRY glTexImage3D(GLenum target, GLint level, GLint internalformat, GLs
     const auto host = nvgl::Procs().TexImage3D;
     if (host == nullptr)
         return;
-    if (nvgl::ts::TexImageHook(3, target, level, internalformat, width, height, depth, border,
+    if (nvgl::TexImageTouchesShaders(internalformat, format, type) &&
+        nvgl::ts::TexImageHook(3, target, level, internalformat, width, height, depth, border,
                                format, type, pixels)) {
         return;
     }
@@ -512,16 +526,20 @@ void APIENTRY glTexImage3D(GLenum target, GLint level, GLint internalformat, GLs
 
 void APIENTRY glCopyTexImage1D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
                                GLsizei width, GLint border) {
-    if (nvgl::ts::CopyTexImageHook(1, target, level, internalformat, x, y, width, 1, border))
+    if (nvgl::TexImageTouchesShaders(GLint(internalformat), 0, 0) &&
+        nvgl::ts::CopyTexImageHook(1, target, level, internalformat, x, y, width, 1, border)) {
         return;
+    }
     Host().CopyTexImage1D(target, level, internalformat, x, y, width, border);
     nvgl::TextureDefined(GLint(internalformat));
 }
 
 void APIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
                                GLsizei width, GLsizei height, GLint border) {
-    if (nvgl::ts::CopyTexImageHook(2, target, level, internalformat, x, y, width, height, border))
+    if (nvgl::TexImageTouchesShaders(GLint(internalformat), 0, 0) &&
+        nvgl::ts::CopyTexImageHook(2, target, level, internalformat, x, y, width, height, border)) {
         return;
+    }
     Host().CopyTexImage2D(target, level, internalformat, x, y, width, height, border);
     nvgl::TextureDefined(GLint(internalformat));
 }

@@ -80,6 +80,14 @@ void SendConstants(State& state, GLuint program, bool fresh,
 // made again at the next draw (a flag; the consistency is asked of the host then).
 void TexturesChanged(State& state);
 
+// Whether an upload names anything of the texture shaders': the compare the core makes before
+// passing an upload on. Their internal and external formats lie in 0x86DA..0x870D and
+// 0x885E..0x885F, their types at 0x86DA and 0x86DB.
+inline bool TouchesShaderFormats(GLint internalFormat, GLenum format, GLenum type) {
+    return GLuint(internalFormat) - 0x86DAu <= 0x870Du - 0x86DAu ||
+           GLuint(internalFormat) - 0x885Eu <= 1u || format - 0x86F4u <= 3u || type - 0x86DAu <= 1u;
+}
+
 // glTexImage{1,2,3}D (dims): true when the texture shaders took the call (one of their
 // formats, or an image in place of one the port converted); false: the host's, unchanged.
 // The core asks only when the context emulates them, and the first test is a compare.

@@ -120,15 +120,6 @@ FormatInfo InternalFormatInfo(GLint internalFormat);
 bool IsShaderExternalFormat(GLenum format);
 bool IsShaderType(GLenum type);
 
-// Whether an upload names anything of the texture shaders': the one compare the core makes
-// before passing an upload on. Ranges: the internal formats and external formats lie in
-// 0x86DA..0x870D and 0x885E..0x885F, the types at 0x86DA and 0x86DB.
-inline bool TouchesShaderFormats(GLint internalFormat, GLenum format, GLenum type) {
-    return GLuint(internalFormat - 0x86DA) <= 0x870D - 0x86DA ||
-           GLuint(internalFormat - 0x885E) <= 1 || GLuint(format - 0x86F4) <= 3 ||
-           GLuint(type - 0x86DA) <= 1;
-}
-
 // An image's pixel groups unpacked as the GL does before it stores them (pixel store, type,
 // scale and bias, the expansion of RGBA groups): kRoles floats per texel, in the order r, g,
 // b, a, l, hi, lo, ds, dt, mag, vib. Empty for null pixels.
