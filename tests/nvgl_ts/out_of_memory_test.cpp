@@ -3,7 +3,33 @@
 #include "nvgl_core/gl_context.h"
 #include "nvgl_vp/failing_new.h"
 
+#include <cstdlib>
+#include <new>
 #include <vector>
+
+// The other forms over the same heap as failing_new.cpp's: the drivers' LLVM allocates with
+// the nothrow form and frees with free(), which the sanitizer holds to one heap.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
 
 namespace nvgl_test {
 namespace {

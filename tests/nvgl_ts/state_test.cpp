@@ -83,9 +83,22 @@ TEST_F(ShaderState, EveryStateStartsAtTheTextsInitialValue) {
         EXPECT_EQ(EnvIv(GL_SHADER_CONSISTENT_NV, 1), std::vector<GLint>{GL_TRUE});
         EXPECT_EQ(EnvFv(GL_SHADER_CONSISTENT_NV, 1), std::vector<GLfloat>{1});
     }
-    // The sizes of the new components, of a conventional texture.
+    // The border values, and the border colour they stand for.
     Unit(0);
     glBindTexture(GL_TEXTURE_2D, 0);
+    GLfloat border[4] = {-1, -1, -1, -1};
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, border);
+    EXPECT_EQ(std::vector<GLfloat>(border, border + 4), (std::vector<GLfloat>{0, 0, 0, 0}));
+    const GLfloat values[4] = {0.25f, 0.5f, 0.75f, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, values);
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    EXPECT_EQ(std::vector<GLfloat>(border, border + 4), std::vector<GLfloat>(values, values + 4));
+    GLint whole[4] = {};
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, whole);
+    EXPECT_EQ(whole[3], 2147483647);
+    const GLfloat zero[4] = {0, 0, 0, 0};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, zero);
+    // The sizes of the new components, of a conventional texture.
     for (GLenum p = GL_TEXTURE_HI_SIZE_NV; p <= GL_TEXTURE_MAG_SIZE_NV; ++p) {
         i = -1;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, p, &i);

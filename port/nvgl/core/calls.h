@@ -77,6 +77,8 @@
     X(proc, gl, void, CopyTexSubImage3D,                                                           \
       (GLenum, GLint, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei))                        \
     X(sym, gl, void, GetTexImage, (GLenum, GLint, GLenum, GLenum, GLvoid*))                        \
+    X(sym, gl, void, GetTexParameteriv, (GLenum, GLenum, GLint*))                                  \
+    X(sym, gl, void, GetTexParameterfv, (GLenum, GLenum, GLfloat*))                                \
     X(sym, gl, void, GetTexLevelParameteriv, (GLenum, GLint, GLenum, GLint*))                      \
     X(sym, gl, void, GetTexLevelParameterfv, (GLenum, GLint, GLenum, GLfloat*))                    \
     X(sym, gl, void, TexEnvf, (GLenum, GLenum, GLfloat))                                           \

@@ -553,10 +553,12 @@ void APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param) {
     nvgl::TextureParameter(pname);
 }
 void APIENTRY glTexParameterfv(GLenum target, GLenum pname, const GLfloat* params) {
+    pname = nvgl::ts::TextureParameterName(pname);
     Host().TexParameterfv(target, pname, params);
     nvgl::TextureParameter(pname);
 }
 void APIENTRY glTexParameteriv(GLenum target, GLenum pname, const GLint* params) {
+    pname = nvgl::ts::TextureParameterName(pname);
     Host().TexParameteriv(target, pname, params);
     nvgl::TextureParameter(pname);
 }

@@ -231,11 +231,11 @@ Texture Examine(const State& state, Target target) {
     Host().GetIntegerv(BindingEnum(target), &bound);
     GLint base = 0, max = 1000;
     if (state.hostVersion12) {
-        glGetTexParameteriv(name, GL_TEXTURE_BASE_LEVEL, &base);
-        glGetTexParameteriv(name, GL_TEXTURE_MAX_LEVEL, &max);
+        Host().GetTexParameteriv(name, GL_TEXTURE_BASE_LEVEL, &base);
+        Host().GetTexParameteriv(name, GL_TEXTURE_MAX_LEVEL, &max);
     }
     GLint minFilter = GL_NEAREST;
-    glGetTexParameteriv(name, GL_TEXTURE_MIN_FILTER, &minFilter);
+    Host().GetTexParameteriv(name, GL_TEXTURE_MIN_FILTER, &minFilter);
     const bool mipmapped = minFilter != GL_NEAREST && minFilter != GL_LINEAR;
     const bool threeD = target == k3D;
     const int faces = target == kCube ? 6 : 1;

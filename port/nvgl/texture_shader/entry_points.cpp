@@ -886,6 +886,12 @@ bool RefusesPixels(GLenum format, GLenum type, bool listed) {
     return true;
 }
 
+GLenum TextureParameterName(GLenum pname) {
+    if (pname != GL_TEXTURE_BORDER_VALUES_NV || ShaderContext() == nullptr)
+        return pname;
+    return GL_TEXTURE_BORDER_COLOR;
+}
+
 void TexturesDeleted(Context& c, GLsizei n, const GLuint* textures) {
     if (!c.tsImages || n <= 0 || textures == nullptr)
         return;
@@ -1071,6 +1077,14 @@ void APIENTRY glGetTexImage(GLenum target, GLint level, GLenum format, GLenum ty
         }
     }
     Host().GetTexImage(target, level, format, type, pixels);
+}
+
+void APIENTRY glGetTexParameterfv(GLenum target, GLenum pname, GLfloat* params) {
+    Host().GetTexParameterfv(target, nvgl::ts::TextureParameterName(pname), params);
+}
+
+void APIENTRY glGetTexParameteriv(GLenum target, GLenum pname, GLint* params) {
+    Host().GetTexParameteriv(target, nvgl::ts::TextureParameterName(pname), params);
 }
 
 void APIENTRY glGetTexLevelParameteriv(GLenum target, GLint level, GLenum pname, GLint* params) {

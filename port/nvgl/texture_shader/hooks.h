@@ -101,6 +101,10 @@ bool CopyTexImageHook(int dims, GLenum target, GLint level, GLenum internalForma
 // are for texture images only. True, with GL_INVALID_ENUM raised, for those (a compare when
 // the format is another).
 bool RefusesPixels(GLenum format, GLenum type, bool listed);
+// glTexParameter{fv,iv} and glGetTexParameter{fv,iv}: the pname for the host.
+// TEXTURE_BORDER_VALUES_NV is the host's TEXTURE_BORDER_COLOR (where the context emulates the
+// texture shaders; a compare otherwise).
+GLenum TextureParameterName(GLenum pname);
 // glDeleteTextures, after the host's: the converted images of those textures are forgotten.
 void TexturesDeleted(Context& c, GLsizei n, const GLuint* textures);
 
