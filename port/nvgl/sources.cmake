@@ -14,10 +14,15 @@ set(NVGL_VP_GL_SOURCES
 set(NVGL_RC_SOURCES
   ${NVGL_ROOT}/combiners/state.cpp
   ${NVGL_ROOT}/combiners/program.cpp
+  ${NVGL_ROOT}/texture_shader/program.cpp
   ${NVGL_ROOT}/combiners/host_shadow.cpp
   ${NVGL_ROOT}/combiners/sync.cpp
   ${NVGL_ROOT}/combiners/entry_points.cpp
-  ${NVGL_ROOT}/combiners/fragment_program_calls.cpp)
+  ${NVGL_ROOT}/combiners/fragment_program_calls.cpp
+  ${NVGL_ROOT}/texture_shader/state.cpp
+  ${NVGL_ROOT}/texture_shader/entry_points.cpp
+  ${NVGL_ROOT}/texture_shader/formats.cpp
+  ${NVGL_ROOT}/texture_shader/consistency.cpp)
 set(NVGL_CORE_SOURCES
   ${NVGL_ROOT}/core/core.cpp
   ${NVGL_ROOT}/core/host_tables.cpp

@@ -970,6 +970,117 @@ std::vector<Case> Cases() {
         GL_INVALID_VALUE);
     attrib(
         "glFogCoordfvEXT null", [](const Api& a) { a.FogCoordfv(nullptr); }, GL_INVALID_VALUE);
+
+    // ---- GL_NV_texture_shader: the interposed GL commands with its names ----
+    add(
+        "glTexEnviv TEXTURE_SHADER_NV null",
+        [](const Api&, Out&) { glTexEnviv(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, nullptr); },
+        GL_NO_ERROR, L::kept);
+    add(
+        "glTexEnvfv TEXTURE_SHADER_NV cull modes null",
+        [](const Api&, Out&) { glTexEnvfv(GL_TEXTURE_SHADER_NV, GL_CULL_MODES_NV, nullptr); },
+        GL_NO_ERROR, L::kept);
+    add(
+        "glTexEnvi TEXTURE_SHADER_NV no such name",
+        [](const Api&, Out&) { glTexEnvi(GL_TEXTURE_SHADER_NV, kNoEnum, GL_NONE); },
+        GL_INVALID_ENUM, L::kept);
+    add(
+        "glTexEnvi SHADER_OPERATION_NV no such operation",
+        [](const Api&, Out&) {
+            glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GLint(kNoEnum));
+        },
+        GL_INVALID_ENUM, L::kept);
+    for (GLfloat v : {nan, inf, -inf, -1.0f, 1e30f}) {
+        add(
+            "glTexEnvf SHADER_OPERATION_NV " + std::to_string(v),
+            [v](const Api&, Out&) { glTexEnvf(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, v); },
+            GL_INVALID_ENUM, L::kept);
+    }
+    add(
+        "glTexEnvi PREVIOUS_TEXTURE_INPUT_NV INT_MIN",
+        [](const Api&, Out&) {
+            glTexEnvi(GL_TEXTURE_SHADER_NV, GL_PREVIOUS_TEXTURE_INPUT_NV, INT_MIN);
+        },
+        GL_INVALID_ENUM, L::kept);
+    add(
+        "glTexEnviv CULL_MODES_NV no such mode",
+        [](const Api&, Out&) {
+            const GLint modes[4] = {GL_LESS, GL_LESS, GLint(kNoEnum), GL_LESS};
+            glTexEnviv(GL_TEXTURE_SHADER_NV, GL_CULL_MODES_NV, modes);
+        },
+        GL_INVALID_ENUM, L::kept);
+    add(
+        "glGetTexEnviv TEXTURE_SHADER_NV null",
+        [](const Api&, Out&) {
+            glGetTexEnviv(GL_TEXTURE_SHADER_NV, GL_SHADER_CONSISTENT_NV, nullptr);
+        },
+        GL_NO_ERROR, L::immediate);
+    add(
+        "glGetTexEnvfv TEXTURE_SHADER_NV no such name",
+        [](const Api&, Out& o) { glGetTexEnvfv(GL_TEXTURE_SHADER_NV, kNoEnum, o.f); },
+        GL_INVALID_ENUM, L::immediate);
+    add(
+        "glTexImage2D HILO16_NV INT_MAX square",
+        [](const Api&, Out&) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_HILO16_NV, INT_MAX, INT_MAX, 0, GL_HILO_NV,
+                         GL_UNSIGNED_SHORT, kShorts);
+        },
+        GL_INVALID_VALUE, L::kept);
+    add(
+        "glTexImage2D SIGNED_RGBA8_NV width -1",
+        [](const Api&, Out&) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA8_NV, -1, 1, 0, GL_RGBA, GL_BYTE, kBytes);
+        },
+        GL_INVALID_VALUE, L::kept);
+    add(
+        "glTexImage2D DSDT8_NV border 2",
+        [](const Api&, Out&) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DSDT8_NV, 1, 1, 2, GL_DSDT_NV, GL_BYTE, kBytes);
+        },
+        GL_INVALID_VALUE, L::kept);
+    add(
+        "glTexImage2D HILO16_NV from RGBA",
+        [](const Api&, Out&) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_HILO16_NV, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         kBytes);
+        },
+        GL_INVALID_OPERATION, L::kept);
+    add(
+        "glTexSubImage2D HILO_NV into no converted image",
+        [](const Api&, Out&) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_HILO_NV, GL_SHORT, kShorts);
+        },
+        GL_INVALID_OPERATION, L::kept);
+    add(
+        "glCopyTexImage2D into HILO16_NV",
+        [](const Api&, Out&) { glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_HILO16_NV, 0, 0, 1, 1, 0); },
+        GL_INVALID_OPERATION, L::kept);
+    add(
+        "glGetTexImage HILO_NV of no converted image",
+        [](const Api&, Out& o) { glGetTexImage(GL_TEXTURE_2D, 0, GL_HILO_NV, GL_SHORT, o.i); },
+        GL_INVALID_OPERATION, L::immediate);
+    add(
+        "glGetTexLevelParameteriv TEXTURE_HI_SIZE_NV null",
+        [](const Api&, Out&) {
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HI_SIZE_NV, nullptr);
+        },
+        GL_NO_ERROR, L::immediate);
+    add(
+        "glGetTexLevelParameteriv TEXTURE_DS_SIZE_NV no such target",
+        [](const Api&, Out& o) {
+            glGetTexLevelParameteriv(kNoEnum, 0, GL_TEXTURE_DS_SIZE_NV, o.i);
+        },
+        GL_INVALID_ENUM, L::immediate);
+    add(
+        "glDrawPixels HILO_NV",
+        [](const Api&, Out&) { glDrawPixels(1, 1, GL_HILO_NV, GL_UNSIGNED_SHORT, kShorts); },
+        GL_INVALID_ENUM, L::kept);
+    add(
+        "glReadPixels DSDT_MAG_VIB_NV",
+        [](const Api&, Out& o) {
+            glReadPixels(0, 0, 1, 1, GL_DSDT_MAG_VIB_NV, GL_UNSIGNED_INT_S8_S8_8_8_NV, o.i);
+        },
+        GL_INVALID_ENUM, L::immediate);
     return c;
 }
 
@@ -988,6 +1099,18 @@ std::vector<Case> ValidCases() {
     };
     add("glCombinerParameteriNV",
         none([](const Api& a, Out&) { a.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 7); }));
+    add("glTexEnvf TEXTURE_SHADER_NV", none([](const Api&, Out&) {
+            glTexEnvf(GL_TEXTURE_SHADER_NV, GL_OFFSET_TEXTURE_BIAS_NV, 3);
+        }));
+    add("glPixelTransferf HI_BIAS_NV",
+        none([](const Api&, Out&) { glPixelTransferf(GL_HI_BIAS_NV, 0.5f); }));
+    add("glTexImage2D HILO16_NV", none([](const Api&, Out&) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_HILO16_NV, 1, 1, 0, GL_HILO_NV, GL_UNSIGNED_SHORT,
+                         kShorts);
+        }));
+    add("glGetTexEnviv TEXTURE_SHADER_NV", none([](const Api&, Out& o) {
+            glGetTexEnviv(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, o.i);
+        }));
     add("glCombinerInputNV", none([](const Api& a, Out&) {
             a.CombinerInput(GL_COMBINER5_NV, GL_RGB, GL_VARIABLE_C_NV, GL_SPARE1_NV,
                             GL_SIGNED_NEGATE_NV, GL_RGB);
@@ -1088,6 +1211,24 @@ Snapshot Take(const Api& a) {
         glGetIntegerv(pname, &v);
         return double(v);
     };
+    s.Add("TEXTURE_SHADER_NV", i(GL_TEXTURE_SHADER_NV));
+    s.Add("HI_SCALE_NV", i(GL_HI_SCALE_NV));
+    for (GLenum unit = GL_TEXTURE0; unit < GL_TEXTURE4; ++unit) {
+        glActiveTexture(unit);
+        const std::string u = "shader unit " + std::to_string(unit - GL_TEXTURE0);
+        for (GLenum pname :
+             {GL_SHADER_OPERATION_NV, GL_CULL_MODES_NV, GL_PREVIOUS_TEXTURE_INPUT_NV,
+              GL_OFFSET_TEXTURE_MATRIX_NV, GL_OFFSET_TEXTURE_SCALE_NV, GL_CONST_EYE_NV}) {
+            GLfloat v[4] = {};
+            glGetTexEnvfv(GL_TEXTURE_SHADER_NV, pname, v);
+            for (int k = 0; k < 4; ++k)
+                s.Add(u + " " + std::to_string(pname), v[k]);
+        }
+        GLint level = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &level);
+        s.Add(u + " 2D image", level);
+    }
+    glActiveTexture(GL_TEXTURE0);
     s.Add("NUM_GENERAL_COMBINERS", i(GL_NUM_GENERAL_COMBINERS_NV));
     s.Add("COLOR_SUM_CLAMP", i(GL_COLOR_SUM_CLAMP_NV));
     s.Add("VERTEX_PROGRAM_BINDING", i(GL_VERTEX_PROGRAM_BINDING_NV));
@@ -1220,6 +1361,12 @@ class HostileCallersGL : public GLTest {
         a.CombinerStageParameterfv(GL_COMBINER2_NV, GL_CONSTANT_COLOR1_NV, stage);
         glEnable(GL_REGISTER_COMBINERS_NV);
         glEnable(GL_PER_STAGE_CONSTANTS_NV);
+        glActiveTexture(GL_TEXTURE2);
+        glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_PASS_THROUGH_NV);
+        glTexEnvi(GL_TEXTURE_SHADER_NV, GL_PREVIOUS_TEXTURE_INPUT_NV, GL_TEXTURE1_ARB);
+        glTexEnvf(GL_TEXTURE_SHADER_NV, GL_OFFSET_TEXTURE_SCALE_NV, 0.5f);
+        glActiveTexture(GL_TEXTURE0);
+        glPixelTransferf(GL_HI_SCALE_NV, 2);
 
         a.LoadProgram(GL_VERTEX_PROGRAM_NV, kVertexProgram, GLsizei(sizeof kVertexText - 1),
                       Text(kVertexText));

@@ -62,12 +62,14 @@ TEST_F(InterpositionGL, ExtensionStringAddsBothNamesOnceAtTheEnd) {
     ASSERT_NE(first, nullptr);
     const std::string s = reinterpret_cast<const char*>(first);
     const std::string tail = " GL_NV_register_combiners GL_NV_register_combiners2"
-                             " GL_NV_vertex_program GL_NV_vertex_program1_1";
+                             " GL_NV_vertex_program GL_NV_vertex_program1_1"
+                             " GL_NV_texture_shader";
     ASSERT_GE(s.size(), tail.size());
     EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
     EXPECT_EQ(s.find("GL_NV_register_combiners "), s.rfind("GL_NV_register_combiners "));
     EXPECT_EQ(s.find("GL_NV_register_combiners2"), s.rfind("GL_NV_register_combiners2"));
     EXPECT_EQ(s.find("GL_NV_vertex_program1_1"), s.rfind("GL_NV_vertex_program1_1"));
+    EXPECT_EQ(s.find("GL_NV_texture_shader"), s.rfind("GL_NV_texture_shader"));
     EXPECT_TRUE(HasToken(s, "GL_ARB_fragment_program"));
     EXPECT_EQ(s.find("  "), std::string::npos);
     // Built once: the same pointer every time, still holding the same text.
@@ -273,6 +275,7 @@ struct Override {
     const char* value;
     bool rcOff, vpOff;
     bool rc2Off; // GL_NV_register_combiners2 goes with GL_NV_register_combiners
+    bool tsOff;  // GL_NV_texture_shader too: its stages are the combiners' program
 };
 class OverrideTest : public ::testing::TestWithParam<Override> {};
 
@@ -294,6 +297,13 @@ TEST_P(OverrideTest, NameWithLeadingMinusIsLeftOut) {
         EXPECT_EQ(glGetError(), o.rc2Off ? GLenum(GL_INVALID_ENUM) : GLenum(GL_NO_ERROR));
         EXPECT_EQ(glIsEnabled(GL_PER_STAGE_CONSTANTS_NV), o.rc2Off ? GL_FALSE : GL_TRUE);
         glGetError();
+        EXPECT_EQ(HasToken(s, "GL_NV_texture_shader"), !o.tsOff) << s;
+        glEnable(GL_TEXTURE_SHADER_NV);
+        EXPECT_EQ(glGetError(), o.tsOff ? GLenum(GL_INVALID_ENUM) : GLenum(GL_NO_ERROR));
+        EXPECT_EQ(glIsEnabled(GL_TEXTURE_SHADER_NV), o.tsOff ? GL_FALSE : GL_TRUE);
+        glGetError();
+        glDisable(GL_TEXTURE_SHADER_NV);
+        glGetError();
         EXPECT_EQ(nvgl::EmulatingRegisterCombiners(), !rcOff);
         EXPECT_EQ(nvgl::EmulatingVertexProgram(), !vpOff);
     }
@@ -302,13 +312,15 @@ TEST_P(OverrideTest, NameWithLeadingMinusIsLeftOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Overrides, OverrideTest,
-    ::testing::Values(Override{"-GL_NV_vertex_program", false, true, false},
-                      Override{"-GL_NV_register_combiners", true, false, true},
+    ::testing::Values(Override{"-GL_NV_vertex_program", false, true, false, false},
+                      Override{"-GL_NV_register_combiners", true, false, true, true},
                       Override{"-GL_EXT_fog_coord  -GL_NV_register_combiners "
                                "-GL_NV_vertex_program",
-                               true, true, true},
-                      Override{"-GL_NV_vertex_program1_1", false, false, false},
-                      Override{"-GL_NV_register_combiners2", false, false, true}));
+                               true, true, true, true},
+                      Override{"-GL_NV_vertex_program1_1", false, false, false, false},
+                      Override{"-GL_NV_register_combiners2", false, false, true, false},
+                      Override{"-GL_NV_texture_shader", false, false, false, true},
+                      Override{"-GL_NV_texture_shader2", false, false, false, false}));
 
 } // namespace
 } // namespace nvgl_test

@@ -8,6 +8,7 @@
 #include "nvgl/combiners/program.h"
 #include "nvgl/combiners/state.h"
 #include "nvgl/core/core.h"
+#include "nvgl/texture_shader/hooks.h"
 
 #include <GL/gl.h>
 
@@ -40,6 +41,8 @@ struct Combiners {
     uint64_t currentReads = kAllVertexResults; // of the vertex results, by currentProgram
 
     bool second = false; // GL_NV_register_combiners2 on top
+    // The texture shader stages the program holds, where the context emulates them.
+    ts::State* shaders = nullptr;
     // What the host offers, read as the context is first met.
     int textureUnits = 0;            // TEXTUREi_ARB registers offered
     bool hostRectangle = false;      // rectangle textures (a fifth texture target)

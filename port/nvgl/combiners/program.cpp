@@ -628,14 +628,18 @@ class Writer {
 } // namespace
 
 void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFactor fog,
-             ProgramKey* key, const uint8_t* kinds, uint32_t delivered) {
-    std::memset(key, 0, sizeof(*key));
+             ProgramKey* key, const uint8_t* kinds, uint32_t delivered,
+             const ts::ProgramKey* shader) {
+    std::memset(static_cast<void*>(key), 0, sizeof(*key));
     key->colours = uint8_t(delivered & 0xF);
     key->numGeneral = uint8_t(s.numGeneral);
     key->colorSumClamp = s.colorSumClamp ? 1 : 0;
     key->fog = ReadsFogAlpha(s) ? uint8_t(fog) : uint8_t(kFogOne);
     key->perStageConstants = s.perStageConstants ? 1 : 0;
-    const uint32_t units = TextureUnitsRead(s);
+    const bool shaders = shader != nullptr && shader->enabled;
+    if (shaders)
+        key->shader = *shader;
+    const uint32_t units = shaders ? 0 : TextureUnitsRead(s);
     for (int i = 0; i < kMaxTextureRegisters; ++i) {
         key->texture[i] = (units >> i) & 1 ? targets[i] : uint8_t(kNoTexture);
         if (kinds != nullptr && key->texture[i] != kNoTexture)
@@ -650,6 +654,13 @@ void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFac
     std::memcpy(key->final, s.final, sizeof(key->final));
 }
 
+void MakeEnvironmentKey(const ts::ProgramKey& shader, FogFactor fog, ProgramKey* key) {
+    std::memset(static_cast<void*>(key), 0, sizeof(*key));
+    key->combinersOff = 1;
+    key->fog = uint8_t(fog);
+    key->shader = shader;
+}
+
 // Named inline where a stage reads them, so a program mentions only the locals it reads.
 const char* const kStageConstants[2 * kMaxGeneralCombiners] = {
     "program.local[2]",  "program.local[3]",  "program.local[4]",  "program.local[5]",
@@ -657,7 +668,142 @@ const char* const kStageConstants[2 * kMaxGeneralCombiners] = {
     "program.local[10]", "program.local[11]", "program.local[12]", "program.local[13]",
     "program.local[14]", "program.local[15]", "program.local[16]", "program.local[17]"};
 
+namespace {
+
+// One unit's texture environment function (GL 1.1's, with the texture shaders' additions:
+// values in [-1, 1], the texture clamped at 0 where it weighs) applied to the colour in tcf.
+void Environment(std::string& o, int unit, ts::EnvMode mode, ts::BaseFormat base,
+                 const char* rgba) {
+    using ts::BaseFormat;
+    const std::string t = rgba != nullptr ? rgba : "{0, 0, 0, 0}";
+    const std::string c = "state.texenv[" + std::to_string(unit) + "].color";
+    const bool alpha = base == BaseFormat::Alpha, lum = base == BaseFormat::Luminance,
+               la = base == BaseFormat::LuminanceAlpha, in = base == BaseFormat::Intensity,
+               rgb = base == BaseFormat::Rgb;
+    // The colour part: L and I are the red, replicated.
+    const std::string colour = lum || la || in ? t + ".x" : t;
+    auto line = [&o](const std::string& s) { o += s + ";\n"; };
+    switch (mode) {
+    case ts::EnvMode::Replace:
+        if (in) {
+            line("MOV tcf, " + colour);
+        } else {
+            if (!alpha)
+                line("MOV tcf.xyz, " + colour);
+            if (alpha || la || base == BaseFormat::Rgba)
+                line("MOV tcf.w, " + t);
+        }
+        break;
+    case ts::EnvMode::Modulate:
+        if (in) {
+            line("MUL tcf, tcf, " + colour);
+        } else {
+            if (!alpha)
+                line("MUL tcf.xyz, tcf, " + colour);
+            if (alpha || la || base == BaseFormat::Rgba)
+                line("MUL tcf.w, tcf, " + t);
+        }
+        break;
+    case ts::EnvMode::Decal:
+        if (rgb) {
+            line("MOV tcf.xyz, " + t);
+        } else if (base == BaseFormat::Rgba) {
+            line("MAX tet.w, " + t + ".w, 0");
+            line("LRP tcf.xyz, tet.w, " + t + ", tcf");
+        }
+        break;
+    case ts::EnvMode::Blend:
+        if (!alpha) {
+            line("MAX tet, " + colour + ", 0");
+            line(std::string("LRP tcf") + (in ? "" : ".xyz") + ", tet, " + c + ", tcf");
+        }
+        if (alpha || la || base == BaseFormat::Rgba)
+            line("MUL tcf.w, tcf, " + t);
+        break;
+    case ts::EnvMode::Add:
+        if (in) {
+            line("ADD tcf, tcf, " + colour);
+        } else {
+            if (!alpha)
+                line("ADD tcf.xyz, tcf, " + colour);
+            if (alpha || la || base == BaseFormat::Rgba)
+                line("MUL tcf.w, tcf, " + t);
+        }
+        line("MIN tcf, tcf, 1");
+        line("MAX tcf, tcf, -1");
+        break;
+    case ts::EnvMode::None:
+        break;
+    }
+}
+
+// What the stages read of the vertex results: the texture coordinates they name.
+uint64_t StageReads(const ts::StageCode& code) {
+    uint64_t reads = 0;
+    for (int u = 0; u < ts::kStages; ++u) {
+        reads |= uint64_t((code.texCoordsRead >> (4 * u)) & 0xF) << (kReadTexCoord0 + 4 * u);
+    }
+    return reads;
+}
+
+// The texture shaders without the combiners: each unit's environment on its shader result,
+// then colour sum and fog as the fixed path does them.
+std::string EnvironmentProgram(const ProgramKey& key, uint64_t* vertexReads) {
+    ts::StageCode code = ts::GenerateStages(key.shader);
+    uint32_t read = 0;
+    for (int u = 0; u < ts::kStages; ++u) {
+        if (!code.envNone[u] && key.shader.stages[u].envMode != ts::EnvMode::None)
+            read |= 1u << u;
+    }
+    code = ts::GenerateStages(key.shader, read);
+    std::string o = "!!ARBfp1.0\n" + code.text;
+    o += "TEMP tcf, tet;\n";
+    o += "MOV tcf, fragment.color.primary;\n";
+    for (int u = 0; u < ts::kStages; ++u) {
+        if (!code.envNone[u]) {
+            Environment(o, u, key.shader.stages[u].envMode, code.envBase[u], code.rgba[u]);
+        }
+    }
+    // Colour sum takes both colours clamped to [0, 1], and clamps their sum.
+    o += "MOV_SAT tcf, tcf;\n";
+    if (key.shader.colourSum)
+        o += "ADD_SAT tcf.xyz, tcf, fragment.color.secondary;\n";
+    switch (key.fog) {
+    case kFogLinear:
+        o += "SUB tet.x, state.fog.params.z, fragment.fogcoord.x;\n"
+             "MUL_SAT tet.x, tet.x, state.fog.params.w;\n";
+        break;
+    case kFogExp:
+    case kFogExp2:
+        o += "MUL tet.x, state.fog.params.x, fragment.fogcoord.x;\n";
+        if (key.fog == kFogExp2)
+            o += "MUL tet.x, tet.x, tet.x;\n";
+        o += "MUL tet.x, tet.x, -1.44269504;\n"
+             "EX2_SAT tet.x, tet.x;\n";
+        break;
+    default:
+        break;
+    }
+    if (key.fog == kFogOne) {
+        o += "MOV result.color, tcf;\n";
+    } else {
+        o += "LRP result.color.xyz, tet.x, tcf, state.fog.color;\n"
+             "MOV result.color.w, tcf.w;\n";
+    }
+    o += "END\n";
+    if (vertexReads != nullptr) {
+        *vertexReads = StageReads(code) | 0xFull << kReadPrimary |
+                       (key.shader.colourSum ? 0xFull << kReadSecondary : 0) |
+                       (key.fog != kFogOne ? 0x1ull << kReadFog : 0);
+    }
+    return o;
+}
+
+} // namespace
+
 std::string GenerateProgram(const ProgramKey& key, uint64_t* vertexReads) {
+    if (key.combinersOff)
+        return EnvironmentProgram(key, vertexReads);
     static const char* const kTexCoords[] = {"fragment.texcoord[0]", "fragment.texcoord[1]",
                                              "fragment.texcoord[2]", "fragment.texcoord[3]",
                                              "fragment.texcoord[4]", "fragment.texcoord[5]",
@@ -717,6 +863,17 @@ std::string GenerateProgram(const ProgramKey& key, uint64_t* vertexReads) {
             regs.rgb[kTexture0 + u] = kind & kCompared ? d : Const(0);
         }
     }
+    ts::StageCode stages;
+    if (key.shader.enabled) {
+        // The texture shaders' results are the texture registers.
+        stages = ts::GenerateStages(key.shader);
+        for (int u = 0; u < ts::kStages; ++u) {
+            if (stages.rgba[u] != nullptr) {
+                regs.rgb[kTexture0 + u] = regs.alpha[kTexture0 + u] =
+                    Operand(stages.rgba[u], stages.rgbaSigned[u] ? -1.0f : 0.0f, 1.0f);
+            }
+        }
+    }
     regs.alpha[kSpare0] = regs.alpha[kTexture0]; // texture 0's alpha, or zero without it
     for (int i = 0; i < key.numGeneral; ++i) {
         // Per-stage constants: each general stage reads its own pair; the final combiner
@@ -772,10 +929,22 @@ std::string GenerateProgram(const ProgramKey& key, uint64_t* vertexReads) {
     b.nodes.back().dst = "result.color";
     Writer writer(b.nodes);
     std::string text = writer.Write();
+    uint64_t reads = writer.Reads();
+    if (key.shader.enabled) {
+        // Only the stages whose results the combiners read, now that that is known.
+        uint32_t read = 0;
+        for (int u = 0; u < ts::kStages; ++u) {
+            if (stages.rgba[u] != nullptr && text.find(stages.rgba[u]) != std::string::npos)
+                read |= 1u << u;
+        }
+        stages = ts::GenerateStages(key.shader, read);
+        text.insert(text.find('\n') + 1, stages.text);
+        reads |= StageReads(stages);
+    }
     if (shadow)
         text.insert(text.find('\n') + 1, "OPTION ARB_fragment_program_shadow;\n");
     if (vertexReads != nullptr)
-        *vertexReads = writer.Reads();
+        *vertexReads = reads;
     return text;
 }
 

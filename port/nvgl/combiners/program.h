@@ -6,6 +6,7 @@
 #define LUMIVANE_NVGL_COMBINERS_PROGRAM_H
 
 #include "nvgl/combiners/state.h"
+#include "nvgl/texture_shader/program.h"
 
 #include <GL/gl.h>
 
@@ -53,10 +54,16 @@ struct ProgramKey { // bytes only, so memcmp and hashing see every field and no 
     Input final[7];
     uint8_t colours;      // the colour bits of the VertexDelivery
     uint8_t texCoordQOne; // bit per unit read: its q is 1, so no division
-    uint8_t unused[5];    // zero: the key hashes in whole words
+    // 1: no combiners; the texture shaders' results go through each unit's texture
+    // environment, then colour sum and fog, as the fixed path does.
+    uint8_t combinersOff;
+    // Enabled: the texture registers are the shader stages' results (texture, textureKind
+    // and texCoordQOne are then zero).
+    ts::ProgramKey shader;
+    uint8_t unused[6]; // zero: the key hashes in whole words
 };
-static_assert(sizeof(ProgramKey) ==
-                  4 + 2 * kMaxTextureRegisters + kMaxGeneralCombiners * 40 + 21 + 7,
+static_assert(sizeof(ProgramKey) == 4 + 2 * kMaxTextureRegisters + kMaxGeneralCombiners * 40 + 21 +
+                                        3 + sizeof(ts::ProgramKey) + 6,
               "the key must have no padding");
 
 // The program local holding general stage `stage`'s constant colour k under per-stage constants.
@@ -67,8 +74,14 @@ constexpr int StageConstantLocal(int stage, int k) {
 // targets[i]: unit i's texture target, kinds[i] its TextureKind (null: every one a colour
 // texture); only units the state reads matter. delivered: what the vertex stage promises (a
 // VertexDelivery mask).
+// shader: the texture shaders' key (null or disabled: conventional texturing).
 void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFactor fog,
-             ProgramKey* key, const uint8_t* kinds = nullptr, uint32_t delivered = 0);
+             ProgramKey* key, const uint8_t* kinds = nullptr, uint32_t delivered = 0,
+             const ts::ProgramKey* shader = nullptr);
+
+// The key of the program for texture shaders without the combiners: shader must be enabled;
+// fog is the fixed path's fog.
+void MakeEnvironmentKey(const ts::ProgramKey& shader, FogFactor fog, ProgramKey* key);
 
 // What a generated program reads of the vertex stage's results (GenerateProgram's
 // vertexReads): four bits (x, y, z, w) per interpolated input, at these shifts (the order of

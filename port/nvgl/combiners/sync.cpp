@@ -107,9 +107,10 @@ GLuint Compile(Combiners& s, const ProgramKey& key) {
 // state's program.
 bool Sync(Combiners& s) {
     s.syncNeeded = false;
-    // An application's own fragment program takes precedence over the combiners, as on the
-    // drivers that offer both.
-    if (!s.state.enabled || s.appFragmentProgram) {
+    // An application's own fragment program takes precedence over the combiners and the
+    // texture shaders, as on the drivers that offer both.
+    const bool shaders = s.shaders != nullptr && ts::Enabled(*s.shaders);
+    if ((!s.state.enabled && !shaders) || s.appFragmentProgram) {
         if (s.hostBindsOurs) {
             Procs().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(s.appProgram));
             s.hostBindsOurs = false;
@@ -119,13 +120,22 @@ bool Sync(Combiners& s) {
         return true;
     }
     if (s.keyDirty || s.currentProgram == 0) {
-        RefreshTextures(s, TextureUnitsRead(s.state));
-        uint8_t targets[kMaxTextureRegisters];
-        for (int u = 0; u < kMaxTextureRegisters; ++u)
-            targets[u] = ResolveTarget(s.host.texTargets[u]);
+        ts::ProgramKey shaderKey;
+        if (shaders) {
+            ts::MakeKey(*s.shaders, s.host.activeKnown ? s.host.activeUnit : -1, s.state.enabled,
+                        &shaderKey);
+        }
         ProgramKey key;
-        MakeKey(s.state, targets, ReadsFogAlpha(s.state) ? CurrentFog(s) : kFogOne, &key,
-                s.host.texKinds, s.vertexDelivery);
+        if (!s.state.enabled) {
+            MakeEnvironmentKey(shaderKey, CurrentFog(s), &key);
+        } else {
+            RefreshTextures(s, TextureUnitsRead(s.state));
+            uint8_t targets[kMaxTextureRegisters];
+            for (int u = 0; u < kMaxTextureRegisters; ++u)
+                targets[u] = ResolveTarget(s.host.texTargets[u]);
+            MakeKey(s.state, targets, ReadsFogAlpha(s.state) ? CurrentFog(s) : kFogOne, &key,
+                    s.host.texKinds, s.vertexDelivery, shaders ? &shaderKey : nullptr);
+        }
         GLuint program = s.programs.Find(key);
         const bool refusedBefore = s.hasRefusedKey && key == s.refusedKey;
         try {
@@ -153,6 +163,10 @@ bool Sync(Combiners& s) {
     if (!s.hostBindsOurs || s.ourBoundProgram != s.currentProgram)
         BindOurs(s, s.currentProgram);
     SetHostFragmentProgram(s, true);
+    if (shaders) {
+        ts::SendConstants(*s.shaders, s.currentProgram, s.constantsFor != s.currentProgram,
+                          Procs().ProgramLocalParameter4fvARB);
+    }
     if (s.constantsDirty || s.constantsFor != s.currentProgram) {
         const HostProcs& procs = Procs();
         // A program that has them already is sent only the colours that changed.

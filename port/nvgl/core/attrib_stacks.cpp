@@ -27,6 +27,14 @@ bool PushEntry(Context& c, GLbitfield mask) {
         c.attribStack.pop_back();
         return false;
     }
+    if (c.ts != nullptr && !ts::PushAttrib(*c.ts, mask)) {
+        if (c.emulateVP)
+            vp::PopAttrib(*c.vp);
+        if (c.emulateRC)
+            rc::PopAttrib(*c.rc);
+        c.attribStack.pop_back();
+        return false;
+    }
     return true;
 }
 
@@ -42,6 +50,8 @@ void PopEntry(Context& c) {
         rc::PopAttrib(*c.rc);
     if (c.emulateVP)
         vp::PopAttrib(*c.vp);
+    if (c.ts != nullptr)
+        ts::PopAttrib(*c.ts);
 }
 
 } // namespace

@@ -42,6 +42,7 @@
       (GLsizei, GLsizei, GLfloat, GLfloat, GLfloat, GLfloat, const GLubyte*))                      \
     X(sym, gl, void, DrawPixels, (GLsizei, GLsizei, GLenum, GLenum, const GLvoid*))                \
     X(sym, gl, void, CopyPixels, (GLint, GLint, GLsizei, GLsizei, GLenum))                         \
+    X(sym, gl, void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, GLvoid*))        \
     X(sym, gl, void, Rectd, (GLdouble, GLdouble, GLdouble, GLdouble))                              \
     X(sym, gl, void, Rectf, (GLfloat, GLfloat, GLfloat, GLfloat))                                  \
     X(sym, gl, void, Recti, (GLint, GLint, GLint, GLint))                                          \
@@ -63,6 +64,31 @@
     X(sym, gl, void, CopyTexImage1D, (GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLint))        \
     X(sym, gl, void, CopyTexImage2D,                                                               \
       (GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLsizei, GLint))                              \
+    X(sym, gl, void, TexSubImage1D,                                                                \
+      (GLenum, GLint, GLint, GLsizei, GLenum, GLenum, const GLvoid*))                              \
+    X(sym, gl, void, TexSubImage2D,                                                                \
+      (GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const GLvoid*))              \
+    X(proc, gl, void, TexSubImage3D,                                                               \
+      (GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum,              \
+       const GLvoid*))                                                                             \
+    X(sym, gl, void, CopyTexSubImage1D, (GLenum, GLint, GLint, GLint, GLint, GLsizei))             \
+    X(sym, gl, void, CopyTexSubImage2D,                                                            \
+      (GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei))                               \
+    X(proc, gl, void, CopyTexSubImage3D,                                                           \
+      (GLenum, GLint, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei))                        \
+    X(sym, gl, void, GetTexImage, (GLenum, GLint, GLenum, GLenum, GLvoid*))                        \
+    X(sym, gl, void, GetTexParameteriv, (GLenum, GLenum, GLint*))                                  \
+    X(sym, gl, void, GetTexParameterfv, (GLenum, GLenum, GLfloat*))                                \
+    X(sym, gl, void, GetTexLevelParameteriv, (GLenum, GLint, GLenum, GLint*))                      \
+    X(sym, gl, void, GetTexLevelParameterfv, (GLenum, GLint, GLenum, GLfloat*))                    \
+    X(sym, gl, void, TexEnvf, (GLenum, GLenum, GLfloat))                                           \
+    X(sym, gl, void, TexEnvi, (GLenum, GLenum, GLint))                                             \
+    X(sym, gl, void, TexEnvfv, (GLenum, GLenum, const GLfloat*))                                   \
+    X(sym, gl, void, TexEnviv, (GLenum, GLenum, const GLint*))                                     \
+    X(sym, gl, void, GetTexEnvfv, (GLenum, GLenum, GLfloat*))                                      \
+    X(sym, gl, void, GetTexEnviv, (GLenum, GLenum, GLint*))                                        \
+    X(sym, gl, void, PixelTransferf, (GLenum, GLfloat))                                            \
+    X(sym, gl, void, PixelTransferi, (GLenum, GLint))                                              \
     X(sym, gl, void, TexParameterf, (GLenum, GLenum, GLfloat))                                     \
     X(sym, gl, void, TexParameteri, (GLenum, GLenum, GLint))                                       \
     X(sym, gl, void, TexParameterfv, (GLenum, GLenum, const GLfloat*))                             \

@@ -4,6 +4,7 @@
 
 #include "nvgl/combiners/hooks.h"
 #include "nvgl/core/core.h"
+#include "nvgl/texture_shader/hooks.h"
 #include "nvgl/vertex_program/hooks.h"
 
 #include <GL/gl.h>
@@ -32,6 +33,11 @@ struct Context {
     // The stages' own state, made as the context is first met (rc only where it is emulated).
     rc::Combiners* rc = nullptr;
     vp::State* vp = nullptr;
+    // GL_NV_texture_shader (and 2, 3 as its level says) on top of the combiners; null otherwise.
+    ts::State* ts = nullptr;
+    bool tsImages = false; // the texture shaders keep converted images here
+    // TEXTURE_SHADER_NV has been enabled here: from then on, texture changes concern them.
+    bool tsWatching = false;
 
     // Errors raised by the port, in order, ahead of the host's pending ones.
     GLenum errors[8] = {};

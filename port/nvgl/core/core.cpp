@@ -67,6 +67,8 @@ void FreeContext(Context* c) {
         rc::DestroyState(c->rc);
     if (c->vp != nullptr)
         vp::DestroyState(c->vp);
+    if (c->ts != nullptr)
+        ts::DestroyState(c->ts);
     delete c;
 }
 
@@ -140,6 +142,64 @@ const char* ErrorName(GLenum error) {
     }
 }
 
+// Which of the texture shader extensions the context emulates, and the trace of why not. They
+// are stages of the combiners' program, so they ride on the combiners' emulation; the host
+// must also give what the texts need: a rectangle target, the program locals the per-unit
+// constants take, and 3D textures for the second.
+ts::Level TextureShaderLevel(Context& c, const char* names) {
+    const char* name = "GL_NV_texture_shader";
+    const char* lacks = nullptr;
+    if (HasToken(names, name)) {
+        port::Trace(port::Layer::nvgl, "not emulating %s: the host has its own", name);
+        return ts::kNone;
+    }
+    if (c.rc == nullptr) {
+        lacks = "the register combiners' emulation";
+    } else if (!rc::HostShadow(*c.rc).hostRectangle) {
+        lacks = "rectangle textures";
+    } else {
+        GLint locals = 0;
+        c.procs.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_MAX_PROGRAM_LOCAL_PARAMETERS_ARB,
+                                &locals);
+        if (locals < ts::kLocalsNeeded)
+            lacks = "enough fragment program local parameters";
+    }
+    if (lacks != nullptr) {
+        port::Trace(port::Layer::nvgl, "not emulating %s: the host lacks %s", name, lacks);
+        return ts::kNone;
+    }
+    if (OverriddenOff(name)) {
+        port::Trace(port::Layer::nvgl, "not emulating %s: MESA_EXTENSION_OVERRIDE takes it out",
+                    name);
+        return ts::kNone;
+    }
+    port::Trace(port::Layer::nvgl, "emulating %s", name);
+    ts::Level level = ts::kShader1;
+    const bool threeD = HostVersionAtLeast(1, 2) || HasToken(names, "GL_EXT_texture3D");
+    const auto next = [&](ts::Level candidate, const char* extension, bool built) {
+        if (level + 1 != candidate)
+            return;
+        if (HasToken(names, extension)) {
+            port::Trace(port::Layer::nvgl, "not emulating %s: the host has its own", extension);
+        } else if (!built) {
+            port::Trace(port::Layer::nvgl, "not emulating %s: not all its operations are built",
+                        extension);
+        } else if (candidate == ts::kShader2 && !threeD) {
+            port::Trace(port::Layer::nvgl, "not emulating %s: the host lacks 3D textures",
+                        extension);
+        } else if (OverriddenOff(extension)) {
+            port::Trace(port::Layer::nvgl, "not emulating %s: MESA_EXTENSION_OVERRIDE takes it out",
+                        extension);
+        } else {
+            port::Trace(port::Layer::nvgl, "emulating %s", extension);
+            level = candidate;
+        }
+    };
+    next(ts::kShader2, "GL_NV_texture_shader2", ts::kBuiltLevel >= ts::kShader2);
+    next(ts::kShader3, "GL_NV_texture_shader3", ts::kBuiltLevel >= ts::kShader3);
+    return level;
+}
+
 // Fills in a context's state as the emulation first meets it. The context is already this
 // thread's current one, so what runs here (the vertex program side's start among it) finds it.
 // False when memory runs out: the context then goes without the emulation.
@@ -191,6 +251,17 @@ bool InitContext(Context* c, HostContext host) try {
     c->vp = vp::CreateState(c->emulateVP);
     if (c->emulateRC)
         c->rc = rc::CreateState(c->emulateRC2);
+    const ts::Level shaders = TextureShaderLevel(*c, names);
+    if (shaders != ts::kNone) {
+        c->ts = ts::CreateState(shaders, *c->rc);
+        if (c->ts == nullptr)
+            return false;
+        c->extensions += " GL_NV_texture_shader";
+        if (shaders >= ts::kShader2)
+            c->extensions += " GL_NV_texture_shader2";
+        if (shaders >= ts::kShader3)
+            c->extensions += " GL_NV_texture_shader3";
+    }
     return true;
 } catch (const std::bad_alloc&) {
     return false;

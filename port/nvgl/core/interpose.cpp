@@ -30,6 +30,8 @@ bool IsPortCap(const Context& c, GLenum cap) {
         return true;
     if (c.emulateRC2 && cap == GL_PER_STAGE_CONSTANTS_NV)
         return true;
+    if (c.ts != nullptr && cap == GL_TEXTURE_SHADER_NV)
+        return true;
     return c.emulateRC && (cap == GL_REGISTER_COMBINERS_NV || cap == GL_FRAGMENT_PROGRAM_ARB ||
                            IsTextureTarget(cap));
 }
@@ -46,6 +48,14 @@ void SetCap(GLenum cap, bool on) {
             NoteSegmentChanges(*c);
         if (c->emulateVP && !c->CompileOnly() && vp::SetEnable(*c->vp, cap, on))
             return;
+        if (c->ts != nullptr && !c->CompileOnly() && ts::SetEnable(*c->ts, cap, on)) {
+            c->tsWatching |= on;
+            return;
+        }
+        // The combiners-off program of the texture shaders adds the secondary colour as the
+        // fixed path's colour sum does.
+        if (c->tsWatching && (cap == GL_COLOR_SUM || cap == GL_LIGHTING))
+            ts::TexturesChanged(*c->ts);
         if (c->emulateRC && !c->CompileOnly() && rc::SetEnable(*c->rc, cap, on))
             return;
     }
@@ -87,6 +97,18 @@ void TexturesChanged(bool activeUnitOnly, bool immediate = false) {
     if ((c->CompileOnly() && !immediate) || c->inBeginEnd)
         return;
     rc::TexturesChanged(*c->rc, activeUnitOnly);
+    // The texture shaders' consistency depends on the textures bound and their images.
+    if (c->tsWatching)
+        ts::TexturesChanged(*c->ts);
+}
+
+// Whether a texture image command is the texture shaders' to handle: one of their formats or
+// types, or any image once the context keeps converted ones. A compare or two otherwise.
+bool TexImageTouchesShaders(GLint internalFormat, GLenum format, GLenum type) {
+    if (ts::TouchesShaderFormats(internalFormat, format, type))
+        return true;
+    const Context* c = CurrentContext();
+    return c != nullptr && c->tsImages;
 }
 
 void TextureDefined(GLint format) {
@@ -101,10 +123,13 @@ void TextureParameter(GLenum pname) {
 
 template <class T>
 void Get(GLenum pname, T* values, bool (*vpGet)(vp::State&, GLenum, T*),
-         bool (*rcGet)(rc::Combiners&, GLenum, T*), void(APIENTRY* host)(GLenum, T*)) {
+         bool (*rcGet)(rc::Combiners&, GLenum, T*), bool (*tsGet)(const ts::State&, GLenum, T*),
+         void(APIENTRY* host)(GLenum, T*)) {
     Context* c = CurrentContext();
     if (c != nullptr && c->Active()) {
         if (c->emulateVP && vpGet(*c->vp, pname, values))
+            return;
+        if (c->ts != nullptr && !c->inBeginEnd && tsGet(*c->ts, pname, values))
             return;
         if (c->emulateRC && rcGet(*c->rc, pname, values))
             return;
@@ -135,6 +160,8 @@ GLboolean APIENTRY glIsEnabled(GLenum cap) {
         GLboolean result = GL_FALSE;
         if (c->emulateVP && nvgl::vp::IsEnabled(*c->vp, cap, &result))
             return result;
+        if (c->ts != nullptr && !c->inBeginEnd && nvgl::ts::IsEnabled(*c->ts, cap, &result))
+            return result;
         if (c->emulateRC && nvgl::rc::IsEnabled(*c->rc, cap, &result))
             return result;
     }
@@ -156,16 +183,20 @@ void APIENTRY glDisableClientState(GLenum array) {
 }
 
 void APIENTRY glGetBooleanv(GLenum pname, GLboolean* params) {
-    nvgl::Get(pname, params, &nvgl::vp::GetBooleanv, &nvgl::rc::GetBooleanv, Host().GetBooleanv);
+    nvgl::Get(pname, params, &nvgl::vp::GetBooleanv, &nvgl::rc::GetBooleanv, &nvgl::ts::GetBooleanv,
+              Host().GetBooleanv);
 }
 void APIENTRY glGetIntegerv(GLenum pname, GLint* params) {
-    nvgl::Get(pname, params, &nvgl::vp::GetIntegerv, &nvgl::rc::GetIntegerv, Host().GetIntegerv);
+    nvgl::Get(pname, params, &nvgl::vp::GetIntegerv, &nvgl::rc::GetIntegerv, &nvgl::ts::GetIntegerv,
+              Host().GetIntegerv);
 }
 void APIENTRY glGetFloatv(GLenum pname, GLfloat* params) {
-    nvgl::Get(pname, params, &nvgl::vp::GetFloatv, &nvgl::rc::GetFloatv, Host().GetFloatv);
+    nvgl::Get(pname, params, &nvgl::vp::GetFloatv, &nvgl::rc::GetFloatv, &nvgl::ts::GetFloatv,
+              Host().GetFloatv);
 }
 void APIENTRY glGetDoublev(GLenum pname, GLdouble* params) {
-    nvgl::Get(pname, params, &nvgl::vp::GetDoublev, &nvgl::rc::GetDoublev, Host().GetDoublev);
+    nvgl::Get(pname, params, &nvgl::vp::GetDoublev, &nvgl::rc::GetDoublev, &nvgl::ts::GetDoublev,
+              Host().GetDoublev);
 }
 
 GLenum APIENTRY glGetError(void) {
@@ -384,8 +415,16 @@ void APIENTRY glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yor
 
 void APIENTRY glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type,
                            const GLvoid* pixels) {
+    if (nvgl::ts::RefusesPixels(format, type, true))
+        return;
     if (nvgl::ReadyToDraw(nvgl::DrawKind::other))
         Host().DrawPixels(width, height, format, type, pixels);
+}
+
+void APIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                           GLenum type, GLvoid* pixels) {
+    if (!nvgl::ts::RefusesPixels(format, type, false))
+        Host().ReadPixels(x, y, width, height, format, type, pixels);
 }
 
 void APIENTRY glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) {
@@ -442,10 +481,18 @@ void APIENTRY glBindTexture(GLenum target, GLuint texture) {
 void APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
     Host().DeleteTextures(n, textures);
     nvgl::TexturesChanged(false, true); // bound ones fall back to the default textures
+    Context* c = CurrentContext();
+    if (c != nullptr && c->tsImages && !c->inBeginEnd)
+        nvgl::ts::TexturesDeleted(*c, n, textures);
 }
 
 void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                            GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
+    if (nvgl::TexImageTouchesShaders(internalformat, format, type) &&
+        nvgl::ts::TexImageHook(1, target, level, internalformat, width, 1, 1, border, format, type,
+                               pixels)) {
+        return;
+    }
     Host().TexImage1D(target, level, internalformat, width, border, format, type, pixels);
     nvgl::TextureDefined(internalformat);
 }
@@ -453,6 +500,11 @@ void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLs
 void APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                            GLsizei height, GLint border, GLenum format, GLenum type,
                            const GLvoid* pixels) {
+    if (nvgl::TexImageTouchesShaders(internalformat, format, type) &&
+        nvgl::ts::TexImageHook(2, target, level, internalformat, width, height, 1, border, format,
+                               type, pixels)) {
+        return;
+    }
     Host().TexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
     nvgl::TextureDefined(internalformat);
 }
@@ -463,18 +515,31 @@ void APIENTRY glTexImage3D(GLenum target, GLint level, GLint internalformat, GLs
     const auto host = nvgl::Procs().TexImage3D;
     if (host == nullptr)
         return;
+    if (nvgl::TexImageTouchesShaders(internalformat, format, type) &&
+        nvgl::ts::TexImageHook(3, target, level, internalformat, width, height, depth, border,
+                               format, type, pixels)) {
+        return;
+    }
     host(target, level, internalformat, width, height, depth, border, format, type, pixels);
     nvgl::TextureDefined(internalformat);
 }
 
 void APIENTRY glCopyTexImage1D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
                                GLsizei width, GLint border) {
+    if (nvgl::TexImageTouchesShaders(GLint(internalformat), 0, 0) &&
+        nvgl::ts::CopyTexImageHook(1, target, level, internalformat, x, y, width, 1, border)) {
+        return;
+    }
     Host().CopyTexImage1D(target, level, internalformat, x, y, width, border);
     nvgl::TextureDefined(GLint(internalformat));
 }
 
 void APIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
                                GLsizei width, GLsizei height, GLint border) {
+    if (nvgl::TexImageTouchesShaders(GLint(internalformat), 0, 0) &&
+        nvgl::ts::CopyTexImageHook(2, target, level, internalformat, x, y, width, height, border)) {
+        return;
+    }
     Host().CopyTexImage2D(target, level, internalformat, x, y, width, height, border);
     nvgl::TextureDefined(GLint(internalformat));
 }
@@ -488,10 +553,12 @@ void APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param) {
     nvgl::TextureParameter(pname);
 }
 void APIENTRY glTexParameterfv(GLenum target, GLenum pname, const GLfloat* params) {
+    pname = nvgl::ts::TextureParameterName(pname);
     Host().TexParameterfv(target, pname, params);
     nvgl::TextureParameter(pname);
 }
 void APIENTRY glTexParameteriv(GLenum target, GLenum pname, const GLint* params) {
+    pname = nvgl::ts::TextureParameterName(pname);
     Host().TexParameteriv(target, pname, params);
     nvgl::TextureParameter(pname);
 }

@@ -1,0 +1,1098 @@
+// The texture shaders' part of the interposed GL: TexEnv and GetTexEnv with target
+// TEXTURE_SHADER_NV (and the texture environment's NONE), the HILO / DSDT pixel transfer, the
+// new formats at every texture image command, and the queries that answer the application's
+// format rather than the host's. Each ends in the host's function of the same name when the
+// call is not the texture shaders'.
+#include "common/trace.h"
+#include "nvgl/core/context.h"
+#include "nvgl/texture_shader/state.h"
+
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+namespace nvgl::ts {
+namespace {
+
+// The context when it emulates the texture shaders.
+Context* ShaderContext() {
+    Context* c = CurrentContext();
+    return c != nullptr && c->ts != nullptr ? c : nullptr;
+}
+
+int ActiveUnit(Context& c) {
+    // The combiners follow the active unit (glthread answers it wrongly after some lists).
+    const rc::HostCopy copy = rc::HostShadow(*c.rc);
+    if (copy.activeUnitKnown)
+        return copy.activeUnit;
+    GLint active = GL_TEXTURE0_ARB;
+    Host().GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+    return int(active - GL_TEXTURE0_ARB);
+}
+
+// The texture object an image target names: its binding on the active unit (0 for proxies).
+GLuint BoundTexture(GLenum target) {
+    GLenum binding = 0;
+    switch (target) {
+    case GL_TEXTURE_1D:
+        binding = GL_TEXTURE_BINDING_1D;
+        break;
+    case GL_TEXTURE_2D:
+        binding = GL_TEXTURE_BINDING_2D;
+        break;
+    case GL_TEXTURE_3D:
+        binding = GL_TEXTURE_BINDING_3D;
+        break;
+    case GL_TEXTURE_RECTANGLE_NV:
+        binding = GL_TEXTURE_BINDING_RECTANGLE_NV;
+        break;
+    default:
+        if (target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB &&
+            target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z_ARB) {
+            binding = GL_TEXTURE_BINDING_CUBE_MAP_ARB;
+        }
+        break;
+    }
+    if (binding == 0)
+        return 0;
+    GLint name = 0;
+    Host().GetIntegerv(binding, &name);
+    return GLuint(name);
+}
+
+const ImageFormat* FindImage(const State& s, GLenum target, GLint level) {
+    const auto it = s.images.find(ImageId{BoundTexture(target), target, level});
+    return it != s.images.end() ? &it->second : nullptr;
+}
+
+// The host's pixel state that must not touch the port's own 16-bit uploads and float reads:
+// set to the defaults while the port transfers, and put back after.
+class NeutralPixels {
+  public:
+    NeutralPixels(bool pack, bool threeD) : pack_(pack), threeD_(threeD) {
+        const HostGL& h = Host();
+        for (int i = 0; i < kStore; ++i)
+            h.GetIntegerv(Store(i), &store_[i]);
+        for (int i = 0; i < 8; ++i)
+            h.GetFloatv(kTransfer[i], &transfer_[i]);
+        GLboolean map = GL_FALSE;
+        h.GetBooleanv(GL_MAP_COLOR, &map);
+        mapColour_ = map == GL_FALSE ? 0 : 1;
+        for (int i = 0; i < kStore; ++i) {
+            const GLint want = i == 0 ? 1 : 0; // alignment 1, the rest 0
+            if (store_[i] != want)
+                glPixelStorei(Store(i), want);
+        }
+        for (int i = 0; i < 8; ++i) {
+            const float want = i < 4 ? 1.0f : 0.0f;
+            if (transfer_[i] != want)
+                Host().PixelTransferf(kTransfer[i], want);
+        }
+        if (mapColour_)
+            Host().PixelTransferi(GL_MAP_COLOR, GL_FALSE);
+    }
+    ~NeutralPixels() {
+        for (int i = 0; i < kStore; ++i) {
+            const GLint want = i == 0 ? 1 : 0;
+            if (store_[i] != want)
+                glPixelStorei(Store(i), store_[i]);
+        }
+        for (int i = 0; i < 8; ++i) {
+            const float want = i < 4 ? 1.0f : 0.0f;
+            if (transfer_[i] != want)
+                Host().PixelTransferf(kTransfer[i], transfer_[i]);
+        }
+        if (mapColour_)
+            Host().PixelTransferi(GL_MAP_COLOR, GL_TRUE);
+    }
+    NeutralPixels(const NeutralPixels&) = delete;
+    NeutralPixels& operator=(const NeutralPixels&) = delete;
+
+  private:
+    static constexpr int kStore = 7;
+    GLenum Store(int i) const {
+        static const GLenum unpack[kStore] = {GL_UNPACK_ALIGNMENT,  GL_UNPACK_ROW_LENGTH,
+                                              GL_UNPACK_SKIP_ROWS,  GL_UNPACK_SKIP_PIXELS,
+                                              GL_UNPACK_SWAP_BYTES, GL_UNPACK_IMAGE_HEIGHT,
+                                              GL_UNPACK_SKIP_IMAGES};
+        static const GLenum packs[kStore] = {
+            GL_PACK_ALIGNMENT,  GL_PACK_ROW_LENGTH,   GL_PACK_SKIP_ROWS,  GL_PACK_SKIP_PIXELS,
+            GL_PACK_SWAP_BYTES, GL_PACK_IMAGE_HEIGHT, GL_PACK_SKIP_IMAGES};
+        // The 3D ones only where the host has 3D images (a GL 1.1 host refuses the names).
+        return i >= 5 && !threeD_ ? (pack_ ? packs[0] : unpack[0]) : (pack_ ? packs : unpack)[i];
+    }
+    static constexpr GLenum kTransfer[8] = {GL_RED_SCALE,   GL_GREEN_SCALE, GL_BLUE_SCALE,
+                                            GL_ALPHA_SCALE, GL_RED_BIAS,    GL_GREEN_BIAS,
+                                            GL_BLUE_BIAS,   GL_ALPHA_BIAS};
+    bool pack_, threeD_;
+    GLint store_[kStore] = {};
+    float transfer_[8] = {};
+    int mapColour_ = 0;
+};
+
+// A pixel buffer object bound for unpacking or packing: the application's pointer is an
+// offset into it, which the port does not read through.
+bool PixelBufferBound(const Context& c, bool pack) {
+    if (!c.ts->hostPixelBuffers)
+        return false;
+    GLint bound = 0;
+    Host().GetIntegerv(pack ? GL_PIXEL_PACK_BUFFER_BINDING : GL_PIXEL_UNPACK_BUFFER_BINDING,
+                       &bound);
+    if (bound == 0)
+        return false;
+    port::Trace(port::Layer::nvgl, "texture shader formats through a pixel buffer object are "
+                                   "not carried out");
+    return true;
+}
+
+// Runs a host command and takes its error: the application's pending errors are kept in
+// order, and the command's own is the application's too. True when the host accepted it.
+template <class F> bool HostAccepts(Context& c, F command) {
+    DrainHostErrors(c);
+    command();
+    const GLenum error = Host().GetError();
+    if (error == GL_NO_ERROR)
+        return true;
+    RaiseError(error);
+    DrainHostErrors(c);
+    return false;
+}
+
+void Forget(Context& c, GLuint name, GLenum image, GLint level) {
+    State& s = *c.ts;
+    s.images.erase(ImageId{name, image, level});
+    c.tsImages = !s.images.empty();
+}
+
+bool Is3D(int dims) {
+    return dims == 3;
+}
+
+// Whether an image of this size may be asked of the host at all: the GL's largest for the
+// target, so that the port never reads or converts more than a valid image holds.
+bool WithinLimits(GLenum target, int dims, GLsizei width, GLsizei height, GLsizei depth,
+                  GLint border) {
+    if (width < 0 || height < 0 || depth < 0 || border < 0 || border > 1)
+        return false;
+    GLenum limit = GL_MAX_TEXTURE_SIZE;
+    if (dims == 3) {
+        limit = GL_MAX_3D_TEXTURE_SIZE;
+    } else if (target == GL_TEXTURE_RECTANGLE_NV || target == GL_PROXY_TEXTURE_RECTANGLE_NV) {
+        limit = GL_MAX_RECTANGLE_TEXTURE_SIZE_NV;
+    } else if ((target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB &&
+                target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z_ARB) ||
+               target == GL_PROXY_TEXTURE_CUBE_MAP_ARB) {
+        limit = GL_MAX_CUBE_MAP_TEXTURE_SIZE_ARB;
+    }
+    GLint max = 0;
+    Host().GetIntegerv(limit, &max);
+    const GLsizei most = GLsizei(max) + 2 * border;
+    return width <= most && (dims < 2 || height <= most) && (dims < 3 || depth <= most);
+}
+
+// glTexImage{1,2,3}D of a texture shader format, now (not compiled).
+void DefineImage(Context& c, int dims, GLenum target, GLint level, GLint internalFormat,
+                 GLsizei width, GLsizei height, GLsizei depth, GLint border, GLenum format,
+                 GLenum type, const void* pixels) {
+    State& s = *c.ts;
+    if (c.inBeginEnd) {
+        RaiseError(GL_INVALID_OPERATION);
+        return;
+    }
+    const GLenum error = UploadError(s, internalFormat, format, type);
+    if (error != GL_NO_ERROR) {
+        RaiseError(error);
+        return;
+    }
+    const FormatInfo info = InternalFormatInfo(internalFormat);
+    if (Is3D(dims) && s.level < kShader2) {
+        RaiseError(GL_INVALID_ENUM);
+        return;
+    }
+    if (level < 0 || !WithinLimits(target, dims, width, height, depth, border)) {
+        RaiseError(GL_INVALID_VALUE);
+        return;
+    }
+    if (pixels != nullptr && PixelBufferBound(c, false)) {
+        RaiseError(GL_INVALID_OPERATION);
+        return;
+    }
+    std::vector<uint16_t> data;
+    if (!ConvertUpload(s, info, width, height, depth, format, type, pixels, data))
+        return;
+    const void* hostPixels = data.empty() ? nullptr : data.data();
+    const ImageId id{BoundTexture(target), target, level};
+    const ImageFormat record{internalFormat, width, dims >= 2 ? height : 1, dims >= 3 ? depth : 1,
+                             border};
+    // Room for the record before the host is changed, so that the two agree.
+    s.images.emplace(id, ImageFormat{});
+    const NeutralPixels neutral(false, c.ts->hostVersion12);
+    const bool accepted = HostAccepts(c, [&] {
+        const HostGL& h = Host();
+        switch (dims) {
+        case 1:
+            h.TexImage1D(target, level, GLint(info.hostInternal), width, border, info.hostFormat,
+                         GL_UNSIGNED_SHORT, hostPixels);
+            break;
+        case 2:
+            h.TexImage2D(target, level, GLint(info.hostInternal), width, height, border,
+                         info.hostFormat, GL_UNSIGNED_SHORT, hostPixels);
+            break;
+        default:
+            if (Procs().TexImage3D != nullptr) {
+                Procs().TexImage3D(target, level, GLint(info.hostInternal), width, height, depth,
+                                   border, info.hostFormat, GL_UNSIGNED_SHORT, hostPixels);
+            }
+            break;
+        }
+    });
+    if (accepted) {
+        s.images[id] = record;
+        c.tsImages = true;
+    } else {
+        Forget(c, std::get<0>(id), target, level);
+    }
+    TexturesChanged(s);
+}
+
+// glTexSubImage{1,2,3}D of groups already unpacked (`roles`, see UnpackRoles): into an image
+// the port converted, stored as it stores that image; into any other, as RGBA floats, unless
+// the groups are HILO or offset groups, which only their own formats take.
+void SubImageRoles(Context& c, int dims, GLenum target, GLint level, GLint x, GLint y, GLint z,
+                   GLsizei width, GLsizei height, GLsizei depth, GLenum format, GLenum type,
+                   bool valid, const std::vector<float>& roles) {
+    if (c.inBeginEnd) {
+        RaiseError(GL_INVALID_OPERATION);
+        return;
+    }
+    const ImageFormat* image = c.tsImages ? FindImage(*c.ts, target, level) : nullptr;
+    GLenum error = FormatTypeError(format, type);
+    if (image == nullptr) {
+        if (IsShaderExternalFormat(format) || IsShaderType(type))
+            error = error != GL_NO_ERROR ? error : GL_INVALID_OPERATION;
+    } else {
+        const GLenum required = RequiredFormat(InternalFormatInfo(image->internalFormat).base);
+        if (required != 0 ? format != required : IsShaderExternalFormat(format))
+            error = GL_INVALID_OPERATION;
+    }
+    if (error == GL_NO_ERROR && (!valid || width < 0 || height < 0 || depth < 0))
+        error = GL_INVALID_VALUE;
+    if (error != GL_NO_ERROR) {
+        RaiseError(error);
+        return;
+    }
+    std::vector<uint16_t> stored;
+    std::vector<float> rgba;
+    GLenum hostFormat = GL_RGBA, hostType = GL_FLOAT;
+    const void* hostPixels = nullptr;
+    if (image != nullptr) {
+        const FormatInfo info = InternalFormatInfo(image->internalFormat);
+        if (!roles.empty())
+            StoreRoles(info, roles, stored);
+        hostFormat = info.hostFormat;
+        hostType = GL_UNSIGNED_SHORT;
+        hostPixels = stored.empty() ? nullptr : stored.data();
+    } else {
+        RolesToRGBA(roles, rgba);
+        hostPixels = rgba.empty() ? nullptr : rgba.data();
+    }
+    const NeutralPixels neutral(false, c.ts->hostVersion12);
+    const HostGL& h = Host();
+    switch (dims) {
+    case 1:
+        h.TexSubImage1D(target, level, x, width, hostFormat, hostType, hostPixels);
+        break;
+    case 2:
+        h.TexSubImage2D(target, level, x, y, width, height, hostFormat, hostType, hostPixels);
+        break;
+    default:
+        if (Procs().TexSubImage3D != nullptr) {
+            Procs().TexSubImage3D(target, level, x, y, z, width, height, depth, hostFormat,
+                                  hostType, hostPixels);
+        }
+        break;
+    }
+}
+
+// glTexSubImage{1,2,3}D now: true when handled here (a converted image, or a format only the
+// texture shaders know).
+bool SubImage(Context& c, int dims, GLenum target, GLint level, GLint x, GLint y, GLint z,
+              GLsizei width, GLsizei height, GLsizei depth, GLenum format, GLenum type,
+              const void* pixels) {
+    const ImageFormat* image = c.tsImages ? FindImage(*c.ts, target, level) : nullptr;
+    if (image == nullptr && !IsShaderExternalFormat(format) && !IsShaderType(type))
+        return false;
+    std::vector<float> roles;
+    const bool valid = FormatTypeError(format, type) == GL_NO_ERROR;
+    // No more than the image holds is read; the host checks the offsets.
+    const bool fits = image != nullptr && width <= image->width && height <= image->height &&
+                      depth <= image->depth;
+    if (!fits) {
+        RaiseError(!valid             ? FormatTypeError(format, type)
+                   : image != nullptr ? GL_INVALID_VALUE
+                                      : GL_INVALID_OPERATION);
+        return true;
+    }
+    if (valid && pixels != nullptr && PixelBufferBound(c, false)) {
+        RaiseError(GL_INVALID_OPERATION);
+        return true;
+    }
+    if (valid && !c.inBeginEnd && width >= 0 && height >= 0 && depth >= 0)
+        UnpackRoles(*c.ts, width, height, depth, format, type, pixels, roles);
+    SubImageRoles(c, dims, target, level, x, y, z, width, height, depth, format, type, true, roles);
+    return true;
+}
+
+// The frame buffer's colours of a rectangle, as glCopyTexImage reads them (with the pixel
+// transfer the host applies to a read).
+bool ReadColours(Context& c, GLint x, GLint y, GLsizei width, GLsizei height,
+                 std::vector<float>& rgba) {
+    if (width <= 0 || height <= 0)
+        return true;
+    if (PixelBufferBound(c, true)) {
+        RaiseError(GL_INVALID_OPERATION);
+        return false;
+    }
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    GLint store[4];
+    const GLenum names[4] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
+                             GL_PACK_SKIP_PIXELS};
+    for (int i = 0; i < 4; ++i) {
+        Host().GetIntegerv(names[i], &store[i]);
+        glPixelStorei(names[i], i == 0 ? 1 : 0);
+    }
+    Host().ReadPixels(x, y, width, height, GL_RGBA, GL_FLOAT, rgba.data());
+    for (int i = 0; i < 4; ++i)
+        glPixelStorei(names[i], store[i]);
+    return true;
+}
+
+bool IsOffsetOrHilo(const FormatInfo& info) {
+    return RequiredFormat(info.base) != 0;
+}
+
+// glCopyTexImage{1,2}D into a texture shader format: true when handled here.
+bool CopyImage(Context& c, int dims, GLenum target, GLint level, GLenum internalFormat, GLint x,
+               GLint y, GLsizei width, GLsizei height, GLint border) {
+    State& s = *c.ts;
+    const FormatInfo info = InternalFormatInfo(GLint(internalFormat));
+    if (info.base == ShaderBase::Conventional) {
+        if (c.tsImages)
+            Forget(c, BoundTexture(target), target, level);
+        return false;
+    }
+    if (c.inBeginEnd || IsOffsetOrHilo(info)) {
+        RaiseError(GL_INVALID_OPERATION);
+        return true;
+    }
+    if (info.level > s.level) {
+        RaiseError(GL_INVALID_ENUM);
+        return true;
+    }
+    if (level < 0 || !WithinLimits(target, dims, width, height, 1, border)) {
+        RaiseError(GL_INVALID_VALUE);
+        return true;
+    }
+    std::vector<float> rgba;
+    if (!ReadColours(c, x, y, width, height, rgba))
+        return true;
+    std::vector<uint16_t> data;
+    ConvertColours(info, size_t(width) * size_t(height), rgba.data(), data);
+    const ImageId id{BoundTexture(target), target, level};
+    s.images.emplace(id, ImageFormat{});
+    const NeutralPixels neutral(false, c.ts->hostVersion12);
+    const void* hostPixels = data.empty() ? nullptr : data.data();
+    const bool accepted = HostAccepts(c, [&] {
+        if (dims == 1) {
+            Host().TexImage1D(target, level, GLint(info.hostInternal), width, border,
+                              info.hostFormat, GL_UNSIGNED_SHORT, hostPixels);
+        } else {
+            Host().TexImage2D(target, level, GLint(info.hostInternal), width, height, border,
+                              info.hostFormat, GL_UNSIGNED_SHORT, hostPixels);
+        }
+    });
+    if (accepted) {
+        s.images[id] = ImageFormat{GLint(internalFormat), width, dims == 2 ? height : 1, 1, border};
+        c.tsImages = true;
+    } else {
+        Forget(c, std::get<0>(id), target, level);
+    }
+    TexturesChanged(s);
+    return true;
+}
+
+// glCopyTexSubImage* into a converted image: true when handled here.
+bool CopySubImage(Context& c, int dims, GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                  GLint zoffset, GLint x, GLint y, GLsizei width, GLsizei height) {
+    const ImageFormat* image = c.tsImages ? FindImage(*c.ts, target, level) : nullptr;
+    if (image == nullptr)
+        return false;
+    const FormatInfo info = InternalFormatInfo(image->internalFormat);
+    if (c.inBeginEnd || IsOffsetOrHilo(info)) {
+        RaiseError(GL_INVALID_OPERATION);
+        return true;
+    }
+    if (width < 0 || height < 0 || width > image->width || height > image->height) {
+        RaiseError(GL_INVALID_VALUE);
+        return true;
+    }
+    std::vector<float> rgba;
+    if (!ReadColours(c, x, y, width, height, rgba))
+        return true;
+    std::vector<uint16_t> data;
+    ConvertColours(info, size_t(width) * size_t(height), rgba.data(), data);
+    const void* hostPixels = data.empty() ? nullptr : data.data();
+    const NeutralPixels neutral(false, c.ts->hostVersion12);
+    if (dims == 1) {
+        Host().TexSubImage1D(target, level, xoffset, width, info.hostFormat, GL_UNSIGNED_SHORT,
+                             hostPixels);
+    } else if (dims == 2) {
+        Host().TexSubImage2D(target, level, xoffset, yoffset, width, height, info.hostFormat,
+                             GL_UNSIGNED_SHORT, hostPixels);
+    } else if (Procs().TexSubImage3D != nullptr) {
+        Procs().TexSubImage3D(target, level, xoffset, yoffset, zoffset, width, height, 1,
+                              info.hostFormat, GL_UNSIGNED_SHORT, hostPixels);
+    }
+    return true;
+}
+
+// Copies of a command's values for a compiled list.
+template <class T> struct Values {
+    T v[4] = {};
+    bool given = false;
+    const T* get() const { return given ? v : nullptr; }
+};
+template <class T> Values<T> Copy(const T* params, int count) {
+    Values<T> p;
+    if (params != nullptr) {
+        std::memcpy(p.v, params, sizeof(T) * size_t(count));
+        p.given = true;
+    }
+    return p;
+}
+
+template <class T> void TexEnvCall(GLenum pname, const T* params, int count) {
+    Context* c = ShaderContext();
+    if (c == nullptr)
+        return;
+    if (c->Recording()) {
+        const auto values = Copy(params, count);
+        try {
+            RecordCommand(*c, [pname, values, count] { TexEnvCall(pname, values.get(), count); });
+        } catch (const std::bad_alloc&) {
+            RaiseError(GL_OUT_OF_MEMORY);
+        }
+        return;
+    }
+    if (c->inBeginEnd) {
+        RaiseError(GL_INVALID_OPERATION);
+        return;
+    }
+    if (params == nullptr)
+        return;
+    double v[4] = {};
+    for (int i = 0; i < count; ++i)
+        v[i] = double(params[i]);
+    const GLenum error = SetTexEnv(*c->ts, ActiveUnit(*c), pname, v, count);
+    if (error != GL_NO_ERROR)
+        RaiseError(error);
+}
+
+// glTexEnv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, ...): NONE is the texture shaders', which the
+// host does not know; any other mode is the host's. True when the call is done here.
+template <class T> bool EnvironmentMode(const T* params) {
+    Context* c = ShaderContext();
+    if (c == nullptr)
+        return false;
+    if (c->Recording()) {
+        // Both kept as port commands: the NONE flag follows the list's modes.
+        if (params == nullptr)
+            return false;
+        const GLint mode = GLint(params[0]);
+        try {
+            RecordCommand(*c, [mode] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode); });
+        } catch (const std::bad_alloc&) {
+            RaiseError(GL_OUT_OF_MEMORY);
+        }
+        return true;
+    }
+    if (params == nullptr || c->inBeginEnd)
+        return false;
+    const int unit = ActiveUnit(*c);
+    if (unit < 0 || unit >= c->ts->units)
+        return false;
+    const bool none = GLenum(params[0]) == GL_NONE;
+    SetEnvironmentNone(*c->ts, unit, none);
+    TexturesChanged(*c->ts); // the combiners-off program applies the unit's mode
+    return none;
+}
+
+// After the host answered TEXTURE_ENV_MODE: NONE where the application set it.
+template <class T> void AnswerEnvironmentNone(GLenum target, GLenum pname, T* params) {
+    if (target != GL_TEXTURE_ENV || pname != GL_TEXTURE_ENV_MODE || params == nullptr)
+        return;
+    Context* c = ShaderContext();
+    if (c == nullptr || c->inBeginEnd)
+        return;
+    const int unit = ActiveUnit(*c);
+    if (unit >= 0 && unit < c->ts->units && c->ts->envNone[unit])
+        params[0] = T(GL_NONE);
+}
+
+template <class T> void GetTexEnvCall(GLenum pname, T* params) {
+    Context* c = ShaderContext();
+    if (c == nullptr)
+        return;
+    if (c->inBeginEnd) {
+        RaiseError(GL_INVALID_OPERATION);
+        return;
+    }
+    double v[4] = {};
+    int count = 0;
+    bool isEnum = false;
+    const GLenum error = GetTexEnv(*c, *c->ts, ActiveUnit(*c), pname, v, &count, &isEnum);
+    if (error != GL_NO_ERROR) {
+        RaiseError(error);
+        return;
+    }
+    if (params == nullptr)
+        return;
+    for (int i = 0; i < count; ++i) {
+        if (std::is_integral<T>::value && !isEnum) {
+            const double r = v[i] >= 0 ? v[i] + 0.5 : v[i] - 0.5;
+            params[i] = r >= 2147483647.0    ? T(2147483647)
+                        : r <= -2147483648.0 ? T(-2147483647 - 1)
+                                             : T(GLint(r));
+        } else {
+            params[i] = T(v[i]);
+        }
+    }
+}
+
+// What glGetTexLevelParameter answers for a converted image; false: the host's answer.
+bool LevelParameter(const ImageFormat* image, GLenum pname, GLint* value) {
+    const bool sizeQuery = pname >= GL_TEXTURE_HI_SIZE_NV && pname <= GL_TEXTURE_MAG_SIZE_NV;
+    if (image == nullptr) {
+        if (!sizeQuery)
+            return false;
+        *value = 0;
+        return true;
+    }
+    const FormatInfo info = InternalFormatInfo(image->internalFormat);
+    switch (pname) {
+    case GL_TEXTURE_INTERNAL_FORMAT:
+        *value = image->internalFormat;
+        return true;
+    case GL_TEXTURE_RED_SIZE:
+        *value = info.sizes[0];
+        return true;
+    case GL_TEXTURE_GREEN_SIZE:
+        *value = info.sizes[1];
+        return true;
+    case GL_TEXTURE_BLUE_SIZE:
+        *value = info.sizes[2];
+        return true;
+    case GL_TEXTURE_ALPHA_SIZE:
+        *value = info.sizes[3];
+        return true;
+    case GL_TEXTURE_LUMINANCE_SIZE:
+        *value = info.sizes[4];
+        return true;
+    case GL_TEXTURE_INTENSITY_SIZE:
+        *value = info.sizes[5];
+        return true;
+    default:
+        if (sizeQuery) {
+            *value = info.sizes[6 + (pname - GL_TEXTURE_HI_SIZE_NV)];
+            return true;
+        }
+        return false;
+    }
+}
+
+template <class T>
+void TexLevelParameter(GLenum target, GLint level, GLenum pname, T* params,
+                       void(APIENTRY* host)(GLenum, GLint, GLenum, T*)) {
+    Context* c = ShaderContext();
+    const bool sizeQuery = pname >= GL_TEXTURE_HI_SIZE_NV && pname <= GL_TEXTURE_MAG_SIZE_NV;
+    if (c == nullptr || (!c->tsImages && !sizeQuery) || c->inBeginEnd) {
+        host(target, level, pname, params);
+        return;
+    }
+    const ImageFormat* image = c->tsImages ? FindImage(*c->ts, target, level) : nullptr;
+    GLint value = 0;
+    if (!LevelParameter(image, pname, &value)) {
+        host(target, level, pname, params);
+        return;
+    }
+    // The host checks target and level as for any query, and raises what applies.
+    T check{};
+    if (!HostAccepts(*c, [&] { host(target, level, GL_TEXTURE_WIDTH, &check); }))
+        return;
+    if (params != nullptr)
+        *params = T(value);
+}
+
+void GetImage(Context& c, GLenum target, GLint level, GLenum format, GLenum type, void* pixels) {
+    const ImageFormat* image = c.tsImages ? FindImage(*c.ts, target, level) : nullptr;
+    if (c.inBeginEnd) {
+        RaiseError(GL_INVALID_OPERATION);
+        return;
+    }
+    if (image == nullptr) {
+        // A conventional image has no HILO or offset groups to give.
+        const GLenum error = FormatTypeError(format, type);
+        RaiseError(error != GL_NO_ERROR ? error : GL_INVALID_OPERATION);
+        return;
+    }
+    const FormatInfo info = InternalFormatInfo(image->internalFormat);
+    const GLenum error = DownloadError(info, format, type);
+    if (error != GL_NO_ERROR) {
+        RaiseError(error);
+        return;
+    }
+    if (pixels != nullptr && PixelBufferBound(c, true)) {
+        RaiseError(GL_INVALID_OPERATION);
+        return;
+    }
+    const size_t texels = size_t(image->width) * size_t(image->height) * size_t(image->depth);
+    std::vector<uint16_t> host(texels * size_t(info.hostComponents));
+    {
+        const NeutralPixels neutral(true, c.ts->hostVersion12);
+        Host().GetTexImage(target, level, info.hostFormat, GL_UNSIGNED_SHORT, host.data());
+    }
+    ConvertDownload(info, image->width, image->height, image->depth, format, type, host.data(),
+                    pixels);
+}
+
+bool TouchesImages(const Context* c, GLint internalFormat, GLenum format, GLenum type) {
+    return c != nullptr && c->ts != nullptr &&
+           (c->tsImages || TouchesShaderFormats(internalFormat, format, type));
+}
+
+// A list being compiled keeps a texture shader format's image converted now, under the pixel
+// state of now, as the GL unpacks a list's images when it compiles them.
+void RecordImage(Context& c, int dims, GLenum target, GLint level, GLint internalFormat,
+                 GLsizei width, GLsizei height, GLsizei depth, GLint border, GLenum format,
+                 GLenum type, const void* pixels) {
+    State& s = *c.ts;
+    std::vector<uint16_t> data;
+    const FormatInfo info = InternalFormatInfo(internalFormat);
+    const bool valid = UploadError(s, internalFormat, format, type) == GL_NO_ERROR &&
+                       WithinLimits(target, dims, width, height, depth, border) &&
+                       !(dims == 3 && s.level < kShader2);
+    if (valid && pixels != nullptr && !PixelBufferBound(c, false))
+        ConvertUpload(s, info, width, height, depth, format, type, pixels, data);
+    // Replayed as an upload of the host storage: the same format, in the port's own words.
+    const GLenum replayFormat = valid ? info.hostFormat : format;
+    const GLenum replayType = valid ? GLenum(GL_UNSIGNED_SHORT) : type;
+    RecordCommand(c, [=, data = std::move(data)] {
+        Context* now = ShaderContext();
+        if (now == nullptr)
+            return;
+        if (!valid) {
+            DefineImage(*now, dims, target, level, internalFormat, width, height, depth, border,
+                        format, type, nullptr);
+            return;
+        }
+        // Already converted: upload as is, under neutral pixel state, and record the format.
+        State& st = *now->ts;
+        const ImageId id{BoundTexture(target), target, level};
+        st.images.emplace(id, ImageFormat{});
+        const NeutralPixels neutral(false, now->ts->hostVersion12);
+        const void* p = data.empty() ? nullptr : data.data();
+        const bool accepted = HostAccepts(*now, [&] {
+            if (dims == 1) {
+                Host().TexImage1D(target, level, GLint(info.hostInternal), width, border,
+                                  replayFormat, replayType, p);
+            } else if (dims == 2) {
+                Host().TexImage2D(target, level, GLint(info.hostInternal), width, height, border,
+                                  replayFormat, replayType, p);
+            } else if (Procs().TexImage3D != nullptr) {
+                Procs().TexImage3D(target, level, GLint(info.hostInternal), width, height, depth,
+                                   border, replayFormat, replayType, p);
+            }
+        });
+        if (accepted) {
+            st.images[id] = ImageFormat{internalFormat, width, dims >= 2 ? height : 1,
+                                        dims >= 3 ? depth : 1, border};
+            now->tsImages = true;
+        } else {
+            Forget(*now, std::get<0>(id), target, level);
+        }
+        TexturesChanged(st);
+    });
+}
+
+// glTexImage*: true when the texture shaders took the call.
+bool TexImage(int dims, GLenum target, GLint level, GLint internalFormat, GLsizei width,
+              GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
+              const void* pixels) {
+    Context* c = CurrentContext();
+    if (!TouchesImages(c, internalFormat, format, type))
+        return false;
+    if (!TouchesShaderFormats(internalFormat, format, type)) {
+        // A conventional image in place of a converted one.
+        if (!c->CompileOnly() && !c->inBeginEnd)
+            Forget(*c, BoundTexture(target), target, level);
+        return false;
+    }
+    try {
+        if (c->Recording()) {
+            RecordImage(*c, dims, target, level, internalFormat, width, height, depth, border,
+                        format, type, pixels);
+        } else {
+            DefineImage(*c, dims, target, level, internalFormat, width, height, depth, border,
+                        format, type, pixels);
+        }
+    } catch (const std::bad_alloc&) {
+        RaiseError(GL_OUT_OF_MEMORY);
+    }
+    return true;
+}
+
+} // namespace
+
+void SetEnvironmentNone(State& state, int unit, bool none) {
+    if (state.envNone[unit] == none)
+        return;
+    state.envNone[unit] = none;
+    TexturesChanged(state);
+}
+
+bool TexImageHook(int dims, GLenum target, GLint level, GLint internalFormat, GLsizei width,
+                  GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
+                  const void* pixels) {
+    return TexImage(dims, target, level, internalFormat, width, height, depth, border, format, type,
+                    pixels);
+}
+
+bool CopyTexImageHook(int dims, GLenum target, GLint level, GLenum internalFormat, GLint x, GLint y,
+                      GLsizei width, GLsizei height, GLint border) {
+    Context* c = CurrentContext();
+    if (c == nullptr || c->ts == nullptr)
+        return false;
+    if (!c->tsImages && InternalFormatInfo(GLint(internalFormat)).base == ShaderBase::Conventional)
+        return false;
+    if (c->Recording()) {
+        // Lists keep copies as the host does; a shader format is copied when the list runs.
+        if (InternalFormatInfo(GLint(internalFormat)).base == ShaderBase::Conventional)
+            return false;
+        try {
+            RecordCommand(*c, [=] {
+                if (Context* now = ShaderContext())
+                    CopyImage(*now, dims, target, level, internalFormat, x, y, width, height,
+                              border);
+            });
+        } catch (const std::bad_alloc&) {
+            RaiseError(GL_OUT_OF_MEMORY);
+        }
+        return true;
+    }
+    try {
+        return CopyImage(*c, dims, target, level, internalFormat, x, y, width, height, border);
+    } catch (const std::bad_alloc&) {
+        RaiseError(GL_OUT_OF_MEMORY);
+        return true;
+    }
+}
+
+bool SubImageHook(int dims, GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei width,
+                  GLsizei height, GLsizei depth, GLenum format, GLenum type, const void* pixels) {
+    Context* c = CurrentContext();
+    if (!TouchesImages(c, 0, format, type))
+        return false;
+    try {
+        if (c->Recording()) {
+            if (!IsShaderExternalFormat(format) && !IsShaderType(type) && !c->tsImages)
+                return false;
+            // Unpacked now, under the pixel state of now; stored into whatever image the
+            // target names when the list runs.
+            std::vector<float> roles;
+            const bool valid = FormatTypeError(format, type) == GL_NO_ERROR &&
+                               WithinLimits(target, dims, width, height, depth, 0);
+            if (valid && pixels != nullptr && !PixelBufferBound(*c, false))
+                UnpackRoles(*c->ts, width, height, depth, format, type, pixels, roles);
+            RecordCommand(*c, [=, roles = std::move(roles)] {
+                Context* now = ShaderContext();
+                if (now == nullptr)
+                    return;
+                SubImageRoles(*now, dims, target, level, x, y, z, width, height, depth, format,
+                              type, valid, roles);
+            });
+            return true;
+        }
+        if (c->CompileOnly())
+            return false;
+        return SubImage(*c, dims, target, level, x, y, z, width, height, depth, format, type,
+                        pixels);
+    } catch (const std::bad_alloc&) {
+        RaiseError(GL_OUT_OF_MEMORY);
+        return true;
+    }
+}
+
+bool CopySubImageHook(int dims, GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                      GLint zoffset, GLint x, GLint y, GLsizei width, GLsizei height) {
+    Context* c = CurrentContext();
+    if (c == nullptr || c->ts == nullptr || !c->tsImages)
+        return false;
+    try {
+        if (c->Recording()) {
+            RecordCommand(*c, [=] {
+                Context* now = ShaderContext();
+                if (now != nullptr && !CopySubImage(*now, dims, target, level, xoffset, yoffset,
+                                                    zoffset, x, y, width, height)) {
+                    if (dims == 1) {
+                        Host().CopyTexSubImage1D(target, level, xoffset, x, y, width);
+                    } else if (dims == 2) {
+                        Host().CopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width,
+                                                 height);
+                    } else if (Procs().CopyTexSubImage3D != nullptr) {
+                        Procs().CopyTexSubImage3D(target, level, xoffset, yoffset, zoffset, x, y,
+                                                  width, height);
+                    }
+                }
+            });
+            return true;
+        }
+        if (c->CompileOnly())
+            return false;
+        return CopySubImage(*c, dims, target, level, xoffset, yoffset, zoffset, x, y, width,
+                            height);
+    } catch (const std::bad_alloc&) {
+        RaiseError(GL_OUT_OF_MEMORY);
+        return true;
+    }
+}
+
+bool RefusesPixels(GLenum format, GLenum type, bool listed) {
+    if (!IsShaderExternalFormat(format) && !IsShaderType(type))
+        return false;
+    Context* c = ShaderContext();
+    if (c == nullptr)
+        return false;
+    if (listed && c->Recording()) {
+        // Refused when the list runs, as the host would refuse its own enums.
+        try {
+            RecordCommand(*c, [] { RaiseError(GL_INVALID_ENUM); });
+        } catch (const std::bad_alloc&) {
+            RaiseError(GL_OUT_OF_MEMORY);
+        }
+        return true;
+    }
+    RaiseError(c->inBeginEnd ? GL_INVALID_OPERATION : GL_INVALID_ENUM);
+    return true;
+}
+
+GLenum TextureParameterName(GLenum pname) {
+    if (pname != GL_TEXTURE_BORDER_VALUES_NV || ShaderContext() == nullptr)
+        return pname;
+    return GL_TEXTURE_BORDER_COLOR;
+}
+
+void TexturesDeleted(Context& c, GLsizei n, const GLuint* textures) {
+    if (!c.tsImages || n <= 0 || textures == nullptr)
+        return;
+    State& s = *c.ts;
+    for (GLsizei i = 0; i < n; ++i) {
+        if (textures[i] == 0)
+            continue;
+        auto it = s.images.lower_bound(ImageId{textures[i], 0, 0});
+        while (it != s.images.end() && std::get<0>(it->first) == textures[i])
+            it = s.images.erase(it);
+    }
+    c.tsImages = !s.images.empty();
+}
+
+} // namespace nvgl::ts
+
+using nvgl::Context;
+using nvgl::Host;
+
+extern "C" {
+
+void APIENTRY glTexEnvf(GLenum target, GLenum pname, GLfloat param) {
+    if (target == GL_TEXTURE_SHADER_NV && nvgl::ts::ShaderContext() != nullptr) {
+        nvgl::ts::TexEnvCall(pname, &param, 1);
+        return;
+    }
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE &&
+        nvgl::ts::EnvironmentMode(&param)) {
+        return;
+    }
+    Host().TexEnvf(target, pname, param);
+}
+
+void APIENTRY glTexEnvi(GLenum target, GLenum pname, GLint param) {
+    if (target == GL_TEXTURE_SHADER_NV && nvgl::ts::ShaderContext() != nullptr) {
+        nvgl::ts::TexEnvCall(pname, &param, 1);
+        return;
+    }
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE &&
+        nvgl::ts::EnvironmentMode(&param)) {
+        return;
+    }
+    Host().TexEnvi(target, pname, param);
+}
+
+void APIENTRY glTexEnvfv(GLenum target, GLenum pname, const GLfloat* params) {
+    if (target == GL_TEXTURE_SHADER_NV && nvgl::ts::ShaderContext() != nullptr) {
+        nvgl::ts::TexEnvCall(pname, params, nvgl::ts::TexEnvValueCount(pname));
+        return;
+    }
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE &&
+        nvgl::ts::EnvironmentMode(params)) {
+        return;
+    }
+    Host().TexEnvfv(target, pname, params);
+}
+
+void APIENTRY glTexEnviv(GLenum target, GLenum pname, const GLint* params) {
+    if (target == GL_TEXTURE_SHADER_NV && nvgl::ts::ShaderContext() != nullptr) {
+        nvgl::ts::TexEnvCall(pname, params, nvgl::ts::TexEnvValueCount(pname));
+        return;
+    }
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE &&
+        nvgl::ts::EnvironmentMode(params)) {
+        return;
+    }
+    Host().TexEnviv(target, pname, params);
+}
+
+void APIENTRY glGetTexEnvfv(GLenum target, GLenum pname, GLfloat* params) {
+    if (target == GL_TEXTURE_SHADER_NV && nvgl::ts::ShaderContext() != nullptr) {
+        nvgl::ts::GetTexEnvCall(pname, params);
+        return;
+    }
+    Host().GetTexEnvfv(target, pname, params);
+    nvgl::ts::AnswerEnvironmentNone(target, pname, params);
+}
+
+void APIENTRY glGetTexEnviv(GLenum target, GLenum pname, GLint* params) {
+    if (target == GL_TEXTURE_SHADER_NV && nvgl::ts::ShaderContext() != nullptr) {
+        nvgl::ts::GetTexEnvCall(pname, params);
+        return;
+    }
+    Host().GetTexEnviv(target, pname, params);
+    nvgl::ts::AnswerEnvironmentNone(target, pname, params);
+}
+
+void APIENTRY glPixelTransferf(GLenum pname, GLfloat param) {
+    Context* c = nvgl::ts::ShaderContext();
+    if (c != nullptr && pname >= GL_HI_SCALE_NV && pname <= GL_VIBRANCE_BIAS_NV) {
+        if (c->Recording()) {
+            try {
+                nvgl::RecordCommand(*c, [pname, param] { glPixelTransferf(pname, param); });
+            } catch (const std::bad_alloc&) {
+                nvgl::RaiseError(GL_OUT_OF_MEMORY);
+            }
+        } else if (c->inBeginEnd) {
+            nvgl::RaiseError(GL_INVALID_OPERATION);
+        } else {
+            nvgl::ts::PixelTransfer(*c->ts, pname, param);
+        }
+        return;
+    }
+    Host().PixelTransferf(pname, param);
+}
+
+void APIENTRY glPixelTransferi(GLenum pname, GLint param) {
+    if (pname >= GL_HI_SCALE_NV && pname <= GL_VIBRANCE_BIAS_NV &&
+        nvgl::ts::ShaderContext() != nullptr) {
+        glPixelTransferf(pname, GLfloat(param));
+        return;
+    }
+    Host().PixelTransferi(pname, param);
+}
+
+void APIENTRY glTexSubImage1D(GLenum target, GLint level, GLint xoffset, GLsizei width,
+                              GLenum format, GLenum type, const GLvoid* pixels) {
+    if (!nvgl::ts::SubImageHook(1, target, level, xoffset, 0, 0, width, 1, 1, format, type,
+                                pixels)) {
+        Host().TexSubImage1D(target, level, xoffset, width, format, type, pixels);
+    }
+}
+
+void APIENTRY glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                              GLsizei width, GLsizei height, GLenum format, GLenum type,
+                              const GLvoid* pixels) {
+    if (!nvgl::ts::SubImageHook(2, target, level, xoffset, yoffset, 0, width, height, 1, format,
+                                type, pixels)) {
+        Host().TexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels);
+    }
+}
+
+void APIENTRY glTexSubImage3D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                              GLint zoffset, GLsizei width, GLsizei height, GLsizei depth,
+                              GLenum format, GLenum type, const GLvoid* pixels) {
+    const auto host = nvgl::Procs().TexSubImage3D;
+    if (host == nullptr)
+        return;
+    if (!nvgl::ts::SubImageHook(3, target, level, xoffset, yoffset, zoffset, width, height, depth,
+                                format, type, pixels)) {
+        host(target, level, xoffset, yoffset, zoffset, width, height, depth, format, type, pixels);
+    }
+}
+
+void APIENTRY glCopyTexSubImage1D(GLenum target, GLint level, GLint xoffset, GLint x, GLint y,
+                                  GLsizei width) {
+    if (!nvgl::ts::CopySubImageHook(1, target, level, xoffset, 0, 0, x, y, width, 1))
+        Host().CopyTexSubImage1D(target, level, xoffset, x, y, width);
+}
+
+void APIENTRY glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
+                                  GLint y, GLsizei width, GLsizei height) {
+    if (!nvgl::ts::CopySubImageHook(2, target, level, xoffset, yoffset, 0, x, y, width, height))
+        Host().CopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
+}
+
+void APIENTRY glCopyTexSubImage3D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                                  GLint zoffset, GLint x, GLint y, GLsizei width, GLsizei height) {
+    const auto host = nvgl::Procs().CopyTexSubImage3D;
+    if (host == nullptr)
+        return;
+    if (!nvgl::ts::CopySubImageHook(3, target, level, xoffset, yoffset, zoffset, x, y, width,
+                                    height)) {
+        host(target, level, xoffset, yoffset, zoffset, x, y, width, height);
+    }
+}
+
+void APIENTRY glGetTexImage(GLenum target, GLint level, GLenum format, GLenum type,
+                            GLvoid* pixels) {
+    Context* c = nvgl::CurrentContext();
+    if (nvgl::ts::TouchesImages(c, 0, format, type)) {
+        if (c->tsImages || nvgl::ts::TouchesShaderFormats(0, format, type)) {
+            const nvgl::ts::ImageFormat* image =
+                c->tsImages ? nvgl::ts::FindImage(*c->ts, target, level) : nullptr;
+            if (image != nullptr || nvgl::ts::TouchesShaderFormats(0, format, type)) {
+                try {
+                    nvgl::ts::GetImage(*c, target, level, format, type, pixels);
+                } catch (const std::bad_alloc&) {
+                    nvgl::RaiseError(GL_OUT_OF_MEMORY);
+                }
+                return;
+            }
+        }
+    }
+    Host().GetTexImage(target, level, format, type, pixels);
+}
+
+void APIENTRY glGetTexParameterfv(GLenum target, GLenum pname, GLfloat* params) {
+    Host().GetTexParameterfv(target, nvgl::ts::TextureParameterName(pname), params);
+}
+
+void APIENTRY glGetTexParameteriv(GLenum target, GLenum pname, GLint* params) {
+    Host().GetTexParameteriv(target, nvgl::ts::TextureParameterName(pname), params);
+}
+
+void APIENTRY glGetTexLevelParameteriv(GLenum target, GLint level, GLenum pname, GLint* params) {
+    nvgl::ts::TexLevelParameter(target, level, pname, params, Host().GetTexLevelParameteriv);
+}
+
+void APIENTRY glGetTexLevelParameterfv(GLenum target, GLint level, GLenum pname, GLfloat* params) {
+    nvgl::ts::TexLevelParameter(target, level, pname, params, Host().GetTexLevelParameterfv);
+}
+
+} // extern "C"

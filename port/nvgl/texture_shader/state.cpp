@@ -1,0 +1,448 @@
+// The texture shaders' state: the enable, each unit's TexEnv state with the texts' rules for
+// what may be set where, the HILO / DSDT pixel transfer, and the attribute stack.
+#include "nvgl/texture_shader/state.h"
+
+#include "nvgl/combiners/combiners.h"
+#include "nvgl/core/context.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace nvgl::ts {
+namespace {
+
+// The combiners' program holds the stages: its key is made again at the next draw.
+void KeyChanged(State& state) {
+    state.keyDirty = true;
+    if (state.combiners != nullptr)
+        state.combiners->Changed();
+}
+
+void ConstantsChanged(State& state, int unit) {
+    state.constantsDirty |= 1u << unit;
+    if (state.combiners != nullptr)
+        state.combiners->syncNeeded = true;
+}
+
+int TransferIndex(GLenum pname, bool* isScale) {
+    if (pname >= GL_HI_SCALE_NV && pname <= GL_VIBRANCE_SCALE_NV) {
+        *isScale = true;
+        return int(pname - GL_HI_SCALE_NV);
+    }
+    if (pname >= GL_HI_BIAS_NV && pname <= GL_VIBRANCE_BIAS_NV) {
+        *isScale = false;
+        return int(pname - GL_HI_BIAS_NV);
+    }
+    return -1;
+}
+
+// The one value of a query of the texture shaders' own, as a double; false when not theirs.
+bool QueryValue(const State& state, GLenum pname, double* value) {
+    if (pname == GL_TEXTURE_SHADER_NV) {
+        *value = state.enabled ? 1 : 0;
+        return true;
+    }
+    bool isScale = false;
+    const int i = TransferIndex(pname, &isScale);
+    if (i < 0)
+        return false;
+    *value = isScale ? state.transfer.scale[i] : state.transfer.bias[i];
+    return true;
+}
+
+GLint RoundToInt(double v) {
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return GLint(-2147483647 - 1);
+    return GLint(std::lround(v));
+}
+
+bool IsCullMode(GLenum v) {
+    return v == GL_LESS || v == GL_GEQUAL;
+}
+
+} // namespace
+
+State* CreateState(Level level, rc::Combiners& combiners) {
+    State* state = new (std::nothrow) State;
+    if (state == nullptr)
+        return nullptr;
+    const rc::HostCopy host = rc::HostShadow(combiners);
+    const int units = host.textureUnits;
+    state->level = level;
+    state->units = units < 0 ? 0 : units > kMaxUnits ? kMaxUnits : units;
+    state->hostRectangle = host.hostRectangle;
+    state->hostVersion12 = HostVersionAtLeast(1, 2);
+    state->hostPixelBuffers = HostVersionAtLeast(2, 1);
+    state->combiners = &combiners;
+    combiners.shaders = state;
+    try {
+        state->stack.reserve(32);
+    } catch (const std::bad_alloc&) {
+        delete state;
+        return nullptr;
+    }
+    return state;
+}
+
+void DestroyState(State* state) {
+    delete state;
+}
+
+State* Current() {
+    Context* c = CurrentContext();
+    return c != nullptr ? c->ts : nullptr;
+}
+
+bool SetEnable(State& state, GLenum cap, bool on) {
+    if (cap != GL_TEXTURE_SHADER_NV)
+        return false;
+    if (state.enabled != on) {
+        state.enabled = on;
+        state.everEnabled |= on;
+        KeyChanged(state);
+    }
+    return true;
+}
+
+bool IsEnabled(const State& state, GLenum cap, GLboolean* result) {
+    if (cap != GL_TEXTURE_SHADER_NV)
+        return false;
+    *result = state.enabled ? GL_TRUE : GL_FALSE;
+    return true;
+}
+
+bool GetBooleanv(const State& state, GLenum pname, GLboolean* values) {
+    double v = 0;
+    if (!QueryValue(state, pname, &v))
+        return false;
+    if (values != nullptr)
+        *values = v != 0 ? GL_TRUE : GL_FALSE;
+    return true;
+}
+bool GetIntegerv(const State& state, GLenum pname, GLint* values) {
+    double v = 0;
+    if (!QueryValue(state, pname, &v))
+        return false;
+    if (values != nullptr)
+        *values = RoundToInt(v);
+    return true;
+}
+bool GetFloatv(const State& state, GLenum pname, GLfloat* values) {
+    double v = 0;
+    if (!QueryValue(state, pname, &v))
+        return false;
+    if (values != nullptr)
+        *values = GLfloat(v);
+    return true;
+}
+bool GetDoublev(const State& state, GLenum pname, GLdouble* values) {
+    double v = 0;
+    if (!QueryValue(state, pname, &v))
+        return false;
+    if (values != nullptr)
+        *values = v;
+    return true;
+}
+
+bool PixelTransfer(State& state, GLenum pname, GLfloat value) {
+    bool isScale = false;
+    const int i = TransferIndex(pname, &isScale);
+    if (i < 0)
+        return false;
+    (isScale ? state.transfer.scale : state.transfer.bias)[i] = value;
+    return true;
+}
+
+bool PushAttrib(State& state, GLbitfield mask) {
+    try {
+        State::Saved saved;
+        saved.mask = mask;
+        saved.enabled = state.enabled;
+        std::memcpy(static_cast<void*>(saved.unit), state.unit, sizeof saved.unit);
+        std::memcpy(saved.envNone, state.envNone, sizeof saved.envNone);
+        saved.transfer = state.transfer;
+        state.stack.push_back(saved);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void PopAttrib(State& state) {
+    if (state.stack.empty())
+        return;
+    const State::Saved& saved = state.stack.back();
+    if (saved.mask & (GL_TEXTURE_BIT | GL_ENABLE_BIT)) {
+        if (state.enabled != saved.enabled) {
+            state.enabled = saved.enabled;
+            KeyChanged(state);
+        }
+    }
+    if (saved.mask & GL_TEXTURE_BIT) {
+        for (int u = 0; u < kMaxUnits; ++u) {
+            if (!(state.unit[u].constants == saved.unit[u].constants))
+                ConstantsChanged(state, u);
+        }
+        std::memcpy(static_cast<void*>(state.unit), saved.unit, sizeof state.unit);
+        std::memcpy(state.envNone, saved.envNone, sizeof state.envNone);
+        KeyChanged(state);
+    }
+    if (saved.mask & GL_PIXEL_MODE_BIT)
+        state.transfer = saved.transfer;
+    state.stack.pop_back();
+}
+
+bool Enabled(const State& state) {
+    return state.enabled;
+}
+
+bool EverEnabled(const State& state) {
+    return state.everEnabled;
+}
+
+void TexturesChanged(State& state) {
+    if (state.everEnabled)
+        KeyChanged(state);
+}
+
+void SendConstants(State& state, GLuint program, bool fresh,
+                   PFNGLPROGRAMLOCALPARAMETER4FVARBPROC send) {
+    if (fresh || program != state.constantsFor) {
+        state.constantsDirty = ~0u;
+        state.constantsFor = program;
+    }
+    if (state.constantsDirty == 0)
+        return;
+    for (int u = 0; u < kStages && u < state.units; ++u) {
+        if ((state.constantsDirty >> u) & 1)
+            UploadConstants(send, u, state.unit[u].constants);
+    }
+    state.constantsDirty = 0;
+}
+
+// --- TexEnv with target TEXTURE_SHADER_NV ---
+
+namespace {
+
+// The operations by enum: the extension that adds them, and the lowest unit that may take
+// them (those that need one, two or three earlier stages' results), and whether the last unit
+// may (the two that only feed a later stage may not).
+struct OperationRule {
+    GLenum name;
+    Level level;
+    int firstUnit;
+    bool lastUnit;
+};
+constexpr OperationRule kOperations[] = {
+    {GL_NONE, kShader1, 0, true},
+    {GL_TEXTURE_1D, kShader1, 0, true},
+    {GL_TEXTURE_2D, kShader1, 0, true},
+    {GL_TEXTURE_RECTANGLE_NV, kShader1, 0, true},
+    {GL_TEXTURE_CUBE_MAP_ARB, kShader1, 0, true},
+    {GL_PASS_THROUGH_NV, kShader1, 0, true},
+    {GL_CULL_FRAGMENT_NV, kShader1, 0, true},
+    {GL_OFFSET_TEXTURE_2D_NV, kShader1, 1, true},
+    {GL_OFFSET_TEXTURE_2D_SCALE_NV, kShader1, 1, true},
+    {GL_OFFSET_TEXTURE_RECTANGLE_NV, kShader1, 1, true},
+    {GL_OFFSET_TEXTURE_RECTANGLE_SCALE_NV, kShader1, 1, true},
+    {GL_DEPENDENT_AR_TEXTURE_2D_NV, kShader1, 1, true},
+    {GL_DEPENDENT_GB_TEXTURE_2D_NV, kShader1, 1, true},
+    {GL_DOT_PRODUCT_NV, kShader1, 1, false},
+    {GL_DOT_PRODUCT_DEPTH_REPLACE_NV, kShader1, 2, true},
+    {GL_DOT_PRODUCT_TEXTURE_2D_NV, kShader1, 2, true},
+    {GL_DOT_PRODUCT_TEXTURE_RECTANGLE_NV, kShader1, 2, true},
+    {GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV, kShader1, 3, true},
+    {GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV, kShader1, 2, false},
+    {GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV, kShader1, 3, true},
+    {GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV, kShader1, 3, true},
+    {GL_TEXTURE_3D, kShader2, 0, true},
+    {GL_DOT_PRODUCT_TEXTURE_3D_NV, kShader2, 3, true},
+    {GL_OFFSET_PROJECTIVE_TEXTURE_2D_NV, kShader3, 1, true},
+    {GL_OFFSET_PROJECTIVE_TEXTURE_2D_SCALE_NV, kShader3, 1, true},
+    {GL_OFFSET_PROJECTIVE_TEXTURE_RECTANGLE_NV, kShader3, 1, true},
+    {GL_OFFSET_PROJECTIVE_TEXTURE_RECTANGLE_SCALE_NV, kShader3, 1, true},
+    {GL_OFFSET_HILO_TEXTURE_2D_NV, kShader3, 1, true},
+    {GL_OFFSET_HILO_TEXTURE_RECTANGLE_NV, kShader3, 1, true},
+    {GL_OFFSET_HILO_PROJECTIVE_TEXTURE_2D_NV, kShader3, 1, true},
+    {GL_OFFSET_HILO_PROJECTIVE_TEXTURE_RECTANGLE_NV, kShader3, 1, true},
+    {GL_DEPENDENT_HILO_TEXTURE_2D_NV, kShader3, 1, true},
+    {GL_DEPENDENT_RGB_TEXTURE_3D_NV, kShader3, 1, true},
+    {GL_DEPENDENT_RGB_TEXTURE_CUBE_MAP_NV, kShader3, 1, true},
+    {GL_DOT_PRODUCT_PASS_THROUGH_NV, kShader3, 1, true},
+    {GL_DOT_PRODUCT_TEXTURE_1D_NV, kShader3, 1, true},
+    {GL_DOT_PRODUCT_AFFINE_DEPTH_REPLACE_NV, kShader3, 1, true},
+};
+
+const OperationRule* FindOperation(const State& state, GLenum name) {
+    for (const OperationRule& rule : kOperations) {
+        if (rule.name == name)
+            return rule.level <= state.level ? &rule : nullptr;
+    }
+    return nullptr;
+}
+
+// An enum given through the float forms is taken as the integer it holds.
+GLenum AsEnum(double v) {
+    if (!(v >= 0 && v < 4294967296.0))
+        return GLenum(0xFFFFFFFFu); // no enum: refused as one
+    return GLenum(v);
+}
+
+} // namespace
+
+GLenum SetTexEnv(State& state, int activeUnit, GLenum pname, const double* v, int count) {
+    if (activeUnit < 0 || activeUnit >= state.units)
+        return GL_INVALID_OPERATION;
+    UnitState& unit = state.unit[activeUnit];
+    const bool vector = count > 1;
+    switch (pname) {
+    case GL_SHADER_OPERATION_NV: {
+        const OperationRule* rule = FindOperation(state, AsEnum(v[0]));
+        if (rule == nullptr)
+            return GL_INVALID_ENUM;
+        if (activeUnit < rule->firstUnit || (!rule->lastUnit && activeUnit == state.units - 1))
+            return GL_INVALID_OPERATION;
+        if (unit.operation != rule->name) {
+            unit.operation = rule->name;
+            KeyChanged(state);
+        }
+        return GL_NO_ERROR;
+    }
+    case GL_CULL_MODES_NV: {
+        if (!vector)
+            return GL_INVALID_ENUM;
+        GLenum modes[4];
+        for (int i = 0; i < 4; ++i) {
+            modes[i] = AsEnum(v[i]);
+            if (!IsCullMode(modes[i]))
+                return GL_INVALID_ENUM;
+        }
+        if (std::memcmp(unit.cullModes, modes, sizeof modes) != 0) {
+            std::memcpy(unit.cullModes, modes, sizeof modes);
+            KeyChanged(state);
+        }
+        return GL_NO_ERROR;
+    }
+    case GL_RGBA_UNSIGNED_DOT_PRODUCT_MAPPING_NV: {
+        const GLenum mode = AsEnum(v[0]);
+        if (mode != GL_UNSIGNED_IDENTITY_NV && mode != GL_EXPAND_NORMAL_NV &&
+            !(mode == GL_FORCE_BLUE_TO_ONE_NV && state.level >= kShader3)) {
+            return GL_INVALID_ENUM;
+        }
+        if (unit.dotMapping != mode) {
+            unit.dotMapping = mode;
+            KeyChanged(state);
+        }
+        return GL_NO_ERROR;
+    }
+    case GL_PREVIOUS_TEXTURE_INPUT_NV: {
+        const GLenum input = AsEnum(v[0]);
+        if (input < GL_TEXTURE0_ARB || input >= GL_TEXTURE0_ARB + GLenum(state.units))
+            return GL_INVALID_ENUM;
+        if (int(input - GL_TEXTURE0_ARB) >= activeUnit)
+            return GL_INVALID_OPERATION;
+        if (unit.previous != input) {
+            unit.previous = input;
+            KeyChanged(state);
+        }
+        return GL_NO_ERROR;
+    }
+    case GL_OFFSET_TEXTURE_MATRIX_NV:
+        if (!vector)
+            return GL_INVALID_ENUM;
+        for (int i = 0; i < 4; ++i)
+            unit.constants.offsetMatrix[i] = float(v[i]);
+        ConstantsChanged(state, activeUnit);
+        return GL_NO_ERROR;
+    case GL_OFFSET_TEXTURE_SCALE_NV:
+        unit.constants.offsetScale = float(v[0]);
+        ConstantsChanged(state, activeUnit);
+        return GL_NO_ERROR;
+    case GL_OFFSET_TEXTURE_BIAS_NV:
+        unit.constants.offsetBias = float(v[0]);
+        ConstantsChanged(state, activeUnit);
+        return GL_NO_ERROR;
+    case GL_CONST_EYE_NV:
+        if (!vector)
+            return GL_INVALID_ENUM;
+        for (int i = 0; i < 3; ++i)
+            unit.constants.constEye[i] = float(v[i]);
+        ConstantsChanged(state, activeUnit);
+        return GL_NO_ERROR;
+    default:
+        return GL_INVALID_ENUM;
+    }
+}
+
+int TexEnvValueCount(GLenum pname) {
+    switch (pname) {
+    case GL_CULL_MODES_NV:
+    case GL_OFFSET_TEXTURE_MATRIX_NV:
+        return 4;
+    case GL_CONST_EYE_NV:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+GLenum GetTexEnv(Context&, State& state, int activeUnit, GLenum pname, double* v, int* count,
+                 bool* isEnum) {
+    if (activeUnit < 0 || activeUnit >= state.units)
+        return GL_INVALID_OPERATION;
+    const UnitState& unit = state.unit[activeUnit];
+    *isEnum = true;
+    *count = 1;
+    switch (pname) {
+    case GL_SHADER_OPERATION_NV:
+        v[0] = unit.operation;
+        return GL_NO_ERROR;
+    case GL_CULL_MODES_NV:
+        *count = 4;
+        for (int i = 0; i < 4; ++i)
+            v[i] = unit.cullModes[i];
+        return GL_NO_ERROR;
+    case GL_RGBA_UNSIGNED_DOT_PRODUCT_MAPPING_NV:
+        v[0] = unit.dotMapping;
+        return GL_NO_ERROR;
+    case GL_PREVIOUS_TEXTURE_INPUT_NV:
+        v[0] = unit.previous;
+        return GL_NO_ERROR;
+    case GL_SHADER_CONSISTENT_NV: {
+        ProgramKey key;
+        Consistency(state, activeUnit, true, &key);
+        v[0] = state.consistent[activeUnit] ? GL_TRUE : GL_FALSE;
+        return GL_NO_ERROR;
+    }
+    default:
+        break;
+    }
+    *isEnum = false;
+    switch (pname) {
+    case GL_OFFSET_TEXTURE_MATRIX_NV:
+        *count = 4;
+        for (int i = 0; i < 4; ++i)
+            v[i] = unit.constants.offsetMatrix[i];
+        return GL_NO_ERROR;
+    case GL_OFFSET_TEXTURE_SCALE_NV:
+        v[0] = unit.constants.offsetScale;
+        return GL_NO_ERROR;
+    case GL_OFFSET_TEXTURE_BIAS_NV:
+        v[0] = unit.constants.offsetBias;
+        return GL_NO_ERROR;
+    case GL_CONST_EYE_NV:
+        *count = 3;
+        for (int i = 0; i < 3; ++i)
+            v[i] = unit.constants.constEye[i];
+        return GL_NO_ERROR;
+    default:
+        return GL_INVALID_ENUM;
+    }
+}
+
+} // namespace nvgl::ts

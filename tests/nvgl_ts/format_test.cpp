@@ -1,0 +1,406 @@
+// The texture shaders' formats at the API: every new internal format uploaded and read back,
+// the queries answering the application's format, the errors of mismatched formats and types,
+// and copies from the frame buffer.
+#include "nvgl_core/gl_context.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace nvgl_test {
+namespace {
+
+using ShaderFormats = GLTest;
+
+GLint Level(GLenum pname, GLenum target = GL_TEXTURE_2D) {
+    GLint v = -1;
+    glGetTexLevelParameteriv(target, 0, pname, &v);
+    return v;
+}
+
+GLuint Bound2D() {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    return t;
+}
+
+// Sizes as the queries answer them: r, g, b, a, l, i, hi, lo, ds, dt, mag.
+using Sizes = std::vector<GLint>;
+Sizes AllSizes() {
+    const GLenum names[] = {
+        GL_TEXTURE_RED_SIZE,   GL_TEXTURE_GREEN_SIZE,     GL_TEXTURE_BLUE_SIZE,
+        GL_TEXTURE_ALPHA_SIZE, GL_TEXTURE_LUMINANCE_SIZE, GL_TEXTURE_INTENSITY_SIZE,
+        GL_TEXTURE_HI_SIZE_NV, GL_TEXTURE_LO_SIZE_NV,     GL_TEXTURE_DS_SIZE_NV,
+        GL_TEXTURE_DT_SIZE_NV, GL_TEXTURE_MAG_SIZE_NV};
+    Sizes s;
+    for (GLenum n : names)
+        s.push_back(Level(n));
+    return s;
+}
+
+// Every new internal format, with pixels of its own kind that must come back as they went in.
+TEST_F(ShaderFormats, EveryFormatRoundTripsAndAnswersItsOwnFormat) {
+    const GLbyte signedBytes[8] = {-128, -64, -1, 0, 1, 63, 127, 100}; // the last, alpha, >= 0
+    const GLshort signedShorts[4] = {-32768, -1, 12345, 32767};
+    const GLushort shorts[4] = {0, 1, 40000, 65535};
+    const GLuint packed[2] = {0x80FF40C0u, 0x7F01FF00u}; // ds, dt signed; mag, vib unsigned
+    const GLubyte magnitudes[6] = {10, 200, 0, 255, 128, 7};
+    struct Case {
+        GLint internal;
+        GLenum format, type;
+        const void* texels; // two texels
+        size_t bytes;
+        Sizes sizes;
+    } const cases[] = {
+        {GL_SIGNED_RGBA_NV, GL_RGBA, GL_BYTE, signedBytes, 8, {8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0}},
+        {GL_SIGNED_RGBA8_NV, GL_RGBA, GL_BYTE, signedBytes, 8, {8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0}},
+        {GL_SIGNED_RGB8_NV, GL_RGB, GL_BYTE, signedBytes, 6, {8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {GL_SIGNED_RGB_NV, GL_BGR, GL_BYTE, signedBytes, 6, {8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {GL_SIGNED_LUMINANCE8_NV,
+         GL_LUMINANCE,
+         GL_BYTE,
+         signedBytes,
+         2,
+         {0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0}},
+        {GL_SIGNED_LUMINANCE8_ALPHA8_NV,
+         GL_LUMINANCE_ALPHA,
+         GL_BYTE,
+         signedBytes,
+         4,
+         {0, 0, 0, 8, 8, 0, 0, 0, 0, 0, 0}},
+        {GL_SIGNED_ALPHA8_NV, GL_ALPHA, GL_BYTE, signedBytes, 2, {0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0}},
+        {GL_SIGNED_INTENSITY8_NV,
+         GL_RED,
+         GL_BYTE,
+         signedBytes,
+         2,
+         {0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0}},
+        {GL_SIGNED_RGB8_UNSIGNED_ALPHA8_NV,
+         GL_RGBA,
+         GL_BYTE,
+         signedBytes,
+         8,
+         {8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0}},
+        {GL_HILO16_NV,
+         GL_HILO_NV,
+         GL_UNSIGNED_SHORT,
+         shorts,
+         8,
+         {0, 0, 0, 0, 0, 0, 16, 16, 0, 0, 0}},
+        {GL_HILO_NV, GL_HILO_NV, GL_UNSIGNED_SHORT, shorts, 8, {0, 0, 0, 0, 0, 0, 16, 16, 0, 0, 0}},
+        {GL_SIGNED_HILO16_NV,
+         GL_HILO_NV,
+         GL_SHORT,
+         signedShorts,
+         8,
+         {0, 0, 0, 0, 0, 0, 16, 16, 0, 0, 0}},
+        {GL_DSDT8_NV, GL_DSDT_NV, GL_BYTE, signedBytes, 4, {0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 0}},
+        {GL_DSDT_NV, GL_DSDT_NV, GL_BYTE, signedBytes, 4, {0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 0}},
+        {GL_DSDT8_MAG8_NV,
+         GL_DSDT_MAG_NV,
+         GL_UNSIGNED_BYTE,
+         magnitudes,
+         6,
+         {0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8}},
+        {GL_DSDT8_MAG8_INTENSITY8_NV,
+         GL_DSDT_MAG_VIB_NV,
+         GL_UNSIGNED_INT_S8_S8_8_8_NV,
+         packed,
+         8,
+         {0, 0, 0, 0, 0, 8, 0, 0, 8, 8, 8}},
+        {GL_DSDT_MAG_INTENSITY_NV,
+         GL_DSDT_MAG_VIB_NV,
+         GL_UNSIGNED_INT_8_8_S8_S8_REV_NV,
+         packed,
+         8,
+         {0, 0, 0, 0, 0, 8, 0, 0, 8, 8, 8}},
+    };
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.internal));
+        const GLuint t = Bound2D();
+        glTexImage2D(GL_TEXTURE_2D, 0, c.internal, 2, 1, 0, c.format, c.type, c.texels);
+        EXPECT_TRUE(Errors().empty());
+        EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), c.internal);
+        EXPECT_EQ(Level(GL_TEXTURE_WIDTH), 2);
+        EXPECT_EQ(AllSizes(), c.sizes);
+        std::vector<unsigned char> back(c.bytes + 4, 0xEE);
+        glGetTexImage(GL_TEXTURE_2D, 0, c.format, c.type, back.data());
+        EXPECT_TRUE(Errors().empty());
+        const std::vector<unsigned char> expected(static_cast<const unsigned char*>(c.texels),
+                                                  static_cast<const unsigned char*>(c.texels) +
+                                                      c.bytes);
+        EXPECT_EQ(std::vector<unsigned char>(back.begin(), back.begin() + long(c.bytes)), expected);
+        // Nothing written past the image.
+        EXPECT_EQ(back[c.bytes], 0xEE);
+        // A sub-image in the same terms replaces the texel it names.
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 1, 0, 1, 1, c.format, c.type, c.texels);
+        EXPECT_TRUE(Errors().empty());
+        glGetTexImage(GL_TEXTURE_2D, 0, c.format, c.type, back.data());
+        const size_t half = c.bytes / 2;
+        EXPECT_EQ(std::memcmp(back.data() + half, expected.data(), half), 0);
+        glDeleteTextures(1, &t);
+    }
+    // A conventional image in place of a converted one is the host's again.
+    const GLuint t = Bound2D();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_HILO16_NV, 2, 1, 0, GL_HILO_NV, GL_UNSIGNED_SHORT, shorts);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, magnitudes);
+    EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8);
+    EXPECT_EQ(Level(GL_TEXTURE_HI_SIZE_NV), 0);
+    glDeleteTextures(1, &t);
+    EXPECT_TRUE(Errors().empty());
+}
+
+// Signed values as floats, through the unpack state and the pixel transfer the texts apply.
+TEST_F(ShaderFormats, UploadsFollowThePixelStoreAndTransfer) {
+    const GLuint t = Bound2D();
+    // Row length 3, one pixel skipped: the texels taken are [1] and [4].
+    const GLfloat rows[12] = {9, 9, -0.5f, 0.25f, 9, 9, 9, 9, 1, -1, 9, 9};
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 3);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DSDT_NV, 1, 2, 0, GL_DSDT_NV, GL_FLOAT, rows);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    GLfloat back[4] = {};
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DSDT_NV, GL_FLOAT, back);
+    const float step = 2.0f / 65535;
+    EXPECT_NEAR(back[0], -0.5f, step);
+    EXPECT_NEAR(back[1], 0.25f, step);
+    EXPECT_NEAR(back[2], 1, step);
+    EXPECT_NEAR(back[3], -1, step);
+    // Scale and bias of hi and lo, then the clamp of the unsigned HILO format.
+    glPixelTransferf(GL_HI_SCALE_NV, 0.5f);
+    glPixelTransferf(GL_LO_BIAS_NV, 0.75f);
+    const GLfloat hilo[2] = {0.5f, 0.5f};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_HILO16_NV, 1, 1, 0, GL_HILO_NV, GL_FLOAT, hilo);
+    glPixelTransferf(GL_HI_SCALE_NV, 1);
+    glPixelTransferf(GL_LO_BIAS_NV, 0);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_HILO_NV, GL_FLOAT, back);
+    EXPECT_NEAR(back[0], 0.25f, 1.0f / 65535);
+    EXPECT_NEAR(back[1], 1, 1.0f / 65535);
+    // The RGBA scale applies to signed colours, and the host's stays as it was.
+    glPixelTransferf(GL_RED_SCALE, -2);
+    const GLfloat colour[4] = {0.25f, 0.5f, -0.5f, 1};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA8_NV, 1, 1, 0, GL_RGBA, GL_FLOAT, colour);
+    GLfloat scale = 0;
+    glGetFloatv(GL_RED_SCALE, &scale);
+    EXPECT_EQ(scale, -2);
+    glPixelTransferf(GL_RED_SCALE, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, back);
+    EXPECT_NEAR(back[0], -0.5f, step);
+    EXPECT_NEAR(back[1], 0.5f, step);
+    EXPECT_NEAR(back[2], -0.5f, step);
+    EXPECT_NEAR(back[3], 1, step);
+    // The application's unpack alignment is its own again.
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 4);
+    glDeleteTextures(1, &t);
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ShaderFormats, CopiesFromTheFrameBufferTakeSignedColours) {
+    glClearColor(0.5f, 0.25f, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const GLuint t = Bound2D();
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA8_NV, 0, 0, 2, 2, 0);
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_SIGNED_RGBA8_NV);
+    GLfloat back[16] = {};
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, back);
+    const float expected[4] = {0.5f, 0.25f, 1, 0};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(back[i], expected[i % 4], 1.0f / 200) << i;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 1, 1, 0, 0, 1, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, back);
+    EXPECT_NEAR(back[12], 0, 1.0f / 200);
+    EXPECT_NEAR(back[15], 1, 1.0f / 200);
+    EXPECT_NEAR(back[0], 0.5f, 1.0f / 200);
+    glDeleteTextures(1, &t);
+    EXPECT_TRUE(Errors().empty());
+}
+
+// Every error of the texts' Errors sections about formats and types.
+TEST_F(ShaderFormats, MismatchedFormatsAndTypesAreRefused) {
+    const GLushort data[16] = {};
+    GLubyte out[64];
+    struct Case {
+        const char* what;
+        GLint existing; // the image defined first (0: none)
+        GLenum existingFormat, existingType;
+        std::function<void()> call;
+        GLenum error;
+    };
+    const auto image = [&data](GLint internal, GLenum format, GLenum type) {
+        return
+            [=, &data] { glTexImage2D(GL_TEXTURE_2D, 0, internal, 1, 1, 0, format, type, data); };
+    };
+    const auto sub = [&data](GLenum format, GLenum type) {
+        return [=, &data] { glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, format, type, data); };
+    };
+    const auto get = [&out](GLenum format, GLenum type) {
+        return [=, &out] { glGetTexImage(GL_TEXTURE_2D, 0, format, type, out); };
+    };
+    const Case cases[] = {
+        {"HILO data into a colour format", 0, 0, 0, image(GL_RGBA8, GL_HILO_NV, GL_UNSIGNED_SHORT),
+         GL_INVALID_OPERATION},
+        {"colour data into HILO", 0, 0, 0,
+         image(GL_HILO16_NV, GL_LUMINANCE_ALPHA, GL_UNSIGNED_SHORT), GL_INVALID_OPERATION},
+        {"signed HILO from DSDT data", 0, 0, 0, image(GL_SIGNED_HILO_NV, GL_DSDT_NV, GL_SHORT),
+         GL_INVALID_OPERATION},
+        {"DSDT from DSDT_MAG data", 0, 0, 0, image(GL_DSDT8_NV, GL_DSDT_MAG_NV, GL_BYTE),
+         GL_INVALID_OPERATION},
+        {"DSDT_MAG from DSDT data", 0, 0, 0, image(GL_DSDT8_MAG8_NV, GL_DSDT_NV, GL_BYTE),
+         GL_INVALID_OPERATION},
+        {"DSDT_MAG_INTENSITY from DSDT_MAG data", 0, 0, 0,
+         image(GL_DSDT_MAG_INTENSITY_NV, GL_DSDT_MAG_NV, GL_BYTE), GL_INVALID_OPERATION},
+        {"DSDT_MAG_VIB data into a signed colour format", 0, 0, 0,
+         image(GL_SIGNED_RGBA8_NV, GL_DSDT_MAG_VIB_NV, GL_BYTE), GL_INVALID_OPERATION},
+        {"the S8 type with RGBA", 0, 0, 0,
+         image(GL_SIGNED_RGBA8_NV, GL_RGBA, GL_UNSIGNED_INT_S8_S8_8_8_NV), GL_INVALID_OPERATION},
+        {"the S8 type with a conventional format", 0, 0, 0,
+         image(GL_RGBA8, GL_RGBA, GL_UNSIGNED_INT_8_8_S8_S8_REV_NV), GL_INVALID_OPERATION},
+        {"a colour packed type with DSDT_MAG_VIB", 0, 0, 0,
+         image(GL_DSDT8_MAG8_INTENSITY8_NV, GL_DSDT_MAG_VIB_NV, GL_UNSIGNED_INT_8_8_8_8),
+         GL_INVALID_OPERATION},
+        {"a three-part packed type with four components", 0, 0, 0,
+         image(GL_SIGNED_RGBA8_NV, GL_RGBA, GL_UNSIGNED_SHORT_5_6_5), GL_INVALID_OPERATION},
+        {"a type of nothing", 0, 0, 0, image(GL_SIGNED_RGBA8_NV, GL_RGBA, GL_RGBA),
+         GL_INVALID_ENUM},
+        {"a format of nothing", 0, 0, 0, image(GL_SIGNED_RGBA8_NV, GL_BYTE, GL_BYTE),
+         GL_INVALID_ENUM},
+        {"texture_shader3's HILO8", 0, 0, 0, image(GL_HILO8_NV, GL_HILO_NV, GL_UNSIGNED_BYTE),
+         GL_INVALID_ENUM},
+        {"a negative width", 0, 0, 0,
+         [&data] {
+             glTexImage2D(GL_TEXTURE_2D, 0, GL_HILO_NV, -1, 1, 0, GL_HILO_NV, GL_SHORT, data);
+         },
+         GL_INVALID_VALUE},
+        {"a target of nothing", 0, 0, 0,
+         [&data] {
+             glTexImage2D(GL_TEXTURE_ENV, 0, GL_HILO_NV, 1, 1, 0, GL_HILO_NV, GL_SHORT, data);
+         },
+         GL_INVALID_ENUM},
+        {"a copy into HILO", 0, 0, 0,
+         [] { glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_HILO16_NV, 0, 0, 1, 1, 0); },
+         GL_INVALID_OPERATION},
+        {"a copy into DSDT_MAG_INTENSITY", 0, 0, 0,
+         [] { glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_DSDT8_MAG8_INTENSITY8_NV, 0, 0, 1, 1, 0); },
+         GL_INVALID_OPERATION},
+        {"a 1D copy into DSDT", 0, 0, 0,
+         [] { glCopyTexImage1D(GL_TEXTURE_1D, 0, GL_DSDT_NV, 0, 0, 1, 0); }, GL_INVALID_OPERATION},
+        {"a sub-copy into HILO", GL_HILO16_NV, GL_HILO_NV, GL_UNSIGNED_SHORT,
+         [] { glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 1, 1); }, GL_INVALID_OPERATION},
+        {"colour data into a HILO image", GL_HILO16_NV, GL_HILO_NV, GL_UNSIGNED_SHORT,
+         sub(GL_RGBA, GL_UNSIGNED_BYTE), GL_INVALID_OPERATION},
+        {"HILO data into a colour image", GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
+         sub(GL_HILO_NV, GL_UNSIGNED_SHORT), GL_INVALID_OPERATION},
+        {"DSDT data into a DSDT_MAG image", GL_DSDT8_MAG8_NV, GL_DSDT_MAG_NV, GL_BYTE,
+         sub(GL_DSDT_NV, GL_BYTE), GL_INVALID_OPERATION},
+        {"DSDT_MAG data into a DSDT_MAG_INTENSITY image", GL_DSDT_MAG_INTENSITY_NV,
+         GL_DSDT_MAG_VIB_NV, GL_UNSIGNED_INT_S8_S8_8_8_NV, sub(GL_DSDT_MAG_NV, GL_BYTE),
+         GL_INVALID_OPERATION},
+        {"colour data into a signed image", GL_SIGNED_RGBA8_NV, GL_RGBA, GL_BYTE,
+         sub(GL_LUMINANCE, GL_BYTE), GL_NO_ERROR},
+        {"a colour read of a HILO image", GL_HILO16_NV, GL_HILO_NV, GL_UNSIGNED_SHORT,
+         get(GL_RGBA, GL_UNSIGNED_BYTE), GL_INVALID_OPERATION},
+        {"a colour read of a DSDT_MAG_INTENSITY image", GL_DSDT_MAG_INTENSITY_NV,
+         GL_DSDT_MAG_VIB_NV, GL_UNSIGNED_INT_S8_S8_8_8_NV, get(GL_LUMINANCE, GL_UNSIGNED_BYTE),
+         GL_INVALID_OPERATION},
+        {"a HILO read of a colour image", GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
+         get(GL_HILO_NV, GL_UNSIGNED_SHORT), GL_INVALID_OPERATION},
+        {"a HILO read of a signed colour image", GL_SIGNED_RGBA8_NV, GL_RGBA, GL_BYTE,
+         get(GL_HILO_NV, GL_UNSIGNED_SHORT), GL_INVALID_OPERATION},
+        {"a DSDT_MAG read of a DSDT image", GL_DSDT8_NV, GL_DSDT_NV, GL_BYTE,
+         get(GL_DSDT_MAG_NV, GL_BYTE), GL_INVALID_OPERATION},
+        {"a DSDT read of a DSDT_MAG image", GL_DSDT8_MAG8_NV, GL_DSDT_MAG_NV, GL_BYTE,
+         get(GL_DSDT_NV, GL_BYTE), GL_INVALID_OPERATION},
+        {"a DSDT_MAG_VIB read of a DSDT_MAG image", GL_DSDT8_MAG8_NV, GL_DSDT_MAG_NV, GL_BYTE,
+         get(GL_DSDT_MAG_VIB_NV, GL_UNSIGNED_INT_S8_S8_8_8_NV), GL_INVALID_OPERATION},
+        {"a read with the S8 type and RGBA", GL_SIGNED_RGBA8_NV, GL_RGBA, GL_BYTE,
+         get(GL_RGBA, GL_UNSIGNED_INT_S8_S8_8_8_NV), GL_INVALID_OPERATION},
+        {"HILO pixels drawn", 0, 0, 0,
+         [&data] { glDrawPixels(1, 1, GL_HILO_NV, GL_UNSIGNED_SHORT, data); }, GL_INVALID_ENUM},
+        {"DSDT pixels read", 0, 0, 0,
+         [&out] { glReadPixels(0, 0, 1, 1, GL_DSDT_NV, GL_BYTE, out); }, GL_INVALID_ENUM},
+        {"S8 pixels read", 0, 0, 0,
+         [&out] { glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_INT_S8_S8_8_8_NV, out); },
+         GL_INVALID_ENUM},
+        {"between Begin and End", 0, 0, 0,
+         [&data] {
+             glBegin(GL_POINTS);
+             glTexImage2D(GL_TEXTURE_2D, 0, GL_HILO_NV, 1, 1, 0, GL_HILO_NV, GL_SHORT, data);
+             glEnd();
+         },
+         GL_INVALID_OPERATION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GLuint t = Bound2D();
+        GLuint t1 = 0;
+        glGenTextures(1, &t1);
+        glBindTexture(GL_TEXTURE_1D, t1);
+        if (c.existing != 0) {
+            glTexImage2D(GL_TEXTURE_2D, 0, c.existing, 1, 1, 0, c.existingFormat, c.existingType,
+                         data);
+        }
+        ASSERT_TRUE(Errors().empty());
+        const GLint before = Level(GL_TEXTURE_INTERNAL_FORMAT);
+        c.call();
+        const auto errors = Errors();
+        if (c.error == GL_NO_ERROR) {
+            EXPECT_TRUE(errors.empty());
+        } else {
+            EXPECT_EQ(errors, std::vector<GLenum>{c.error});
+        }
+        // A refused image leaves the level as it was.
+        EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), before);
+        glDeleteTextures(1, &t);
+        glDeleteTextures(1, &t1);
+    }
+}
+
+TEST_F(ShaderFormats, ListsKeepImagesAsTheyWereWhenCompiled) {
+    const GLuint t = Bound2D();
+    GLshort texel[2] = {-32768, 32767};
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_HILO16_NV, 1, 1, 0, GL_HILO_NV, GL_SHORT, texel);
+    glEndList();
+    EXPECT_EQ(Level(GL_TEXTURE_WIDTH), 0); // compiled, not run
+    texel[0] = 0;                          // unpacked when compiled
+    glCallList(list);
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_SIGNED_HILO16_NV);
+    GLshort back[2] = {};
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_HILO_NV, GL_SHORT, back);
+    EXPECT_EQ(back[0], -32768);
+    EXPECT_EQ(back[1], 32767);
+    // Into another texture when the list runs with it bound.
+    const GLuint other = Bound2D();
+    glCallList(list);
+    EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_SIGNED_HILO16_NV);
+    // A sub-image, unpacked when compiled, stored as the image it lands in when run.
+    const GLshort update[2] = {100, -100};
+    const GLuint subList = glGenLists(1);
+    glNewList(subList, GL_COMPILE);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_HILO_NV, GL_SHORT, update);
+    glEndList();
+    glCallList(subList);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_HILO_NV, GL_SHORT, back);
+    EXPECT_EQ(back[0], 100);
+    EXPECT_EQ(back[1], -100);
+    EXPECT_TRUE(Errors().empty());
+    glDeleteLists(list, 1);
+    glDeleteLists(subList, 1);
+    glDeleteTextures(1, &t);
+    glDeleteTextures(1, &other);
+}
+
+} // namespace
+} // namespace nvgl_test

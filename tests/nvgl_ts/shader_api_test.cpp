@@ -1,0 +1,347 @@
+// The texture shaders through the whole emulation: textures of the texts' formats uploaded
+// with glTexImage2D, the stages set with glTexEnv, the combiners or the texture environment
+// after them, drawn by the host and compared with the CPU reference.
+#include "nvgl_core/gl_context.h"
+#include "nvgl_ts/shader_fixture.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace nvgl_test {
+namespace {
+
+using ShaderThroughTheApi = GLTest;
+
+constexpr Vec4 kPrimaryColour{0.8f, 0.6f, 0.4f, 0.7f};
+
+template <class F> F Get(const char* name) {
+    return reinterpret_cast<F>(nvgl::GetProcAddress(name));
+}
+
+// The external format the application gives a texture of `internalFormat` in.
+GLenum ExternalFormat(GLenum internalFormat) {
+    const FormatInfo f = Describe(internalFormat);
+    switch (f.base) {
+    case GL_HILO_NV:
+        return GL_HILO_NV;
+    case GL_DSDT_NV:
+        return GL_DSDT_NV;
+    case GL_DSDT_MAG_NV:
+        return GL_DSDT_MAG_NV;
+    case GL_DSDT_MAG_INTENSITY_NV:
+        return GL_DSDT_MAG_VIB_NV;
+    case GL_INTENSITY:
+        return GL_LUMINANCE;
+    default:
+        return f.base;
+    }
+}
+
+class Scene {
+  public:
+    // Uploads the stages' textures and sets their state through the API; a conventional
+    // format's texels are rounded to 8 bits, as the host stores them.
+    void Set(ShaderCase& c) {
+        glEnable(GL_TEXTURE_SHADER_NV);
+        for (int u = 0; u < kShaderUnits; ++u) {
+            ShaderStage& s = c.stages[u];
+            glActiveTexture(GL_TEXTURE0 + GLenum(u));
+            glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GLint(s.operation));
+            if (s.previous < u) {
+                glTexEnvi(GL_TEXTURE_SHADER_NV, GL_PREVIOUS_TEXTURE_INPUT_NV,
+                          GLint(GL_TEXTURE0 + GLenum(s.previous)));
+            }
+            GLint modes[4];
+            for (int k = 0; k < 4; ++k)
+                modes[k] = GLint(s.cullModes[k]);
+            glTexEnviv(GL_TEXTURE_SHADER_NV, GL_CULL_MODES_NV, modes);
+            glTexEnvi(GL_TEXTURE_SHADER_NV, GL_RGBA_UNSIGNED_DOT_PRODUCT_MAPPING_NV,
+                      GLint(s.mapping));
+            glTexEnvfv(GL_TEXTURE_SHADER_NV, GL_OFFSET_TEXTURE_MATRIX_NV, s.offsetMatrix);
+            glTexEnvf(GL_TEXTURE_SHADER_NV, GL_OFFSET_TEXTURE_SCALE_NV, s.offsetScale);
+            glTexEnvf(GL_TEXTURE_SHADER_NV, GL_OFFSET_TEXTURE_BIAS_NV, s.offsetBias);
+            glTexEnvfv(GL_TEXTURE_SHADER_NV, GL_CONST_EYE_NV, s.constEye);
+            ShaderTexture& t = s.texture;
+            if (t.target == 0)
+                continue;
+            const FormatInfo f = Describe(t.internalFormat);
+            bool conventional = f.type == FormatType::Rgba;
+            for (bool sig : f.signedAt)
+                conventional = conventional && !sig;
+            std::vector<float> data;
+            for (Vec4& v : t.texels) {
+                for (int k = 0; k < f.components; ++k) {
+                    if (conventional)
+                        v[size_t(k)] = std::round(v[size_t(k)] * 255) / 255;
+                    data.push_back(v[size_t(k)]);
+                }
+            }
+            glBindTexture(t.target, names_[u] = Name());
+            glTexParameteri(t.target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(t.target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(t.target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(t.target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(t.target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+            const GLenum format = ExternalFormat(t.internalFormat);
+            if (t.target == GL_TEXTURE_CUBE_MAP_ARB) {
+                const size_t face = size_t(t.width * t.height * f.components);
+                for (GLenum k = 0; k < 6; ++k) {
+                    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + k, 0, GLint(t.internalFormat),
+                                 t.width, t.height, 0, format, GL_FLOAT, data.data() + face * k);
+                }
+            } else {
+                glTexImage2D(t.target, 0, GLint(t.internalFormat), t.width, t.height, 0, format,
+                             GL_FLOAT, data.data());
+            }
+        }
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    void Draw(const ShaderCase& c) const {
+        auto multiTexCoord = Get<PFNGLMULTITEXCOORD4FVARBPROC>("glMultiTexCoord4fvARB");
+        if (multiTexCoord == nullptr) {
+            multiTexCoord = reinterpret_cast<PFNGLMULTITEXCOORD4FVARBPROC>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glMultiTexCoord4fvARB")));
+        }
+        glClearColor(0.2f, 0.9f, 0.1f, 0.3f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        glColor4fv(kPrimaryColour.data());
+        glBegin(GL_QUADS);
+        for (const auto& corner : corners) {
+            for (int i = 0; i < kShaderUnits; ++i) {
+                Vec4 tc;
+                for (size_t k = 0; k < 4; ++k) {
+                    const CoordPlane& p = c.coords[i];
+                    tc[k] = p.base[k] + p.du[k] * corner[0] + p.dv[k] * corner[1];
+                }
+                multiTexCoord(GL_TEXTURE0_ARB + GLenum(i), tc.data());
+            }
+            glVertex2f(corner[0] * 2 - 1, corner[1] * 2 - 1);
+        }
+        glEnd();
+    }
+
+    ~Scene() {
+        for (GLuint n : names_) {
+            if (n != 0)
+                glDeleteTextures(1, &n);
+        }
+    }
+
+  private:
+    static GLuint Name() {
+        GLuint n = 0;
+        glGenTextures(1, &n);
+        return n;
+    }
+    GLuint names_[kShaderUnits] = {};
+};
+
+ShaderFragment FragmentAt(const ShaderCase& c, int x, int y) {
+    ShaderFragment f;
+    const float u = (float(x) + 0.5f) / kSize, v = (float(y) + 0.5f) / kSize;
+    for (int i = 0; i < kShaderUnits; ++i) {
+        for (size_t k = 0; k < 4; ++k) {
+            const CoordPlane& p = c.coords[i];
+            f.texCoord[i][k] = p.base[k] + p.du[k] * u + p.dv[k] * v;
+        }
+    }
+    return f;
+}
+
+// Every pixel against `want` (null: not compared), within `tolerance` of 255.
+void ExpectPixels(const std::string& what, const std::function<bool(int, int, Vec4*)>& want,
+                  float tolerance) {
+    std::vector<GLubyte> pixels(size_t(kSize * kSize * 4));
+    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int failures = 0, compared = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            Vec4 c;
+            if (!want(x, y, &c))
+                continue;
+            ++compared;
+            for (size_t k = 0; k < 4; ++k) {
+                const float expect = std::fmin(std::fmax(c[k], 0.0f), 1.0f) * 255;
+                const float got = pixels[size_t(y * kSize + x) * 4 + k];
+                if (std::fabs(got - expect) > tolerance && failures++ < 6) {
+                    ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") channel " << k
+                                  << " is " << got << ", the reference " << expect;
+                }
+            }
+        }
+    }
+    EXPECT_GE(compared, kSize * kSize / 2) << what;
+}
+
+ShaderStage At(GLenum op, ShaderTexture texture = {}, int previous = 0) {
+    ShaderStage s;
+    s.operation = op;
+    s.texture = std::move(texture);
+    s.previous = previous;
+    return s;
+}
+
+CoordPlane Plane(Vec4 base, Vec4 du, Vec4 dv) {
+    CoordPlane p;
+    p.base = base;
+    p.du = du;
+    p.dv = dv;
+    return p;
+}
+
+// Configurations of the first extension's operations over its formats.
+std::vector<ShaderCase> Cases() {
+    const CoordPlane sweep =
+        Plane({-0.1f, -0.1f, 0.3f, 1}, {1.2f, 0.1f, 0.2f, 0.5f}, {0.1f, 1.2f, -0.2f, 0.3f});
+    const CoordPlane dots =
+        Plane({0.4f, 0.1f, 0.3f, 0.8f}, {0.3f, -0.2f, 0.1f, 0.2f}, {-0.1f, 0.25f, 0.15f, -0.3f});
+    std::vector<ShaderCase> out;
+    auto add = [&](std::string name) {
+        out.emplace_back();
+        out.back().name = std::move(name);
+        return &out.back();
+    };
+    ShaderCase* c = add("signed RGBA on unit 2, signed intensity on unit 1");
+    c->stages[2] = At(GL_TEXTURE_2D, Pattern(GL_TEXTURE_2D, GL_SIGNED_RGBA8_NV, 4, 4, 1, 1));
+    c->stages[1] = At(GL_TEXTURE_2D, Pattern(GL_TEXTURE_2D, GL_SIGNED_INTENSITY8_NV, 4, 4, 1, 2));
+    c->coords[1] = c->coords[2] = sweep;
+
+    c = add("HILO through two dot products into a 2D lookup");
+    c->stages[0] = At(GL_TEXTURE_2D, Pattern(GL_TEXTURE_2D, GL_SIGNED_HILO16_NV, 4, 4, 1, 3));
+    c->stages[1] = At(GL_DOT_PRODUCT_NV, {}, 0);
+    c->stages[2] =
+        At(GL_DOT_PRODUCT_TEXTURE_2D_NV, Pattern(GL_TEXTURE_2D, GL_RGBA8, 4, 4, 1, 4), 0);
+    c->coords[0] = sweep;
+    c->coords[1] = c->coords[2] = dots;
+
+    c = add("offset and scale by DSDT_MAG");
+    c->stages[0] = At(GL_TEXTURE_2D, Pattern(GL_TEXTURE_2D, GL_DSDT8_MAG8_NV, 4, 4, 1, 5));
+    c->stages[1] =
+        At(GL_OFFSET_TEXTURE_2D_SCALE_NV, Pattern(GL_TEXTURE_2D, GL_RGB8, 4, 4, 1, 6), 0);
+    const float m[4] = {0.2f, -0.1f, 0.15f, 0.25f};
+    std::copy(m, m + 4, c->stages[1].offsetMatrix);
+    c->stages[1].offsetScale = 1.5f;
+    c->stages[1].offsetBias = -0.1f;
+    c->coords[0] = c->coords[1] = sweep;
+
+    c = add("dependent alpha-red, culled where s < 0");
+    c->stages[0] = At(GL_TEXTURE_2D, Pattern(GL_TEXTURE_2D, GL_RGBA8, 4, 4, 1, 7));
+    c->stages[1] = At(GL_CULL_FRAGMENT_NV);
+    c->coords[1] = Plane({-0.3f, 0.1f, 0.2f, 0.3f}, {1, 0, 0, 0}, {0, 0.2f, 0, 0});
+    c->stages[3] = At(GL_DEPENDENT_AR_TEXTURE_2D_NV,
+                      Pattern(GL_TEXTURE_2D, GL_LUMINANCE8_ALPHA8, 4, 4, 1, 8), 0);
+    c->coords[0] = sweep;
+
+    c = add("a signed normal map reflected into a cube map, eye from q");
+    c->stages[0] = At(GL_TEXTURE_2D, Pattern(GL_TEXTURE_2D, GL_SIGNED_RGB8_NV, 4, 4, 1, 9));
+    c->stages[1] = At(GL_DOT_PRODUCT_NV, {}, 0);
+    c->stages[2] = At(GL_DOT_PRODUCT_NV, {}, 0);
+    c->stages[3] = At(GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV,
+                      Pattern(GL_TEXTURE_CUBE_MAP_ARB, GL_RGBA8, 3, 3, 1, 10), 0);
+    c->coords[0] = sweep;
+    c->coords[1] =
+        Plane({0.9f, 0.2f, -0.3f, 0.4f}, {0.3f, -0.2f, 0.1f, 0.2f}, {-0.1f, 0.25f, 0.15f, -0.3f});
+    c->coords[2] =
+        Plane({-0.2f, 0.8f, 0.4f, -0.6f}, {0.2f, 0.1f, -0.2f, 0.3f}, {0.1f, -0.3f, 0.2f, 0.1f});
+    c->coords[3] =
+        Plane({0.1f, -0.3f, 0.9f, 0.7f}, {-0.2f, 0.2f, 0.1f, -0.2f}, {0.2f, 0.1f, -0.1f, 0.3f});
+    return out;
+}
+
+// Each unit's result shown as (v + 1) / 2 by a general combiner.
+TEST_F(ShaderThroughTheApi, TheCombinersReadTheStagesResults) {
+    if (!ShaderHost::HasExtension("GL_NV_texture_shader"))
+        GTEST_SKIP() << "the texture shaders are not offered here";
+    const GLfloat half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, half);
+    rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, half);
+    rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 1);
+    glEnable(GL_REGISTER_COMBINERS_NV);
+    for (ShaderCase c : Cases()) {
+        Scene scene;
+        scene.Set(c);
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name;
+        for (int u = 0; u < kShaderUnits; ++u) {
+            for (GLenum portion : {GLenum(GL_RGB), GLenum(GL_ALPHA)}) {
+                rc.InputNV(GL_COMBINER0_NV, portion, GL_VARIABLE_A_NV, GL_TEXTURE0_ARB + GLenum(u),
+                           GL_SIGNED_IDENTITY_NV, portion);
+                rc.InputNV(GL_COMBINER0_NV, portion, GL_VARIABLE_B_NV, GL_CONSTANT_COLOR0_NV,
+                           GL_UNSIGNED_IDENTITY_NV, portion);
+                rc.InputNV(GL_COMBINER0_NV, portion, GL_VARIABLE_C_NV, GL_CONSTANT_COLOR1_NV,
+                           GL_UNSIGNED_IDENTITY_NV, portion);
+                rc.InputNV(GL_COMBINER0_NV, portion, GL_VARIABLE_D_NV, GL_ZERO,
+                           GL_UNSIGNED_INVERT_NV, portion);
+                rc.OutputNV(GL_COMBINER0_NV, portion, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV,
+                            GL_NONE, GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
+            }
+            for (GLenum v :
+                 {GLenum(GL_VARIABLE_A_NV), GLenum(GL_VARIABLE_B_NV), GLenum(GL_VARIABLE_C_NV)}) {
+                rc.FinalInputNV(v, GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+            }
+            rc.FinalInputNV(GL_VARIABLE_D_NV, GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+            rc.FinalInputNV(GL_VARIABLE_G_NV, GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_ALPHA);
+            scene.Draw(c);
+            ExpectPixels(
+                c.name + ", unit " + std::to_string(u),
+                [&](int x, int y, Vec4* colour) {
+                    const ShaderOutcome o = EvaluateShaders(c.stages, FragmentAt(c, x, y));
+                    if (o.ambiguous)
+                        return false;
+                    if (o.killed) {
+                        *colour = {0.2f, 0.9f, 0.1f, 0.3f};
+                    } else {
+                        for (size_t k = 0; k < 4; ++k)
+                            (*colour)[k] = o.rgba[u][k] * 0.5f + 0.5f;
+                    }
+                    return true;
+                },
+                2.5f);
+        }
+        EXPECT_TRUE(Errors().empty()) << c.name;
+    }
+}
+
+// Without the combiners: each unit's texture environment on its result.
+TEST_F(ShaderThroughTheApi, TheTextureEnvironmentTakesTheStagesResults) {
+    if (!ShaderHost::HasExtension("GL_NV_texture_shader"))
+        GTEST_SKIP() << "the texture shaders are not offered here";
+    const GLenum kModes[] = {GL_MODULATE, GL_ADD, GL_REPLACE, GL_DECAL, GL_BLEND};
+    const Vec4 envColour{0.3f, 0.5f, 0.7f, 0.9f};
+    int n = 0;
+    for (ShaderCase c : Cases()) {
+        Scene scene;
+        scene.Set(c);
+        GLenum modes[kShaderUnits];
+        Vec4 colours[kShaderUnits];
+        for (int u = 0; u < kShaderUnits; ++u) {
+            modes[u] = kModes[(n + u) % 5];
+            colours[u] = envColour;
+            glActiveTexture(GL_TEXTURE0 + GLenum(u));
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(modes[u]));
+            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, envColour.data());
+        }
+        ++n;
+        glActiveTexture(GL_TEXTURE0);
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name;
+        scene.Draw(c);
+        ExpectPixels(
+            c.name,
+            [&](int x, int y, Vec4* colour) {
+                const ShaderOutcome o = EvaluateShaders(c.stages, FragmentAt(c, x, y));
+                if (o.ambiguous)
+                    return false;
+                *colour = o.killed ? Vec4{0.2f, 0.9f, 0.1f, 0.3f}
+                                   : EvaluateEnvironment(c.stages, o, modes, colours,
+                                                         kPrimaryColour, Vec4{0, 0, 0, 0}, false);
+                return true;
+            },
+            2.5f);
+        EXPECT_TRUE(Errors().empty()) << c.name;
+    }
+}
+
+} // namespace
+} // namespace nvgl_test
