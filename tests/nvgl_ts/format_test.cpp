@@ -1,7 +1,7 @@
 // The texture shaders' formats at the API: every new internal format uploaded and read back,
 // the queries answering the application's format, the errors of mismatched formats and types,
 // and copies from the frame buffer.
-#include "nvgl_core/gl_context.h"
+#include "support/nvgl_context.h"
 
 #include <cstring>
 #include <functional>

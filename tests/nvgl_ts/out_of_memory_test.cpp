@@ -1,40 +1,18 @@
 // Every allocation the texture shaders make, failed in turn: each failure is the GL's
 // GL_OUT_OF_MEMORY, and what the queries then answer is what the host holds.
-#include "nvgl_core/gl_context.h"
-#include "nvgl_vp/failing_new.h"
+#include "support/failing_allocation.h"
+#include "support/nvgl_context.h"
 
 #include <cstdlib>
 #include <new>
 #include <vector>
 
-// The other forms over the same heap as failing_new.cpp's: the drivers' LLVM allocates with
-// the nothrow form and frees with free(), which the sanitizer holds to one heap.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete[](void* block) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    std::free(block);
-}
-
 namespace nvgl_test {
 namespace {
 
 using ShaderOutOfMemory = GLTest;
+using testing_support::AllocationFailed;
+using testing_support::FailAllocation;
 
 GLint Level(GLenum pname) {
     GLint v = -1;

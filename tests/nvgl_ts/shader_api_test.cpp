@@ -1,8 +1,8 @@
 // The texture shaders through the whole emulation: textures of the texts' formats uploaded
 // with glTexImage2D, the stages set with glTexEnv, the combiners or the texture environment
 // after them, drawn by the host and compared with the CPU reference.
-#include "nvgl_core/gl_context.h"
 #include "nvgl_ts/shader_fixture.h"
+#include "support/nvgl_context.h"
 
 #include <cmath>
 #include <string>

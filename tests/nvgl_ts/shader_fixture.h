@@ -7,8 +7,8 @@
 #ifndef LUMIVANE_TESTS_NVGL_TS_SHADER_FIXTURE_H
 #define LUMIVANE_TESTS_NVGL_TS_SHADER_FIXTURE_H
 
-#include "nvgl_core/gl_context.h"
 #include "nvgl_ts/shader_reference.h"
+#include "support/nvgl_context.h"
 
 #include "nvgl/combiners/program.h"
 

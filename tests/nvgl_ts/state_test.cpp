@@ -1,7 +1,7 @@
 // The texture shaders' state as the queries report it: the initial values, what TexEnv stores,
 // the errors it raises instead, display lists, the attribute stacks and the consistency of
 // stages.
-#include "nvgl_core/gl_context.h"
+#include "support/nvgl_context.h"
 
 #include <cmath>
 #include <functional>
