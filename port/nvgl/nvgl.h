@@ -10,6 +10,14 @@ namespace nvgl {
 // or null when the name is not one of its own (the caller then asks the host).
 void* GetProcAddress(const char* name);
 
+// The vertex array range's memory (wglAllocateMemoryNV, glXAllocateMemoryNV): `size` bytes
+// aligned for a range, or null (no memory, or a size of 0 or less); the hints are taken as
+// hints. No context need be current. FreeMemory frees such a block, and answers false for
+// any other pointer, which it leaves alone.
+void* AllocateMemory(GLsizei size, GLfloat readFrequency, GLfloat writeFrequency,
+                     GLfloat priority);
+bool FreeMemory(void* pointer);
+
 // Forgets everything the emulation keeps for a context; called as it is destroyed. As the
 // host does with the context, the state lives on while the context is current on any thread,
 // and goes when the last of them lets it go.

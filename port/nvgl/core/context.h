@@ -5,6 +5,8 @@
 #include "nvgl/combiners/program.h"
 #include "nvgl/combiners/state.h"
 #include "nvgl/core/core.h"
+#include "nvgl/fence/hooks.h"
+#include "nvgl/vertex_array_range/hooks.h"
 #include "nvgl/vertex_program/hooks.h"
 
 #include <GL/gl.h>
@@ -33,8 +35,16 @@ struct Context {
     bool emulateRC = false;
     bool emulateRC2 = false; // GL_NV_register_combiners2 on top of emulateRC
     bool emulateVP = false;
+    bool emulateVAR = false;  // GL_NV_vertex_array_range
+    bool emulateVAR2 = false; // GL_NV_vertex_array_range2 on top of emulateVAR
+    bool emulateFence = false;
+    bool hostSync = false;   // fences ride on the host's sync objects, else on glFinish
+    bool hostDirect = true;  // direct rendering: an indirect context gets no valid range
+    bool rangeEnabled = false; // GL_VERTEX_ARRAY_RANGE_NV: the only per-draw test it costs
     std::string extensions;
     vp::State* vp = nullptr;
+    var::State* var = nullptr;
+    fence::State* fences = nullptr;
     int textureUnits = 0;            // TEXTUREi_ARB registers offered
     bool hostRectangle = false;      // the host has rectangle textures (a fifth texture target)
     bool hostVersion12 = false;      // GL 1.2 or later: TEXTURE_BASE_LEVEL

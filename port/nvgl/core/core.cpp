@@ -65,6 +65,8 @@ void FreeContext(Context* c) {
     // Host objects (programs, hidden lists) go with the context itself.
     if (c->vp != nullptr)
         vp::DestroyState(c->vp);
+    var::DestroyState(c->var);
+    fence::DestroyState(c->fences);
     delete c;
 }
 
@@ -188,9 +190,47 @@ bool InitContext(Context* c, HostContext host) try {
         c->extensions += " GL_NV_register_combiners2";
     if (c->emulateVP)
         c->extensions += " GL_NV_vertex_program GL_NV_vertex_program1_1";
+    // The range and the fences need nothing of the host's, but ride on the interposition that
+    // the program emulations turn on (errors in order, lists, client attribute stacks).
+    const bool interposing = c->emulateRC || c->emulateVP;
+    c->emulateVAR = interposing && !HasToken(names, "GL_NV_vertex_array_range") &&
+                    !OverriddenOff("GL_NV_vertex_array_range");
+    c->emulateVAR2 = c->emulateVAR && !HasToken(names, "GL_NV_vertex_array_range2") &&
+                     !OverriddenOff("GL_NV_vertex_array_range2");
+    c->emulateFence = interposing && !HasToken(names, "GL_NV_fence") &&
+                      !OverriddenOff("GL_NV_fence");
+    c->hostSync = (major > 3 || (major == 3 && minor >= 2) || HasToken(names, "GL_ARB_sync")) &&
+                  c->arb.FenceSync != nullptr && c->arb.ClientWaitSync != nullptr &&
+                  c->arb.DeleteSync != nullptr;
+    c->hostDirect = CurrentContextDirect();
+    if (c->emulateVAR) {
+        c->var = var::CreateState();
+        c->emulateVAR = c->emulateVAR2 = c->var != nullptr;
+    }
+    if (c->emulateFence) {
+        c->fences = fence::CreateState();
+        c->emulateFence = c->fences != nullptr;
+    }
+    if (c->emulateVAR)
+        c->extensions += " GL_NV_vertex_array_range";
+    if (c->emulateVAR2)
+        c->extensions += " GL_NV_vertex_array_range2";
+    if (c->emulateFence)
+        c->extensions += " GL_NV_fence";
     TraceEmulation("GL_NV_register_combiners", c->emulateRC, carryRC, "GL_ARB_fragment_program",
                    names);
     TraceEmulation("GL_NV_vertex_program", c->emulateVP, carryVP, "GL_ARB_vertex_program", names);
+    const char* interposition = "GL_ARB_vertex_program or GL_ARB_fragment_program";
+    TraceEmulation("GL_NV_vertex_array_range", c->emulateVAR, interposing, interposition, names);
+    TraceEmulation("GL_NV_vertex_array_range2", c->emulateVAR2, c->emulateVAR,
+                   "GL_NV_vertex_array_range", names);
+    TraceEmulation("GL_NV_fence", c->emulateFence, interposing, interposition, names);
+    if (c->emulateFence) {
+        port::Trace(port::Layer::nvgl, "fences %s", c->hostSync ? "over the host's sync objects"
+                                                                : "over glFinish: the host has no sync objects");
+    }
+    if (c->emulateVAR && !c->hostDirect)
+        port::Trace(port::Layer::nvgl, "an indirect context: no vertex array range is ever valid");
     GLint units = 0;
     Host().GetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     c->textureUnits = units < 0                          ? 0
@@ -354,6 +394,14 @@ void* GetProcAddress(const char* name) {
     }
     if (!c->Active())
         return nullptr;
+    if (c->emulateVAR) {
+        if (void* p = var::GetProcAddress(name))
+            return p;
+    }
+    if (c->emulateFence) {
+        if (void* p = fence::GetProcAddress(name))
+            return p;
+    }
     if (void* p = ExtensionDrawProcAddress(*c, name))
         return p;
     return InterposedProcAddress(name);

@@ -105,6 +105,18 @@ bool PrepareDrawNow(Context& c) {
     return !c.emulateVP || vp::PrepareDraw(*c.vp, c.rasterPosition ? kAllVertexResults : reads);
 }
 
+// One entry of the port's client attribute stacks; false, with nothing pushed, without memory.
+bool PushPortClientAttrib(Context& c, GLbitfield mask) {
+    if (c.emulateVP && !vp::PushClientAttrib(*c.vp, mask))
+        return false;
+    if (c.emulateVAR && !var::PushClientAttrib(c, mask)) {
+        if (c.emulateVP)
+            vp::PopClientAttrib(*c.vp);
+        return false;
+    }
+    return true;
+}
+
 // One entry of the port's attribute stacks; false, with nothing pushed, without memory.
 bool PushPortAttrib(Context& c, GLbitfield mask) {
     try {
@@ -273,12 +285,14 @@ void TextureParameter(GLenum pname) {
 
 template <class T>
 void Get(GLenum pname, T* values, rc::GetType type, bool (*vpGet)(vp::State&, GLenum, T*),
-         void(APIENTRY* host)(GLenum, T*)) {
+         bool (*varGet)(Context&, GLenum, T*), void(APIENTRY* host)(GLenum, T*)) {
     Context* c = CurrentContext();
     if (c != nullptr && c->Active()) {
         if (c->emulateVP && vpGet(*c->vp, pname, values))
             return;
         if (c->emulateRC && CombinerGet(*c, pname, type, values))
+            return;
+        if (c->emulateVAR && varGet(*c, pname, values))
             return;
     }
     host(pname, values);
@@ -357,6 +371,8 @@ GLboolean APIENTRY glIsEnabled(GLenum cap) {
             return result;
         if (c->emulateRC && nvgl::CombinerIsEnabled(*c, cap, &result))
             return result;
+        if (c->emulateVAR && nvgl::var::IsEnabled(*c, cap, &result))
+            return result;
     }
     return Host().IsEnabled(cap);
 }
@@ -365,6 +381,8 @@ void APIENTRY glEnableClientState(GLenum array) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateVP && nvgl::vp::SetClientEnable(*c->vp, array, true))
         return;
+    if (c != nullptr && c->emulateVAR && nvgl::var::SetClientEnable(*c, array, true))
+        return;
     Host().EnableClientState(array);
 }
 
@@ -372,22 +390,32 @@ void APIENTRY glDisableClientState(GLenum array) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateVP && nvgl::vp::SetClientEnable(*c->vp, array, false))
         return;
+    if (c != nullptr && c->emulateVAR && nvgl::var::SetClientEnable(*c, array, false))
+        return;
     Host().DisableClientState(array);
 }
 
 void APIENTRY glGetBooleanv(GLenum pname, GLboolean* params) {
     nvgl::Get(pname, params, nvgl::rc::GetType::Boolean, &nvgl::vp::GetBooleanv,
-              Host().GetBooleanv);
+              &nvgl::var::GetBooleanv, Host().GetBooleanv);
 }
 void APIENTRY glGetIntegerv(GLenum pname, GLint* params) {
     nvgl::Get(pname, params, nvgl::rc::GetType::Integer, &nvgl::vp::GetIntegerv,
-              Host().GetIntegerv);
+              &nvgl::var::GetIntegerv, Host().GetIntegerv);
 }
 void APIENTRY glGetFloatv(GLenum pname, GLfloat* params) {
-    nvgl::Get(pname, params, nvgl::rc::GetType::Float, &nvgl::vp::GetFloatv, Host().GetFloatv);
+    nvgl::Get(pname, params, nvgl::rc::GetType::Float, &nvgl::vp::GetFloatv, &nvgl::var::GetFloatv,
+              Host().GetFloatv);
 }
 void APIENTRY glGetDoublev(GLenum pname, GLdouble* params) {
-    nvgl::Get(pname, params, nvgl::rc::GetType::Double, &nvgl::vp::GetDoublev, Host().GetDoublev);
+    nvgl::Get(pname, params, nvgl::rc::GetType::Double, &nvgl::vp::GetDoublev,
+              &nvgl::var::GetDoublev, Host().GetDoublev);
+}
+void APIENTRY glGetPointerv(GLenum pname, GLvoid** params) {
+    Context* c = CurrentContext();
+    if (c != nullptr && c->emulateVAR && nvgl::var::GetPointerv(*c, pname, params))
+        return;
+    Host().GetPointerv(pname, params);
 }
 
 GLenum APIENTRY glGetError(void) {
@@ -466,7 +494,7 @@ void APIENTRY glPushClientAttrib(GLbitfield mask) {
     Context* c = CurrentContext();
     const nvgl::HostGL& h = Host();
     h.PushClientAttrib(mask);
-    if (c == nullptr || !c->emulateVP || c->inBeginEnd)
+    if (c == nullptr || !(c->emulateVP || c->emulateVAR) || c->inBeginEnd)
         return; // nothing to keep, or refused by the host
     GLint depth = c->clientDepth + 1;
     if (c->stackUnsure) {
@@ -476,7 +504,7 @@ void APIENTRY glPushClientAttrib(GLbitfield mask) {
         return; // GL_STACK_OVERFLOW
     }
     for (; c->clientDepth < depth; ++c->clientDepth) {
-        if (!nvgl::vp::PushClientAttrib(*c->vp, mask)) {
+        if (!nvgl::PushPortClientAttrib(*c, mask)) {
             h.PopClientAttrib();
             nvgl::RaiseError(GL_OUT_OF_MEMORY);
             return;
@@ -488,15 +516,19 @@ void APIENTRY glPopClientAttrib(void) {
     Context* c = CurrentContext();
     const nvgl::HostGL& h = Host();
     h.PopClientAttrib();
-    if (c == nullptr || !c->emulateVP || c->inBeginEnd)
+    if (c == nullptr || !(c->emulateVP || c->emulateVAR) || c->inBeginEnd)
         return;
     GLint depth = c->clientDepth - 1; // nothing popped on GL_STACK_UNDERFLOW
     if (c->stackUnsure) {
         depth = c->clientDepth;
         h.GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
     }
-    for (; c->clientDepth > depth && c->clientDepth > 0; --c->clientDepth)
-        nvgl::vp::PopClientAttrib(*c->vp);
+    for (; c->clientDepth > depth && c->clientDepth > 0; --c->clientDepth) {
+        if (c->emulateVP)
+            nvgl::vp::PopClientAttrib(*c->vp);
+        if (c->emulateVAR)
+            nvgl::var::PopClientAttrib(*c);
+    }
 }
 
 void APIENTRY glMatrixMode(GLenum mode) {
@@ -627,13 +659,19 @@ void APIENTRY glEnd(void) {
 }
 
 void APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
-    if (nvgl::DrawContext() != nullptr)
-        Host().DrawArrays(mode, first, count);
+    Context* c = nvgl::DrawContext();
+    if (c == nullptr || (c->rangeEnabled && !nvgl::var::CheckDrawArrays(*c, first, count)))
+        return;
+    Host().DrawArrays(mode, first, count);
 }
 
 void APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
-    if (nvgl::DrawContext() != nullptr)
-        Host().DrawElements(mode, count, type, indices);
+    Context* c = nvgl::DrawContext();
+    if (c == nullptr ||
+        (c->rangeEnabled && !nvgl::var::CheckDrawElements(*c, count, type, indices))) {
+        return;
+    }
+    Host().DrawElements(mode, count, type, indices);
 }
 
 void APIENTRY glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
@@ -641,9 +679,14 @@ void APIENTRY glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei
     // Those that only a context offers are missing while none is current, and the GL
     // ignores calls then.
     const auto host = nvgl::Arb().DrawRangeElements;
-    if (host != nullptr && nvgl::DrawContext() != nullptr) {
-        host(mode, start, end, count, type, indices);
+    if (host == nullptr)
+        return;
+    Context* c = nvgl::DrawContext();
+    if (c == nullptr ||
+        (c->rangeEnabled && !nvgl::var::CheckDrawElements(*c, count, type, indices))) {
+        return;
     }
+    host(mode, start, end, count, type, indices);
 }
 
 void APIENTRY glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove,

@@ -31,6 +31,10 @@ void* HostProcAddress(const char* name);
 // The current host context, followed through the port's own make-current calls.
 HostContext CurrentHostContext();
 
+// Whether the current context renders directly (false for an indirect GLX context, whose
+// server cannot read the client's memory).
+bool CurrentContextDirect();
+
 // A lock from what the toolchain's thread model has: MinGW's default (win32) has no
 // std::mutex.
 class Mutex {

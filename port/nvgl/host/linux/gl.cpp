@@ -33,9 +33,14 @@ void* HostSymbol(const char* name) {
     return dlsym(RTLD_NEXT, name);
 }
 
-// The host's dispatcher answers from its own tables, never with the port's definitions.
+// The host's dispatcher answers from its own tables, never with the port's definitions. The
+// port defines glXGetProcAddressARB itself, so the host's is found by name.
 void* HostProcAddress(const char* name) {
-    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+    using GetProc = void (*(*)(const GLubyte*))();
+    static const auto host = reinterpret_cast<GetProc>(HostSymbol("glXGetProcAddressARB"));
+    if (host == nullptr)
+        return nullptr;
+    return reinterpret_cast<void*>(host(reinterpret_cast<const GLubyte*>(name)));
 }
 
 } // namespace nvgl
