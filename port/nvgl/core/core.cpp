@@ -205,7 +205,8 @@ bool InitContext(Context* c, HostContext host) try {
     c->hostDirect = CurrentContextDirect();
     if (c->emulateVAR) {
         c->var = var::CreateState();
-        c->emulateVAR = c->emulateVAR2 = c->var != nullptr;
+        c->emulateVAR = c->var != nullptr;
+        c->emulateVAR2 = c->emulateVAR2 && c->emulateVAR;
     }
     if (c->emulateFence) {
         c->fences = fence::CreateState();
