@@ -14,8 +14,7 @@ void* GetProcAddress(const char* name);
 // aligned for a range, or null (no memory, or a size of 0 or less); the hints are taken as
 // hints. No context need be current. FreeMemory frees such a block, and answers false for
 // any other pointer, which it leaves alone.
-void* AllocateMemory(GLsizei size, GLfloat readFrequency, GLfloat writeFrequency,
-                     GLfloat priority);
+void* AllocateMemory(GLsizei size, GLfloat readFrequency, GLfloat writeFrequency, GLfloat priority);
 bool FreeMemory(void* pointer);
 
 // Forgets everything the emulation keeps for a context; called as it is destroyed. As the

@@ -141,8 +141,7 @@ TEST_F(FenceGL, EveryErrorOfTheExtension) {
          GL_INVALID_OPERATION, GL_FALSE},
         {"glGetFenceivNV another name", none([&] { get_(kSet, GL_ALL_COMPLETED_NV, &value); }),
          GL_INVALID_ENUM, GL_FALSE},
-        {"glIsFenceNV generated, never set", [&] { return is_(generated); }, GL_NO_ERROR,
-         GL_FALSE},
+        {"glIsFenceNV generated, never set", [&] { return is_(generated); }, GL_NO_ERROR, GL_FALSE},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.call(), c.result) << c.what;

@@ -1003,9 +1003,9 @@ std::vector<Case> Cases() {
                      },
                      GL_NO_ERROR, L::immediate, InBeginEnd::allowed});
     }
-    for (const GLvoid* p : {static_cast<const GLvoid*>(nullptr),
-                            static_cast<const GLvoid*>(kFloats),
-                            static_cast<const GLvoid*>(rangeMemory)}) {
+    for (const GLvoid* p :
+         {static_cast<const GLvoid*>(nullptr), static_cast<const GLvoid*>(kFloats),
+          static_cast<const GLvoid*>(rangeMemory)}) {
         c.push_back({"wglFreeMemoryNV a pointer it never gave",
                      [p](const Api& a, Out&) {
                          a.FreeMemory(const_cast<GLvoid*>(p));
@@ -1159,9 +1159,8 @@ std::vector<Case> ValidCases() {
     add("glTestFenceNV", none([](const Api& a, Out&) { a.TestFence(kFence); }));
     add("glFinishFenceNV", none([](const Api& a, Out&) { a.FinishFence(kFence); }));
     add("glIsFenceNV", [](const Api& a, Out&) { return GLint(a.IsFence(kFence)); });
-    add("glGetFenceivNV", none([](const Api& a, Out& o) {
-            a.GetFenceiv(kFence, GL_FENCE_CONDITION_NV, o.i);
-        }));
+    add("glGetFenceivNV",
+        none([](const Api& a, Out& o) { a.GetFenceiv(kFence, GL_FENCE_CONDITION_NV, o.i); }));
     return c;
 }
 

@@ -43,25 +43,25 @@ TEST_F(OutOfMemoryGL, FencesThatRunOutAreNotMade) {
     const auto is = Proc<PFNGLISFENCENVPROC>("glIsFenceNV");
     ASSERT_TRUE(gen && set && is);
     GLuint names[3] = {};
-    EachAllocationFails(
-        [&] { gen(3, names); },
-        [&](int n) {
-            EXPECT_THAT(Errors(), ::testing::ElementsAre(GLenum(GL_OUT_OF_MEMORY))) << n;
-            EXPECT_EQ(names[0], 0u) << n << ": names written";
-        },
-        [&] {
-            EXPECT_THAT(Errors(), ::testing::IsEmpty());
-            // None of the failed runs kept a name: the first are still unused.
-            EXPECT_EQ(names[0], 1u);
-            EXPECT_EQ(names[2], 3u);
-        });
-    EachAllocationFails(
-        [&] { set(40, GL_ALL_COMPLETED_NV); },
-        [&](int n) {
-            EXPECT_THAT(Errors(), ::testing::ElementsAre(GLenum(GL_OUT_OF_MEMORY))) << n;
-            EXPECT_EQ(is(40), GL_FALSE) << n;
-        },
-        [&] { EXPECT_EQ(is(40), GL_TRUE); });
+    EachAllocationFails([&] { gen(3, names); },
+                        [&](int n) {
+                            EXPECT_THAT(Errors(), ::testing::ElementsAre(GLenum(GL_OUT_OF_MEMORY)))
+                                << n;
+                            EXPECT_EQ(names[0], 0u) << n << ": names written";
+                        },
+                        [&] {
+                            EXPECT_THAT(Errors(), ::testing::IsEmpty());
+                            // None of the failed runs kept a name: the first are still unused.
+                            EXPECT_EQ(names[0], 1u);
+                            EXPECT_EQ(names[2], 3u);
+                        });
+    EachAllocationFails([&] { set(40, GL_ALL_COMPLETED_NV); },
+                        [&](int n) {
+                            EXPECT_THAT(Errors(), ::testing::ElementsAre(GLenum(GL_OUT_OF_MEMORY)))
+                                << n;
+                            EXPECT_EQ(is(40), GL_FALSE) << n;
+                        },
+                        [&] { EXPECT_EQ(is(40), GL_TRUE); });
     // Kept in a list: running out there is said too.
     const GLuint list = glGenLists(1);
     EachAllocationFails(
@@ -93,13 +93,13 @@ TEST_F(OutOfMemoryGL, APushThatRunsOutLeavesTheRangeAndTheStacksAsTheyWere) {
         glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &d);
         return d;
     };
-    EachAllocationFails(
-        [&] { glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT); },
-        [&](int n) {
-            EXPECT_THAT(Errors(), ::testing::ElementsAre(GLenum(GL_OUT_OF_MEMORY))) << n;
-            EXPECT_EQ(depth(), 0) << n;
-        },
-        [&] { EXPECT_EQ(depth(), 1); });
+    EachAllocationFails([&] { glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT); },
+                        [&](int n) {
+                            EXPECT_THAT(Errors(), ::testing::ElementsAre(GLenum(GL_OUT_OF_MEMORY)))
+                                << n;
+                            EXPECT_EQ(depth(), 0) << n;
+                        },
+                        [&] { EXPECT_EQ(depth(), 1); });
     range(32, memory);
     glPopClientAttrib();
     GLint length = 0;
@@ -113,13 +113,12 @@ TEST_F(OutOfMemoryGL, TheAllocatorGivesNullAndNoError) {
     const auto release = Proc<Free>("wglFreeMemoryNV");
     ASSERT_TRUE(allocate && release);
     void* block = nullptr;
-    EachAllocationFails(
-        [&] { block = allocate(256, 0, 0, 1); },
-        [&](int n) {
-            EXPECT_EQ(block, nullptr) << n;
-            EXPECT_THAT(Errors(), ::testing::IsEmpty()) << n;
-        },
-        [&] { EXPECT_NE(block, nullptr); });
+    EachAllocationFails([&] { block = allocate(256, 0, 0, 1); },
+                        [&](int n) {
+                            EXPECT_EQ(block, nullptr) << n;
+                            EXPECT_THAT(Errors(), ::testing::IsEmpty()) << n;
+                        },
+                        [&] { EXPECT_NE(block, nullptr); });
     release(block);
 }
 

@@ -144,10 +144,8 @@ TEST_F(VertexArrayRangeGL, ValidOnlyWhereEveryConditionHolds) {
          false},
         {"arrays outside the range",
          [](unsigned char*) { glVertexPointer(3, GL_FLOAT, 0, outside); }, true},
-        {"short positions",
-         [](unsigned char* m) { glVertexPointer(2, GL_SHORT, 0, m); }, true},
-        {"double positions",
-         [](unsigned char* m) { glVertexPointer(3, GL_DOUBLE, 0, m); }, false},
+        {"short positions", [](unsigned char* m) { glVertexPointer(2, GL_SHORT, 0, m); }, true},
+        {"double positions", [](unsigned char* m) { glVertexPointer(3, GL_DOUBLE, 0, m); }, false},
         {"int positions", [](unsigned char* m) { glVertexPointer(3, GL_INT, 0, m); }, false},
         {"stride 252", [](unsigned char* m) { glVertexPointer(3, GL_FLOAT, 252, m); }, true},
         {"stride 256", [](unsigned char* m) { glVertexPointer(3, GL_FLOAT, 256, m); }, false},
@@ -238,9 +236,9 @@ TEST_F(VertexArrayRangeGL, TheVertexArrayGroupKeepsTheRange) {
         GLbitfield mask;
         bool back;
     };
-    for (const Case& c : {Case{GL_CLIENT_VERTEX_ARRAY_BIT, true},
-                          Case{GL_CLIENT_ALL_ATTRIB_BITS, true},
-                          Case{GL_CLIENT_PIXEL_STORE_BIT, false}}) {
+    for (const Case& c :
+         {Case{GL_CLIENT_VERTEX_ARRAY_BIT, true}, Case{GL_CLIENT_ALL_ATTRIB_BITS, true},
+          Case{GL_CLIENT_PIXEL_STORE_BIT, false}}) {
         SCOPED_TRACE(c.mask);
         range_(kBytes, memory_);
         glEnableClientState(GL_VERTEX_ARRAY_RANGE_NV);
@@ -277,8 +275,7 @@ TEST_F(VertexArrayRangeGL, EveryErrorOfTheExtension) {
     const Case cases[] = {
         {"glVertexArrayRangeNV", [&] { range_(kBytes, memory_); }, true, GL_INVALID_OPERATION},
         {"glFlushVertexArrayRangeNV", [&] { flush_(); }, true, GL_INVALID_OPERATION},
-        {"glVertexArrayRangeNV length -1", [&] { range_(-1, memory_); }, false,
-         GL_INVALID_VALUE},
+        {"glVertexArrayRangeNV length -1", [&] { range_(-1, memory_); }, false, GL_INVALID_VALUE},
         {"glVertexArrayRangeNV length INT_MIN", [&] { range_(INT_MIN, memory_); }, false,
          GL_INVALID_VALUE},
         {"glGetIntegerv", [&] { glGetIntegerv(GL_VERTEX_ARRAY_RANGE_LENGTH_NV, &i); }, true,
@@ -461,8 +458,8 @@ TEST_F(VertexArrayRangeGL, TheAllocatorGivesAlignedMemoryOrNull) {
         bool made;
     };
     const Case cases[] = {
-        {1, 0, 0, 0, true},           {64, 1, 1, 1, true},        {kBytes, 0.5f, 0.5f, 0.5f, true},
-        {100000, -3, 7, 1e30f, true}, {0, 0, 0, 0, false},        {-1, 0, 0, 0, false},
+        {1, 0, 0, 0, true},           {64, 1, 1, 1, true}, {kBytes, 0.5f, 0.5f, 0.5f, true},
+        {100000, -3, 7, 1e30f, true}, {0, 0, 0, 0, false}, {-1, 0, 0, 0, false},
         {INT_MIN, 0, 0, 0, false},
     };
     const auto glx = Proc<Allocate>("glXAllocateMemoryNV");

@@ -70,8 +70,8 @@ int main() {
         return 1;
     }
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    for (const char* name : {"GL_NV_vertex_array_range", "GL_NV_vertex_array_range2",
-                             "GL_NV_fence"}) {
+    for (const char* name :
+         {"GL_NV_vertex_array_range", "GL_NV_vertex_array_range2", "GL_NV_fence"}) {
         std::printf("extension %s %s\n", name, HasToken(extensions, name) ? "yes" : "no");
     }
     for (const char* name :

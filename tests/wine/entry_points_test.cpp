@@ -43,12 +43,14 @@ TEST(WineEntryPoints, TheDllOffersTheRangeAndTheFences) {
     for (std::string program; std::getline(list, program, '|');)
         programs.push_back(program);
     ASSERT_FALSE(programs.empty());
-    std::string root = (std::filesystem::temp_directory_path() / "lumivane-wine-probe-XXXXXX").string();
+    std::string root =
+        (std::filesystem::temp_directory_path() / "lumivane-wine-probe-XXXXXX").string();
     ASSERT_NE(mkdtemp(root.data()), nullptr);
     const std::string wine = "env WINEPREFIX=" + Quoted(root + "/prefix") +
                              " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;opengl32=n,b' ";
     std::vector<std::string> ignored;
-    ASSERT_TRUE(RunBounded(wine + "wineboot -i", 300, &ignored)) << "the Wine prefix could not be made";
+    ASSERT_TRUE(RunBounded(wine + "wineboot -i", 300, &ignored))
+        << "the Wine prefix could not be made";
     const std::vector<std::string> expected = {
         "extension GL_NV_vertex_array_range yes",
         "extension GL_NV_vertex_array_range2 yes",

@@ -197,8 +197,8 @@ bool InitContext(Context* c, HostContext host) try {
                     !OverriddenOff("GL_NV_vertex_array_range");
     c->emulateVAR2 = c->emulateVAR && !HasToken(names, "GL_NV_vertex_array_range2") &&
                      !OverriddenOff("GL_NV_vertex_array_range2");
-    c->emulateFence = interposing && !HasToken(names, "GL_NV_fence") &&
-                      !OverriddenOff("GL_NV_fence");
+    c->emulateFence =
+        interposing && !HasToken(names, "GL_NV_fence") && !OverriddenOff("GL_NV_fence");
     c->hostSync = (major > 3 || (major == 3 && minor >= 2) || HasToken(names, "GL_ARB_sync")) &&
                   c->arb.FenceSync != nullptr && c->arb.ClientWaitSync != nullptr &&
                   c->arb.DeleteSync != nullptr;
@@ -227,8 +227,9 @@ bool InitContext(Context* c, HostContext host) try {
                    "GL_NV_vertex_array_range", names);
     TraceEmulation("GL_NV_fence", c->emulateFence, interposing, interposition, names);
     if (c->emulateFence) {
-        port::Trace(port::Layer::nvgl, "fences %s", c->hostSync ? "over the host's sync objects"
-                                                                : "over glFinish: the host has no sync objects");
+        port::Trace(port::Layer::nvgl, "fences %s",
+                    c->hostSync ? "over the host's sync objects"
+                                : "over glFinish: the host has no sync objects");
     }
     if (c->emulateVAR && !c->hostDirect)
         port::Trace(port::Layer::nvgl, "an indirect context: no vertex array range is ever valid");

@@ -17,9 +17,9 @@ struct Fence {
 };
 
 struct State {
-    std::set<GLuint> used;                   // generated and not deleted, or set
+    std::set<GLuint> used;                    // generated and not deleted, or set
     std::unordered_map<GLuint, Fence> fences; // the fences that exist: set at least once
-    GLuint next = 1;                         // where GenFencesNV looks first
+    GLuint next = 1;                          // where GenFencesNV looks first
 };
 
 State* CreateState() {

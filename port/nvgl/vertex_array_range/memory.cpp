@@ -30,7 +30,8 @@ void* AllocateMemory(GLsizei size, GLfloat, GLfloat, GLfloat) {
     void* raw = nullptr;
     try {
         raw = ::operator new(size_t(size) + kAlignment - 1);
-        const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + kAlignment - 1) & ~(kAlignment - 1);
+        const uintptr_t at =
+            (reinterpret_cast<uintptr_t>(raw) + kAlignment - 1) & ~(kAlignment - 1);
         void* block = reinterpret_cast<void*>(at);
         std::lock_guard<Mutex> lock(blocksMutex);
         Blocks().emplace(block, raw);

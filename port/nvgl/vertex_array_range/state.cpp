@@ -17,7 +17,8 @@ namespace nvgl::var {
 struct State {
     GLvoid* pointer = nullptr;
     GLsizei length = 0;
-    bool hostBuffers = false; // arrays may come from buffer objects (GL 1.5, ARB_vertex_buffer_object)
+    bool hostBuffers =
+        false; // arrays may come from buffer objects (GL 1.5, ARB_vertex_buffer_object)
     // Pushed with GL_CLIENT_VERTEX_ARRAY_BIT: the enable, the pointer and the length.
     struct Saved {
         bool kept;
@@ -109,8 +110,8 @@ bool EnabledArrays(Context& c, std::vector<Array>& arrays) {
         GLboolean program = GL_FALSE;
         vp::IsEnabled(*c.vp, GL_VERTEX_PROGRAM_NV, &program);
         if (program) {
-            const auto getiv =
-                reinterpret_cast<PFNGLGETVERTEXATTRIBIVNVPROC>(vp::GetProcAddress("glGetVertexAttribivNV"));
+            const auto getiv = reinterpret_cast<PFNGLGETVERTEXATTRIBIVNVPROC>(
+                vp::GetProcAddress("glGetVertexAttribivNV"));
             const auto getPointer = reinterpret_cast<PFNGLGETVERTEXATTRIBPOINTERVNVPROC>(
                 vp::GetProcAddress("glGetVertexAttribPointervNV"));
             for (GLuint i = 0; i < 16 && getiv != nullptr && getPointer != nullptr; ++i) {
@@ -140,9 +141,9 @@ bool EnabledArrays(Context& c, std::vector<Array>& arrays) {
     }
     if (h.IsEnabled(GL_EDGE_FLAG_ARRAY))
         return false;
-    if (!attribs[2] && Conventional(s, GL_NORMAL_ARRAY, 0, 3, GL_NORMAL_ARRAY_TYPE,
-                                    GL_NORMAL_ARRAY_STRIDE, GL_NORMAL_ARRAY_POINTER,
-                                    GL_NORMAL_ARRAY_BUFFER_BINDING, &a)) {
+    if (!attribs[2] &&
+        Conventional(s, GL_NORMAL_ARRAY, 0, 3, GL_NORMAL_ARRAY_TYPE, GL_NORMAL_ARRAY_STRIDE,
+                     GL_NORMAL_ARRAY_POINTER, GL_NORMAL_ARRAY_BUFFER_BINDING, &a)) {
         arrays.push_back(a);
     }
     if (!attribs[3] && Conventional(s, GL_COLOR_ARRAY, GL_COLOR_ARRAY_SIZE, 0, GL_COLOR_ARRAY_TYPE,
@@ -169,7 +170,8 @@ bool EnabledArrays(Context& c, std::vector<Array>& arrays) {
             arrays.push_back(a);
         }
     }
-    const int units = c.arb.ClientActiveTextureARB != nullptr && c.textureUnits > 1 ? c.textureUnits : 1;
+    const int units =
+        c.arb.ClientActiveTextureARB != nullptr && c.textureUnits > 1 ? c.textureUnits : 1;
     GLint active = GL_TEXTURE0_ARB;
     if (units > 1)
         h.GetIntegerv(GL_CLIENT_ACTIVE_TEXTURE_ARB, &active);
