@@ -28,6 +28,15 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// The nothrow form counts too (and must: its blocks come back through the delete below).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (countdown > 0 && --countdown == 0) {
+        failed = true;
+        return nullptr;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
 void operator delete(void* block) noexcept {
     std::free(block);
 }
