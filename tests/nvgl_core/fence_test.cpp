@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -229,6 +231,26 @@ TEST_F(FenceGL, EachContextHasFencesOfItsOwn) {
     }
     ASSERT_TRUE(context_->MakeCurrent());
     EXPECT_TRUE(CompletesInTime(3));
+    EXPECT_THAT(Errors(), ::testing::IsEmpty());
+}
+
+// nvgl_fences_over_finish_test runs the fence tests on a host made to lack sync objects
+// (GL 2.1, without GL_ARB_sync); this one proves the host is such a host there.
+TEST_F(FenceGL, WithoutTheHostsSyncObjectsFencesRideOnFinish) {
+    if (std::getenv("LUMIVANE_TEST_NO_SYNC") == nullptr)
+        GTEST_SKIP() << "run by nvgl_fences_over_finish_test, on a host without sync objects";
+    int major = 0, minor = 0;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_NE(version, nullptr);
+    ASSERT_EQ(std::sscanf(version, "%d.%d", &major, &minor), 2);
+    ASSERT_TRUE(major < 3 || (major == 3 && minor < 2)) << version;
+    const std::string extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    ASSERT_EQ(extensions.find("GL_ARB_sync"), std::string::npos);
+    set_(1, GL_ALL_COMPLETED_NV);
+    EXPECT_EQ(test_(1), GL_TRUE); // learnt through glFinish at once
+    set_(1, GL_ALL_COMPLETED_NV);
+    finish_(1);
+    EXPECT_EQ(Fenceiv(1, GL_FENCE_STATUS_NV), GL_TRUE);
     EXPECT_THAT(Errors(), ::testing::IsEmpty());
 }
 
