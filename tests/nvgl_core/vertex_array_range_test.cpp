@@ -405,10 +405,22 @@ TEST_F(VertexArrayRangeDrawGL, AValidRangeRefusesWhatItCannotServe) {
         const char* what;
         std::function<void()> draw;
     };
+    static const GLubyte inside[3] = {0, 1, 2};
+    static const GLvoid* const someOutside[2] = {inside, pastTheRange};
+    static const GLint firsts[2] = {0, 2};
+    static const GLsizei counts[2] = {3, 3};
     auto drawRange = Proc<PFNGLDRAWRANGEELEMENTSPROC>("glDrawRangeElements");
-    ASSERT_NE(drawRange, nullptr);
+    auto multiArrays = Proc<PFNGLMULTIDRAWARRAYSPROC>("glMultiDrawArrays");
+    auto multiElements = Proc<PFNGLMULTIDRAWELEMENTSPROC>("glMultiDrawElements");
+    auto arraysEXT = Proc<PFNGLDRAWARRAYSEXTPROC>("glDrawArraysEXT");
+    ASSERT_TRUE(drawRange && multiArrays && multiElements && arraysEXT);
     const Case cases[] = {
         {"glDrawArrays past the range", [] { glDrawArrays(GL_TRIANGLES, 2, 3); }},
+        {"glDrawArraysEXT past the range", [&] { arraysEXT(GL_TRIANGLES, 2, 3); }},
+        {"glMultiDrawArrays, one draw past the range",
+         [&] { multiArrays(GL_TRIANGLES, firsts, counts, 2); }},
+        {"glMultiDrawElements, one draw past the range",
+         [&] { multiElements(GL_TRIANGLES, counts, GL_UNSIGNED_BYTE, someOutside, 2); }},
         {"glDrawElements past the range",
          [] { glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_BYTE, pastTheRange); }},
         {"glDrawRangeElements past the range",
@@ -440,9 +452,11 @@ TEST_F(VertexArrayRangeDrawGL, AValidRangeRefusesWhatItCannotServe) {
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), memory_ + 2 * sizeof(GLfloat));
     range_(4 * sizeof(Vertex), memory_ + 4);
     ASSERT_FALSE(Valid());
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_FALSE(Black(Draw(cases[k].draw))) << cases[k].what;
-        EXPECT_THAT(Errors(), ::testing::IsEmpty()) << cases[k].what;
+    for (const Case& c : cases) {
+        if (std::strstr(c.what, "largest") != nullptr)
+            continue;
+        EXPECT_FALSE(Black(Draw(c.draw))) << c.what;
+        EXPECT_THAT(Errors(), ::testing::IsEmpty()) << c.what;
     }
     // Nor does a disabled range refuse anything.
     range_(4 * sizeof(Vertex), memory_);

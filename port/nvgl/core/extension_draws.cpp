@@ -16,38 +16,52 @@ bool Ready() {
     return c == nullptr || !c->Active() || PrepareDraw(*c);
 }
 
+// The vertex array range's checks, where it is enabled (false refuses the draw).
+Context* RangeChecked() {
+    Context* c = CurrentContext();
+    return c != nullptr && c->rangeEnabled ? c : nullptr;
+}
+
 void APIENTRY DrawArraysEXT(GLenum mode, GLint first, GLsizei count) {
-    if (Ready())
+    Context* c = RangeChecked();
+    if (Ready() && (c == nullptr || var::CheckDrawArrays(*c, first, count)))
         Arb().DrawArraysEXT(mode, first, count);
 }
 
 void APIENTRY DrawRangeElementsEXT(GLenum mode, GLuint start, GLuint end, GLsizei count,
                                    GLenum type, const void* indices) {
-    if (Ready())
+    Context* c = RangeChecked();
+    if (Ready() && (c == nullptr || var::CheckDrawElements(*c, count, type, indices)))
         Arb().DrawRangeElementsEXT(mode, start, end, count, type, indices);
 }
 
 void APIENTRY MultiDrawArrays(GLenum mode, const GLint* first, const GLsizei* count,
                               GLsizei drawcount) {
-    if (Ready())
+    Context* c = RangeChecked();
+    if (Ready() && (c == nullptr || var::CheckMultiDrawArrays(*c, first, count, drawcount)))
         Arb().MultiDrawArrays(mode, first, count, drawcount);
 }
 
 void APIENTRY MultiDrawArraysEXT(GLenum mode, const GLint* first, const GLsizei* count,
                                  GLsizei primcount) {
-    if (Ready())
+    Context* c = RangeChecked();
+    if (Ready() && (c == nullptr || var::CheckMultiDrawArrays(*c, first, count, primcount)))
         Arb().MultiDrawArraysEXT(mode, first, count, primcount);
 }
 
 void APIENTRY MultiDrawElements(GLenum mode, const GLsizei* count, GLenum type,
                                 const void* const* indices, GLsizei drawcount) {
-    if (Ready())
+    Context* c = RangeChecked();
+    if (Ready() &&
+        (c == nullptr || var::CheckMultiDrawElements(*c, count, type, indices, drawcount)))
         Arb().MultiDrawElements(mode, count, type, indices, drawcount);
 }
 
 void APIENTRY MultiDrawElementsEXT(GLenum mode, const GLsizei* count, GLenum type,
                                    const void* const* indices, GLsizei primcount) {
-    if (Ready())
+    Context* c = RangeChecked();
+    if (Ready() &&
+        (c == nullptr || var::CheckMultiDrawElements(*c, count, type, indices, primcount)))
         Arb().MultiDrawElementsEXT(mode, count, type, indices, primcount);
 }
 

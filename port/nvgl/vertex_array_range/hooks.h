@@ -44,6 +44,10 @@ void PopClientAttrib(Context& c);
 // largest element (GL_INVALID_OPERATION is raised, and nothing is drawn).
 bool CheckDrawArrays(Context& c, GLint first, GLsizei count);
 bool CheckDrawElements(Context& c, GLsizei count, GLenum type, const GLvoid* indices);
+// The multi-draws: each of the draws they make, checked alike (all or nothing is drawn).
+bool CheckMultiDrawArrays(Context& c, const GLint* first, const GLsizei* count, GLsizei draws);
+bool CheckMultiDrawElements(Context& c, const GLsizei* count, GLenum type,
+                            const GLvoid* const* indices, GLsizei draws);
 
 // The extension's entry points by name, with the window system's allocator
 // (wglAllocateMemoryNV, glXAllocateMemoryNV and their frees); null for other names.

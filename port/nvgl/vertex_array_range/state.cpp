@@ -493,4 +493,25 @@ bool CheckDrawElements(Context& c, GLsizei count, GLenum type, const GLvoid* ind
     return Serves(*c.var, arrays, lo, hi);
 }
 
+bool CheckMultiDrawArrays(Context& c, const GLint* first, const GLsizei* count, GLsizei draws) {
+    if (first == nullptr || count == nullptr)
+        return true;
+    for (GLsizei i = 0; i < draws; ++i) {
+        if (!CheckDrawArrays(c, first[i], count[i]))
+            return false;
+    }
+    return true;
+}
+
+bool CheckMultiDrawElements(Context& c, const GLsizei* count, GLenum type,
+                            const GLvoid* const* indices, GLsizei draws) {
+    if (count == nullptr || indices == nullptr)
+        return true;
+    for (GLsizei i = 0; i < draws; ++i) {
+        if (!CheckDrawElements(c, count[i], type, indices[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace nvgl::var
