@@ -3,7 +3,7 @@
 // Run under X (scripts/with-xvfb build/bench/nvgl_rc/nvgl_rc_bench).
 #include <benchmark/benchmark.h>
 
-#include "nvgl/combiners/program.h"
+#include "nvgl/combiners/combiners.h"
 #include "nvgl/core/context.h"
 #include "nvgl/nvgl.h"
 
@@ -120,7 +120,7 @@ void BM_SyncAfterForgettingTheHost(benchmark::State& state) {
     const uint64_t before = nvgl::rc::ProgramsCompiled();
     nvgl::PrepareDraw(*c);
     for (auto _ : state) {
-        nvgl::ForgetHostShadow(*c);
+        nvgl::rc::HostListRan(*c->rc);
         benchmark::DoNotOptimize(nvgl::PrepareDraw(*c));
     }
     if (nvgl::rc::ProgramsCompiled() > before + 1)
@@ -195,7 +195,7 @@ BENCHMARK(BM_BindAndDraw);
 // Once any depth texture has been met (for the rest of the process, so this runs last), each
 // bind makes the next draw ask the host for the read units' enables and texture kinds.
 void BM_BindAndDrawOnceDepthTexturesMet(benchmark::State& state) {
-    nvgl::NoteDepthTextures();
+    nvgl::rc::NoteDepthTextures();
     BindAndDraw(state, &glBindTexture);
 }
 BENCHMARK(BM_BindAndDrawOnceDepthTexturesMet);

@@ -8,11 +8,13 @@ set(NVGL_VP_SOURCES
   ${NVGL_ROOT}/vertex_program/translator.cpp)
 set(NVGL_VP_GL_SOURCES
   ${NVGL_ROOT}/vertex_program/state.cpp
+  ${NVGL_ROOT}/vertex_program/sync.cpp
   ${NVGL_ROOT}/vertex_program/entry_points.cpp
   ${NVGL_ROOT}/vertex_program/evaluators.cpp)
 set(NVGL_RC_SOURCES
   ${NVGL_ROOT}/combiners/state.cpp
   ${NVGL_ROOT}/combiners/program.cpp
+  ${NVGL_ROOT}/combiners/host_shadow.cpp
   ${NVGL_ROOT}/combiners/sync.cpp
   ${NVGL_ROOT}/combiners/entry_points.cpp
   ${NVGL_ROOT}/combiners/fragment_program_calls.cpp)
@@ -20,6 +22,8 @@ set(NVGL_CORE_SOURCES
   ${NVGL_ROOT}/core/core.cpp
   ${NVGL_ROOT}/core/host_tables.cpp
   ${NVGL_ROOT}/core/interpose.cpp
+  ${NVGL_ROOT}/core/attrib_stacks.cpp
+  ${NVGL_ROOT}/core/draw_sync.cpp
   ${NVGL_ROOT}/core/extension_draws.cpp
   ${NVGL_ROOT}/core/display_lists.cpp
   ${NVGL_ROOT}/core/conventional.cpp

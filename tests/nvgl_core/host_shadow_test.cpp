@@ -3,7 +3,8 @@
 // or equal to the host's, through lists, the attribute stack and program calls.
 #include "nvgl_core/gl_context.h"
 
-#include "nvgl/core/context.h"
+#include "nvgl/combiners/hooks.h"
+#include "nvgl/core/context.h" // the core's own copy of the list base
 
 #include <functional>
 #include <string>
@@ -37,42 +38,45 @@ class HostShadowGL : public GLTest {
     // Every part of the shadow the port holds as known is what the host has.
     static void ExpectShadowMatchesHost(const std::string& step) {
         SCOPED_TRACE(step);
-        nvgl::Context* c = nvgl::CurrentContext();
-        ASSERT_NE(c, nullptr);
+        const nvgl::rc::Combiners* combiners = nvgl::rc::Current();
+        ASSERT_NE(combiners, nullptr);
+        const nvgl::rc::HostCopy copy = nvgl::rc::HostShadow(*combiners);
         const nvgl::HostGL& h = nvgl::Host();
-        const nvgl::HostArb& x = nvgl::Arb();
+        const nvgl::HostProcs& procs = nvgl::Procs();
         GLint active = 0;
         h.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
-        if (c->activeKnown) {
-            EXPECT_EQ(GLint(GL_TEXTURE0) + c->activeUnit, active);
+        if (copy.activeUnitKnown) {
+            EXPECT_EQ(GLint(GL_TEXTURE0) + copy.activeUnit, active);
         }
-        for (int u = 0; u < c->textureUnits; ++u) {
-            if (!(c->texKnown >> u & 1))
+        for (int u = 0; u < copy.textureUnits; ++u) {
+            if (!(copy.targetsKnown >> u & 1))
                 continue;
-            x.ActiveTexture(GL_TEXTURE0 + GLenum(u));
-            const int rect = c->hostRectangle && h.IsEnabled(GL_TEXTURE_RECTANGLE_ARB) ? 16 : 0;
+            procs.ActiveTexture(GL_TEXTURE0 + GLenum(u));
+            const int rect = copy.hostRectangle && h.IsEnabled(GL_TEXTURE_RECTANGLE_ARB) ? 16 : 0;
             const int bits = (h.IsEnabled(GL_TEXTURE_1D) ? 1 : 0) |
                              (h.IsEnabled(GL_TEXTURE_2D) ? 2 : 0) |
                              (h.IsEnabled(GL_TEXTURE_3D) ? 4 : 0) |
                              (h.IsEnabled(GL_TEXTURE_CUBE_MAP_ARB) ? 8 : 0) | rect;
-            EXPECT_EQ(int(c->texTargets[u]), bits) << "unit " << u;
+            EXPECT_EQ(int(copy.targets[u]), bits) << "unit " << u;
         }
-        x.ActiveTexture(GLenum(active));
-        if (c->fogKnown) {
+        procs.ActiveTexture(GLenum(active));
+        if (copy.fogKnown) {
             GLint mode = 0;
             h.GetIntegerv(GL_FOG_MODE, &mode);
-            EXPECT_EQ(c->fogEnabled, h.IsEnabled(GL_FOG) == GL_TRUE);
-            EXPECT_EQ(c->fogMode, mode);
+            EXPECT_EQ(copy.fogEnabled, h.IsEnabled(GL_FOG) == GL_TRUE);
+            EXPECT_EQ(copy.fogMode, mode);
         }
+        const nvgl::Context* c = nvgl::CurrentContext();
+        ASSERT_NE(c, nullptr);
         if (c->listBaseKnown) {
             GLint base = 0;
             h.GetIntegerv(GL_LIST_BASE, &base);
             EXPECT_EQ(GLint(c->listBase), base);
         }
-        if (c->appProgramKnown && !c->oursBound) {
+        if (copy.appBindingKnown) {
             GLint bound = -1;
-            x.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &bound);
-            EXPECT_EQ(c->appProgram, bound);
+            procs.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &bound);
+            EXPECT_EQ(copy.appBinding, bound);
         }
     }
 

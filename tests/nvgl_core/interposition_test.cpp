@@ -17,7 +17,7 @@ TEST_F(InterpositionGL, HostEntryPointsAreNotThePortsOwn) {
     // Were any of these the port's definition, the port would call itself for ever. The
     // port's own is what it offers under the same name.
     const nvgl::HostGL& h = nvgl::Host();
-    const nvgl::HostArb& a = nvgl::Arb();
+    const nvgl::HostProcs& a = nvgl::Procs();
     struct Row {
         const char* name;
         void* host;
@@ -32,7 +32,7 @@ TEST_F(InterpositionGL, HostEntryPointsAreNotThePortsOwn) {
 #undef NVGL_ROW
 #define NVGL_ROW(need, type, name)                                                                 \
     {"gl" #name, reinterpret_cast<void*>(a.name), false, std::strcmp(#need, "required") == 0},
-            NVGL_ARB_CALLS(NVGL_ROW)
+            NVGL_LOOKED_UP_CALLS(NVGL_ROW)
 #undef NVGL_ROW
 #undef NVGL_ROW_proc
 #undef NVGL_ROW_sym

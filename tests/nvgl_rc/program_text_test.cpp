@@ -127,20 +127,22 @@ TEST(CombinerProgramText, ConstantsTheVertexStageDeliversAreNotRead) {
     State s = DemoState(); // its final alpha is the primary colour's
     ProgramKey key;
     MakeKey(s, kTargets, kFogOne, &key);
-    const std::string fixed = GenerateProgram(key);
+    uint64_t fixedReads = 0, deliveredReads = 0;
+    const std::string fixed = GenerateProgram(key, &fixedReads);
     MakeKey(s, kTargets, kFogOne, &key, nullptr,
             kPrimaryRGBZero | kPrimaryAlphaOne | (kTexCoordQOne << 0) | (kTexCoordQOne << 1));
-    const std::string delivered = GenerateProgram(key);
+    const std::string delivered = GenerateProgram(key, &deliveredReads);
 
     const struct {
         const std::string& text;
+        uint64_t reads;
         uint64_t primary, unit0, unit1, unit2, unit3;
     } kCases[] = {
-        {fixed, 0xF, 0xB, 0xB, 0xB, 0x7},     // TXP reads q; a cube map never
-        {delivered, 0x0, 0x3, 0x3, 0xB, 0x7}, // unit 2's q was not promised
+        {fixed, fixedReads, 0xF, 0xB, 0xB, 0xB, 0x7},         // TXP reads q; a cube map never
+        {delivered, deliveredReads, 0x0, 0x3, 0x3, 0xB, 0x7}, // unit 2's q was not promised
     };
     for (const auto& c : kCases) {
-        const uint64_t reads = VertexResultsRead(c.text);
+        const uint64_t reads = c.reads;
         EXPECT_EQ((reads >> kReadPrimary) & 0xF, c.primary) << c.text;
         const uint64_t units[] = {c.unit0, c.unit1, c.unit2, c.unit3};
         for (int u = 0; u < 4; ++u) {

@@ -56,19 +56,19 @@ const HostGL& Host() {
     return host;
 }
 
-const HostArb& Arb() {
-    static const HostArb arb = [] {
-        HostArb a{};
+const HostProcs& Procs() {
+    static const HostProcs procs = [] {
+        HostProcs table{};
 #define NVGL_LOOK_UP(where, port, ret, name, params)                                               \
-    NVGL_IF_NOT_##where(Resolve(a.name, "gl" #name);)
+    NVGL_IF_NOT_##where(Resolve(table.name, "gl" #name);)
         NVGL_INTERPOSED_CALLS(NVGL_LOOK_UP)
 #undef NVGL_LOOK_UP
-#define NVGL_LOOK_UP(need, type, name) Resolve(a.name, "gl" #name);
-        NVGL_ARB_CALLS(NVGL_LOOK_UP)
+#define NVGL_LOOK_UP(need, type, name) Resolve(table.name, "gl" #name);
+        NVGL_LOOKED_UP_CALLS(NVGL_LOOK_UP)
 #undef NVGL_LOOK_UP
-        return a;
+        return table;
     }();
-    return arb;
+    return procs;
 }
 
 HostContext CurrentHostContext() {

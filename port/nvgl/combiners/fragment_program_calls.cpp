@@ -2,91 +2,91 @@
 // combiners' program is bound on the host, a call of the application's on the fragment program
 // target would reach the combiners' program instead of the application's: each first gives
 // the host back the application's binding (the next combiner draw binds the combiners' again).
-#include "nvgl/core/context.h"
+#include "nvgl/combiners/combiners.h"
 
 #include <cstring>
 
-namespace nvgl {
+namespace nvgl::rc {
 namespace {
 
 void GiveBackBinding(GLenum target) {
-    Context* c = CurrentContext();
-    if (c == nullptr || !c->emulateRC || target != GL_FRAGMENT_PROGRAM_ARB)
+    Combiners* s = Current();
+    if (s == nullptr || target != GL_FRAGMENT_PROGRAM_ARB)
         return;
-    NoteSegmentChanges(*c); // a list that binds or changes a program is not quiet
-    if (!c->oursBound || c->inBeginEnd || c->Recording())
+    NoteSegmentChanges(); // a list that binds or changes a program is not quiet
+    if (!s->hostBindsOurs || InsideBeginEnd() || CompilingList())
         return; // the host refuses or records these itself
-    Arb().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c->appProgram));
-    c->oursBound = false;
-    c->boundOurs = 0;
-    c->syncNeeded = true;
+    Procs().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(s->appProgram));
+    s->hostBindsOurs = false;
+    s->ourBoundProgram = 0;
+    s->syncNeeded = true;
 }
 
 // The application's binding changes (or fails to): asked again when the combiners need it.
 void ForgetAppBinding(GLenum target) {
-    Context* c = CurrentContext();
-    if (c != nullptr && c->emulateRC && target == GL_FRAGMENT_PROGRAM_ARB)
-        c->appProgramKnown = false;
+    Combiners* s = Current();
+    if (s != nullptr && target == GL_FRAGMENT_PROGRAM_ARB)
+        s->appProgramKnown = false;
 }
 
 void APIENTRY BindProgramARB(GLenum target, GLuint program) {
     GiveBackBinding(target);
-    Arb().BindProgramARB(target, program);
+    Procs().BindProgramARB(target, program);
     ForgetAppBinding(target);
 }
 
 // Deleting the bound program binds 0 in its place.
 void APIENTRY DeleteProgramsARB(GLsizei n, const GLuint* programs) {
     GiveBackBinding(GL_FRAGMENT_PROGRAM_ARB);
-    Arb().DeleteProgramsARB(n, programs);
+    Procs().DeleteProgramsARB(n, programs);
     ForgetAppBinding(GL_FRAGMENT_PROGRAM_ARB);
 }
 
 void APIENTRY ProgramStringARB(GLenum target, GLenum format, GLsizei len, const void* text) {
     GiveBackBinding(target);
-    Arb().ProgramStringARB(target, format, len, text);
+    Procs().ProgramStringARB(target, format, len, text);
 }
 
 void APIENTRY ProgramLocalParameter4fARB(GLenum target, GLuint index, GLfloat x, GLfloat y,
                                          GLfloat z, GLfloat w) {
     GiveBackBinding(target);
-    Arb().ProgramLocalParameter4fARB(target, index, x, y, z, w);
+    Procs().ProgramLocalParameter4fARB(target, index, x, y, z, w);
 }
 
 void APIENTRY ProgramLocalParameter4fvARB(GLenum target, GLuint index, const GLfloat* v) {
     GiveBackBinding(target);
-    Arb().ProgramLocalParameter4fvARB(target, index, v);
+    Procs().ProgramLocalParameter4fvARB(target, index, v);
 }
 
 void APIENTRY ProgramLocalParameter4dARB(GLenum target, GLuint index, GLdouble x, GLdouble y,
                                          GLdouble z, GLdouble w) {
     GiveBackBinding(target);
-    Arb().ProgramLocalParameter4dARB(target, index, x, y, z, w);
+    Procs().ProgramLocalParameter4dARB(target, index, x, y, z, w);
 }
 
 void APIENTRY ProgramLocalParameter4dvARB(GLenum target, GLuint index, const GLdouble* v) {
     GiveBackBinding(target);
-    Arb().ProgramLocalParameter4dvARB(target, index, v);
+    Procs().ProgramLocalParameter4dvARB(target, index, v);
 }
 
 void APIENTRY GetProgramivARB(GLenum target, GLenum pname, GLint* params) {
     GiveBackBinding(target);
-    Arb().GetProgramivARB(target, pname, params);
+    Procs().GetProgramivARB(target, pname, params);
 }
 
 void APIENTRY GetProgramStringARB(GLenum target, GLenum pname, void* text) {
     GiveBackBinding(target);
-    Arb().GetProgramStringARB(target, pname, text);
+    Procs().GetProgramStringARB(target, pname, text);
 }
 
 void APIENTRY GetProgramLocalParameterfvARB(GLenum target, GLuint index, GLfloat* params) {
     GiveBackBinding(target);
-    Arb().GetProgramLocalParameterfvARB(target, index, params);
+    Procs().GetProgramLocalParameterfvARB(target, index, params);
 }
 
 void APIENTRY GetProgramLocalParameterdvARB(GLenum target, GLuint index, GLdouble* params) {
     GiveBackBinding(target);
-    Arb().GetProgramLocalParameterdvARB(target, index, params);
+    Procs().GetProgramLocalParameterdvARB(target, index, params);
 }
 
 } // namespace
@@ -118,4 +118,4 @@ void* FragmentProgramProcAddress(const char* name) {
     return nullptr;
 }
 
-} // namespace nvgl
+} // namespace nvgl::rc

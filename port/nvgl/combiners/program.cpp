@@ -553,6 +553,8 @@ class Writer {
             if (node.clampSigned) {
                 const Val& v = node.src[0];
                 std::string from = src[0];
+                if (v.hi > 1 || v.lo < -1)
+                    NoteRead(node, v);
                 if (v.hi > 1) {
                     o += "MIN " + d + ", " + from + ", " + Literal(1) + ";\n";
                     from = dst;
@@ -561,6 +563,8 @@ class Writer {
                     o += "MAX " + d + ", " + from + ", " + Literal(-1) + ";\n";
                 continue;
             }
+            for (int s = 0; s < node.count; ++s)
+                NoteRead(node, node.src[s]);
             o += node.op;
             if (node.sat)
                 o += "_SAT";
@@ -571,9 +575,54 @@ class Writer {
         }
     }
 
+    static bool StartsWith(const char* text, const char* prefix) {
+        return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+    }
+
+    // What an operand the program is given reads of the vertex stage's results. A lookup reads
+    // the coordinates of its target, and q when it divides; a coordinate read any other way,
+    // all of it.
+    void NoteRead(const Node& node, const Val& v) {
+        if (v.kind != Val::kOperand)
+            return;
+        if (StartsWith(v.name, "fragment.color.primary")) {
+            reads_ |= 0xFull << kReadPrimary;
+        } else if (StartsWith(v.name, "fragment.color.secondary")) {
+            reads_ |= 0xFull << kReadSecondary;
+        } else if (StartsWith(v.name, "fragment.fogcoord")) {
+            reads_ |= 0x1ull << kReadFog;
+        } else if (StartsWith(v.name, "fragment.texcoord[")) {
+            const int unit = v.name[18] - '0';
+            if (unit < 0 || unit >= kMaxTextureRegisters)
+                return;
+            static const struct {
+                const char* target;
+                uint64_t components;
+            } kTargets[] = {{", 1D", 0x1}, {", 2D", 0x3}, {", 3D", 0x7}, {", CUBE", 0x7}};
+            uint64_t components = 0xF;
+            const bool divides = std::strcmp(node.op, "TXP") == 0;
+            if (divides || std::strcmp(node.op, "TEX") == 0) {
+                for (const auto& t : kTargets) {
+                    const size_t n = std::strlen(t.target);
+                    if (node.tail.size() >= n &&
+                        node.tail.compare(node.tail.size() - n, n, t.target) == 0) {
+                        components = t.components | (divides ? 0x8 : 0);
+                    }
+                }
+            }
+            reads_ |= components << (kReadTexCoord0 + 4 * unit);
+        }
+    }
+
+  public:
+    // What the program written reads of the vertex results (kRead* shifts).
+    uint64_t Reads() const { return reads_; }
+
+  private:
     std::vector<Node>& n_;
     std::vector<float> literals_;
     int temps_ = 0;
+    uint64_t reads_ = 0;
 };
 
 } // namespace
@@ -608,7 +657,7 @@ const char* const kStageConstants[2 * kMaxGeneralCombiners] = {
     "program.local[10]", "program.local[11]", "program.local[12]", "program.local[13]",
     "program.local[14]", "program.local[15]", "program.local[16]", "program.local[17]"};
 
-std::string GenerateProgram(const ProgramKey& key) {
+std::string GenerateProgram(const ProgramKey& key, uint64_t* vertexReads) {
     static const char* const kTexCoords[] = {"fragment.texcoord[0]", "fragment.texcoord[1]",
                                              "fragment.texcoord[2]", "fragment.texcoord[3]",
                                              "fragment.texcoord[4]", "fragment.texcoord[5]",
@@ -721,47 +770,13 @@ std::string GenerateProgram(const ProgramKey& key) {
     const Val g = b.Map(ReadAlpha(regs, f[6]), f[6].mapping, kAlphaMask);
     b.Op("MOV", kAlphaMask, 0, 1, {g});
     b.nodes.back().dst = "result.color";
-    std::string text = Writer(b.nodes).Write();
+    Writer writer(b.nodes);
+    std::string text = writer.Write();
     if (shadow)
         text.insert(text.find('\n') + 1, "OPTION ARB_fragment_program_shadow;\n");
+    if (vertexReads != nullptr)
+        *vertexReads = writer.Reads();
     return text;
-}
-
-uint64_t VertexResultsRead(const std::string& text) {
-    uint64_t reads = 0;
-    if (text.find("fragment.color.primary") != std::string::npos)
-        reads |= 0xFull << kReadPrimary;
-    if (text.find("fragment.color.secondary") != std::string::npos) {
-        reads |= 0xFull << kReadSecondary;
-    }
-    if (text.find("fragment.fogcoord") != std::string::npos)
-        reads |= 0x1ull << kReadFog;
-    // Each lookup reads the coordinates of its target, and q when it divides.
-    static const struct {
-        const char* target;
-        uint64_t components;
-    } kTargets[] = {{"1D", 0x1}, {"2D", 0x3}, {"3D", 0x7}, {"CUBE", 0x7}};
-    for (size_t at = text.find("fragment.texcoord["); at != std::string::npos;
-         at = text.find("fragment.texcoord[", at + 1)) {
-        const size_t line = text.rfind('\n', at) + 1;
-        const size_t end = text.find('\n', at);
-        const std::string instruction = text.substr(line, end - line);
-        const int unit = text[at + 18] - '0';
-        if (unit < 0 || unit >= kMaxTextureRegisters)
-            continue;
-        uint64_t components = 0xF; // read some other way: all of it
-        if (instruction.rfind("TEX", 0) == 0 || instruction.rfind("TXP", 0) == 0) {
-            for (const auto& t : kTargets) {
-                const std::string tail = std::string(", ") + t.target + ";";
-                if (instruction.size() >= tail.size() &&
-                    instruction.compare(instruction.size() - tail.size(), tail.size(), tail) == 0) {
-                    components = t.components | (instruction[2] == 'P' ? 0x8 : 0);
-                }
-            }
-        }
-        reads |= components << (kReadTexCoord0 + 4 * unit);
-    }
-    return reads;
 }
 
 size_t ProgramKeyHash::operator()(const ProgramKey& k) const {

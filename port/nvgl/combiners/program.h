@@ -70,9 +70,9 @@ constexpr int StageConstantLocal(int stage, int k) {
 void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFactor fog,
              ProgramKey* key, const uint8_t* kinds = nullptr, uint32_t delivered = 0);
 
-// What a generated program reads of the vertex stage's results: four bits (x, y, z, w) per
-// interpolated input, at these shifts (the order of the vertex program's results).
-uint64_t VertexResultsRead(const std::string& programText);
+// What a generated program reads of the vertex stage's results (GenerateProgram's
+// vertexReads): four bits (x, y, z, w) per interpolated input, at these shifts (the order of
+// the vertex program's results).
 enum VertexResultShift : int {
     kReadPrimary = 4 * 1,
     kReadSecondary = 4 * 2,
@@ -82,7 +82,9 @@ enum VertexResultShift : int {
 
 // The program text for a key ("!!ARBfp1.0" ... "END"): only what the final combiner reads,
 // with constants folded and clamps that cannot change a value left out.
-std::string GenerateProgram(const ProgramKey& key);
+// vertexReads (when given) becomes what the program reads of the vertex results, as it was
+// written.
+std::string GenerateProgram(const ProgramKey& key, uint64_t* vertexReads = nullptr);
 
 struct ProgramKeyHash {
     size_t operator()(const ProgramKey& k) const;

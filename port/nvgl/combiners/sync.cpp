@@ -1,176 +1,79 @@
 // Draw-time work of the register combiners: keep the host's fragment program in step with the
 // combiner state, lazily. A draw with nothing changed costs one flag test.
 #include "common/trace.h"
-#include "nvgl/core/context.h"
+#include "nvgl/combiners/combiners.h"
 
 #include <cstring>
 #include <new>
 
-namespace nvgl {
+namespace nvgl::rc {
 namespace {
 
 // Past this many programs the cache starts again (a program cycling through unbounded states
 // must not grow without limit).
 constexpr size_t kMaxCachedPrograms = 512;
 
-uint8_t ResolveTarget(uint8_t bits) {
-    if (bits & 8)
-        return rc::kTexCube;
-    if (bits & 16)
-        return rc::kTexRect;
-    if (bits & 4)
-        return rc::kTex3D;
-    if (bits & 2)
-        return rc::kTex2D;
-    if (bits & 1)
-        return rc::kTex1D;
-    return rc::kNoTexture;
+// What the vertex stage promises, from the results it leaves at (0, 0, 0, 1).
+uint32_t Delivery(uint64_t unwritten) {
+    uint32_t d = 0;
+    const auto all = [unwritten](int shift, uint64_t bits) {
+        return ((unwritten >> shift) & bits) == bits;
+    };
+    if (all(kReadPrimary, 0x7))
+        d |= kPrimaryRGBZero;
+    if (all(kReadPrimary, 0x8))
+        d |= kPrimaryAlphaOne;
+    if (all(kReadSecondary, 0x7))
+        d |= kSecondaryRGBZero;
+    if (all(kReadSecondary, 0x8))
+        d |= kSecondaryAlphaOne;
+    for (int u = 0; u < kMaxTextureRegisters; ++u) {
+        if (all(kReadTexCoord0 + 4 * u, 0x8))
+            d |= kTexCoordQOne << u;
+    }
+    return d;
 }
 
-GLenum TargetEnum(uint8_t target) {
-    switch (target) {
-    case rc::kTex1D:
-        return GL_TEXTURE_1D;
-    case rc::kTex2D:
-        return GL_TEXTURE_2D;
-    case rc::kTex3D:
-        return GL_TEXTURE_3D;
-    case rc::kTexCube:
-        return GL_TEXTURE_CUBE_MAP_ARB;
-    default:
-        return GL_TEXTURE_RECTANGLE_ARB;
-    }
-}
-
-// The kind of the texture bound to the active unit's enabled target.
-uint8_t QueryKind(const Context& c, uint8_t target) {
-    if (target == rc::kNoTexture || !c.hostDepthTextures || !DepthTexturesSeen())
-        return rc::kColour;
-    const GLenum name = TargetEnum(target);
-    GLint base = 0;
-    if (c.hostVersion12)
-        glGetTexParameteriv(name, GL_TEXTURE_BASE_LEVEL, &base);
-    const GLenum level = target == rc::kTexCube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB : name;
-    // The depth size is GL_ARB_depth_texture's query; an SGIX host answers with the format.
-    GLint depth = 0;
-    if (c.hostDepthMode) {
-        glGetTexLevelParameteriv(level, base, GL_TEXTURE_DEPTH_SIZE, &depth);
-    } else {
-        glGetTexLevelParameteriv(level, base, GL_TEXTURE_INTERNAL_FORMAT, &depth);
-        depth = IsDepthFormat(depth) ? 1 : 0;
-    }
-    if (depth <= 0)
-        return rc::kColour;
-    uint8_t kind = rc::kDepth;
-    GLint value = 0;
-    bool comparedARB = false;
-    if (c.hostShadow) {
-        glGetTexParameteriv(name, GL_TEXTURE_COMPARE_MODE_ARB, &value);
-        comparedARB = value == GL_COMPARE_R_TO_TEXTURE_ARB;
-    }
-    value = 0;
-    if (c.hostShadowSGIX)
-        glGetTexParameteriv(name, GL_TEXTURE_COMPARE_SGIX, &value);
-    if (comparedARB || value != 0)
-        kind |= rc::kCompared;
-    // The host's programs compare only through their SHADOW targets (none for cube maps).
-    if (comparedARB && c.hostShadowPrograms &&
-        (target == rc::kTex1D || target == rc::kTex2D || target == rc::kTexRect)) {
-        kind |= rc::kShadowTarget;
-    }
-    value = GL_LUMINANCE;
-    if (c.hostDepthMode)
-        glGetTexParameteriv(name, GL_DEPTH_TEXTURE_MODE_ARB, &value);
-    if (value == GL_ALPHA)
-        kind |= rc::kDepthInAlpha;
-    return kind;
-}
-
-void RefreshTextures(Context& c, uint32_t units) {
-    const uint32_t missing = units & ~c.texKnown;
-    if (missing == 0)
-        return;
-    const HostGL& h = Host();
-    const HostArb& x = c.arb;
-    // The unit the port knows is not asked for: glthread answers it wrongly after some lists.
-    GLint active = GL_TEXTURE0 + c.activeUnit;
-    if (!c.activeKnown)
-        h.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    for (int u = 0; u < c.textureUnits; ++u) {
-        if (!((missing >> u) & 1))
-            continue;
-        x.ActiveTexture(GL_TEXTURE0 + GLenum(u));
-        const bool rect = c.hostRectangle && h.IsEnabled(GL_TEXTURE_RECTANGLE_ARB);
-        c.texTargets[u] =
-            uint8_t((h.IsEnabled(GL_TEXTURE_1D) ? 1 : 0) | (h.IsEnabled(GL_TEXTURE_2D) ? 2 : 0) |
-                    (h.IsEnabled(GL_TEXTURE_3D) ? 4 : 0) |
-                    (h.IsEnabled(GL_TEXTURE_CUBE_MAP_ARB) ? 8 : 0) | (rect ? 16 : 0));
-        c.texKinds[u] = QueryKind(c, ResolveTarget(c.texTargets[u]));
-    }
-    x.ActiveTexture(GLenum(active));
-    c.activeUnit = active - GL_TEXTURE0;
-    c.activeKnown = c.activeUnit >= 0 && c.activeUnit < c.textureUnits;
-    c.texKnown |= missing;
-}
-
-rc::FogFactor CurrentFog(Context& c) {
-    if (!c.fogKnown) {
-        const HostGL& h = Host();
-        c.fogEnabled = h.IsEnabled(GL_FOG) == GL_TRUE;
-        h.GetIntegerv(GL_FOG_MODE, &c.fogMode);
-        c.fogKnown = true;
-    }
-    if (!c.fogEnabled)
-        return rc::kFogOne;
-    switch (c.fogMode) {
-    case GL_LINEAR:
-        return rc::kFogLinear;
-    case GL_EXP2:
-        return rc::kFogExp2;
-    default:
-        return rc::kFogExp;
-    }
-}
-
-void SetHostFragmentProgram(Context& c, bool on) {
-    if (c.hostFPEnabled == int(on))
+void SetHostFragmentProgram(Combiners& s, bool on) {
+    if (s.hostFPEnabled == int(on))
         return;
     if (on) {
         Host().Enable(GL_FRAGMENT_PROGRAM_ARB);
     } else {
         Host().Disable(GL_FRAGMENT_PROGRAM_ARB);
     }
-    c.hostFPEnabled = on;
+    s.hostFPEnabled = on;
 }
 
-void BindOurs(Context& c, GLuint program) {
-    const HostArb& x = c.arb;
-    if (!c.oursBound) {
-        if (!c.appProgramKnown)
-            x.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &c.appProgram);
-        c.appProgramKnown = true;
-        c.oursBound = true;
+void BindOurs(Combiners& s, GLuint program) {
+    const HostProcs& procs = Procs();
+    if (!s.hostBindsOurs) {
+        if (!s.appProgramKnown)
+            procs.GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &s.appProgram);
+        s.appProgramKnown = true;
+        s.hostBindsOurs = true;
     }
-    x.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
-    c.boundOurs = program;
+    procs.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+    s.ourBoundProgram = program;
 }
 
-GLuint Compile(Context& c, const rc::ProgramKey& key) {
-    const HostArb& x = c.arb;
-    if (c.programs.Size() >= kMaxCachedPrograms) {
-        c.programs.Clear([&x](GLuint p) { x.DeleteProgramsARB(1, &p); });
-        c.programReads.clear();
-        c.boundOurs = 0;
-        c.constantsFor = 0;
+GLuint Compile(Combiners& s, const ProgramKey& key) {
+    const HostProcs& procs = Procs();
+    if (s.programs.Size() >= kMaxCachedPrograms) {
+        s.programs.Clear([&procs](GLuint p) { procs.DeleteProgramsARB(1, &p); });
+        s.programReads.clear();
+        s.ourBoundProgram = 0;
+        s.constantsFor = 0;
     }
-    const std::string text = rc::GenerateProgram(key);
+    uint64_t reads = 0;
+    const std::string text = GenerateProgram(key, &reads);
     // Keep the application's pending errors; the compile's own are ours to discard.
-    DrainHostErrors(c);
+    DrainHostErrors();
     GLuint program = 0;
-    x.GenProgramsARB(1, &program);
-    BindOurs(c, program);
-    x.ProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(text.size()),
-                       text.data());
+    procs.GenProgramsARB(1, &program);
+    BindOurs(s, program);
+    procs.ProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                           GLsizei(text.size()), text.data());
     GLint errorAt = -1;
     Host().GetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);
     for (int i = 0; i < 16 && Host().GetError() != GL_NO_ERROR; ++i) {
@@ -179,106 +82,120 @@ GLuint Compile(Context& c, const rc::ProgramKey& key) {
         const GLubyte* why = Host().GetString(GL_PROGRAM_ERROR_STRING_ARB);
         port::Report(port::Layer::nvgl, "the host refused a combiner program at %d: %s", errorAt,
                      why != nullptr ? reinterpret_cast<const char*>(why) : "");
-        x.DeleteProgramsARB(1, &program);
-        c.boundOurs = 0;
+        procs.DeleteProgramsARB(1, &program);
+        s.ourBoundProgram = 0;
         // The state cannot be carried out here: the GL's word for an implementation's
         // resources running out.
         RaiseError(GL_OUT_OF_MEMORY);
         return 0;
     }
-    rc::CountProgramCompiled();
+    CountProgramCompiled();
     try {
-        c.programs.Insert(key, program);
+        s.programs.Insert(key, program);
         // What the vertex program must deliver for it: no more, since a raster position is
         // prepared on its own and has every result delivered.
-        c.programReads[program] = rc::VertexResultsRead(text);
+        s.programReads[program] = reads;
     } catch (const std::bad_alloc&) {
-        x.DeleteProgramsARB(1, &program);
-        c.boundOurs = 0;
+        procs.DeleteProgramsARB(1, &program);
+        s.ourBoundProgram = 0;
         throw;
     }
     return program;
 }
 
-} // namespace
-
-void LearnHostShadow(Context& c) {
-    RefreshTextures(c, (1u << c.textureUnits) - 1);
-    CurrentFog(c);
-}
-
-bool SyncCombiners(Context& c) {
-    if (!c.syncNeeded)
-        return true;
-    c.syncNeeded = false;
+// Once anything it depends on changed. False refuses the draw: there was no memory for the
+// state's program.
+bool Sync(Combiners& s) {
+    s.syncNeeded = false;
     // An application's own fragment program takes precedence over the combiners, as on the
     // drivers that offer both.
-    if (!c.rc.enabled || c.appFragmentProgram) {
-        if (c.oursBound) {
-            c.arb.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(c.appProgram));
-            c.oursBound = false;
-            c.boundOurs = 0;
+    if (!s.state.enabled || s.appFragmentProgram) {
+        if (s.hostBindsOurs) {
+            Procs().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(s.appProgram));
+            s.hostBindsOurs = false;
+            s.ourBoundProgram = 0;
         }
-        SetHostFragmentProgram(c, c.appFragmentProgram);
+        SetHostFragmentProgram(s, s.appFragmentProgram);
         return true;
     }
-    if (c.keyDirty || c.currentProgram == 0) {
-        RefreshTextures(c, rc::TextureUnitsRead(c.rc));
-        uint8_t targets[rc::kMaxTextureRegisters];
-        for (int u = 0; u < rc::kMaxTextureRegisters; ++u)
-            targets[u] = ResolveTarget(c.texTargets[u]);
-        rc::ProgramKey key;
-        rc::MakeKey(c.rc, targets, rc::ReadsFogAlpha(c.rc) ? CurrentFog(c) : rc::kFogOne, &key,
-                    c.texKinds, c.vertexDelivery);
-        GLuint program = c.programs.Find(key);
-        const bool refusedBefore = c.hasRefusedKey && key == c.refusedKey;
+    if (s.keyDirty || s.currentProgram == 0) {
+        RefreshTextures(s, TextureUnitsRead(s.state));
+        uint8_t targets[kMaxTextureRegisters];
+        for (int u = 0; u < kMaxTextureRegisters; ++u)
+            targets[u] = ResolveTarget(s.host.texTargets[u]);
+        ProgramKey key;
+        MakeKey(s.state, targets, ReadsFogAlpha(s.state) ? CurrentFog(s) : kFogOne, &key,
+                s.host.texKinds, s.vertexDelivery);
+        GLuint program = s.programs.Find(key);
+        const bool refusedBefore = s.hasRefusedKey && key == s.refusedKey;
         try {
             if (program == 0 && !refusedBefore) {
-                program = Compile(c, key);
+                program = Compile(s, key);
                 if (program == 0) {
-                    c.refusedKey = key;
-                    c.hasRefusedKey = true;
+                    s.refusedKey = key;
+                    s.hasRefusedKey = true;
                 }
             }
         } catch (const std::bad_alloc&) {
             // No program for this state: the draw is refused, and the next one tries again.
-            c.syncNeeded = true;
+            s.syncNeeded = true;
             RaiseError(GL_OUT_OF_MEMORY);
             return false;
         }
-        c.currentProgram = program;
-        c.currentReads = program != 0 ? c.programReads[program] : kAllVertexResults;
-        c.keyDirty = false;
+        s.currentProgram = program;
+        s.currentReads = program != 0 ? s.programReads[program] : kAllVertexResults;
+        s.keyDirty = false;
     }
-    if (c.currentProgram == 0) { // the host refused it: draw as if the combiners were off
-        SetHostFragmentProgram(c, c.appFragmentProgram);
+    if (s.currentProgram == 0) { // the host refused it: draw as if the combiners were off
+        SetHostFragmentProgram(s, s.appFragmentProgram);
         return true;
     }
-    if (!c.oursBound || c.boundOurs != c.currentProgram)
-        BindOurs(c, c.currentProgram);
-    SetHostFragmentProgram(c, true);
-    if (c.constantsDirty || c.constantsFor != c.currentProgram) {
+    if (!s.hostBindsOurs || s.ourBoundProgram != s.currentProgram)
+        BindOurs(s, s.currentProgram);
+    SetHostFragmentProgram(s, true);
+    if (s.constantsDirty || s.constantsFor != s.currentProgram) {
+        const HostProcs& procs = Procs();
         // A program that has them already is sent only the colours that changed.
         for (int i = 0; i < 2; ++i) {
-            if (c.constantsFor == c.currentProgram &&
-                std::memcmp(c.constantsSent[i], c.rc.constant[i], sizeof c.constantsSent[i]) == 0)
+            if (s.constantsFor == s.currentProgram &&
+                std::memcmp(s.constantsSent[i], s.state.constant[i], sizeof s.constantsSent[i]) ==
+                    0)
                 continue;
-            c.arb.ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(i), c.rc.constant[i]);
-            std::memcpy(c.constantsSent[i], c.rc.constant[i], sizeof c.constantsSent[i]);
+            procs.ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(i),
+                                              s.state.constant[i]);
+            std::memcpy(s.constantsSent[i], s.state.constant[i], sizeof s.constantsSent[i]);
         }
-        if (c.rc.perStageConstants) {
-            for (int i = 0; i < c.rc.numGeneral; ++i) {
+        if (s.state.perStageConstants) {
+            for (int i = 0; i < s.state.numGeneral; ++i) {
                 for (int k = 0; k < 2; ++k) {
-                    c.arb.ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB,
-                                                      GLuint(rc::StageConstantLocal(i, k)),
-                                                      c.rc.stageConstant[i][k]);
+                    procs.ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB,
+                                                      GLuint(StageConstantLocal(i, k)),
+                                                      s.state.stageConstant[i][k]);
                 }
             }
         }
-        c.constantsFor = c.currentProgram;
-        c.constantsDirty = false;
+        s.constantsFor = s.currentProgram;
+        s.constantsDirty = false;
     }
     return true;
 }
 
-} // namespace nvgl
+} // namespace
+
+bool PrepareDraw(Combiners& s, uint64_t unwritten, uint64_t* reads) {
+    if (s.state.enabled) {
+        // The fragment program leaves out what the vertex stage delivers as constants.
+        const uint32_t delivered = unwritten != 0 ? Delivery(unwritten) : 0;
+        if (delivered != s.vertexDelivery) {
+            s.vertexDelivery = delivered;
+            s.Changed();
+        }
+    }
+    if (s.syncNeeded && !Sync(s))
+        return false;
+    if (s.state.enabled && s.currentProgram != 0)
+        *reads = s.currentReads;
+    return true;
+}
+
+} // namespace nvgl::rc

@@ -137,7 +137,7 @@
 // The host's entry points the emulation reaches only through the host's GetProcAddress (the
 // ARB programs it runs on, and the draws programs fetch by name, which the port hands out
 // wrapped): whether the host must have it, pointer type, name without "gl".
-#define NVGL_ARB_CALLS(X)                                                                          \
+#define NVGL_LOOKED_UP_CALLS(X)                                                                    \
     X(required, PFNGLGENPROGRAMSARBPROC, GenProgramsARB)                                           \
     X(required, PFNGLDELETEPROGRAMSARBPROC, DeleteProgramsARB)                                     \
     X(required, PFNGLBINDPROGRAMARBPROC, BindProgramARB)                                           \
@@ -180,6 +180,6 @@
 #define NVGL_SYM_FIELD(host, port, ret, name, params) NVGL_IF_##host(ret(APIENTRY* name) params;)
 #define NVGL_PROC_FIELD(host, port, ret, name, params)                                             \
     NVGL_IF_NOT_##host(ret(APIENTRY* name) params;)
-#define NVGL_ARB_FIELD(need, type, name) type name;
+#define NVGL_LOOKED_UP_FIELD(need, type, name) type name;
 
 #endif

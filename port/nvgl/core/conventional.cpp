@@ -9,33 +9,10 @@
 namespace nvgl {
 namespace {
 
-// The GL's conversion of signed integer normal components.
-float Signed(GLbyte c) {
-    return (2.0f * c + 1.0f) / 255.0f;
-}
-float Signed(GLshort c) {
-    return (2.0f * c + 1.0f) / 65535.0f;
-}
-float Signed(GLint c) {
-    return static_cast<float>((2.0 * c + 1.0) / 4294967295.0);
-}
-float Signed(GLfloat c) {
-    return c;
-}
-float Signed(GLdouble c) {
-    return static_cast<float>(c);
-}
-
-vp::State* EmulatedNormal() {
-    Context* c = CurrentContext();
-    return c != nullptr && c->emulateVP ? c->vp : nullptr;
-}
-
 // Brings the host's programs in line before a raster position; false when the vertex
 // program side refused it (its error raised).
 bool RasterPosAllowed() {
-    Context* c = CurrentContext();
-    return c == nullptr || !c->Active() || PrepareDraw(*c, true);
+    return ReadyToDraw(DrawKind::rasterPos);
 }
 
 // The conventional normal as converted here, so that it and v[NRML] hold the same values.
@@ -51,14 +28,14 @@ extern "C" {
 
 #define NVGL_NORMAL(suffix, T)                                                                     \
     void APIENTRY glNormal3##suffix(T x, T y, T z) {                                               \
-        if (nvgl::vp::State* s = nvgl::EmulatedNormal()) {                                         \
+        if (nvgl::vp::State* s = nvgl::EmulatedVertexProgram()) {                                  \
             nvgl::EmulatedNormal3f(*s, nvgl::Signed(x), nvgl::Signed(y), nvgl::Signed(z));         \
         } else {                                                                                   \
             nvgl::Host().Normal3##suffix(x, y, z);                                                 \
         }                                                                                          \
     }                                                                                              \
     void APIENTRY glNormal3##suffix##v(const T* v) {                                               \
-        if (nvgl::vp::State* s = nvgl::EmulatedNormal()) {                                         \
+        if (nvgl::vp::State* s = nvgl::EmulatedVertexProgram()) {                                  \
             nvgl::EmulatedNormal3f(*s, nvgl::Signed(v[0]), nvgl::Signed(v[1]),                     \
                                    nvgl::Signed(v[2]));                                            \
         } else {                                                                                   \
@@ -101,7 +78,7 @@ NVGL_RASTER_POS_TYPE(d, GLdouble)
 
 void APIENTRY glInterleavedArrays(GLenum format, GLsizei stride, const GLvoid* pointer) {
     nvgl::Host().InterleavedArrays(format, stride, pointer);
-    if (nvgl::vp::State* s = nvgl::EmulatedNormal())
+    if (nvgl::vp::State* s = nvgl::EmulatedVertexProgram())
         nvgl::vp::ConventionalArraysChanged(*s);
 }
 

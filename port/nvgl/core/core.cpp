@@ -2,7 +2,7 @@
 // emulation offers.
 #include "common/trace.h"
 #include "nvgl/core/context.h"
-#include "nvgl/nvgl.h"
+#include "nvgl/host/host.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +63,8 @@ void FreeContext(Context* c) {
     if (c == nullptr)
         return;
     // Host objects (programs, hidden lists) go with the context itself.
+    if (c->rc != nullptr)
+        rc::DestroyState(c->rc);
     if (c->vp != nullptr)
         vp::DestroyState(c->vp);
     var::DestroyState(c->var);
@@ -80,18 +82,21 @@ void DropIfUnused(std::unordered_map<HostContext, Known>::iterator it) {
     FreeContext(c);
 }
 
-bool HasToken(const char* list, const char* name) {
+// Whether the space-separated list holds `name` after `prefix` as one of its words.
+bool HasWord(const char* list, const char* name, const char* prefix = "") {
     if (list == nullptr)
         return false;
-    const size_t n = std::strlen(name);
+    const size_t n = std::strlen(name), m = std::strlen(prefix);
     for (const char* p = list; *p != '\0';) {
         while (*p == ' ')
             ++p;
         const char* end = p;
         while (*end != '\0' && *end != ' ')
             ++end;
-        if (size_t(end - p) == n && std::strncmp(p, name, n) == 0)
+        if (size_t(end - p) == m + n && std::strncmp(p, prefix, m) == 0 &&
+            std::strncmp(p + m, name, n) == 0) {
             return true;
+        }
         p = end;
     }
     return false;
@@ -99,22 +104,7 @@ bool HasToken(const char* list, const char* name) {
 
 // Mesa's own override variable: "-NAME" takes NAME out of the extension string.
 bool OverriddenOff(const char* name) {
-    const char* env = std::getenv("MESA_EXTENSION_OVERRIDE");
-    if (env == nullptr)
-        return false;
-    const size_t n = std::strlen(name);
-    for (const char* p = env; *p != '\0';) {
-        while (*p == ' ')
-            ++p;
-        const char* end = p;
-        while (*end != '\0' && *end != ' ')
-            ++end;
-        if (*p == '-' && size_t(end - p - 1) == n && std::strncmp(p + 1, name, n) == 0) {
-            return true;
-        }
-        p = end;
-    }
-    return false;
+    return HasWord(std::getenv("MESA_EXTENSION_OVERRIDE"), name, "-");
 }
 
 // Says why the context goes without an extension the port could emulate.
@@ -156,7 +146,7 @@ const char* ErrorName(GLenum error) {
 // False when memory runs out: the context then goes without the emulation.
 bool InitContext(Context* c, HostContext host) try {
     c->host = host;
-    LookUpArb(c->arb);
+    LookUpProcs(c->procs);
     const char* names = reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS));
     // Each extension rides on its own kind of ARB program; a host with only one kind gets
     // only the extension it can carry.
@@ -167,20 +157,6 @@ bool InitContext(Context* c, HostContext host) try {
     c->emulateRC2 = c->emulateRC && !OverriddenOff("GL_NV_register_combiners2");
     c->emulateVP = carryVP && !HasToken(names, "GL_NV_vertex_program") &&
                    !OverriddenOff("GL_NV_vertex_program");
-    c->hostRectangle = HasToken(names, "GL_ARB_texture_rectangle") ||
-                       HasToken(names, "GL_NV_texture_rectangle") ||
-                       HasToken(names, "GL_EXT_texture_rectangle");
-    c->hostDepthTextures =
-        HasToken(names, "GL_ARB_depth_texture") || HasToken(names, "GL_SGIX_depth_texture");
-    const char* version = reinterpret_cast<const char*>(Host().GetString(GL_VERSION));
-    int major = 0, minor = 0;
-    if (version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2) {
-        c->hostVersion12 = major > 1 || (major == 1 && minor >= 2);
-    }
-    c->hostShadow = HasToken(names, "GL_ARB_shadow");
-    c->hostShadowSGIX = HasToken(names, "GL_SGIX_shadow");
-    c->hostDepthMode = HasToken(names, "GL_ARB_depth_texture");
-    c->hostShadowPrograms = HasToken(names, "GL_ARB_fragment_program_shadow");
     c->extensions = names != nullptr ? names : "";
     while (!c->extensions.empty() && c->extensions.back() == ' ')
         c->extensions.pop_back();
@@ -199,9 +175,9 @@ bool InitContext(Context* c, HostContext host) try {
                      !OverriddenOff("GL_NV_vertex_array_range2");
     c->emulateFence =
         interposing && !HasToken(names, "GL_NV_fence") && !OverriddenOff("GL_NV_fence");
-    c->hostSync = (major > 3 || (major == 3 && minor >= 2) || HasToken(names, "GL_ARB_sync")) &&
-                  c->arb.FenceSync != nullptr && c->arb.ClientWaitSync != nullptr &&
-                  c->arb.DeleteSync != nullptr;
+    c->hostSync = (HostVersionAtLeast(3, 2) || HasToken(names, "GL_ARB_sync")) &&
+                  c->procs.FenceSync != nullptr && c->procs.ClientWaitSync != nullptr &&
+                  c->procs.DeleteSync != nullptr;
     c->hostDirect = CurrentContextDirect();
     if (c->emulateVAR) {
         c->var = var::CreateState();
@@ -233,18 +209,13 @@ bool InitContext(Context* c, HostContext host) try {
     }
     if (c->emulateVAR && !c->hostDirect)
         port::Trace(port::Layer::nvgl, "an indirect context: no vertex array range is ever valid");
-    GLint units = 0;
-    Host().GetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-    c->textureUnits = units < 0                          ? 0
-                      : units > rc::kMaxTextureRegisters ? rc::kMaxTextureRegisters
-                                                         : units;
     Host().GetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &c->maxAttribDepth);
     Host().GetIntegerv(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, &c->maxClientDepth);
     // Deeper than any host's attribute stack (the GL asks for 16): a push never allocates.
     c->attribStack.reserve(32);
     c->vp = vp::CreateState(c->emulateVP);
     if (c->emulateRC)
-        LearnHostShadow(*c);
+        c->rc = rc::CreateState(c->emulateRC2);
     return true;
 } catch (const std::bad_alloc&) {
     return false;
@@ -261,6 +232,10 @@ void Enqueue(Context& c, GLenum error) {
 }
 
 } // namespace
+
+bool HasToken(const char* list, const char* name) {
+    return HasWord(list, name);
+}
 
 Context* CurrentContext() {
     HostContext host = CurrentHostContext();
@@ -288,7 +263,7 @@ Context* CurrentContext() {
     cachedContext = c;
     if (fresh && !InitContext(c, host)) {
         // Dropped again: the context goes without the emulation, and the host's extension
-        // string is its own (its vertex program state was the last thing made, so there is none).
+        // string is its own (with whatever stage state was made before memory ran out).
         {
             std::lock_guard<Mutex> lock(contextsMutex);
             auto it = Contexts().find(host);
@@ -297,7 +272,7 @@ Context* CurrentContext() {
                 DropIfUnused(it);
             }
         }
-        delete c;
+        FreeContext(c);
         c = nullptr;
         cachedContext = nullptr;
     }
@@ -341,15 +316,42 @@ GLenum TakeError(Context& c) {
     return e;
 }
 
-const HostArb& Arb() {
+const HostProcs& Procs() {
     if (Context* c = CurrentContext())
-        return c->arb;
-    static const HostArb none = [] {
-        HostArb a{};
-        LookUpArb(a);
-        return a;
+        return c->procs;
+    static const HostProcs withoutContext = [] {
+        HostProcs procs{};
+        LookUpProcs(procs);
+        return procs;
     }();
-    return none;
+    return withoutContext;
+}
+
+void DrainHostErrors() {
+    if (Context* c = CurrentContext())
+        DrainHostErrors(*c);
+}
+
+void NoteSegmentChanges() {
+    if (Context* c = CurrentContext())
+        NoteSegmentChanges(*c);
+}
+
+bool HostHasExtension(const char* extension) {
+    return HasToken(reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS)), extension);
+}
+
+bool HostVersionAtLeast(int major, int minor) {
+    const auto* version = reinterpret_cast<const char*>(Host().GetString(GL_VERSION));
+    int have[2] = {0, 0};
+    if (version == nullptr || std::sscanf(version, "%d.%d", &have[0], &have[1]) != 2)
+        return false;
+    return have[0] > major || (have[0] == major && have[1] >= minor);
+}
+
+vp::State* EmulatedVertexProgram() {
+    Context* c = CurrentContext();
+    return c != nullptr && c->emulateVP ? c->vp : nullptr;
 }
 
 bool EmulatingVertexProgram() {
@@ -385,9 +387,7 @@ void* GetProcAddress(const char* name) {
     if (c == nullptr || name == nullptr)
         return nullptr;
     if (c->emulateRC) {
-        if (void* p = CombinerProcAddress(name))
-            return p;
-        if (void* p = FragmentProgramProcAddress(name))
+        if (void* p = rc::GetProcAddress(name))
             return p;
     }
     if (c->emulateVP) {
@@ -407,7 +407,6 @@ void* GetProcAddress(const char* name) {
     if (void* p = ExtensionDrawProcAddress(*c, name))
         return p;
     return InterposedProcAddress(name);
-    return nullptr;
 }
 
 void ForgetContext(HostContext context) try {
@@ -488,4 +487,9 @@ nvgl::vp::State& nvgl::vp::Current() {
     // No context: a state of its own, so callers never see null.
     static State* const none = CreateState(false);
     return *none;
+}
+
+nvgl::rc::Combiners* nvgl::rc::Current() {
+    nvgl::Context* c = nvgl::CurrentContext();
+    return c != nullptr && c->emulateRC ? c->rc : nullptr;
 }

@@ -1,7 +1,8 @@
-// The emulation's core: the host's own entry points behind the ones the port interposes,
-// errors in order with the host's, display-list recording of NV commands, per-context state.
-// The register combiners and the interposition layer implement this; the vertex program
-// side uses it.
+// The emulation's core as the stages see it: the host's own entry points behind the ones the
+// port interposes, errors in order with the host's, display-list recording of NV commands,
+// what the current context offers. The core implements this; the register combiners and the
+// vertex program reach the core through it alone (tests/nvgl_vp/fake_core.cpp stands in
+// for it under the vertex program).
 #ifndef LUMIVANE_NVGL_CORE_CORE_H
 #define LUMIVANE_NVGL_CORE_CORE_H
 
@@ -17,8 +18,8 @@
 namespace nvgl {
 
 // The host's implementations of the GL 1.1 entry points that the port defines itself (the
-// `sym` rows of NVGL_INTERPOSED_CALLS). Anything not listed there is not interposed: call it
-// directly.
+// `sym` rows of NVGL_INTERPOSED_CALLS), found by name in its library. Anything not listed
+// there is not interposed: call it directly.
 struct HostGL {
     NVGL_INTERPOSED_CALLS(NVGL_SYM_FIELD)
 };
@@ -26,17 +27,26 @@ struct HostGL {
 // Resolved on first use; valid in any context.
 const HostGL& Host();
 
-// What the host offers only through its GetProcAddress: the interposed entry points beyond
-// GL 1.1 (the `proc` rows) and the ARB and EXT functions the emulation runs on. Looked up once
-// per context, as the context is first met (a Windows driver's pointers may differ between
-// pixel formats).
-struct HostArb {
+// What the host offers only through its GetProcAddress, looked up at run time: the
+// interposed entry points beyond GL 1.1 (the `proc` rows) and the ARB, EXT and later
+// functions the emulation runs on (NVGL_LOOKED_UP_CALLS). Looked up once per context, as the
+// context is first met (a Windows driver's pointers may differ between pixel formats).
+struct HostProcs {
     NVGL_INTERPOSED_CALLS(NVGL_PROC_FIELD)
-    NVGL_ARB_CALLS(NVGL_ARB_FIELD)
+    NVGL_LOOKED_UP_CALLS(NVGL_LOOKED_UP_FIELD)
 };
 
 // The current context's table (a table looked up without one when none is current).
-const HostArb& Arb();
+const HostProcs& Procs();
+
+// Whether the host's own extension string names `extension`, and whether its GL_VERSION is at
+// least major.minor; for the current context.
+bool HostHasExtension(const char* extension);
+bool HostVersionAtLeast(int major, int minor);
+
+// Every component of every vertex result, four bits (x, y, z, w) per result: what a stage that
+// cannot tell reads or needs.
+constexpr uint64_t kAllVertexResults = ~uint64_t(0);
 
 // Raises a GL error the way the driver would: glGetError returns it after any error the host
 // had already raised, and before any it raises later.
@@ -56,12 +66,36 @@ bool EmulatingRegisterCombiners();
 // outside any compile, so it validates and raises its errors then.
 bool RecordInList(std::function<void()> replay);
 
+// Moves the host's pending errors into the port's queue, keeping their order, so that what
+// the emulation asks of the host next can be checked and its own errors dropped.
+void DrainHostErrors();
+
+// While a list is compiled: the host commands going into it change host state a stage follows
+// (texture units, fog, the fragment program binding), so calling the list forgets the
+// stages' copies of it (HostListRan).
+void NoteSegmentChanges();
+
 // True between glBegin and glEnd, where only vertex attribute commands are allowed.
 bool InsideBeginEnd();
 
 // True while RecordInList would record: a list is being compiled. Lets a caller on a hot path
 // skip building the replay when there is nothing to record it into.
 bool CompilingList();
+
+// The GL's conversion of signed integer components (normals, colours) to floats; floats pass.
+template <class T> float Signed(T c) {
+    static_assert(sizeof(T) < sizeof(GLint), "GLint has its own");
+    return (2.0f * static_cast<float>(c) + 1.0f) / static_cast<float>((1u << (8 * sizeof(T))) - 1u);
+}
+inline float Signed(GLint c) {
+    return static_cast<float>((2.0 * c + 1.0) / 4294967295.0);
+}
+inline float Signed(GLfloat c) {
+    return c;
+}
+inline float Signed(GLdouble c) {
+    return static_cast<float>(c);
+}
 
 // An entry point of the emulation behind a guard: memory that runs out inside it is the GL's
 // GL_OUT_OF_MEMORY, and no exception crosses the application's C call.

@@ -36,13 +36,13 @@ const HostGL& Host() {
     return host;
 }
 
-void LookUpArb(HostArb& a) {
+void LookUpProcs(HostProcs& a) {
 #define NVGL_LOOK_UP(where, port, ret, name, params)                                               \
     NVGL_IF_NOT_##where(FromProcAddress(a.name, "gl" #name);)
     NVGL_INTERPOSED_CALLS(NVGL_LOOK_UP)
 #undef NVGL_LOOK_UP
 #define NVGL_LOOK_UP(need, type, name) FromProcAddress(a.name, "gl" #name);
-    NVGL_ARB_CALLS(NVGL_LOOK_UP)
+    NVGL_LOOKED_UP_CALLS(NVGL_LOOK_UP)
 #undef NVGL_LOOK_UP
 }
 

@@ -46,8 +46,8 @@ Context* FenceContext() {
 }
 
 void Forget(const Context& c, Fence& f) {
-    if (f.sync != nullptr && c.arb.DeleteSync != nullptr)
-        c.arb.DeleteSync(f.sync);
+    if (f.sync != nullptr && c.procs.DeleteSync != nullptr)
+        c.procs.DeleteSync(f.sync);
     f.sync = nullptr;
 }
 
@@ -57,7 +57,7 @@ bool Complete(const Context& c, Fence& f, GLuint64 timeout) {
     if (f.status)
         return true;
     if (f.sync != nullptr) {
-        const GLenum r = c.arb.ClientWaitSync(f.sync, GL_SYNC_FLUSH_COMMANDS_BIT, timeout);
+        const GLenum r = c.procs.ClientWaitSync(f.sync, GL_SYNC_FLUSH_COMMANDS_BIT, timeout);
         if (r == GL_TIMEOUT_EXPIRED)
             return false;
         if (r == GL_WAIT_FAILED)
@@ -141,7 +141,7 @@ void APIENTRY SetFence(GLuint name, GLenum condition) {
     f.condition = condition;
     f.status = false;
     if (c->hostSync)
-        f.sync = c->arb.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        f.sync = c->procs.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 GLboolean APIENTRY TestFence(GLuint name) {

@@ -17,8 +17,9 @@ namespace nvgl::var {
 struct State {
     GLvoid* pointer = nullptr;
     GLsizei length = 0;
-    bool hostBuffers =
-        false; // arrays may come from buffer objects (GL 1.5, ARB_vertex_buffer_object)
+    // Arrays may come from buffer objects (GL 1.5, GL_ARB_vertex_buffer_object).
+    bool hostBuffers = false;
+    int textureUnits = 1; // texture coordinate arrays, one per unit
     // Pushed with GL_CLIENT_VERTEX_ARRAY_BIT: the enable, the pointer and the length.
     struct Saved {
         bool kept;
@@ -156,7 +157,7 @@ bool EnabledArrays(Context& c, std::vector<Array>& arrays) {
         arrays.push_back(a);
     }
     // Only the hosts that have them answer for these two (GL 1.4 names both).
-    if (c.arb.SecondaryColor3fEXT != nullptr && c.arb.FogCoordfEXT != nullptr) {
+    if (c.procs.SecondaryColor3fEXT != nullptr && c.procs.FogCoordfEXT != nullptr) {
         if (!attribs[4] &&
             Conventional(s, GL_SECONDARY_COLOR_ARRAY, GL_SECONDARY_COLOR_ARRAY_SIZE, 0,
                          GL_SECONDARY_COLOR_ARRAY_TYPE, GL_SECONDARY_COLOR_ARRAY_STRIDE,
@@ -171,13 +172,13 @@ bool EnabledArrays(Context& c, std::vector<Array>& arrays) {
         }
     }
     const int units =
-        c.arb.ClientActiveTextureARB != nullptr && c.textureUnits > 1 ? c.textureUnits : 1;
+        c.procs.ClientActiveTextureARB != nullptr && s.textureUnits > 1 ? s.textureUnits : 1;
     GLint active = GL_TEXTURE0_ARB;
     if (units > 1)
         h.GetIntegerv(GL_CLIENT_ACTIVE_TEXTURE_ARB, &active);
     for (int u = 0; u < units; ++u) {
         if (units > 1)
-            c.arb.ClientActiveTextureARB(GLenum(GL_TEXTURE0_ARB + u));
+            c.procs.ClientActiveTextureARB(GLenum(GL_TEXTURE0_ARB + u));
         if (!(u < 8 && attribs[8 + u]) &&
             Conventional(s, GL_TEXTURE_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY_SIZE, 0,
                          GL_TEXTURE_COORD_ARRAY_TYPE, GL_TEXTURE_COORD_ARRAY_STRIDE,
@@ -187,7 +188,7 @@ bool EnabledArrays(Context& c, std::vector<Array>& arrays) {
         }
     }
     if (units > 1)
-        c.arb.ClientActiveTextureARB(GLenum(active));
+        c.procs.ClientActiveTextureARB(GLenum(active));
     return true;
 }
 
@@ -380,6 +381,9 @@ State* CreateState() {
         s->hostBuffers = major > 1 || (major == 1 && minor >= 5);
     if (names != nullptr && std::strstr(names, "GL_ARB_vertex_buffer_object") != nullptr)
         s->hostBuffers = true;
+    GLint units = 1;
+    Host().GetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+    s->textureUnits = units < 1 ? 1 : units > 32 ? 32 : units;
     return s;
 }
 

@@ -16,7 +16,8 @@
 namespace nvgl::vp {
 namespace {
 
-bool Error(GLenum e) {
+// Raises e; false, for a check that refuses the call.
+bool RefusedWith(GLenum e) {
     RaiseError(e);
     return false;
 }
@@ -40,7 +41,7 @@ void APIENTRY GenPrograms(GLsizei n, GLuint* ids) {
     if (BeginEndRefuses())
         return;
     if (n < 0 || (n > 0 && !ids))
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     State& s = Current();
     GLuint next = 1;
     for (GLsizei i = 0; i < n; ++i) {
@@ -55,7 +56,7 @@ void APIENTRY DeletePrograms(GLsizei n, const GLuint* ids) {
     if (BeginEndRefuses())
         return;
     if (n < 0 || (n > 0 && !ids))
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     State& s = Current();
     for (GLsizei i = 0; i < n; ++i) {
         GLuint id = ids[i];
@@ -86,11 +87,11 @@ void APIENTRY BindProgram(GLenum target, GLuint id) {
     if (BeginEndRefuses())
         return;
     if (target != GL_VERTEX_PROGRAM_NV)
-        return void(Error(GL_INVALID_ENUM));
+        return void(RefusedWith(GL_INVALID_ENUM));
     State& s = Current();
     ProgramObject* p = Find(s, id);
     if (p && p->target != GL_VERTEX_PROGRAM_NV)
-        return void(Error(GL_INVALID_OPERATION));
+        return void(RefusedWith(GL_INVALID_OPERATION));
     if (id != 0 && !p)
         s.usedNames.insert(id);
     s.bound = id;
@@ -101,13 +102,13 @@ GLboolean APIENTRY AreProgramsResident(GLsizei n, const GLuint* ids, GLboolean* 
     if (BeginEndRefuses())
         return GL_FALSE;
     if (n < 0 || (n > 0 && !ids)) {
-        Error(GL_INVALID_VALUE);
+        RefusedWith(GL_INVALID_VALUE);
         return GL_FALSE;
     }
     State& s = Current();
     for (GLsizei i = 0; i < n; ++i) {
         if (ids[i] == 0 || !Find(s, ids[i])) {
-            Error(GL_INVALID_VALUE);
+            RefusedWith(GL_INVALID_VALUE);
             return GL_FALSE;
         }
     }
@@ -121,7 +122,7 @@ void APIENTRY RequestResidentPrograms(GLsizei n, const GLuint* ids) {
     if (BeginEndRefuses())
         return;
     if (n < 0 || (n > 0 && !ids))
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     // Every program is always resident.
 }
 
@@ -137,13 +138,13 @@ void APIENTRY LoadProgram(GLenum target, GLuint id, GLsizei len, const GLubyte* 
     if (BeginEndRefuses())
         return;
     if (target != GL_VERTEX_PROGRAM_NV && target != GL_VERTEX_STATE_PROGRAM_NV)
-        return void(Error(GL_INVALID_ENUM));
+        return void(RefusedWith(GL_INVALID_ENUM));
     if (id == 0 || len < 0 || (len > 0 && !program))
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     State& s = Current();
     ProgramObject* existing = Find(s, id);
     if (existing && existing->target != target)
-        return void(Error(GL_INVALID_OPERATION));
+        return void(RefusedWith(GL_INVALID_OPERATION));
     // All that allocates comes first: without memory (GL_OUT_OF_MEMORY, raised by the entry
     // point's guard) the named program stays as it was.
     static const GLubyte kNothing = 0;
@@ -167,7 +168,7 @@ void APIENTRY LoadProgram(GLenum target, GLuint id, GLsizei len, const GLubyte* 
     if (!ok) {
         port::Trace(port::Layer::nvgl, "glLoadProgramNV: program %u does not assemble at %d", id,
                     position);
-        Error(GL_INVALID_OPERATION);
+        RefusedWith(GL_INVALID_OPERATION);
     }
 }
 
@@ -182,17 +183,17 @@ void APIENTRY ExecuteProgram(GLenum target, GLuint id, const GLfloat* params) {
     if (BeginEndRefuses())
         return;
     if (target != GL_VERTEX_PROGRAM_NV && target != GL_VERTEX_STATE_PROGRAM_NV)
-        return void(Error(GL_INVALID_ENUM));
+        return void(RefusedWith(GL_INVALID_ENUM));
     if (!params)
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     State& s = Current();
     ProgramObject* p = Find(s, id);
     if (target != GL_VERTEX_STATE_PROGRAM_NV || !p || !p->valid ||
         p->target != GL_VERTEX_STATE_PROGRAM_NV)
-        return void(Error(GL_INVALID_OPERATION));
+        return void(RefusedWith(GL_INVALID_OPERATION));
     for (int i = 0; i < kParamCount; ++i) {
         if (p->program.paramsWritten.test(static_cast<size_t>(i)) && IsTracked(s, i))
-            return void(Error(GL_INVALID_OPERATION));
+            return void(RefusedWith(GL_INVALID_OPERATION));
     }
     float attribs[kAttribCount][4] = {};
     std::memcpy(attribs[0], params, sizeof attribs[0]);
@@ -212,15 +213,15 @@ bool SetParams(GLenum target, GLuint index, GLsizei count, const double* values)
     if (BeginEndRefuses())
         return false;
     if (target != GL_VERTEX_PROGRAM_NV)
-        return Error(GL_INVALID_ENUM);
+        return RefusedWith(GL_INVALID_ENUM);
     if (count < 0 || index >= kParamCount ||
         static_cast<uint64_t>(index) + static_cast<uint64_t>(count) > kParamCount ||
         (count > 0 && !values))
-        return Error(GL_INVALID_VALUE);
+        return RefusedWith(GL_INVALID_VALUE);
     State& s = Current();
     for (GLsizei i = 0; i < count; ++i) {
         if (IsTracked(s, static_cast<int>(index) + i))
-            return Error(GL_INVALID_OPERATION);
+            return RefusedWith(GL_INVALID_OPERATION);
     }
     for (GLsizei i = 0; i < count; ++i) {
         for (int c = 0; c < 4; ++c)
@@ -285,9 +286,9 @@ template <class T> void GetParameter(GLenum target, GLuint index, GLenum pname, 
     if (BeginEndRefuses())
         return;
     if (target != GL_VERTEX_PROGRAM_NV || pname != GL_PROGRAM_PARAMETER_NV)
-        return void(Error(GL_INVALID_ENUM));
+        return void(RefusedWith(GL_INVALID_ENUM));
     if (index >= kParamCount || !out)
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     State& s = Current();
     float v[4];
     if (IsTracked(s, static_cast<int>(index))) {
@@ -319,9 +320,9 @@ void APIENTRY TrackMatrix(GLenum target, GLuint address, GLenum matrix, GLenum t
     if (BeginEndRefuses())
         return;
     if (target != GL_VERTEX_PROGRAM_NV)
-        return void(Error(GL_INVALID_ENUM));
+        return void(RefusedWith(GL_INVALID_ENUM));
     if (address % 4 != 0 || address >= kParamCount)
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     GLenum resolved = matrix;
     if (matrix == GL_TEXTURE) {
         GLint active = GL_TEXTURE0_ARB;
@@ -335,10 +336,10 @@ void APIENTRY TrackMatrix(GLenum target, GLuint address, GLenum matrix, GLenum t
                  (resolved >= GL_MATRIX0_NV && resolved <= GL_MATRIX7_NV);
     // GL_COLOR is refused: the host has no imaging subset.
     if (!known)
-        return void(Error(GL_INVALID_ENUM));
+        return void(RefusedWith(GL_INVALID_ENUM));
     if (transform != GL_IDENTITY_NV && transform != GL_INVERSE_NV && transform != GL_TRANSPOSE_NV &&
         transform != GL_INVERSE_TRANSPOSE_NV)
-        return void(Error(GL_INVALID_ENUM));
+        return void(RefusedWith(GL_INVALID_ENUM));
     State& s = Current();
     int slot = static_cast<int>(address / 4);
     if (resolved == GL_NONE && s.tracking[slot].matrix != GL_NONE) {
@@ -357,13 +358,13 @@ void APIENTRY GetTrackMatrixiv(GLenum target, GLuint address, GLenum pname, GLin
     if (BeginEndRefuses())
         return;
     if (target != GL_VERTEX_PROGRAM_NV)
-        return void(Error(GL_INVALID_ENUM));
+        return void(RefusedWith(GL_INVALID_ENUM));
     if (address % 4 != 0 || address >= kParamCount)
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     if (pname != GL_TRACK_MATRIX_NV && pname != GL_TRACK_MATRIX_TRANSFORM_NV)
-        return void(Error(GL_INVALID_ENUM));
+        return void(RefusedWith(GL_INVALID_ENUM));
     if (!params)
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     const Tracking& t = Current().tracking[address / 4];
     *params = static_cast<GLint>(pname == GL_TRACK_MATRIX_NV ? t.matrix : t.transform);
 }
@@ -375,12 +376,12 @@ void APIENTRY GetProgramiv(GLuint id, GLenum pname, GLint* params) {
         return;
     if (pname != GL_PROGRAM_TARGET_NV && pname != GL_PROGRAM_LENGTH_NV &&
         pname != GL_PROGRAM_RESIDENT_NV)
-        return void(Error(GL_INVALID_ENUM));
+        return void(RefusedWith(GL_INVALID_ENUM));
     ProgramObject* p = Find(Current(), id);
     if (!p)
-        return void(Error(GL_INVALID_OPERATION));
+        return void(RefusedWith(GL_INVALID_OPERATION));
     if (!params)
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     if (pname == GL_PROGRAM_TARGET_NV)
         *params = static_cast<GLint>(p->target);
     else if (pname == GL_PROGRAM_LENGTH_NV)
@@ -393,13 +394,13 @@ void APIENTRY GetProgramString(GLuint id, GLenum pname, GLubyte* program) {
     if (BeginEndRefuses())
         return;
     if (pname != GL_PROGRAM_STRING_NV)
-        return void(Error(GL_INVALID_ENUM));
+        return void(RefusedWith(GL_INVALID_ENUM));
     ProgramObject* p = Find(Current(), id);
     if (!p)
-        return void(Error(GL_INVALID_OPERATION));
+        return void(RefusedWith(GL_INVALID_OPERATION));
     if (!program) {
         if (!p->text.empty())
-            Error(GL_INVALID_VALUE);
+            RefusedWith(GL_INVALID_VALUE);
         return;
     }
     std::memcpy(program, p->text.data(), p->text.size());
@@ -418,11 +419,11 @@ void CurrentAttrib(GLuint index, float out[4]) {
     } else if (index >= 8) {
         GLint active = GL_TEXTURE0_ARB;
         h.GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-        Arb().ActiveTextureARB(GL_TEXTURE0_ARB + (index - 8));
+        Procs().ActiveTextureARB(GL_TEXTURE0_ARB + (index - 8));
         h.GetFloatv(GL_CURRENT_TEXTURE_COORDS, out);
-        Arb().ActiveTextureARB(static_cast<GLenum>(active));
+        Procs().ActiveTextureARB(static_cast<GLenum>(active));
     } else {
-        Arb().GetVertexAttribfvARB(index, GL_CURRENT_VERTEX_ATTRIB_ARB, out);
+        Procs().GetVertexAttribfvARB(index, GL_CURRENT_VERTEX_ATTRIB_ARB, out);
     }
 }
 
@@ -430,12 +431,12 @@ template <class T> void GetAttrib(GLuint index, GLenum pname, T* params) {
     if (BeginEndRefuses())
         return;
     if (index >= kAttribCount)
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     if (pname != GL_ATTRIB_ARRAY_SIZE_NV && pname != GL_ATTRIB_ARRAY_STRIDE_NV &&
         pname != GL_ATTRIB_ARRAY_TYPE_NV && pname != GL_CURRENT_ATTRIB_NV)
-        return void(Error(GL_INVALID_ENUM));
+        return void(RefusedWith(GL_INVALID_ENUM));
     if ((pname == GL_CURRENT_ATTRIB_NV && index == 0) || !params)
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     const AttribArray& a = Current().arrays[index];
     if (pname == GL_ATTRIB_ARRAY_SIZE_NV)
         params[0] = static_cast<T>(a.size);
@@ -464,11 +465,11 @@ void APIENTRY GetVertexAttribPointerv(GLuint index, GLenum pname, GLvoid** point
     if (BeginEndRefuses())
         return;
     if (index >= kAttribCount)
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     if (pname != GL_ATTRIB_ARRAY_POINTER_NV)
-        return void(Error(GL_INVALID_ENUM));
+        return void(RefusedWith(GL_INVALID_ENUM));
     if (!pointer)
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     *pointer = const_cast<void*>(Current().arrays[index].pointer);
 }
 
@@ -477,11 +478,11 @@ void APIENTRY VertexAttribPointer(GLuint index, GLint size, GLenum type, GLsizei
     if (BeginEndRefuses())
         return;
     if (index >= kAttribCount || size < 1 || size > 4 || stride < 0)
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     if (type != GL_SHORT && type != GL_FLOAT && type != GL_DOUBLE && type != GL_UNSIGNED_BYTE)
-        return void(Error(GL_INVALID_ENUM));
+        return void(RefusedWith(GL_INVALID_ENUM));
     if (type == GL_UNSIGNED_BYTE && size != 4)
-        return void(Error(GL_INVALID_OPERATION));
+        return void(RefusedWith(GL_INVALID_OPERATION));
     State& s = Current();
     AttribArray& a = s.arrays[index];
     a.size = size;
@@ -497,39 +498,39 @@ void APIENTRY VertexAttribPointer(GLuint index, GLint size, GLenum type, GLsizei
 // attribute as well.
 void SetAttrib(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     if (index >= kAttribCount)
-        return void(Error(GL_INVALID_VALUE));
-    const HostArb& arb = Arb();
+        return void(RefusedWith(GL_INVALID_VALUE));
+    const HostProcs& procs = Procs();
     switch (index) {
     case 0:
         glVertex4f(x, y, z, w);
         break; // provokes the vertex
     case 2:
         glNormal3f(x, y, z); // the port's own sets the register's w to 1 first
-        arb.VertexAttrib4fARB(2, x, y, z, w);
+        procs.VertexAttrib4fARB(2, x, y, z, w);
         break;
     case 3:
         glColor4f(x, y, z, w);
         break;
     case 4:
-        arb.SecondaryColor3fEXT(x, y, z);
-        arb.VertexAttrib4fARB(4, x, y, z, w);
+        procs.SecondaryColor3fEXT(x, y, z);
+        procs.VertexAttrib4fARB(4, x, y, z, w);
         break;
     case 5:
-        arb.FogCoordfEXT(x);
-        arb.VertexAttrib4fARB(5, x, y, z, w);
+        procs.FogCoordfEXT(x);
+        procs.VertexAttrib4fARB(5, x, y, z, w);
         break;
     default:
         if (index >= 8)
-            arb.MultiTexCoord4fARB(GL_TEXTURE0_ARB + (index - 8), x, y, z, w);
+            procs.MultiTexCoord4fARB(GL_TEXTURE0_ARB + (index - 8), x, y, z, w);
         else
-            arb.VertexAttrib4fARB(index, x, y, z, w);
+            procs.VertexAttrib4fARB(index, x, y, z, w);
         break;
     }
 }
 
 template <int N, class T> void AttribV(GLuint index, const T* v) {
     if (index >= kAttribCount || !v)
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     float f[4] = {0, 0, 0, 1};
     for (int i = 0; i < N; ++i)
         f[i] = static_cast<float>(v[i]);
@@ -538,14 +539,14 @@ template <int N, class T> void AttribV(GLuint index, const T* v) {
 
 void AttribUb(GLuint index, const GLubyte* v) {
     if (index >= kAttribCount || !v)
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     SetAttrib(index, v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f);
 }
 
 template <int N, class T> void AttribsV(GLuint index, GLsizei n, const T* v) {
     if (n < 0 || index >= kAttribCount ||
         static_cast<uint64_t>(index) + static_cast<uint64_t>(n) > kAttribCount || (n > 0 && !v))
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     for (GLsizei i = n - 1; i >= 0; --i)
         AttribV<N>(index + static_cast<GLuint>(i), v + i * N);
 }
@@ -553,7 +554,7 @@ template <int N, class T> void AttribsV(GLuint index, GLsizei n, const T* v) {
 void APIENTRY AttribsUbv(GLuint index, GLsizei n, const GLubyte* v) {
     if (n < 0 || index >= kAttribCount ||
         static_cast<uint64_t>(index) + static_cast<uint64_t>(n) > kAttribCount || (n > 0 && !v))
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     for (GLsizei i = n - 1; i >= 0; --i)
         AttribUb(index + static_cast<GLuint>(i), v + i * 4);
 }
@@ -615,29 +616,23 @@ void APIENTRY Attrib4ubv(GLuint i, const GLubyte* v) {
 
 // ---- Conventional commands of the narrow aliases -----------------------------------------
 // They fill the whole register as the aliasing table says: (x, y, z, 1), (r, g, b, 1),
-// (f, 0, 0, 1). Integer forms convert as the GL does for colours and normals.
+// (f, 0, 0, 1). Integer forms convert as the GL does for colours and normals (Signed is the
+// core's, shared with glNormal3*).
 
-template <class T> float Signed(T c) {
-    return (2.0f * static_cast<float>(c) + 1.0f) /
-           static_cast<float>(std::numeric_limits<typename std::make_unsigned<T>::type>::max());
-}
 template <class T> float Unsigned(T c) {
     return static_cast<float>(c) / static_cast<float>(std::numeric_limits<T>::max());
-}
-inline float Signed(GLint c) {
-    return static_cast<float>((2.0 * c + 1.0) / 4294967295.0);
 }
 inline float Unsigned(GLuint c) {
     return static_cast<float>(c / 4294967295.0);
 }
 
 void SecondaryColor(GLfloat r, GLfloat g, GLfloat b) {
-    Arb().SecondaryColor3fEXT(r, g, b);
-    Arb().VertexAttrib4fARB(4, r, g, b, 1);
+    Procs().SecondaryColor3fEXT(r, g, b);
+    Procs().VertexAttrib4fARB(4, r, g, b, 1);
 }
 void FogCoord(GLfloat f) {
-    Arb().FogCoordfEXT(f);
-    Arb().VertexAttrib4fARB(5, f, 0, 0, 1);
+    Procs().FogCoordfEXT(f);
+    Procs().VertexAttrib4fARB(5, f, 0, 0, 1);
 }
 
 #define NVGL_SECONDARY(suffix, T, conv)                                                            \
@@ -646,7 +641,7 @@ void FogCoord(GLfloat f) {
     }                                                                                              \
     void APIENTRY SecondaryColor3##suffix##v(const T* v) {                                         \
         if (!v)                                                                                    \
-            return void(Error(GL_INVALID_VALUE));                                                  \
+            return void(RefusedWith(GL_INVALID_VALUE));                                            \
         SecondaryColor(conv(v[0]), conv(v[1]), conv(v[2]));                                        \
     }
 inline float Same(GLfloat v) {
@@ -670,7 +665,7 @@ void APIENTRY FogCoordfFn(GLfloat f) {
 }
 void APIENTRY FogCoordfvFn(const GLfloat* f) {
     if (!f)
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     FogCoord(f[0]);
 }
 void APIENTRY FogCoorddFn(GLdouble f) {
@@ -678,7 +673,7 @@ void APIENTRY FogCoorddFn(GLdouble f) {
 }
 void APIENTRY FogCoorddvFn(const GLdouble* f) {
     if (!f)
-        return void(Error(GL_INVALID_VALUE));
+        return void(RefusedWith(GL_INVALID_VALUE));
     FogCoord(static_cast<float>(f[0]));
 }
 
@@ -773,7 +768,7 @@ const Entry kEntries[] = {
 } // namespace
 
 void Normal(State&, GLfloat x, GLfloat y, GLfloat z) {
-    Arb().VertexAttrib4fARB(2, x, y, z, 1);
+    Procs().VertexAttrib4fARB(2, x, y, z, 1);
 }
 
 void SetAttribute(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {

@@ -14,7 +14,8 @@ namespace {
 
 constexpr int kComponents = 4;
 
-bool Error(GLenum e) {
+// Raises e; true, for a call the vertex program side has handled by refusing it.
+bool HandledWithError(GLenum e) {
     RaiseError(e);
     return true;
 }
@@ -51,14 +52,14 @@ bool Define(State& s, GLenum target, int wanted, GLdouble u1, GLdouble u2, GLint
     if (m == nullptr || dimension != wanted)
         return false;
     if (InsideBeginEnd())
-        return Error(GL_INVALID_OPERATION);
+        return HandledWithError(GL_INVALID_OPERATION);
     const GLint max = MaxOrder();
     if (uorder < 1 || uorder > max || u1 == u2 || ustride < kComponents)
-        return Error(GL_INVALID_VALUE);
+        return HandledWithError(GL_INVALID_VALUE);
     if (wanted == 2 && (vorder < 1 || vorder > max || v1 == v2 || vstride < kComponents))
-        return Error(GL_INVALID_VALUE);
+        return HandledWithError(GL_INVALID_VALUE);
     if (points == nullptr)
-        return Error(GL_INVALID_VALUE);
+        return HandledWithError(GL_INVALID_VALUE);
     m->order[0] = uorder;
     m->order[1] = vorder;
     m->domain[0] = u1;
@@ -83,9 +84,9 @@ template <class T> bool Query(State& s, GLenum target, GLenum query, T* values) 
     if (m == nullptr)
         return false;
     if (InsideBeginEnd())
-        return Error(GL_INVALID_OPERATION);
+        return HandledWithError(GL_INVALID_OPERATION);
     if (query != GL_COEFF && query != GL_ORDER && query != GL_DOMAIN)
-        return Error(GL_INVALID_ENUM);
+        return HandledWithError(GL_INVALID_ENUM);
     if (values == nullptr)
         return true;
     auto put = [&](int k, double x) {
@@ -398,9 +399,9 @@ bool EvalMesh(State& s, int dimension, GLenum mode, GLint i1, GLint i2, GLint j1
     if (maps == 0)
         return false;
     if (InsideBeginEnd())
-        return Error(GL_INVALID_OPERATION);
+        return HandledWithError(GL_INVALID_OPERATION);
     if (mode != GL_POINT && mode != GL_LINE && (dimension == 1 || mode != GL_FILL))
-        return Error(GL_INVALID_ENUM);
+        return HandledWithError(GL_INVALID_ENUM);
     // Evaluation leaves the current values as they were: those the maps overwrite are put
     // back after the mesh (only here is the port outside glBegin/glEnd to read them).
     uint16_t written = maps & ~1u;

@@ -1,5 +1,5 @@
-// The vertex program side of the interposed core entry points, and the draw-time bridge to
-// the host's ARB vertex programs.
+// The vertex program side of the interposed core entry points: enables, queries, the
+// attribute stacks and the tracked values; sync.cpp brings the host in line at a draw.
 #include "nvgl/vertex_program/state.h"
 
 #include "common/trace.h"
@@ -14,11 +14,6 @@ namespace nvgl::vp {
 namespace {
 
 constexpr GLenum kMatrix0Arb = 0x88C0; // GL_MATRIX0_ARB
-constexpr int kTrackMatrices = 8;
-
-bool InRange(GLenum e, GLenum first, int count) {
-    return e >= first && e < first + static_cast<GLenum>(count);
-}
 
 // Column-major host matrix of the given kind.
 void HostMatrix(GLenum matrix, double m[16]) {
@@ -44,9 +39,9 @@ void HostMatrix(GLenum matrix, double m[16]) {
     } else if (InRange(matrix, GL_TEXTURE0_ARB, 8)) {
         GLint active = GL_TEXTURE0_ARB;
         h.GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-        Arb().ActiveTextureARB(matrix);
+        Procs().ActiveTextureARB(matrix);
         h.GetFloatv(GL_TEXTURE_MATRIX, f);
-        Arb().ActiveTextureARB(static_cast<GLenum>(active));
+        Procs().ActiveTextureARB(static_cast<GLenum>(active));
     } else {
         GLint mode = GL_MODELVIEW;
         h.GetIntegerv(GL_MATRIX_MODE, &mode);
@@ -100,94 +95,14 @@ bool Invert(const double m[16], double out[16]) {
     return true;
 }
 
-uint8_t TrackCodeOf(GLenum matrix) {
-    if (matrix == GL_MODELVIEW)
-        return kTrackModelview;
-    if (matrix == GL_PROJECTION)
-        return kTrackProjection;
-    if (matrix == GL_MODELVIEW_PROJECTION_NV)
-        return kTrackModelviewProjection;
-    if (InRange(matrix, GL_TEXTURE0_ARB, 8))
-        return static_cast<uint8_t>(kTrackTexture0 + (matrix - GL_TEXTURE0_ARB));
-    if (InRange(matrix, GL_MATRIX0_NV, kTrackMatrices))
-        return static_cast<uint8_t>(kTrackProgram0 + (matrix - GL_MATRIX0_NV));
-    return kTrackNone;
-}
+} // namespace
 
-// The host's result for the enables the two extensions share an enum with.
 void SetHostEnable(GLenum cap, bool on) {
     if (on)
         Host().Enable(cap);
     else
         Host().Disable(cap);
 }
-
-// Client-defined clip planes are treated as disabled in program mode.
-void SetHostClipPlanes(State& s, bool programMode) {
-    if (s.hostStateKnown && s.hostClipOff == programMode)
-        return;
-    for (int i = 0; i < kClipPlanes; ++i) {
-        bool on = !programMode && (s.enables.clipPlanes >> i & 1);
-        if (on || (s.enables.clipPlanes >> i & 1) || !s.hostStateKnown)
-            SetHostEnable(GL_CLIP_PLANE0 + static_cast<GLenum>(i), on);
-    }
-    s.hostClipOff = programMode;
-}
-
-void ReleaseHost(State& s) {
-    SetHostClipPlanes(s, false);
-    if (!s.hostStateKnown || s.hostActive)
-        Host().Disable(GL_VERTEX_PROGRAM_ARB);
-    for (int i = 0; i < kAttribCount; ++i) {
-        if (!s.hostStateKnown || (s.hostGenericArrays >> i & 1))
-            Arb().DisableVertexAttribArrayARB(i);
-    }
-    s.hostGenericArrays = 0;
-    s.hostActive = false;
-    s.hostStateKnown = true;
-}
-
-ProgramObject::Variant* VariantFor(State& s, ProgramObject& p, const TranslationKey& key) {
-    for (ProgramObject::Variant& v : p.variants) {
-        if (v.key == key)
-            return &v;
-    }
-    // A program whose tracking keeps changing would otherwise collect host programs.
-    constexpr size_t kMaxVariants = 16;
-    if (p.variants.size() >= kMaxVariants) {
-        ForgetVariants(p);
-        s.hostStateKnown = false; // the name bound on the host may come back for another program
-    }
-    ProgramObject::Variant v;
-    v.key = key;
-    std::string text = Translate(p.program, key, &v.uploadedSlots);
-    const HostArb& arb = Arb();
-    arb.GenProgramsARB(1, &v.arb);
-    arb.BindProgramARB(GL_VERTEX_PROGRAM_ARB, v.arb);
-    arb.ProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                         static_cast<GLsizei>(text.size()), text.data());
-    GLint position = -1;
-    Host().GetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-    v.ok = position == -1;
-    if (!v.ok) {
-        // Our own translation failed on the host: a fault of ours, said once per variant.
-        const GLubyte* why = Host().GetString(GL_PROGRAM_ERROR_STRING_ARB);
-        port::Report(port::Layer::nvgl, "the host refused a translated vertex program at %d: %s",
-                     position, why != nullptr ? reinterpret_cast<const char*>(why) : "");
-        while (Host().GetError() != GL_NO_ERROR) {
-        }
-    }
-    try {
-        p.variants.push_back(v);
-    } catch (const std::bad_alloc&) {
-        arb.DeleteProgramsARB(1, &v.arb);
-        s.hostStateKnown = false; // the name just bound is gone
-        throw;
-    }
-    return &p.variants.back();
-}
-
-} // namespace
 
 int TrackSlotOf(int index) {
     return index / 4;
@@ -236,7 +151,7 @@ void ParamsChanged(State& s, int first, int count) {
 void ForgetVariants(ProgramObject& p) {
     for (ProgramObject::Variant& v : p.variants) {
         if (v.arb)
-            Arb().DeleteProgramsARB(1, &v.arb);
+            Procs().DeleteProgramsARB(1, &v.arb);
     }
     p.variants.clear();
 }
@@ -248,15 +163,15 @@ State* CreateState(bool emulating) {
     s->clientStack.reserve(kStackReserve);
     // The generic attributes behind v[NRML], v[COL1] and v[FOGC] start as the conventional
     // values do: the normal (0, 0, 1) becomes (0, 0, 1, 1).
-    const HostArb& arb = Arb();
-    if (emulating && CurrentHostContext() && arb.VertexAttrib4fARB) {
+    const HostProcs& procs = Procs();
+    if (emulating && CurrentHostContext() && procs.VertexAttrib4fARB) {
         float n[4] = {0, 0, 1, 1}, c[4] = {0, 0, 0, 1}, f[4] = {0, 0, 0, 1};
         Host().GetFloatv(GL_CURRENT_NORMAL, n);
         Host().GetFloatv(GL_CURRENT_SECONDARY_COLOR_EXT, c);
         Host().GetFloatv(GL_CURRENT_FOG_COORDINATE_EXT, f);
-        arb.VertexAttrib4fARB(2, n[0], n[1], n[2], 1);
-        arb.VertexAttrib4fARB(4, c[0], c[1], c[2], 1);
-        arb.VertexAttrib4fARB(5, f[0], 0, 0, 1);
+        procs.VertexAttrib4fARB(2, n[0], n[1], n[2], 1);
+        procs.VertexAttrib4fARB(4, c[0], c[1], c[2], 1);
+        procs.VertexAttrib4fARB(5, f[0], 0, 0, 1);
         for (int i = 0; i < kClipPlanes; ++i) {
             if (Host().IsEnabled(GL_CLIP_PLANE0 + static_cast<GLenum>(i)))
                 s->enables.clipPlanes |= static_cast<uint8_t>(1u << i);
@@ -516,216 +431,6 @@ void PopClientAttrib(State& s) {
     s.clientStack.pop_back();
     s.conventionalKnown = false;
     s.drawDirty = true;
-}
-
-namespace {
-
-// The parameters changed since v's host program last had them (all of them for a new one).
-void UploadChanged(State& s, ProgramObject::Variant* v) {
-    int low = 0, high = kParamCount - 1;
-    if (v->paramVersion != 0) {
-        while (low < kParamCount && s.paramChangedAt[low] <= v->paramVersion)
-            ++low;
-        while (high >= low && s.paramChangedAt[high] <= v->paramVersion)
-            --high;
-    }
-    const HostArb& arb = Arb();
-    if (low > high) {
-    } else if (arb.ProgramLocalParameters4fvEXT) {
-        arb.ProgramLocalParameters4fvEXT(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(low),
-                                         high - low + 1, &s.params[low][0]);
-    } else {
-        for (int i = low; i <= high; ++i)
-            arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(i),
-                                            s.params[i]);
-    }
-    v->paramVersion = s.paramVersion;
-}
-
-void ParamsUploaded(State& s) {
-    s.paramsDirty = false;
-    s.dirtyLow = kParamCount;
-    s.dirtyHigh = -1;
-}
-
-constexpr int Shift(int output) {
-    return 4 * output;
-}
-
-uint64_t Components(uint64_t mask, int output) {
-    return (mask >> Shift(output)) & 0xF;
-}
-
-// The program that draws with the current state, or null.
-ProgramObject* ProgramInEffect(State& s) {
-    if (!s.enables.program)
-        return nullptr;
-    auto it = s.programs.find(s.bound);
-    if (it == s.programs.end() || !it->second.valid || it->second.target != GL_VERTEX_PROGRAM_NV)
-        return nullptr;
-    return &it->second;
-}
-
-uint64_t ComputeUnwritten(State& s) {
-    const ProgramObject* p = ProgramInEffect(s);
-    if (p == nullptr)
-        return 0;
-    uint64_t unwritten = ~p->program.resultComponentsWritten;
-    if (s.enables.twoSide) { // back faces take the back colours
-        const uint64_t colours = Components(unwritten, kBFC0) << Shift(kCOL0) |
-                                 Components(unwritten, kBFC1) << Shift(kCOL1);
-        unwritten &= colours | ~(uint64_t(0xFF) << Shift(kCOL0));
-    }
-    return unwritten;
-}
-
-// The results the fragment stage reads, the back colours standing in for the front ones on
-// back faces when two-sided colouring is on.
-uint64_t ResultsRead(const State& s, uint64_t fragmentReads) {
-    uint64_t reads = fragmentReads | 0xF;
-    if (s.enables.twoSide) {
-        reads |= Components(reads, kCOL0) << Shift(kBFC0) | Components(reads, kCOL1)
-                                                                << Shift(kBFC1);
-    }
-    return reads;
-}
-
-} // namespace
-
-uint64_t Unwritten(State& s) {
-    if (s.drawDirty)
-        return ComputeUnwritten(s);
-    return s.unwritten;
-}
-
-bool PrepareDraw(State& s, uint64_t fragmentReads) {
-    if (fragmentReads != s.fragmentReads) {
-        s.fragmentReads = fragmentReads;
-        s.drawDirty = true;
-    }
-    if (!s.drawDirty) {
-        if (!s.paramsDirty || !s.current)
-            return true;
-        // Only values changed: send the changed range to the program in use.
-        const HostArb& arb = Arb();
-        if (arb.ProgramLocalParameters4fvEXT) {
-            arb.ProgramLocalParameters4fvEXT(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(s.dirtyLow),
-                                             s.dirtyHigh - s.dirtyLow + 1,
-                                             &s.params[s.dirtyLow][0]);
-        } else {
-            for (int i = s.dirtyLow; i <= s.dirtyHigh; ++i)
-                arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(i),
-                                                s.params[i]);
-        }
-        s.current->paramVersion = s.paramVersion;
-        ParamsUploaded(s);
-        return true;
-    }
-    s.current = nullptr;
-    s.unwritten = ComputeUnwritten(s);
-    if (!s.enables.program) {
-        // A pop may have brought back program-mode clip planes or generic arrays alone.
-        if (s.hostActive || s.hostClipOff || s.hostGenericArrays != 0 || !s.hostStateKnown)
-            ReleaseHost(s);
-        s.drawDirty = false;
-        ParamsUploaded(s); // each host program catches up by its version when used again
-        return true;
-    }
-    auto it = s.programs.find(s.bound);
-    if (it == s.programs.end() || !it->second.valid || it->second.target != GL_VERTEX_PROGRAM_NV) {
-        port::Trace(port::Layer::nvgl, "a draw refused: vertex program %u is bound, and it %s",
-                    s.bound,
-                    it == s.programs.end() ? "does not exist"
-                    : !it->second.valid    ? "holds no valid program"
-                                           : "is a vertex state program");
-        RaiseError(GL_INVALID_OPERATION);
-        return false; // stays dirty: every such draw is refused
-    }
-    ProgramObject& p = it->second;
-    TranslationKey key;
-    for (int slot = 0; slot < kTrackSlots; ++slot) {
-        key.track[slot] = TrackCodeOf(s.tracking[slot].matrix);
-        GLenum t = s.tracking[slot].transform;
-        key.transform[slot] =
-            static_cast<uint8_t>(t == GL_INVERSE_NV             ? kInverse
-                                 : t == GL_TRANSPOSE_NV         ? kTranspose
-                                 : t == GL_INVERSE_TRANSPOSE_NV ? kInverseTranspose
-                                                                : kIdentity);
-    }
-    uint16_t generic = 0;
-    for (int i = 0; i < kAttribCount; ++i) {
-        if (s.arrays[i].enabled)
-            generic |= static_cast<uint16_t>(1u << i);
-    }
-    if (!s.conventionalKnown) {
-        s.conventionalArrays = 0;
-        for (GLenum cap :
-             {GL_NORMAL_ARRAY, GL_SECONDARY_COLOR_ARRAY_EXT, GL_FOG_COORDINATE_ARRAY_EXT}) {
-            if (Host().IsEnabled(cap))
-                s.conventionalArrays |= ConventionalArrayBit(cap);
-        }
-        s.conventionalKnown = true;
-    }
-    // Normal, secondary colour and fog coordinate come from their generic attributes, which
-    // hold all four components, unless only their conventional array is enabled.
-    uint16_t narrow = kNarrowAliases & ~(s.conventionalArrays & ~generic);
-    key.genericArrays = (generic | narrow) & p.program.attribsRead;
-    key.initialised = ResultsRead(s, fragmentReads) & ~p.program.resultComponentsWritten;
-    key.pointSize =
-        s.enables.pointSize && (p.program.resultComponentsWritten >> (4 * kPSIZ) & 0xF) != 0;
-    ProgramObject::Variant* v = nullptr;
-    try {
-        v = VariantFor(s, p, key);
-    } catch (const std::bad_alloc&) {
-        RaiseError(GL_OUT_OF_MEMORY);
-        return false; // stays dirty: the next draw tries again
-    }
-    if (!v->ok) {
-        // The application's program is valid; the host could not take our translation of it.
-        RaiseError(GL_OUT_OF_MEMORY);
-        return false;
-    }
-    const HostArb& arb = Arb();
-    if (!s.hostStateKnown || s.hostBound != v->arb) {
-        arb.BindProgramARB(GL_VERTEX_PROGRAM_ARB, v->arb);
-        s.hostBound = v->arb;
-    }
-    if (!s.hostStateKnown || !s.hostActive)
-        Host().Enable(GL_VERTEX_PROGRAM_ARB);
-    SetHostClipPlanes(s, true);
-    if (v->paramVersion != s.paramVersion)
-        UploadChanged(s, v);
-    ParamsUploaded(s);
-    for (int slot = 0; slot < kTrackSlots; ++slot) {
-        if (!(v->uploadedSlots >> slot & 1))
-            continue;
-        float rows[4][4];
-        TrackedValue(s, slot, rows);
-        for (int r = 0; r < 4; ++r)
-            arb.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, slot * 4 + r, rows[r]);
-    }
-    // Generic arrays take the place of the conventional ones they alias.
-    for (int i = 0; i < kAttribCount; ++i) {
-        bool want = s.arrays[i].enabled;
-        if (want) {
-            const AttribArray& a = s.arrays[i];
-            arb.VertexAttribPointerARB(i, a.size, a.type,
-                                       a.type == GL_UNSIGNED_BYTE ? GL_TRUE : GL_FALSE, a.stride,
-                                       a.pointer);
-        }
-        bool have = s.hostGenericArrays >> i & 1;
-        if (want && (!have || !s.hostStateKnown))
-            arb.EnableVertexAttribArrayARB(i);
-        if (!want && (have || !s.hostStateKnown))
-            arb.DisableVertexAttribArrayARB(i);
-    }
-    s.hostGenericArrays = generic;
-    s.hostActive = true;
-    s.hostStateKnown = true;
-    // Matrices served from locals must be read again at every draw.
-    s.drawDirty = v->uploadedSlots != 0;
-    s.current = v;
-    return true;
 }
 
 } // namespace nvgl::vp

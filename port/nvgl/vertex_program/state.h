@@ -130,6 +130,19 @@ struct State {
     uint64_t unwritten = 0;                // Unwritten(), valid while drawDirty is false
 };
 
+constexpr int kTrackMatrices = 8; // GL_MATRIX0_NV .. 7
+
+inline bool InRange(GLenum e, GLenum first, int count) {
+    return e >= first && e < first + static_cast<GLenum>(count);
+}
+
+// The host's result for the enables the two extensions share an enum with.
+void SetHostEnable(GLenum cap, bool on);
+
+// The register bit of a conventional array that stands for a narrow alias (normal, secondary
+// colour, fog coordinate), or 0.
+uint16_t ConventionalArrayBit(GLenum cap);
+
 // Where a parameter lives or what it tracks.
 int TrackSlotOf(int index);
 bool IsTracked(const State& s, int index);

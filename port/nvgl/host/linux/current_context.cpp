@@ -3,7 +3,6 @@
 // GL call the port interposes, so the port follows glXMakeCurrent itself.
 #include "common/trace.h"
 #include "nvgl/host/host.h"
-#include "nvgl/nvgl.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,6 @@
 // call into the system's DLL.
 #include "common/trace.h"
 #include "nvgl/host/windows/system_gl.h"
-#include "nvgl/nvgl.h"
 
 #include <cstdlib>
 
