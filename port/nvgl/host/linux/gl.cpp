@@ -34,11 +34,17 @@ void* HostSymbol(const char* name) {
 }
 
 // The host's dispatcher answers from its own tables, never with the port's definitions. The
-// port defines glXGetProcAddressARB itself, so the host's is found by name.
+// port defines glXGetProcAddressARB itself, so the host's is the next definition after the
+// port's (a library preloaded in front of the host's GL among them), or the GL library's own.
 void* HostProcAddress(const char* name) {
     using GetProc = void (*(*)(const GLubyte*))();
-    static const auto host = reinterpret_cast<GetProc>(HostSymbol("glXGetProcAddressARB"));
-    if (host == nullptr)
+    static const auto host = [] {
+        void* next = dlsym(RTLD_NEXT, "glXGetProcAddressARB");
+        if (next == nullptr || next == reinterpret_cast<void*>(&::glXGetProcAddressARB))
+            next = HostSymbol("glXGetProcAddressARB");
+        return reinterpret_cast<GetProc>(next);
+    }();
+    if (host == nullptr || name == nullptr)
         return nullptr;
     return reinterpret_cast<void*>(host(reinterpret_cast<const GLubyte*>(name)));
 }

@@ -9,20 +9,14 @@ namespace nvgl {
 namespace {
 
 using Proc = void (*)();
-using GetProc = Proc (*)(const GLubyte*);
-
-GetProc HostGetProcAddress() {
-    static const auto host = reinterpret_cast<GetProc>(HostSymbol("glXGetProcAddressARB"));
-    return host;
-}
 
 Proc ProcAddress(const GLubyte* name) {
     if (name == nullptr)
         return nullptr;
-    if (void* emulated = GetProcAddress(reinterpret_cast<const char*>(name)))
+    const char* n = reinterpret_cast<const char*>(name);
+    if (void* emulated = GetProcAddress(n))
         return reinterpret_cast<Proc>(emulated);
-    const GetProc host = HostGetProcAddress();
-    return host != nullptr ? host(name) : nullptr;
+    return reinterpret_cast<Proc>(HostProcAddress(n));
 }
 
 } // namespace
