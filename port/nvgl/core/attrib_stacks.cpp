@@ -83,7 +83,7 @@ void AfterHostPopAttrib(Context& c) {
 static bool PushPortClientAttrib(Context& c, GLbitfield mask) {
     if (c.emulateVP && !vp::PushClientAttrib(*c.vp, mask))
         return false;
-    if (c.emulateVAR && !var::PushClientAttrib(c, mask)) {
+    if (c.emulateVAR && !var::PushClientAttrib(*c.var, mask)) {
         if (c.emulateVP)
             vp::PopClientAttrib(*c.vp);
         return false;
@@ -119,7 +119,7 @@ void AfterHostPopClientAttrib(Context& c) {
         if (c.emulateVP)
             vp::PopClientAttrib(*c.vp);
         if (c.emulateVAR)
-            var::PopClientAttrib(c);
+            var::PopClientAttrib(*c.var);
     }
 }
 

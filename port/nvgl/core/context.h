@@ -33,9 +33,6 @@ struct Context {
     bool emulateVAR = false;  // GL_NV_vertex_array_range
     bool emulateVAR2 = false; // GL_NV_vertex_array_range2 on top of emulateVAR
     bool emulateFence = false;
-    bool hostSync = false;     // fences ride on the host's sync objects, else on glFinish
-    bool hostDirect = true;    // direct rendering: an indirect context gets no valid range
-    bool rangeEnabled = false; // GL_VERTEX_ARRAY_RANGE_NV: the only per-draw test it costs
     std::string extensions;
     // The stages' own state, made as the context is first met (rc only where it is emulated).
     rc::Combiners* rc = nullptr;

@@ -175,17 +175,17 @@ bool InitContext(Context* c, HostContext host) try {
                      !OverriddenOff("GL_NV_vertex_array_range2");
     c->emulateFence =
         interposing && !HasToken(names, "GL_NV_fence") && !OverriddenOff("GL_NV_fence");
-    c->hostSync = (HostVersionAtLeast(3, 2) || HasToken(names, "GL_ARB_sync")) &&
-                  c->procs.FenceSync != nullptr && c->procs.ClientWaitSync != nullptr &&
-                  c->procs.DeleteSync != nullptr;
-    c->hostDirect = CurrentContextDirect();
+    const bool hostSync = (HostVersionAtLeast(3, 2) || HasToken(names, "GL_ARB_sync")) &&
+                          c->procs.FenceSync != nullptr && c->procs.ClientWaitSync != nullptr &&
+                          c->procs.DeleteSync != nullptr;
+    const bool direct = CurrentContextDirect();
     if (c->emulateVAR) {
-        c->var = var::CreateState();
+        c->var = var::CreateState(c->emulateVAR2, direct);
         c->emulateVAR = c->var != nullptr;
         c->emulateVAR2 = c->emulateVAR2 && c->emulateVAR;
     }
     if (c->emulateFence) {
-        c->fences = fence::CreateState();
+        c->fences = fence::CreateState(hostSync);
         c->emulateFence = c->fences != nullptr;
     }
     if (c->emulateVAR)
@@ -204,10 +204,10 @@ bool InitContext(Context* c, HostContext host) try {
     TraceEmulation("GL_NV_fence", c->emulateFence, interposing, interposition, names);
     if (c->emulateFence) {
         port::Trace(port::Layer::nvgl, "fences %s",
-                    c->hostSync ? "over the host's sync objects"
-                                : "over glFinish: the host has no sync objects");
+                    hostSync ? "over the host's sync objects"
+                             : "over glFinish: the host has no sync objects");
     }
-    if (c->emulateVAR && !c->hostDirect)
+    if (c->emulateVAR && !direct)
         port::Trace(port::Layer::nvgl, "an indirect context: no vertex array range is ever valid");
     Host().GetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &c->maxAttribDepth);
     Host().GetIntegerv(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, &c->maxClientDepth);
@@ -492,4 +492,14 @@ nvgl::vp::State& nvgl::vp::Current() {
 nvgl::rc::Combiners* nvgl::rc::Current() {
     nvgl::Context* c = nvgl::CurrentContext();
     return c != nullptr && c->emulateRC ? c->rc : nullptr;
+}
+
+nvgl::var::State* nvgl::var::Current() {
+    nvgl::Context* c = nvgl::CurrentContext();
+    return c != nullptr && c->emulateVAR ? c->var : nullptr;
+}
+
+nvgl::fence::State* nvgl::fence::Current() {
+    nvgl::Context* c = nvgl::CurrentContext();
+    return c != nullptr && c->emulateFence ? c->fences : nullptr;
 }

@@ -15,42 +15,42 @@ bool Ready() {
     return ReadyToDraw(DrawKind::other);
 }
 
-// The vertex array range's checks, where it is enabled (false refuses the draw).
-Context* RangeChecked() {
-    Context* c = CurrentContext();
-    return c != nullptr && c->rangeEnabled ? c : nullptr;
+// The vertex array range, where it is enabled: its checks may refuse the draw.
+var::State* RangeChecked() {
+    var::State* s = var::Current();
+    return s != nullptr && s->enabled ? s : nullptr;
 }
 
 void APIENTRY DrawArraysEXT(GLenum mode, GLint first, GLsizei count) {
-    Context* c = RangeChecked();
+    var::State* c = RangeChecked();
     if (Ready() && (c == nullptr || var::CheckDrawArrays(*c, first, count)))
         Procs().DrawArraysEXT(mode, first, count);
 }
 
 void APIENTRY DrawRangeElementsEXT(GLenum mode, GLuint start, GLuint end, GLsizei count,
                                    GLenum type, const void* indices) {
-    Context* c = RangeChecked();
+    var::State* c = RangeChecked();
     if (Ready() && (c == nullptr || var::CheckDrawElements(*c, count, type, indices)))
         Procs().DrawRangeElementsEXT(mode, start, end, count, type, indices);
 }
 
 void APIENTRY MultiDrawArrays(GLenum mode, const GLint* first, const GLsizei* count,
                               GLsizei drawcount) {
-    Context* c = RangeChecked();
+    var::State* c = RangeChecked();
     if (Ready() && (c == nullptr || var::CheckMultiDrawArrays(*c, first, count, drawcount)))
         Procs().MultiDrawArrays(mode, first, count, drawcount);
 }
 
 void APIENTRY MultiDrawArraysEXT(GLenum mode, const GLint* first, const GLsizei* count,
                                  GLsizei primcount) {
-    Context* c = RangeChecked();
+    var::State* c = RangeChecked();
     if (Ready() && (c == nullptr || var::CheckMultiDrawArrays(*c, first, count, primcount)))
         Procs().MultiDrawArraysEXT(mode, first, count, primcount);
 }
 
 void APIENTRY MultiDrawElements(GLenum mode, const GLsizei* count, GLenum type,
                                 const void* const* indices, GLsizei drawcount) {
-    Context* c = RangeChecked();
+    var::State* c = RangeChecked();
     if (Ready() &&
         (c == nullptr || var::CheckMultiDrawElements(*c, count, type, indices, drawcount)))
         Procs().MultiDrawElements(mode, count, type, indices, drawcount);
@@ -58,7 +58,7 @@ void APIENTRY MultiDrawElements(GLenum mode, const GLsizei* count, GLenum type,
 
 void APIENTRY MultiDrawElementsEXT(GLenum mode, const GLsizei* count, GLenum type,
                                    const void* const* indices, GLsizei primcount) {
-    Context* c = RangeChecked();
+    var::State* c = RangeChecked();
     if (Ready() &&
         (c == nullptr || var::CheckMultiDrawElements(*c, count, type, indices, primcount)))
         Procs().MultiDrawElementsEXT(mode, count, type, indices, primcount);

@@ -99,7 +99,7 @@ void TextureParameter(GLenum pname) {
 
 template <class T>
 void Get(GLenum pname, T* values, bool (*vpGet)(vp::State&, GLenum, T*),
-         bool (*rcGet)(rc::Combiners&, GLenum, T*), bool (*varGet)(Context&, GLenum, T*),
+         bool (*rcGet)(rc::Combiners&, GLenum, T*), bool (*varGet)(var::State&, GLenum, T*),
          void(APIENTRY* host)(GLenum, T*)) {
     Context* c = CurrentContext();
     if (c != nullptr && c->Active()) {
@@ -107,7 +107,7 @@ void Get(GLenum pname, T* values, bool (*vpGet)(vp::State&, GLenum, T*),
             return;
         if (c->emulateRC && rcGet(*c->rc, pname, values))
             return;
-        if (c->emulateVAR && varGet(*c, pname, values))
+        if (c->emulateVAR && varGet(*c->var, pname, values))
             return;
     }
     host(pname, values);
@@ -143,7 +143,7 @@ GLboolean APIENTRY glIsEnabled(GLenum cap) {
             return result;
         if (c->emulateRC && nvgl::rc::IsEnabled(*c->rc, cap, &result))
             return result;
-        if (c->emulateVAR && nvgl::var::IsEnabled(*c, cap, &result))
+        if (c->emulateVAR && nvgl::var::IsEnabled(*c->var, cap, &result))
             return result;
     }
     return Host().IsEnabled(cap);
@@ -153,7 +153,7 @@ void APIENTRY glEnableClientState(GLenum array) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateVP && nvgl::vp::SetClientEnable(*c->vp, array, true))
         return;
-    if (c != nullptr && c->emulateVAR && nvgl::var::SetClientEnable(*c, array, true))
+    if (c != nullptr && c->emulateVAR && nvgl::var::SetClientEnable(*c->var, array, true))
         return;
     Host().EnableClientState(array);
 }
@@ -162,7 +162,7 @@ void APIENTRY glDisableClientState(GLenum array) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateVP && nvgl::vp::SetClientEnable(*c->vp, array, false))
         return;
-    if (c != nullptr && c->emulateVAR && nvgl::var::SetClientEnable(*c, array, false))
+    if (c != nullptr && c->emulateVAR && nvgl::var::SetClientEnable(*c->var, array, false))
         return;
     Host().DisableClientState(array);
 }
@@ -185,7 +185,7 @@ void APIENTRY glGetDoublev(GLenum pname, GLdouble* params) {
 }
 void APIENTRY glGetPointerv(GLenum pname, GLvoid** params) {
     Context* c = CurrentContext();
-    if (c != nullptr && c->emulateVAR && nvgl::var::GetPointerv(*c, pname, params))
+    if (c != nullptr && c->emulateVAR && nvgl::var::GetPointerv(*c->var, pname, params))
         return;
     Host().GetPointerv(pname, params);
 }
@@ -381,7 +381,8 @@ void APIENTRY glEnd(void) {
 void APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     Context* c = nullptr;
     if (nvgl::ReadyToDraw(nvgl::DrawKind::vertices, &c) &&
-        (c == nullptr || !c->rangeEnabled || nvgl::var::CheckDrawArrays(*c, first, count))) {
+        (c == nullptr || !c->emulateVAR || !c->var->enabled ||
+         nvgl::var::CheckDrawArrays(*c->var, first, count))) {
         Host().DrawArrays(mode, first, count);
     }
 }
@@ -389,8 +390,8 @@ void APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
 void APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
     Context* c = nullptr;
     if (nvgl::ReadyToDraw(nvgl::DrawKind::vertices, &c) &&
-        (c == nullptr || !c->rangeEnabled ||
-         nvgl::var::CheckDrawElements(*c, count, type, indices))) {
+        (c == nullptr || !c->emulateVAR || !c->var->enabled ||
+         nvgl::var::CheckDrawElements(*c->var, count, type, indices))) {
         Host().DrawElements(mode, count, type, indices);
     }
 }
@@ -402,8 +403,8 @@ void APIENTRY glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei
     const auto host = nvgl::Procs().DrawRangeElements;
     Context* c = nullptr;
     if (host != nullptr && nvgl::ReadyToDraw(nvgl::DrawKind::vertices, &c) &&
-        (c == nullptr || !c->rangeEnabled ||
-         nvgl::var::CheckDrawElements(*c, count, type, indices))) {
+        (c == nullptr || !c->emulateVAR || !c->var->enabled ||
+         nvgl::var::CheckDrawElements(*c->var, count, type, indices))) {
         host(mode, start, end, count, type, indices);
     }
 }

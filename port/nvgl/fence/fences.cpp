@@ -1,7 +1,8 @@
 // GL_NV_fence. A fence set in the command stream is one of the host's sync objects where the
 // host has them; without them the status is learnt through glFinish, which completes
 // everything before it.
-#include "nvgl/core/context.h"
+#include "nvgl/core/core.h"
+#include "nvgl/fence/hooks.h"
 
 #include <cstring>
 #include <set>
@@ -20,10 +21,14 @@ struct State {
     std::set<GLuint> used;                    // generated and not deleted, or set
     std::unordered_map<GLuint, Fence> fences; // the fences that exist: set at least once
     GLuint next = 1;                          // where GenFencesNV looks first
+    bool hostSync = false;
 };
 
-State* CreateState() {
-    return new (std::nothrow) State;
+State* CreateState(bool hostSync) {
+    State* s = new (std::nothrow) State;
+    if (s != nullptr)
+        s->hostSync = hostSync;
+    return s;
 }
 
 void DestroyState(State* state) {
@@ -32,32 +37,32 @@ void DestroyState(State* state) {
 
 namespace {
 
-// The context whose fences a command works on, or null (nothing to do). Between glBegin and
-// glEnd every command of the extension is refused.
-Context* FenceContext() {
-    Context* c = CurrentContext();
-    if (c == nullptr || !c->emulateFence || c->fences == nullptr)
+// The fences a command works on, or null (nothing to do). Between glBegin and glEnd every
+// command of the extension is refused.
+State* Fences() {
+    State* s = Current();
+    if (s == nullptr)
         return nullptr;
-    if (c->inBeginEnd) {
+    if (InsideBeginEnd()) {
         RaiseError(GL_INVALID_OPERATION);
         return nullptr;
     }
-    return c;
+    return s;
 }
 
-void Forget(const Context& c, Fence& f) {
-    if (f.sync != nullptr && c.procs.DeleteSync != nullptr)
-        c.procs.DeleteSync(f.sync);
+void Forget(Fence& f) {
+    if (f.sync != nullptr && Procs().DeleteSync != nullptr)
+        Procs().DeleteSync(f.sync);
     f.sync = nullptr;
 }
 
 // Whether the fence has completed, waiting up to `timeout` nanoseconds for it. Commands are
 // flushed so that a fence polled in a loop completes in finite time.
-bool Complete(const Context& c, Fence& f, GLuint64 timeout) {
+bool Complete(Fence& f, GLuint64 timeout) {
     if (f.status)
         return true;
     if (f.sync != nullptr) {
-        const GLenum r = c.procs.ClientWaitSync(f.sync, GL_SYNC_FLUSH_COMMANDS_BIT, timeout);
+        const GLenum r = Procs().ClientWaitSync(f.sync, GL_SYNC_FLUSH_COMMANDS_BIT, timeout);
         if (r == GL_TIMEOUT_EXPIRED)
             return false;
         if (r == GL_WAIT_FAILED)
@@ -65,7 +70,7 @@ bool Complete(const Context& c, Fence& f, GLuint64 timeout) {
     } else {
         glFinish();
     }
-    Forget(c, f);
+    Forget(f);
     f.status = true;
     return true;
 }
@@ -76,14 +81,14 @@ Fence* Find(State& s, GLuint name) {
 }
 
 void APIENTRY GenFences(GLsizei n, GLuint* names) {
-    Context* c = FenceContext();
-    if (c == nullptr)
+    State* fences = Fences();
+    if (fences == nullptr)
         return;
     if (n < 0 || (n > 0 && names == nullptr)) {
         RaiseError(GL_INVALID_VALUE);
         return;
     }
-    State& s = *c->fences;
+    State& s = *fences;
     std::vector<GLuint> made;
     made.reserve(size_t(n));
     GLuint candidate = s.next;
@@ -108,18 +113,18 @@ void APIENTRY GenFences(GLsizei n, GLuint* names) {
 }
 
 void APIENTRY DeleteFences(GLsizei n, const GLuint* names) {
-    Context* c = FenceContext();
-    if (c == nullptr)
+    State* fences = Fences();
+    if (fences == nullptr)
         return;
     if (n < 0 || (n > 0 && names == nullptr)) {
         RaiseError(GL_INVALID_VALUE);
         return;
     }
-    State& s = *c->fences;
+    State& s = *fences;
     for (GLsizei i = 0; i < n; ++i) {
         // A fence command still pending is forgotten with its fence.
         if (Fence* f = Find(s, names[i])) {
-            Forget(*c, *f);
+            Forget(*f);
             s.fences.erase(names[i]);
         }
         s.used.erase(names[i]);
@@ -129,62 +134,62 @@ void APIENTRY DeleteFences(GLsizei n, const GLuint* names) {
 void APIENTRY SetFence(GLuint name, GLenum condition) {
     if (RecordInList([name, condition] { SetFence(name, condition); }))
         return;
-    Context* c = FenceContext();
-    if (c == nullptr)
+    State* fences = Fences();
+    if (fences == nullptr)
         return;
     if (condition != GL_ALL_COMPLETED_NV) {
         RaiseError(GL_INVALID_ENUM);
         return;
     }
-    Fence& f = c->fences->fences[name];
-    Forget(*c, f); // a fence set again ignores its earlier command
+    Fence& f = fences->fences[name];
+    Forget(f); // a fence set again ignores its earlier command
     f.condition = condition;
     f.status = false;
-    if (c->hostSync)
-        f.sync = c->procs.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (fences->hostSync)
+        f.sync = Procs().FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 GLboolean APIENTRY TestFence(GLuint name) {
-    Context* c = FenceContext();
-    if (c == nullptr)
+    State* fences = Fences();
+    if (fences == nullptr)
         return GL_TRUE;
-    Fence* f = Find(*c->fences, name);
+    Fence* f = Find(*fences, name);
     if (f == nullptr) {
         RaiseError(GL_INVALID_OPERATION);
         return GL_TRUE; // as the extension answers for a name that holds no fence
     }
-    return Complete(*c, *f, 0) ? GL_TRUE : GL_FALSE;
+    return Complete(*f, 0) ? GL_TRUE : GL_FALSE;
 }
 
 void APIENTRY FinishFence(GLuint name) {
-    Context* c = FenceContext();
-    if (c == nullptr)
+    State* fences = Fences();
+    if (fences == nullptr)
         return;
-    Fence* f = Find(*c->fences, name);
+    Fence* f = Find(*fences, name);
     if (f == nullptr) {
         RaiseError(GL_INVALID_OPERATION);
         return;
     }
     // A second at a time; a fence that outlasts it is finished the blunt way.
-    if (!Complete(*c, *f, 1000000000u)) {
+    if (!Complete(*f, 1000000000u)) {
         glFinish();
-        Forget(*c, *f);
+        Forget(*f);
         f->status = true;
     }
 }
 
 GLboolean APIENTRY IsFence(GLuint name) {
-    Context* c = FenceContext();
-    if (c == nullptr)
+    State* fences = Fences();
+    if (fences == nullptr)
         return GL_FALSE;
-    return Find(*c->fences, name) != nullptr ? GL_TRUE : GL_FALSE;
+    return Find(*fences, name) != nullptr ? GL_TRUE : GL_FALSE;
 }
 
 void APIENTRY GetFenceiv(GLuint name, GLenum pname, GLint* params) {
-    Context* c = FenceContext();
-    if (c == nullptr)
+    State* fences = Fences();
+    if (fences == nullptr)
         return;
-    Fence* f = Find(*c->fences, name);
+    Fence* f = Find(*fences, name);
     if (f == nullptr) {
         RaiseError(GL_INVALID_OPERATION);
         return;
@@ -198,7 +203,7 @@ void APIENTRY GetFenceiv(GLuint name, GLenum pname, GLint* params) {
         return;
     }
     if (pname == GL_FENCE_STATUS_NV)
-        *params = Complete(*c, *f, 0) ? GL_TRUE : GL_FALSE;
+        *params = Complete(*f, 0) ? GL_TRUE : GL_FALSE;
     else
         *params = GLint(f->condition);
 }

@@ -2,8 +2,9 @@
 // client memory as it always does, so every draw stays correct; the port keeps the range,
 // decides whether it is valid by the rules this implementation states (below), and refuses a
 // draw that a valid range could not serve.
-#include "nvgl/core/context.h"
+#include "nvgl/core/core.h"
 #include "nvgl/nvgl.h"
+#include "nvgl/vertex_array_range/hooks.h"
 
 #include "common/trace.h"
 
@@ -13,22 +14,6 @@
 #include <vector>
 
 namespace nvgl::var {
-
-struct State {
-    GLvoid* pointer = nullptr;
-    GLsizei length = 0;
-    // Arrays may come from buffer objects (GL 1.5, GL_ARB_vertex_buffer_object).
-    bool hostBuffers = false;
-    int textureUnits = 1; // texture coordinate arrays, one per unit
-    // Pushed with GL_CLIENT_VERTEX_ARRAY_BIT: the enable, the pointer and the length.
-    struct Saved {
-        bool kept;
-        bool enabled;
-        GLvoid* pointer;
-        GLsizei length;
-    };
-    std::vector<Saved> stack;
-};
 
 namespace {
 
@@ -103,22 +88,19 @@ bool Conventional(const State& s, GLenum cap, GLenum sizeName, GLint fixedSize, 
 // The arrays the next draw reads, the vertex program's attribute arrays taking the place of
 // the conventional ones they alias while it runs. False when there is no position array or
 // an edge flag array is enabled, neither of which a range serves.
-bool EnabledArrays(Context& c, std::vector<Array>& arrays) {
-    const State& s = *c.var;
+bool EnabledArrays(const State& s, std::vector<Array>& arrays) {
     const HostGL& h = Host();
+    const HostProcs& procs = Procs();
     bool attribs[16] = {};
-    if (c.emulateVP) {
-        GLboolean program = GL_FALSE;
-        vp::IsEnabled(*c.vp, GL_VERTEX_PROGRAM_NV, &program);
-        if (program) {
+    // The vertex program's state, asked as the program asks it.
+    if (EmulatingVertexProgram() && glIsEnabled(GL_VERTEX_PROGRAM_NV)) {
+        {
             const auto getiv = reinterpret_cast<PFNGLGETVERTEXATTRIBIVNVPROC>(
-                vp::GetProcAddress("glGetVertexAttribivNV"));
+                nvgl::GetProcAddress("glGetVertexAttribivNV"));
             const auto getPointer = reinterpret_cast<PFNGLGETVERTEXATTRIBPOINTERVNVPROC>(
-                vp::GetProcAddress("glGetVertexAttribPointervNV"));
+                nvgl::GetProcAddress("glGetVertexAttribPointervNV"));
             for (GLuint i = 0; i < 16 && getiv != nullptr && getPointer != nullptr; ++i) {
-                GLboolean on = GL_FALSE;
-                vp::IsEnabled(*c.vp, GL_VERTEX_ATTRIB_ARRAY0_NV + i, &on);
-                if (!on)
+                if (!glIsEnabled(GL_VERTEX_ATTRIB_ARRAY0_NV + i))
                     continue;
                 GLint size = 0, type = 0, stride = 0;
                 getiv(i, GL_ATTRIB_ARRAY_SIZE_NV, &size);
@@ -157,7 +139,7 @@ bool EnabledArrays(Context& c, std::vector<Array>& arrays) {
         arrays.push_back(a);
     }
     // Only the hosts that have them answer for these two (GL 1.4 names both).
-    if (c.procs.SecondaryColor3fEXT != nullptr && c.procs.FogCoordfEXT != nullptr) {
+    if (procs.SecondaryColor3fEXT != nullptr && procs.FogCoordfEXT != nullptr) {
         if (!attribs[4] &&
             Conventional(s, GL_SECONDARY_COLOR_ARRAY, GL_SECONDARY_COLOR_ARRAY_SIZE, 0,
                          GL_SECONDARY_COLOR_ARRAY_TYPE, GL_SECONDARY_COLOR_ARRAY_STRIDE,
@@ -172,13 +154,13 @@ bool EnabledArrays(Context& c, std::vector<Array>& arrays) {
         }
     }
     const int units =
-        c.procs.ClientActiveTextureARB != nullptr && s.textureUnits > 1 ? s.textureUnits : 1;
+        procs.ClientActiveTextureARB != nullptr && s.textureUnits > 1 ? s.textureUnits : 1;
     GLint active = GL_TEXTURE0_ARB;
     if (units > 1)
         h.GetIntegerv(GL_CLIENT_ACTIVE_TEXTURE_ARB, &active);
     for (int u = 0; u < units; ++u) {
         if (units > 1)
-            c.procs.ClientActiveTextureARB(GLenum(GL_TEXTURE0_ARB + u));
+            procs.ClientActiveTextureARB(GLenum(GL_TEXTURE0_ARB + u));
         if (!(u < 8 && attribs[8 + u]) &&
             Conventional(s, GL_TEXTURE_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY_SIZE, 0,
                          GL_TEXTURE_COORD_ARRAY_TYPE, GL_TEXTURE_COORD_ARRAY_STRIDE,
@@ -188,7 +170,7 @@ bool EnabledArrays(Context& c, std::vector<Array>& arrays) {
         }
     }
     if (units > 1)
-        c.procs.ClientActiveTextureARB(GLenum(active));
+        procs.ClientActiveTextureARB(GLenum(active));
     return true;
 }
 
@@ -198,9 +180,8 @@ bool EnabledArrays(Context& c, std::vector<Array>& arrays) {
 // stride under 256 bytes and a type of FLOAT, SHORT or UNSIGNED_BYTE, and the indices of
 // glDrawElements come from client memory. Where the arrays lie is not part of it: a draw
 // that reads outside the range is refused instead.
-bool Valid(Context& c, std::vector<Array>* arrays) {
-    const State& s = *c.var;
-    if (!c.rangeEnabled || s.pointer == nullptr || s.length <= 0 || !c.hostDirect)
+bool Valid(const State& s, std::vector<Array>* arrays) {
+    if (!s.enabled || s.pointer == nullptr || s.length <= 0 || !s.direct)
         return false;
     if (reinterpret_cast<uintptr_t>(s.pointer) % kRangeAlignment != 0)
         return false;
@@ -208,7 +189,7 @@ bool Valid(Context& c, std::vector<Array>* arrays) {
     std::vector<Array>& a = arrays != nullptr ? *arrays : local;
     a.clear();
     a.reserve(24);
-    if (!EnabledArrays(c, a))
+    if (!EnabledArrays(s, a))
         return false;
     for (const Array& array : a) {
         if (array.fromBuffer || array.stride >= kMaxStride || array.stride < 0)
@@ -247,8 +228,8 @@ bool Serves(const State& s, const std::vector<Array>& arrays, GLuint lo, GLuint 
 
 // The checks apply to draws the host runs now: lists take draws as if the range were off, and
 // between glBegin and glEnd the host refuses them itself.
-bool Checked(const Context& c) {
-    return c.emulateVAR && c.var != nullptr && !c.Recording() && !c.inBeginEnd;
+bool Checked() {
+    return !CompilingList() && !InsideBeginEnd();
 }
 
 template <class T> void MinMax(const T* indices, GLsizei count, GLuint* lo, GLuint* hi) {
@@ -262,25 +243,24 @@ template <class T> void MinMax(const T* indices, GLsizei count, GLuint* lo, GLui
     *hi = h;
 }
 
-bool IsQuery(const Context& c, GLenum pname) {
-    return c.emulateVAR && c.var != nullptr &&
-           (pname == GL_VERTEX_ARRAY_RANGE_NV || pname == GL_VERTEX_ARRAY_RANGE_LENGTH_NV ||
+bool IsQuery(GLenum pname) {
+    return (pname == GL_VERTEX_ARRAY_RANGE_NV || pname == GL_VERTEX_ARRAY_RANGE_LENGTH_NV ||
             pname == GL_VERTEX_ARRAY_RANGE_VALID_NV ||
             pname == GL_MAX_VERTEX_ARRAY_RANGE_ELEMENT_NV);
 }
 
 // The value of one of the range's queries.
-double Query(Context& c, GLenum pname) {
+double Query(const State& s, GLenum pname) {
     double v = 0;
     switch (pname) {
     case GL_VERTEX_ARRAY_RANGE_NV:
-        v = c.rangeEnabled ? 1 : 0;
+        v = s.enabled ? 1 : 0;
         break;
     case GL_VERTEX_ARRAY_RANGE_LENGTH_NV:
-        v = double(c.var->length);
+        v = double(s.length);
         break;
     case GL_VERTEX_ARRAY_RANGE_VALID_NV:
-        v = Valid(c, nullptr) ? 1 : 0;
+        v = Valid(s, nullptr) ? 1 : 0;
         break;
     default:
         v = double(kMaxElement);
@@ -289,46 +269,46 @@ double Query(Context& c, GLenum pname) {
     return v;
 }
 
-template <class T> bool Get(Context& c, GLenum pname, T* values, T (*convert)(double)) {
-    if (!IsQuery(c, pname))
+template <class T> bool Get(State& s, GLenum pname, T* values, T (*convert)(double)) {
+    if (!IsQuery(pname))
         return false;
-    if (c.inBeginEnd) {
+    if (InsideBeginEnd()) {
         RaiseError(GL_INVALID_OPERATION);
         return true;
     }
     if (values != nullptr)
-        *values = convert(Query(c, pname));
+        *values = convert(Query(s, pname));
     return true;
 }
 
 // glVertexArrayRangeNV and glFlushVertexArrayRangeNV run at once, also while a list is
 // compiled. The host pulls nothing later than the draw, so a flush has nothing to wait for.
-Context* RangeContext() {
-    Context* c = CurrentContext();
-    if (c == nullptr || !c->emulateVAR || c->var == nullptr)
+State* Range() {
+    State* s = Current();
+    if (s == nullptr)
         return nullptr;
-    if (c->inBeginEnd) {
+    if (InsideBeginEnd()) {
         RaiseError(GL_INVALID_OPERATION);
         return nullptr;
     }
-    return c;
+    return s;
 }
 
 void APIENTRY VertexArrayRange(GLsizei length, const GLvoid* pointer) {
-    Context* c = RangeContext();
-    if (c == nullptr)
+    State* s = Range();
+    if (s == nullptr)
         return;
     if (length < 0) {
         RaiseError(GL_INVALID_VALUE);
         return;
     }
     // A null pointer or a zero length releases the range.
-    c->var->pointer = length == 0 ? nullptr : const_cast<GLvoid*>(pointer);
-    c->var->length = pointer == nullptr ? 0 : length;
+    s->pointer = length == 0 ? nullptr : const_cast<GLvoid*>(pointer);
+    s->length = pointer == nullptr ? 0 : length;
 }
 
 void APIENTRY FlushVertexArrayRange() {
-    if (RangeContext() != nullptr)
+    if (Range() != nullptr)
         glFlush();
 }
 
@@ -336,8 +316,8 @@ void APIENTRY FlushVertexArrayRange() {
 // as hints. An indirect context gets none, as it could not use it for a range.
 void* APIENTRY AllocateMemory(GLsizei size, GLfloat readFrequency, GLfloat writeFrequency,
                               GLfloat priority) {
-    const Context* c = CurrentContext();
-    if (c != nullptr && !c->hostDirect)
+    const State* s = Current();
+    if (s != nullptr && !s->direct)
         return nullptr;
     return nvgl::AllocateMemory(size, readFrequency, writeFrequency, priority);
 }
@@ -370,10 +350,12 @@ void* GetProcAddress(const char* name) {
     return nullptr;
 }
 
-State* CreateState() {
+State* CreateState(bool second, bool direct) {
     State* s = new (std::nothrow) State;
     if (s == nullptr)
         return nullptr;
+    s->second = second;
+    s->direct = direct;
     const char* version = reinterpret_cast<const char*>(Host().GetString(GL_VERSION));
     const char* names = reinterpret_cast<const char*>(Host().GetString(GL_EXTENSIONS));
     int major = 0, minor = 0;
@@ -391,101 +373,99 @@ void DestroyState(State* state) {
     delete state;
 }
 
-bool SetClientEnable(Context& c, GLenum cap, bool on) {
-    if (!c.emulateVAR || c.var == nullptr)
-        return false;
+bool SetClientEnable(State& s, GLenum cap, bool on) {
     if (cap != GL_VERTEX_ARRAY_RANGE_NV &&
-        !(c.emulateVAR2 && cap == GL_VERTEX_ARRAY_RANGE_WITHOUT_FLUSH_NV)) {
+        !(s.second && cap == GL_VERTEX_ARRAY_RANGE_WITHOUT_FLUSH_NV)) {
         return false;
     }
     // Client state: a list being compiled does not take it, and the host refuses it between
     // glBegin and glEnd.
-    if (c.inBeginEnd) {
+    if (InsideBeginEnd()) {
         RaiseError(GL_INVALID_OPERATION);
         return true;
     }
-    c.rangeEnabled = on;
+    s.enabled = on;
     return true;
 }
 
-bool IsEnabled(Context& c, GLenum cap, GLboolean* result) {
-    if (!c.emulateVAR || c.var == nullptr || cap != GL_VERTEX_ARRAY_RANGE_NV)
+bool IsEnabled(State& s, GLenum cap, GLboolean* result) {
+    if (cap != GL_VERTEX_ARRAY_RANGE_NV)
         return false;
-    if (c.inBeginEnd) {
+    if (InsideBeginEnd()) {
         RaiseError(GL_INVALID_OPERATION);
         *result = GL_FALSE;
         return true;
     }
-    *result = c.rangeEnabled ? GL_TRUE : GL_FALSE;
+    *result = s.enabled ? GL_TRUE : GL_FALSE;
     return true;
 }
 
-bool GetBooleanv(Context& c, GLenum pname, GLboolean* values) {
-    return Get<GLboolean>(c, pname, values,
+bool GetBooleanv(State& s, GLenum pname, GLboolean* values) {
+    return Get<GLboolean>(s, pname, values,
                           [](double v) -> GLboolean { return v != 0 ? GL_TRUE : GL_FALSE; });
 }
-bool GetIntegerv(Context& c, GLenum pname, GLint* values) {
-    return Get<GLint>(c, pname, values, [](double v) { return GLint(v); });
+bool GetIntegerv(State& s, GLenum pname, GLint* values) {
+    return Get<GLint>(s, pname, values, [](double v) { return GLint(v); });
 }
-bool GetFloatv(Context& c, GLenum pname, GLfloat* values) {
-    return Get<GLfloat>(c, pname, values, [](double v) { return GLfloat(v); });
+bool GetFloatv(State& s, GLenum pname, GLfloat* values) {
+    return Get<GLfloat>(s, pname, values, [](double v) { return GLfloat(v); });
 }
-bool GetDoublev(Context& c, GLenum pname, GLdouble* values) {
-    return Get<GLdouble>(c, pname, values, [](double v) { return v; });
+bool GetDoublev(State& s, GLenum pname, GLdouble* values) {
+    return Get<GLdouble>(s, pname, values, [](double v) { return v; });
 }
 
-bool GetPointerv(Context& c, GLenum pname, GLvoid** values) {
-    if (!c.emulateVAR || c.var == nullptr || pname != GL_VERTEX_ARRAY_RANGE_POINTER_NV)
+bool GetPointerv(State& s, GLenum pname, GLvoid** values) {
+    if (pname != GL_VERTEX_ARRAY_RANGE_POINTER_NV)
         return false;
-    if (c.inBeginEnd) {
+    if (InsideBeginEnd()) {
         RaiseError(GL_INVALID_OPERATION);
         return true;
     }
     if (values != nullptr)
-        *values = c.var->pointer;
+        *values = s.pointer;
     return true;
 }
 
-bool PushClientAttrib(Context& c, GLbitfield mask) {
+bool PushClientAttrib(State& s, GLbitfield mask) {
     try {
-        c.var->stack.push_back({(mask & GL_CLIENT_VERTEX_ARRAY_BIT) != 0, c.rangeEnabled,
-                                c.var->pointer, c.var->length});
+        s.stack.push_back(
+            {(mask & GL_CLIENT_VERTEX_ARRAY_BIT) != 0, s.enabled, s.pointer, s.length});
         return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
-void PopClientAttrib(Context& c) {
-    if (c.var->stack.empty())
+void PopClientAttrib(State& s) {
+    if (s.stack.empty())
         return;
-    const State::Saved saved = c.var->stack.back();
-    c.var->stack.pop_back();
+    const State::Saved saved = s.stack.back();
+    s.stack.pop_back();
     if (!saved.kept)
         return;
-    c.rangeEnabled = saved.enabled;
-    c.var->pointer = saved.pointer;
-    c.var->length = saved.length;
+    s.enabled = saved.enabled;
+    s.pointer = saved.pointer;
+    s.length = saved.length;
 }
 
-bool CheckDrawArrays(Context& c, GLint first, GLsizei count) {
-    if (!Checked(c) || first < 0 || count <= 0)
+bool CheckDrawArrays(State& s, GLint first, GLsizei count) {
+    if (!Checked() || first < 0 || count <= 0)
         return true; // the host raises what a bad count or first gives
     std::vector<Array> arrays;
-    if (!Valid(c, &arrays))
+    if (!Valid(s, &arrays))
         return true; // read as ordinary arrays
     const int64_t last = int64_t(first) + int64_t(count) - 1;
     const GLuint hi = last >= int64_t(kMaxElement) ? GLuint(kMaxElement) : GLuint(last);
-    return Serves(*c.var, arrays, GLuint(first), hi);
+    return Serves(s, arrays, GLuint(first), hi);
 }
 
-bool CheckDrawElements(Context& c, GLsizei count, GLenum type, const GLvoid* indices) {
-    if (!Checked(c) || count <= 0 || indices == nullptr)
+bool CheckDrawElements(State& s, GLsizei count, GLenum type, const GLvoid* indices) {
+    if (!Checked() || count <= 0 || indices == nullptr)
         return true;
     if (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT && type != GL_UNSIGNED_INT)
         return true;
     std::vector<Array> arrays;
-    if (!Valid(c, &arrays))
+    if (!Valid(s, &arrays))
         return true;
     GLuint lo = 0, hi = 0;
     if (type == GL_UNSIGNED_BYTE)
@@ -494,25 +474,25 @@ bool CheckDrawElements(Context& c, GLsizei count, GLenum type, const GLvoid* ind
         MinMax(static_cast<const GLushort*>(indices), count, &lo, &hi);
     else
         MinMax(static_cast<const GLuint*>(indices), count, &lo, &hi);
-    return Serves(*c.var, arrays, lo, hi);
+    return Serves(s, arrays, lo, hi);
 }
 
-bool CheckMultiDrawArrays(Context& c, const GLint* first, const GLsizei* count, GLsizei draws) {
+bool CheckMultiDrawArrays(State& s, const GLint* first, const GLsizei* count, GLsizei draws) {
     if (first == nullptr || count == nullptr)
         return true;
     for (GLsizei i = 0; i < draws; ++i) {
-        if (!CheckDrawArrays(c, first[i], count[i]))
+        if (!CheckDrawArrays(s, first[i], count[i]))
             return false;
     }
     return true;
 }
 
-bool CheckMultiDrawElements(Context& c, const GLsizei* count, GLenum type,
+bool CheckMultiDrawElements(State& s, const GLsizei* count, GLenum type,
                             const GLvoid* const* indices, GLsizei draws) {
     if (count == nullptr || indices == nullptr)
         return true;
     for (GLsizei i = 0; i < draws; ++i) {
-        if (!CheckDrawElements(c, count[i], type, indices[i]))
+        if (!CheckDrawElements(s, count[i], type, indices[i]))
             return false;
     }
     return true;
