@@ -449,7 +449,7 @@ void PopClientAttrib(State& s) {
 }
 
 bool CheckDrawArrays(State& s, GLint first, GLsizei count) {
-    if (!Checked() || first < 0 || count <= 0)
+    if (first < 0 || count <= 0 || !Checked())
         return true; // the host raises what a bad count or first gives
     std::vector<Array> arrays;
     if (!Valid(s, &arrays))
@@ -460,7 +460,7 @@ bool CheckDrawArrays(State& s, GLint first, GLsizei count) {
 }
 
 bool CheckDrawElements(State& s, GLsizei count, GLenum type, const GLvoid* indices) {
-    if (!Checked() || count <= 0 || indices == nullptr)
+    if (count <= 0 || indices == nullptr || !Checked())
         return true;
     if (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT && type != GL_UNSIGNED_INT)
         return true;
