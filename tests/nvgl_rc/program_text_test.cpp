@@ -154,5 +154,55 @@ TEST(CombinerProgramText, ConstantsTheVertexStageDeliversAreNotRead) {
     EXPECT_EQ(Instructions(delivered), Instructions(fixed)) << delivered;
 }
 
+// The reads noted as the program is written are exactly the inputs its text names: a result the
+// vertex program leaves out is one nothing samples. A lookup through a target whose coordinates
+// are not the plain 1D to CUBE ones (rectangle, shadow) takes the whole coordinate.
+TEST(CombinerProgramText, TheReadsNotedAreTheInputsTheTextNames) {
+    struct Case {
+        const char* name;
+        uint8_t target0, kind0;
+        FogFactor fog;
+        uint64_t fogReads, secondary, unit0, unit1;
+    };
+    const Case kCases[] = {
+        {"2D, fog and the secondary colour", kTex2D, kColour, kFogLinear, 0x1, 0xF, 0xB, 0x0},
+        {"rectangle", kTexRect, kColour, kFogOne, 0x0, 0xF, 0xF, 0x0},
+        {"compared depth through SHADOW2D", kTex2D, kDepth | kCompared | kShadowTarget, kFogOne,
+         0x0, 0xF, 0xF, 0x0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        State s = DefaultState();
+        s.enabled = true;
+        s.numGeneral = 1;
+        // Unit 1 is read by a stage whose products go nowhere: not sampled.
+        s.stage[0].portion[0].in[0] = {kTexture0 + 1, kUnsignedIdentity, kUseRGB};
+        s.final[0] = {kTexture0, kUnsignedIdentity, kUseRGB};
+        s.final[1] = {kSecondary, kUnsignedIdentity, kUseRGB};
+        s.final[6] = {kFog, kUnsignedIdentity, kUseAlpha};
+        uint8_t targets[kMaxTextureRegisters] = {c.target0, kTex2D};
+        uint8_t kinds[kMaxTextureRegisters] = {c.kind0};
+        ProgramKey key;
+        MakeKey(s, targets, c.fog, &key, kinds);
+        uint64_t reads = 0;
+        const std::string text = GenerateProgram(key, &reads);
+        EXPECT_EQ((reads >> kReadFog) & 0xF, c.fogReads) << text;
+        EXPECT_EQ((reads >> kReadSecondary) & 0xF, c.secondary) << text;
+        EXPECT_EQ((reads >> kReadPrimary) & 0xF, 0u) << text;
+        EXPECT_EQ((reads >> kReadTexCoord0) & 0xF, c.unit0) << text;
+        EXPECT_EQ((reads >> (kReadTexCoord0 + 4)) & 0xF, c.unit1) << text;
+        EXPECT_EQ(reads >> (kReadTexCoord0 + 8), 0u) << text;
+        const struct {
+            const char* input;
+            uint64_t bits;
+        } kNamed[] = {{"fragment.fogcoord", (reads >> kReadFog) & 0xF},
+                      {"fragment.color.secondary", (reads >> kReadSecondary) & 0xF},
+                      {"fragment.texcoord[0]", (reads >> kReadTexCoord0) & 0xF},
+                      {"fragment.texcoord[1]", (reads >> (kReadTexCoord0 + 4)) & 0xF}};
+        for (const auto& n : kNamed)
+            EXPECT_EQ(text.find(n.input) != std::string::npos, n.bits != 0) << n.input << text;
+    }
+}
+
 } // namespace
 } // namespace nvgl_test

@@ -378,6 +378,8 @@ void PopAttrib(Combiners& s) {
     s.Changed();
 }
 
+static_assert(sizeof(HostCopy::targets) == kMaxTextureRegisters, "a target per texture register");
+
 HostCopy HostShadow(const Combiners& s) {
     HostCopy h{};
     h.textureUnits = s.textureUnits;

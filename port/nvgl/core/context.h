@@ -149,7 +149,10 @@ void AfterHostPopAttrib(Context& c);
 void AfterHostPushClientAttrib(Context& c, GLbitfield mask);
 void AfterHostPopClientAttrib(Context& c);
 
+// The interposed entry points by name (interposed_names.cpp); null for other names.
 void* InterposedProcAddress(const char* name);
+// The port's glActiveTextureARB, offered only by name (the `local` row of calls.h).
+void APIENTRY ActiveTextureARB(GLenum texture);
 void* ExtensionDrawProcAddress(const Context& c, const char* name); // extension_draws.cpp
 
 // Lists (display_lists.cpp).

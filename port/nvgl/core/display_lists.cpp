@@ -316,6 +316,11 @@ void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists) {
         ExecuteList(c, base + NameAt(type, lists, i));
 }
 
+void ForgetHostShadow(Context& c) {
+    if (c.emulateRC)
+        rc::HostListRan(*c.rc);
+}
+
 void NoteSegmentChanges(Context& c) {
     if (c.Recording())
         c.segmentEffect.quiet = false;

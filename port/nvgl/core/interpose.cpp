@@ -1,6 +1,8 @@
 // The core GL entry points whose meaning the NV emulation extends. Each is the GL's own
 // prototype with C linkage, so the program, GLU and the port itself all reach these first;
-// each ends in the host's implementation of the same function.
+// each ends in the host's implementation of the same function. What a stage must see of one
+// goes to it through its hooks; what a draw brings in line is draw_sync.cpp's, the attribute
+// stacks attrib_stacks.cpp's, and the names GetProcAddress offers interposed_names.cpp's.
 #include "nvgl/core/context.h"
 
 #include <cstring>
@@ -114,11 +116,6 @@ void Get(GLenum pname, T* values, bool (*vpGet)(vp::State&, GLenum, T*),
 }
 
 } // namespace
-
-void ForgetHostShadow(Context& c) {
-    if (c.emulateRC)
-        rc::HostListRan(*c.rc);
-}
 
 } // namespace nvgl
 
@@ -549,34 +546,12 @@ void APIENTRY glFogiv(GLenum pname, const GLint* params) {
 
 } // extern "C"
 
-namespace {
 // Reached only through GetProcAddress: the program names its own pointer glActiveTextureARB, as
 // it does every extension entry point, so the port must not export that symbol.
-void APIENTRY ActiveTextureARB(GLenum texture) {
+void APIENTRY nvgl::ActiveTextureARB(GLenum texture) {
     const auto host = nvgl::Procs().ActiveTextureARB;
     if (host == nullptr)
         return;
     host(texture);
     nvgl::UnitChanged(texture);
-}
-} // namespace
-
-void* nvgl::InterposedProcAddress(const char* name) {
-    struct Entry {
-        const char* name;
-        void* function;
-    };
-#define NVGL_PORT_gl(name) &::gl##name
-#define NVGL_PORT_local(name) &::name
-#define NVGL_ENTRY(where, port, ret, name, params)                                                 \
-    {"gl" #name, reinterpret_cast<void*>(NVGL_PORT_##port(name))},
-    static const Entry kEntries[] = {NVGL_INTERPOSED_CALLS(NVGL_ENTRY)};
-#undef NVGL_ENTRY
-#undef NVGL_PORT_local
-#undef NVGL_PORT_gl
-    for (const Entry& e : kEntries) {
-        if (std::strcmp(e.name, name) == 0)
-            return e.function;
-    }
-    return nullptr;
 }
