@@ -199,8 +199,12 @@ bool InitContext(Context* c, HostContext host) try {
     TraceEmulation("GL_NV_vertex_program", c->emulateVP, carryVP, "GL_ARB_vertex_program", names);
     const char* interposition = "GL_ARB_vertex_program or GL_ARB_fragment_program";
     TraceEmulation("GL_NV_vertex_array_range", c->emulateVAR, interposing, interposition, names);
-    TraceEmulation("GL_NV_vertex_array_range2", c->emulateVAR2, c->emulateVAR,
-                   "GL_NV_vertex_array_range", names);
+    if (c->emulateVAR) {
+        TraceEmulation("GL_NV_vertex_array_range2", c->emulateVAR2, true, "", names);
+    } else {
+        port::Trace(port::Layer::nvgl, "not emulating GL_NV_vertex_array_range2: it goes with "
+                                       "GL_NV_vertex_array_range");
+    }
     TraceEmulation("GL_NV_fence", c->emulateFence, interposing, interposition, names);
     if (c->emulateFence) {
         port::Trace(port::Layer::nvgl, "fences %s",
