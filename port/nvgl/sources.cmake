@@ -33,6 +33,9 @@ set(NVGL_CORE_SOURCES
   ${NVGL_ROOT}/core/extension_draws.cpp
   ${NVGL_ROOT}/core/display_lists.cpp
   ${NVGL_ROOT}/core/conventional.cpp
-  ${NVGL_ROOT}/core/evaluators.cpp)
+  ${NVGL_ROOT}/core/evaluators.cpp
+  ${NVGL_ROOT}/vertex_array_range/state.cpp
+  ${NVGL_ROOT}/vertex_array_range/memory.cpp
+  ${NVGL_ROOT}/fence/fences.cpp)
 set(NVGL_ALL_SOURCES ${NVGL_TRACE_SOURCES} ${NVGL_VP_SOURCES} ${NVGL_VP_GL_SOURCES}
     ${NVGL_RC_SOURCES} ${NVGL_CORE_SOURCES})

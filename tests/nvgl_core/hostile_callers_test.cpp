@@ -88,7 +88,18 @@ namespace {
     X(PFNGLVERTEXATTRIB4UBVNVPROC, VertexAttrib4ubv, "glVertexAttrib4ubvNV")                       \
     X(PFNGLVERTEXATTRIBS4UBVNVPROC, VertexAttribs4ubv, "glVertexAttribs4ubvNV")                    \
     X(PFNGLSECONDARYCOLOR3FVEXTPROC, SecondaryColor3fv, "glSecondaryColor3fvEXT")                  \
-    X(PFNGLFOGCOORDFVEXTPROC, FogCoordfv, "glFogCoordfvEXT")
+    X(PFNGLFOGCOORDFVEXTPROC, FogCoordfv, "glFogCoordfvEXT")                                       \
+    X(PFNGLVERTEXARRAYRANGENVPROC, VertexArrayRange, "glVertexArrayRangeNV")                       \
+    X(PFNGLFLUSHVERTEXARRAYRANGENVPROC, FlushVertexArrayRange, "glFlushVertexArrayRangeNV")        \
+    X(PFNGLXALLOCATEMEMORYNVPROC, AllocateMemory, "wglAllocateMemoryNV")                           \
+    X(PFNGLXFREEMEMORYNVPROC, FreeMemory, "wglFreeMemoryNV")                                       \
+    X(PFNGLGENFENCESNVPROC, GenFences, "glGenFencesNV")                                            \
+    X(PFNGLDELETEFENCESNVPROC, DeleteFences, "glDeleteFencesNV")                                   \
+    X(PFNGLSETFENCENVPROC, SetFence, "glSetFenceNV")                                               \
+    X(PFNGLTESTFENCENVPROC, TestFence, "glTestFenceNV")                                            \
+    X(PFNGLFINISHFENCENVPROC, FinishFence, "glFinishFenceNV")                                      \
+    X(PFNGLISFENCENVPROC, IsFence, "glIsFenceNV")                                                  \
+    X(PFNGLGETFENCEIVNVPROC, GetFenceiv, "glGetFenceivNV")
 
 struct Api {
 #define NV_FIELD(type, field, name) type field = nullptr;
@@ -149,6 +160,10 @@ const GLdouble kDoubles[64] = {0.5, 0.25, 0.125, 1.0};
 const GLshort kShorts[64] = {1, 2, 3, 4};
 const GLubyte kBytes[64] = {10, 20, 30, 40};
 const GLuint kNeverIds[2] = {kNever, kNever + 1};
+constexpr GLuint kFence = 9;      // set and finished
+constexpr GLuint kUnsetFence = 1; // generated, never set
+constexpr GLsizei kRangeLength = 64;
+alignas(32) GLubyte rangeMemory[2 * kRangeLength]; // the range, enabled
 
 constexpr char kVertexText[] = "!!VP1.0\nMOV o[HPOS], v[OPOS];\nMOV o[COL0], c[4];\nEND";
 constexpr char kStateText[] = "!!VSP1.0\nMOV c[0], v[0];\nEND";
@@ -1081,6 +1096,85 @@ std::vector<Case> Cases() {
             glReadPixels(0, 0, 1, 1, GL_DSDT_MAG_VIB_NV, GL_UNSIGNED_INT_S8_S8_8_8_NV, o.i);
         },
         GL_INVALID_ENUM, L::immediate);
+    // ---- GL_NV_vertex_array_range, its allocator, GL_NV_fence ----
+    for (GLsizei length : {-1, INT_MIN}) {
+        add(
+            "glVertexArrayRangeNV length " + std::to_string(length),
+            [length](const Api& a, Out&) { a.VertexArrayRange(length, rangeMemory); },
+            GL_INVALID_VALUE, L::immediate);
+    }
+    add(
+        "glFlushVertexArrayRangeNV", [](const Api& a, Out&) { a.FlushVertexArrayRange(); },
+        GL_NO_ERROR, L::immediate);
+    // Not GL commands: taken anywhere, with no error.
+    for (GLsizei size : {0, -1, INT_MIN}) {
+        c.push_back({"wglAllocateMemoryNV size " + std::to_string(size),
+                     [size](const Api& a, Out&) {
+                         return GLint(a.AllocateMemory(size, 0, 0, 1) != nullptr);
+                     },
+                     GL_NO_ERROR, L::immediate, InBeginEnd::allowed});
+    }
+    for (const GLvoid* p :
+         {static_cast<const GLvoid*>(nullptr), static_cast<const GLvoid*>(kFloats),
+          static_cast<const GLvoid*>(rangeMemory)}) {
+        c.push_back({"wglFreeMemoryNV a pointer it never gave",
+                     [p](const Api& a, Out&) {
+                         a.FreeMemory(const_cast<GLvoid*>(p));
+                         return 0;
+                     },
+                     GL_NO_ERROR, L::immediate, InBeginEnd::allowed});
+    }
+    for (GLsizei n : {-1, INT_MIN}) {
+        add(
+            "glGenFencesNV count " + std::to_string(n),
+            [n](const Api& a, Out& o) { a.GenFences(n, o.ids); }, GL_INVALID_VALUE, L::immediate);
+        add(
+            "glDeleteFencesNV count " + std::to_string(n),
+            [n](const Api& a, Out&) { a.DeleteFences(n, &kFence); }, GL_INVALID_VALUE,
+            L::immediate);
+    }
+    add(
+        "glGenFencesNV null", [](const Api& a, Out&) { a.GenFences(2, nullptr); }, GL_INVALID_VALUE,
+        L::immediate);
+    add(
+        "glGenFencesNV none, null", [](const Api& a, Out&) { a.GenFences(0, nullptr); },
+        GL_NO_ERROR, L::immediate);
+    add(
+        "glDeleteFencesNV null", [](const Api& a, Out&) { a.DeleteFences(1, nullptr); },
+        GL_INVALID_VALUE, L::immediate);
+    add(
+        "glDeleteFencesNV names never made",
+        [](const Api& a, Out&) { a.DeleteFences(2, kNeverIds); }, GL_NO_ERROR, L::immediate);
+    for (GLenum condition : {GLenum(GL_NONE), GLenum(GL_FENCE_STATUS_NV), kNoEnum}) {
+        add(
+            "glSetFenceNV condition " + std::to_string(condition),
+            [condition](const Api& a, Out&) { a.SetFence(kFence, condition); }, GL_INVALID_ENUM,
+            L::kept);
+    }
+    for (GLuint fence : {kNever, kUnsetFence, GLuint(0), UINT_MAX}) {
+        const std::string f = " fence " + std::to_string(fence);
+        add(
+            "glTestFenceNV" + f, [fence](const Api& a, Out&) { a.TestFence(fence); },
+            GL_INVALID_OPERATION, L::immediate);
+        add(
+            "glFinishFenceNV" + f, [fence](const Api& a, Out&) { a.FinishFence(fence); },
+            GL_INVALID_OPERATION, L::immediate);
+        add(
+            "glGetFenceivNV" + f,
+            [fence](const Api& a, Out& o) { a.GetFenceiv(fence, GL_FENCE_STATUS_NV, o.i); },
+            GL_INVALID_OPERATION, L::immediate);
+        c.push_back({"glIsFenceNV" + f,
+                     [fence](const Api& a, Out&) { return GLint(a.IsFence(fence)); }, GL_NO_ERROR,
+                     L::immediate});
+    }
+    add(
+        "glGetFenceivNV no such name",
+        [](const Api& a, Out& o) { a.GetFenceiv(kFence, kNoEnum, o.i); }, GL_INVALID_ENUM,
+        L::immediate);
+    add(
+        "glGetFenceivNV null",
+        [](const Api& a, Out&) { a.GetFenceiv(kFence, GL_FENCE_CONDITION_NV, nullptr); },
+        GL_INVALID_VALUE, L::immediate);
     return c;
 }
 
@@ -1178,6 +1272,18 @@ std::vector<Case> ValidCases() {
     add("glVertexAttribs4fvNV",
         none([](const Api& a, Out&) { a.VertexAttribs4fv(1, 2, kFloats); }));
     add("glSecondaryColor3fvEXT", none([](const Api& a, Out&) { a.SecondaryColor3fv(kFloats); }));
+    add("glVertexArrayRangeNV", none([](const Api& a, Out&) {
+            a.VertexArrayRange(kRangeLength, rangeMemory + kRangeLength);
+        }));
+    add("glGenFencesNV", none([](const Api& a, Out& o) { a.GenFences(3, o.ids); }));
+    add("glSetFenceNV",
+        none([](const Api& a, Out&) { a.SetFence(kUnsetFence, GL_ALL_COMPLETED_NV); }));
+    add("glDeleteFencesNV", none([](const Api& a, Out&) { a.DeleteFences(1, &kFence); }));
+    add("glTestFenceNV", none([](const Api& a, Out&) { a.TestFence(kFence); }));
+    add("glFinishFenceNV", none([](const Api& a, Out&) { a.FinishFence(kFence); }));
+    add("glIsFenceNV", [](const Api& a, Out&) { return GLint(a.IsFence(kFence)); });
+    add("glGetFenceivNV",
+        none([](const Api& a, Out& o) { a.GetFenceiv(kFence, GL_FENCE_CONDITION_NV, o.i); }));
     return c;
 }
 
@@ -1327,6 +1433,22 @@ Snapshot Take(const Api& a) {
         for (int k = 0; k < 4; ++k)
             s.Add(v + " current", current[k]);
     }
+    s.Add("range enabled", glIsEnabled(GL_VERTEX_ARRAY_RANGE_NV));
+    s.Add("range length", i(GL_VERTEX_ARRAY_RANGE_LENGTH_NV));
+    GLvoid* range = nullptr;
+    glGetPointerv(GL_VERTEX_ARRAY_RANGE_POINTER_NV, &range);
+    s.Add("range pointer", double(reinterpret_cast<uintptr_t>(range)));
+    for (GLuint fence : {GLuint(0), kUnsetFence, kFence, kNever, kNever + 1}) {
+        const std::string f = "fence " + std::to_string(fence);
+        s.Add(f + " exists", a.IsFence(fence));
+        if (!a.IsFence(fence))
+            continue;
+        GLint status = 0, condition = 0;
+        a.GetFenceiv(fence, GL_FENCE_STATUS_NV, &status);
+        a.GetFenceiv(fence, GL_FENCE_CONDITION_NV, &condition);
+        s.Add(f + " status", status);
+        s.Add(f + " condition", condition);
+    }
     return s;
 }
 
@@ -1387,6 +1509,14 @@ class HostileCallersGL : public GLTest {
         a.VertexAttrib4f(6, -1, -2, -3, -4);
         a.VertexAttrib3f(2, 0, 1, 0);
         glEnable(GL_VERTEX_PROGRAM_NV);
+
+        a.VertexArrayRange(kRangeLength, rangeMemory);
+        glEnableClientState(GL_VERTEX_ARRAY_RANGE_NV);
+        GLuint unset = 0;
+        a.GenFences(1, &unset);
+        EXPECT_EQ(unset, kUnsetFence);
+        a.SetFence(kFence, GL_ALL_COMPLETED_NV);
+        a.FinishFence(kFence);
     }
 
     // What a case must leave: its errors (none where `error` is GL_NO_ERROR), the state as it

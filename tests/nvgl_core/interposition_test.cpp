@@ -57,12 +57,13 @@ bool HasToken(const std::string& list, const std::string& name) {
     return false;
 }
 
-TEST_F(InterpositionGL, ExtensionStringAddsBothNamesOnceAtTheEnd) {
+TEST_F(InterpositionGL, ExtensionStringAddsTheEmulatedNamesOnceAtTheEnd) {
     const GLubyte* first = glGetString(GL_EXTENSIONS);
     ASSERT_NE(first, nullptr);
     const std::string s = reinterpret_cast<const char*>(first);
     const std::string tail = " GL_NV_register_combiners GL_NV_register_combiners2"
                              " GL_NV_vertex_program GL_NV_vertex_program1_1"
+                             " GL_NV_vertex_array_range GL_NV_vertex_array_range2 GL_NV_fence"
                              " GL_NV_texture_shader";
     ASSERT_GE(s.size(), tail.size());
     EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
@@ -70,6 +71,9 @@ TEST_F(InterpositionGL, ExtensionStringAddsBothNamesOnceAtTheEnd) {
     EXPECT_EQ(s.find("GL_NV_register_combiners2"), s.rfind("GL_NV_register_combiners2"));
     EXPECT_EQ(s.find("GL_NV_vertex_program1_1"), s.rfind("GL_NV_vertex_program1_1"));
     EXPECT_EQ(s.find("GL_NV_texture_shader"), s.rfind("GL_NV_texture_shader"));
+    EXPECT_EQ(s.find("GL_NV_vertex_array_range "), s.rfind("GL_NV_vertex_array_range "));
+    EXPECT_EQ(s.find("GL_NV_vertex_array_range2"), s.rfind("GL_NV_vertex_array_range2"));
+    EXPECT_EQ(s.find("GL_NV_fence"), s.rfind("GL_NV_fence"));
     EXPECT_TRUE(HasToken(s, "GL_ARB_fragment_program"));
     EXPECT_EQ(s.find("  "), std::string::npos);
     // Built once: the same pointer every time, still holding the same text.
@@ -242,9 +246,31 @@ TEST_F(InterpositionGL, ActiveTextureThroughProcAddressIsThePortsOwn) {
     // shadow only follows unit changes made through the port.
     void* port = nvgl::GetProcAddress("glActiveTextureARB");
     ASSERT_NE(port, nullptr);
-    EXPECT_NE(port, reinterpret_cast<void*>(glXGetProcAddressARB(
-                        reinterpret_cast<const GLubyte*>("glActiveTextureARB"))));
+    EXPECT_NE(port, nvgl::HostProcAddress("glActiveTextureARB"));
     EXPECT_EQ(nvgl::GetProcAddress("glNoSuchFunction"), nullptr);
+}
+
+TEST_F(InterpositionGL, GlxGetProcAddressAnswersTheEmulationFirst) {
+    // A GLX program gets what wglGetProcAddress gives: the port's entry points where the
+    // context emulates them, the host's for every other name.
+    for (const char* name : {"glActiveTextureARB", "glCombinerParameteriNV", "glBindProgramNV",
+                             "glVertexArrayRangeNV", "glGenFencesNV", "glXAllocateMemoryNV"}) {
+        const auto* n = reinterpret_cast<const GLubyte*>(name);
+        void* port = nvgl::GetProcAddress(name);
+        ASSERT_NE(port, nullptr) << name;
+        EXPECT_EQ(reinterpret_cast<void*>(glXGetProcAddressARB(n)), port) << name;
+        EXPECT_EQ(reinterpret_cast<void*>(glXGetProcAddress(n)), port) << name;
+    }
+    for (const char* name : {"glGenProgramsARB", "glBlendColor"}) {
+        const auto* n = reinterpret_cast<const GLubyte*>(name);
+        void* host = nvgl::HostProcAddress(name);
+        ASSERT_NE(host, nullptr) << name;
+        if (nvgl::GetProcAddress(name) == nullptr) {
+            EXPECT_EQ(reinterpret_cast<void*>(glXGetProcAddressARB(n)), host) << name;
+            EXPECT_EQ(reinterpret_cast<void*>(glXGetProcAddress(n)), host) << name;
+        }
+    }
+    EXPECT_EQ(glXGetProcAddressARB(nullptr), nullptr);
 }
 
 TEST_F(InterpositionGL, EachContextKeepsItsOwnState) {
@@ -276,6 +302,9 @@ struct Override {
     bool rcOff, vpOff;
     bool rc2Off; // GL_NV_register_combiners2 goes with GL_NV_register_combiners
     bool tsOff;  // GL_NV_texture_shader too: its stages are the combiners' program
+    // The range (range2 goes with it) and the fences ride on the programs' interposition:
+    // without both program extensions they go too.
+    bool varOff, var2Off, fenceOff;
 };
 class OverrideTest : public ::testing::TestWithParam<Override> {};
 
@@ -306,21 +335,46 @@ TEST_P(OverrideTest, NameWithLeadingMinusIsLeftOut) {
         glGetError();
         EXPECT_EQ(nvgl::EmulatingRegisterCombiners(), !rcOff);
         EXPECT_EQ(nvgl::EmulatingVertexProgram(), !vpOff);
+        EXPECT_EQ(HasToken(s, "GL_NV_vertex_array_range"), !o.varOff) << s;
+        EXPECT_EQ(HasToken(s, "GL_NV_vertex_array_range2"), !o.var2Off) << s;
+        EXPECT_EQ(HasToken(s, "GL_NV_fence"), !o.fenceOff) << s;
+        EXPECT_EQ(nvgl::GetProcAddress("glVertexArrayRangeNV") != nullptr, !o.varOff);
+        EXPECT_EQ(nvgl::GetProcAddress("wglAllocateMemoryNV") != nullptr, !o.varOff);
+        EXPECT_EQ(nvgl::GetProcAddress("glSetFenceNV") != nullptr, !o.fenceOff);
+        // Hidden, the range's enable and queries are no names at all, and the second
+        // enable goes with range2 alone.
+        glEnableClientState(GL_VERTEX_ARRAY_RANGE_NV);
+        EXPECT_EQ(glGetError(), o.varOff ? GLenum(GL_INVALID_ENUM) : GLenum(GL_NO_ERROR));
+        glDisableClientState(GL_VERTEX_ARRAY_RANGE_WITHOUT_FLUSH_NV);
+        EXPECT_EQ(glGetError(), o.var2Off ? GLenum(GL_INVALID_ENUM) : GLenum(GL_NO_ERROR));
+        GLint length = -1;
+        glGetIntegerv(GL_VERTEX_ARRAY_RANGE_LENGTH_NV, &length);
+        EXPECT_EQ(glGetError(), o.varOff ? GLenum(GL_INVALID_ENUM) : GLenum(GL_NO_ERROR));
+        if (!o.varOff) {
+            EXPECT_EQ(length, 0);
+        }
+        glGetError();
     }
     unsetenv("MESA_EXTENSION_OVERRIDE");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Overrides, OverrideTest,
-    ::testing::Values(Override{"-GL_NV_vertex_program", false, true, false, false},
-                      Override{"-GL_NV_register_combiners", true, false, true, true},
-                      Override{"-GL_EXT_fog_coord  -GL_NV_register_combiners "
-                               "-GL_NV_vertex_program",
-                               true, true, true, true},
-                      Override{"-GL_NV_vertex_program1_1", false, false, false, false},
-                      Override{"-GL_NV_register_combiners2", false, false, true, false},
-                      Override{"-GL_NV_texture_shader", false, false, false, true},
-                      Override{"-GL_NV_texture_shader2", false, false, false, false}));
+    ::testing::Values(
+        Override{"-GL_NV_vertex_program", false, true, false, false, false, false, false},
+        Override{"-GL_NV_register_combiners", true, false, true, true, false, false, false},
+        Override{"-GL_EXT_fog_coord  -GL_NV_register_combiners "
+                 "-GL_NV_vertex_program",
+                 true, true, true, true, true, true, true},
+        Override{"-GL_NV_vertex_program1_1", false, false, false, false, false, false, false},
+        Override{"-GL_NV_register_combiners2", false, false, true, false, false, false, false},
+        Override{"-GL_NV_texture_shader", false, false, false, true, false, false, false},
+        Override{"-GL_NV_texture_shader2", false, false, false, false, false, false, false},
+        Override{"-GL_NV_vertex_array_range", false, false, false, false, true, true, false},
+        Override{"-GL_NV_vertex_array_range2", false, false, false, false, false, true, false},
+        Override{"-GL_NV_fence", false, false, false, false, false, false, true},
+        Override{"-GL_NV_fence -GL_NV_vertex_array_range2", false, false, false, false, false,
+                 true, true}));
 
 } // namespace
 } // namespace nvgl_test

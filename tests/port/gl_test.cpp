@@ -222,8 +222,12 @@ TEST_F(PortGL, EntryPointsOnlyForWhatTheContextOffers) {
         {"glCombinerInputNV", true},            // GL_NV_register_combiners, emulated
         {"glCombinerStageParameterfvNV", true}, // GL_NV_register_combiners2, emulated
         {"glGetCombinerStageParameterfvNV", true},
-        {"glClear", false},       // OpenGL 1.1: opengl32 exports it instead
-        {"glGenFencesNV", false}, // GL_NV_fence, which this driver lacks
+        {"glClear", false},                 // OpenGL 1.1: opengl32 exports it instead
+        {"glGenFencesNV", true},            // GL_NV_fence, emulated
+        {"glVertexArrayRangeNV", true},     // GL_NV_vertex_array_range, emulated
+        {"wglAllocateMemoryNV", true},      // its allocator
+        {"glXAllocateMemoryNV", true},      // the same, as GLX names it
+        {"glGenOcclusionQueriesNV", false}, // GL_NV_occlusion_query, which this driver lacks
         {"glBeginConditionalRenderNVX", false},
         {"glNoSuchFunctionEXT", false},
         {"", false},

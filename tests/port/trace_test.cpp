@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 const unsigned win32 = 1u << unsigned(port::Layer::win32);
@@ -42,10 +43,13 @@ TEST(PortTrace, NamesTheLayersOfTheVariable) {
 
 // Runs the refusal program on one case with the variable set (or unset when null); gives
 // its exit status and what it wrote to standard error.
-int RunRefusal(const char* refusal, const char* debug, std::string& errors) {
+// `environment` goes before the program (NAME=value ...).
+int RunRefusal(const char* refusal, const char* debug, std::string& errors,
+               const std::string& environment = "") {
     const std::string program = testing_support::ExecutableDirectory() + "/port_refusal_program";
     std::string command = debug != nullptr ? std::string("LUMIVANE_PORT_DEBUG='") + debug + "'"
                                            : std::string("env -u LUMIVANE_PORT_DEBUG");
+    command = "env " + environment + " " + command;
     command += " '" + program + "' " + refusal + " 2>&1 >/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -90,6 +94,44 @@ TEST(PortTrace, ARefusalIsSaidOnlyWhenItsLayerIsTraced) {
             ASSERT_EQ(RunRefusal(c.refusal, debug, errors), 0) << errors;
             EXPECT_EQ(errors.find("lumivane-port[" + layer + "]"), std::string::npos)
                 << (debug ? debug : "(unset)") << ": " << errors;
+        }
+    }
+}
+
+TEST(PortTrace, SaysWhyAContextGoesWithoutTheRangeOrTheFences) {
+    const struct {
+        const char* environment;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {"",
+         {"emulating GL_NV_vertex_array_range\n", "emulating GL_NV_vertex_array_range2\n",
+          "emulating GL_NV_fence\n", "fences over the host's sync objects\n"}},
+        {"MESA_EXTENSION_OVERRIDE=-GL_NV_fence",
+         {"emulating GL_NV_vertex_array_range\n",
+          "not emulating GL_NV_fence: MESA_EXTENSION_OVERRIDE takes it out\n"}},
+        {"MESA_EXTENSION_OVERRIDE=-GL_NV_vertex_array_range",
+         {"not emulating GL_NV_vertex_array_range: MESA_EXTENSION_OVERRIDE takes it out\n",
+          "not emulating GL_NV_vertex_array_range2: it goes with GL_NV_vertex_array_range\n",
+          "emulating GL_NV_fence\n"}},
+        {"MESA_EXTENSION_OVERRIDE=-GL_NV_vertex_array_range2",
+         {"emulating GL_NV_vertex_array_range\n",
+          "not emulating GL_NV_vertex_array_range2: MESA_EXTENSION_OVERRIDE takes it out\n"}},
+        {"MESA_GL_VERSION_OVERRIDE=2.1 MESA_EXTENSION_OVERRIDE=-GL_ARB_sync",
+         {"fences over glFinish: the host has no sync objects\n"}},
+        {"'MESA_EXTENSION_OVERRIDE=-GL_ARB_vertex_program -GL_ARB_fragment_program'",
+         {"not emulating GL_NV_vertex_array_range: the host lacks GL_ARB_vertex_program or "
+          "GL_ARB_fragment_program\n",
+          "not emulating GL_NV_fence: the host lacks GL_ARB_vertex_program or "
+          "GL_ARB_fragment_program\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        std::string errors;
+        // Without the program extensions the program's own case fails; its lines are said.
+        RunRefusal("wrong-program-target", "nvgl", errors, c.environment);
+        for (const char* line : c.lines) {
+            EXPECT_NE(errors.find(std::string("lumivane-port[nvgl]: ") + line), std::string::npos)
+                << line << errors;
         }
     }
 }

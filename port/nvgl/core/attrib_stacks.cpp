@@ -89,6 +89,18 @@ void AfterHostPopAttrib(Context& c) {
 }
 
 // Only the vertex program keeps client state of its own.
+// One entry of the stages' client attribute stacks; false, with nothing pushed, without memory.
+static bool PushPortClientAttrib(Context& c, GLbitfield mask) {
+    if (c.emulateVP && !vp::PushClientAttrib(*c.vp, mask))
+        return false;
+    if (c.emulateVAR && !var::PushClientAttrib(*c.var, mask)) {
+        if (c.emulateVP)
+            vp::PopClientAttrib(*c.vp);
+        return false;
+    }
+    return true;
+}
+
 void AfterHostPushClientAttrib(Context& c, GLbitfield mask) {
     const HostGL& h = Host();
     GLint depth = c.clientDepth + 1;
@@ -99,7 +111,7 @@ void AfterHostPushClientAttrib(Context& c, GLbitfield mask) {
         return; // GL_STACK_OVERFLOW
     }
     for (; c.clientDepth < depth; ++c.clientDepth) {
-        if (!vp::PushClientAttrib(*c.vp, mask)) {
+        if (!PushPortClientAttrib(c, mask)) {
             h.PopClientAttrib();
             RaiseError(GL_OUT_OF_MEMORY);
             return;
@@ -113,8 +125,12 @@ void AfterHostPopClientAttrib(Context& c) {
         depth = c.clientDepth;
         Host().GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
     }
-    for (; c.clientDepth > depth && c.clientDepth > 0; --c.clientDepth)
-        vp::PopClientAttrib(*c.vp);
+    for (; c.clientDepth > depth && c.clientDepth > 0; --c.clientDepth) {
+        if (c.emulateVP)
+            vp::PopClientAttrib(*c.vp);
+        if (c.emulateVAR)
+            var::PopClientAttrib(*c.var);
+    }
 }
 
 } // namespace nvgl

@@ -20,6 +20,7 @@
     X(sym, gl, void, GetIntegerv, (GLenum, GLint*))                                                \
     X(sym, gl, void, GetFloatv, (GLenum, GLfloat*))                                                \
     X(sym, gl, void, GetDoublev, (GLenum, GLdouble*))                                              \
+    X(sym, gl, void, GetPointerv, (GLenum, GLvoid**))                                              \
     X(sym, gl, GLenum, GetError, ())                                                               \
     X(sym, gl, const GLubyte*, GetString, (GLenum))                                                \
     X(sym, gl, void, PushAttrib, (GLbitfield))                                                     \
@@ -192,7 +193,11 @@
     X(optional, PFNGLMULTIDRAWARRAYSPROC, MultiDrawArrays)                                         \
     X(optional, PFNGLMULTIDRAWARRAYSEXTPROC, MultiDrawArraysEXT)                                   \
     X(optional, PFNGLMULTIDRAWELEMENTSPROC, MultiDrawElements)                                     \
-    X(optional, PFNGLMULTIDRAWELEMENTSEXTPROC, MultiDrawElementsEXT)
+    X(optional, PFNGLMULTIDRAWELEMENTSEXTPROC, MultiDrawElementsEXT)                               \
+    X(optional, PFNGLCLIENTACTIVETEXTUREARBPROC, ClientActiveTextureARB)                           \
+    X(optional, PFNGLFENCESYNCPROC, FenceSync)                                                     \
+    X(optional, PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                           \
+    X(optional, PFNGLDELETESYNCPROC, DeleteSync)
 
 // Selecting rows by their first column: NVGL_IF_sym(text) keeps text only on `sym` rows.
 #define NVGL_IF_sym(...) __VA_ARGS__

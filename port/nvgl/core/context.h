@@ -4,7 +4,9 @@
 
 #include "nvgl/combiners/hooks.h"
 #include "nvgl/core/core.h"
+#include "nvgl/fence/hooks.h"
 #include "nvgl/texture_shader/hooks.h"
+#include "nvgl/vertex_array_range/hooks.h"
 #include "nvgl/vertex_program/hooks.h"
 
 #include <GL/gl.h>
@@ -29,6 +31,9 @@ struct Context {
     bool emulateRC = false;
     bool emulateRC2 = false; // GL_NV_register_combiners2 on top of emulateRC
     bool emulateVP = false;
+    bool emulateVAR = false;  // GL_NV_vertex_array_range
+    bool emulateVAR2 = false; // GL_NV_vertex_array_range2 on top of emulateVAR
+    bool emulateFence = false;
     std::string extensions;
     // The stages' own state, made as the context is first met (rc only where it is emulated).
     rc::Combiners* rc = nullptr;
@@ -38,6 +43,8 @@ struct Context {
     bool tsImages = false; // the texture shaders keep converted images here
     // TEXTURE_SHADER_NV has been enabled here: from then on, texture changes concern them.
     bool tsWatching = false;
+    var::State* var = nullptr;
+    fence::State* fences = nullptr;
 
     // Errors raised by the port, in order, ahead of the host's pending ones.
     GLenum errors[8] = {};

@@ -69,6 +69,8 @@ void FreeContext(Context* c) {
         vp::DestroyState(c->vp);
     if (c->ts != nullptr)
         ts::DestroyState(c->ts);
+    var::DestroyState(c->var);
+    fence::DestroyState(c->fences);
     delete c;
 }
 
@@ -242,8 +244,53 @@ bool InitContext(Context* c, HostContext host) try {
         c->extensions += " GL_NV_register_combiners2";
     if (c->emulateVP)
         c->extensions += " GL_NV_vertex_program GL_NV_vertex_program1_1";
+    // The range and the fences need nothing of the host's, but ride on the interposition that
+    // the program emulations turn on (errors in order, lists, client attribute stacks).
+    const bool interposing = c->emulateRC || c->emulateVP;
+    c->emulateVAR = interposing && !HasToken(names, "GL_NV_vertex_array_range") &&
+                    !OverriddenOff("GL_NV_vertex_array_range");
+    c->emulateVAR2 = c->emulateVAR && !HasToken(names, "GL_NV_vertex_array_range2") &&
+                     !OverriddenOff("GL_NV_vertex_array_range2");
+    c->emulateFence =
+        interposing && !HasToken(names, "GL_NV_fence") && !OverriddenOff("GL_NV_fence");
+    const bool hostSync = (HostVersionAtLeast(3, 2) || HasToken(names, "GL_ARB_sync")) &&
+                          c->procs.FenceSync != nullptr && c->procs.ClientWaitSync != nullptr &&
+                          c->procs.DeleteSync != nullptr;
+    const bool direct = CurrentContextDirect();
+    if (c->emulateVAR) {
+        c->var = var::CreateState(c->emulateVAR2, direct);
+        c->emulateVAR = c->var != nullptr;
+        c->emulateVAR2 = c->emulateVAR2 && c->emulateVAR;
+    }
+    if (c->emulateFence) {
+        c->fences = fence::CreateState(hostSync);
+        c->emulateFence = c->fences != nullptr;
+    }
+    if (c->emulateVAR)
+        c->extensions += " GL_NV_vertex_array_range";
+    if (c->emulateVAR2)
+        c->extensions += " GL_NV_vertex_array_range2";
+    if (c->emulateFence)
+        c->extensions += " GL_NV_fence";
     TraceEmulation("GL_NV_register_combiners", c->emulateRC, lackRC, names);
     TraceEmulation("GL_NV_vertex_program", c->emulateVP, lackVP, names);
+    const char* interposition = "GL_ARB_vertex_program or GL_ARB_fragment_program";
+    TraceEmulation("GL_NV_vertex_array_range", c->emulateVAR, interposing ? nullptr : interposition,
+                   names);
+    if (c->emulateVAR) {
+        TraceEmulation("GL_NV_vertex_array_range2", c->emulateVAR2, nullptr, names);
+    } else {
+        port::Trace(port::Layer::nvgl, "not emulating GL_NV_vertex_array_range2: it goes with "
+                                       "GL_NV_vertex_array_range");
+    }
+    TraceEmulation("GL_NV_fence", c->emulateFence, interposing ? nullptr : interposition, names);
+    if (c->emulateFence) {
+        port::Trace(port::Layer::nvgl, "fences %s",
+                    hostSync ? "over the host's sync objects"
+                             : "over glFinish: the host has no sync objects");
+    }
+    if (c->emulateVAR && !direct)
+        port::Trace(port::Layer::nvgl, "an indirect context: no vertex array range is ever valid");
     Host().GetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &c->maxAttribDepth);
     Host().GetIntegerv(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, &c->maxClientDepth);
     // Deeper than any host's attribute stack (the GL asks for 16): a push never allocates.
@@ -442,6 +489,14 @@ void* GetProcAddress(const char* name) {
     }
     if (!c->Active())
         return nullptr;
+    if (c->emulateVAR) {
+        if (void* p = var::GetProcAddress(name))
+            return p;
+    }
+    if (c->emulateFence) {
+        if (void* p = fence::GetProcAddress(name))
+            return p;
+    }
     if (void* p = ExtensionDrawProcAddress(*c, name))
         return p;
     return InterposedProcAddress(name);
@@ -530,4 +585,14 @@ nvgl::vp::State& nvgl::vp::Current() {
 nvgl::rc::Combiners* nvgl::rc::Current() {
     nvgl::Context* c = nvgl::CurrentContext();
     return c != nullptr && c->emulateRC ? c->rc : nullptr;
+}
+
+nvgl::var::State* nvgl::var::Current() {
+    nvgl::Context* c = nvgl::CurrentContext();
+    return c != nullptr && c->emulateVAR ? c->var : nullptr;
+}
+
+nvgl::fence::State* nvgl::fence::Current() {
+    nvgl::Context* c = nvgl::CurrentContext();
+    return c != nullptr && c->emulateFence ? c->fences : nullptr;
 }

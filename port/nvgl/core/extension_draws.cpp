@@ -15,38 +15,52 @@ bool Ready() {
     return ReadyToDraw(DrawKind::other);
 }
 
+// The vertex array range, where it is enabled: its checks may refuse the draw.
+var::State* RangeChecked() {
+    var::State* s = var::Current();
+    return s != nullptr && s->enabled ? s : nullptr;
+}
+
 void APIENTRY DrawArraysEXT(GLenum mode, GLint first, GLsizei count) {
-    if (Ready())
+    var::State* c = RangeChecked();
+    if (Ready() && (c == nullptr || var::CheckDrawArrays(*c, first, count)))
         Procs().DrawArraysEXT(mode, first, count);
 }
 
 void APIENTRY DrawRangeElementsEXT(GLenum mode, GLuint start, GLuint end, GLsizei count,
                                    GLenum type, const void* indices) {
-    if (Ready())
+    var::State* c = RangeChecked();
+    if (Ready() && (c == nullptr || var::CheckDrawElements(*c, count, type, indices)))
         Procs().DrawRangeElementsEXT(mode, start, end, count, type, indices);
 }
 
 void APIENTRY MultiDrawArrays(GLenum mode, const GLint* first, const GLsizei* count,
                               GLsizei drawcount) {
-    if (Ready())
+    var::State* c = RangeChecked();
+    if (Ready() && (c == nullptr || var::CheckMultiDrawArrays(*c, first, count, drawcount)))
         Procs().MultiDrawArrays(mode, first, count, drawcount);
 }
 
 void APIENTRY MultiDrawArraysEXT(GLenum mode, const GLint* first, const GLsizei* count,
                                  GLsizei primcount) {
-    if (Ready())
+    var::State* c = RangeChecked();
+    if (Ready() && (c == nullptr || var::CheckMultiDrawArrays(*c, first, count, primcount)))
         Procs().MultiDrawArraysEXT(mode, first, count, primcount);
 }
 
 void APIENTRY MultiDrawElements(GLenum mode, const GLsizei* count, GLenum type,
                                 const void* const* indices, GLsizei drawcount) {
-    if (Ready())
+    var::State* c = RangeChecked();
+    if (Ready() &&
+        (c == nullptr || var::CheckMultiDrawElements(*c, count, type, indices, drawcount)))
         Procs().MultiDrawElements(mode, count, type, indices, drawcount);
 }
 
 void APIENTRY MultiDrawElementsEXT(GLenum mode, const GLsizei* count, GLenum type,
                                    const void* const* indices, GLsizei primcount) {
-    if (Ready())
+    var::State* c = RangeChecked();
+    if (Ready() &&
+        (c == nullptr || var::CheckMultiDrawElements(*c, count, type, indices, primcount)))
         Procs().MultiDrawElementsEXT(mode, count, type, indices, primcount);
 }
 

@@ -124,7 +124,7 @@ void TextureParameter(GLenum pname) {
 template <class T>
 void Get(GLenum pname, T* values, bool (*vpGet)(vp::State&, GLenum, T*),
          bool (*rcGet)(rc::Combiners&, GLenum, T*), bool (*tsGet)(const ts::State&, GLenum, T*),
-         void(APIENTRY* host)(GLenum, T*)) {
+         bool (*varGet)(var::State&, GLenum, T*), void(APIENTRY* host)(GLenum, T*)) {
     Context* c = CurrentContext();
     if (c != nullptr && c->Active()) {
         if (c->emulateVP && vpGet(*c->vp, pname, values))
@@ -132,6 +132,8 @@ void Get(GLenum pname, T* values, bool (*vpGet)(vp::State&, GLenum, T*),
         if (c->ts != nullptr && !c->inBeginEnd && tsGet(*c->ts, pname, values))
             return;
         if (c->emulateRC && rcGet(*c->rc, pname, values))
+            return;
+        if (c->emulateVAR && varGet(*c->var, pname, values))
             return;
     }
     host(pname, values);
@@ -164,6 +166,8 @@ GLboolean APIENTRY glIsEnabled(GLenum cap) {
             return result;
         if (c->emulateRC && nvgl::rc::IsEnabled(*c->rc, cap, &result))
             return result;
+        if (c->emulateVAR && nvgl::var::IsEnabled(*c->var, cap, &result))
+            return result;
     }
     return Host().IsEnabled(cap);
 }
@@ -172,6 +176,8 @@ void APIENTRY glEnableClientState(GLenum array) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateVP && nvgl::vp::SetClientEnable(*c->vp, array, true))
         return;
+    if (c != nullptr && c->emulateVAR && nvgl::var::SetClientEnable(*c->var, array, true))
+        return;
     Host().EnableClientState(array);
 }
 
@@ -179,24 +185,32 @@ void APIENTRY glDisableClientState(GLenum array) {
     Context* c = CurrentContext();
     if (c != nullptr && c->emulateVP && nvgl::vp::SetClientEnable(*c->vp, array, false))
         return;
+    if (c != nullptr && c->emulateVAR && nvgl::var::SetClientEnable(*c->var, array, false))
+        return;
     Host().DisableClientState(array);
 }
 
 void APIENTRY glGetBooleanv(GLenum pname, GLboolean* params) {
-    nvgl::Get(pname, params, &nvgl::vp::GetBooleanv, &nvgl::rc::GetBooleanv, &nvgl::ts::GetBooleanv,
+    nvgl::Get(pname, params, &nvgl::vp::GetBooleanv, &nvgl::rc::GetBooleanv, &nvgl::ts::GetBooleanv, &nvgl::var::GetBooleanv,
               Host().GetBooleanv);
 }
 void APIENTRY glGetIntegerv(GLenum pname, GLint* params) {
-    nvgl::Get(pname, params, &nvgl::vp::GetIntegerv, &nvgl::rc::GetIntegerv, &nvgl::ts::GetIntegerv,
+    nvgl::Get(pname, params, &nvgl::vp::GetIntegerv, &nvgl::rc::GetIntegerv, &nvgl::ts::GetIntegerv, &nvgl::var::GetIntegerv,
               Host().GetIntegerv);
 }
 void APIENTRY glGetFloatv(GLenum pname, GLfloat* params) {
-    nvgl::Get(pname, params, &nvgl::vp::GetFloatv, &nvgl::rc::GetFloatv, &nvgl::ts::GetFloatv,
+    nvgl::Get(pname, params, &nvgl::vp::GetFloatv, &nvgl::rc::GetFloatv, &nvgl::ts::GetFloatv, &nvgl::var::GetFloatv,
               Host().GetFloatv);
 }
 void APIENTRY glGetDoublev(GLenum pname, GLdouble* params) {
-    nvgl::Get(pname, params, &nvgl::vp::GetDoublev, &nvgl::rc::GetDoublev, &nvgl::ts::GetDoublev,
+    nvgl::Get(pname, params, &nvgl::vp::GetDoublev, &nvgl::rc::GetDoublev, &nvgl::ts::GetDoublev, &nvgl::var::GetDoublev,
               Host().GetDoublev);
+}
+void APIENTRY glGetPointerv(GLenum pname, GLvoid** params) {
+    Context* c = CurrentContext();
+    if (c != nullptr && c->emulateVAR && nvgl::var::GetPointerv(*c->var, pname, params))
+        return;
+    Host().GetPointerv(pname, params);
 }
 
 GLenum APIENTRY glGetError(void) {
@@ -247,14 +261,15 @@ void APIENTRY glPopAttrib(void) {
 void APIENTRY glPushClientAttrib(GLbitfield mask) {
     Context* c = CurrentContext();
     Host().PushClientAttrib(mask);
-    if (c != nullptr && c->emulateVP && !c->inBeginEnd) // else nothing to keep, or refused
+    // Else nothing to keep, or refused.
+    if (c != nullptr && (c->emulateVP || c->emulateVAR) && !c->inBeginEnd)
         nvgl::AfterHostPushClientAttrib(*c, mask);
 }
 
 void APIENTRY glPopClientAttrib(void) {
     Context* c = CurrentContext();
     Host().PopClientAttrib();
-    if (c != nullptr && c->emulateVP && !c->inBeginEnd)
+    if (c != nullptr && (c->emulateVP || c->emulateVAR) && !c->inBeginEnd)
         nvgl::AfterHostPopClientAttrib(*c);
 }
 
@@ -387,13 +402,21 @@ void APIENTRY glEnd(void) {
 }
 
 void APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
-    if (nvgl::ReadyToDraw(nvgl::DrawKind::vertices))
+    Context* c = nullptr;
+    if (nvgl::ReadyToDraw(nvgl::DrawKind::vertices, &c) &&
+        (c == nullptr || !c->emulateVAR || !c->var->enabled ||
+         nvgl::var::CheckDrawArrays(*c->var, first, count))) {
         Host().DrawArrays(mode, first, count);
+    }
 }
 
 void APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
-    if (nvgl::ReadyToDraw(nvgl::DrawKind::vertices))
+    Context* c = nullptr;
+    if (nvgl::ReadyToDraw(nvgl::DrawKind::vertices, &c) &&
+        (c == nullptr || !c->emulateVAR || !c->var->enabled ||
+         nvgl::var::CheckDrawElements(*c->var, count, type, indices))) {
         Host().DrawElements(mode, count, type, indices);
+    }
 }
 
 void APIENTRY glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
@@ -401,7 +424,10 @@ void APIENTRY glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei
     // Those that only a context offers are missing while none is current, and the GL
     // ignores calls then.
     const auto host = nvgl::Procs().DrawRangeElements;
-    if (host != nullptr && nvgl::ReadyToDraw(nvgl::DrawKind::vertices)) {
+    Context* c = nullptr;
+    if (host != nullptr && nvgl::ReadyToDraw(nvgl::DrawKind::vertices, &c) &&
+        (c == nullptr || !c->emulateVAR || !c->var->enabled ||
+         nvgl::var::CheckDrawElements(*c->var, count, type, indices))) {
         host(mode, start, end, count, type, indices);
     }
 }

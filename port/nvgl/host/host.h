@@ -33,6 +33,10 @@ void* HostProcAddress(const char* name);
 // The current host context, followed through the port's own make-current calls.
 HostContext CurrentHostContext();
 
+// Whether the current context renders directly (false for an indirect GLX context, whose
+// server cannot read the client's memory).
+bool CurrentContextDirect();
+
 // A lock from what the toolchain's thread model has: MinGW's default (win32) has no
 // std::mutex.
 class Mutex {
@@ -68,6 +72,13 @@ class Mutex {
 // The entry point of an NV function that the emulation offers for the current context,
 // or null when the name is not one of its own (the caller then asks the host).
 void* GetProcAddress(const char* name);
+
+// The vertex array range's memory (wglAllocateMemoryNV, glXAllocateMemoryNV, which GLX also
+// exports by name): `size` bytes aligned for a range, or null (no memory, or a size of 0 or
+// less); the hints are taken as hints. No context need be current. FreeMemory frees such a
+// block, and answers false for any other pointer, which it leaves alone.
+void* AllocateMemory(GLsizei size, GLfloat readFrequency, GLfloat writeFrequency, GLfloat priority);
+bool FreeMemory(void* pointer);
 
 // Forgets everything the emulation keeps for a context; called as it is destroyed. As the
 // host does with the context, the state lives on while the context is current on any thread,

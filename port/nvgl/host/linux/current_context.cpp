@@ -63,6 +63,12 @@ HostContext CurrentHostContext() {
     return followed ? followedContext : glXGetCurrentContext();
 }
 
+bool CurrentContextDirect() {
+    const GLXContext context = CurrentHostContext();
+    Display* display = glXGetCurrentDisplay();
+    return context == nullptr || display == nullptr || glXIsDirect(display, context);
+}
+
 } // namespace nvgl
 
 extern "C" {

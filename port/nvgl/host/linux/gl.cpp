@@ -33,9 +33,20 @@ void* HostSymbol(const char* name) {
     return dlsym(RTLD_NEXT, name);
 }
 
-// The host's dispatcher answers from its own tables, never with the port's definitions.
+// The host's dispatcher answers from its own tables, never with the port's definitions. The
+// port defines glXGetProcAddressARB itself, so the host's is the next definition after the
+// port's (a library preloaded in front of the host's GL among them), or the GL library's own.
 void* HostProcAddress(const char* name) {
-    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+    using GetProc = void (*(*)(const GLubyte*))();
+    static const auto host = [] {
+        void* next = dlsym(RTLD_NEXT, "glXGetProcAddressARB");
+        if (next == nullptr || next == reinterpret_cast<void*>(&::glXGetProcAddressARB))
+            next = HostSymbol("glXGetProcAddressARB");
+        return reinterpret_cast<GetProc>(next);
+    }();
+    if (host == nullptr || name == nullptr)
+        return nullptr;
+    return reinterpret_cast<void*>(host(reinterpret_cast<const GLubyte*>(name)));
 }
 
 } // namespace nvgl

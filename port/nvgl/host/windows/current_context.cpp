@@ -49,6 +49,11 @@ HostContext CurrentHostContext() {
     return followed ? followedContext : Wgl().GetCurrentContext();
 }
 
+// Every WGL context renders in the program's own process.
+bool CurrentContextDirect() {
+    return true;
+}
+
 } // namespace nvgl
 
 extern "C" {

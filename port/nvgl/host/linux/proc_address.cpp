@@ -1,0 +1,63 @@
+// glXGetProcAddress as the port's wglGetProcAddress answers: the emulation's entry points
+// where the current context runs it, the host's otherwise. GLX programs get the NV functions
+// the port emulates, not the host's stubs for them. glXAllocateMemoryNV and glXFreeMemoryNV,
+// which GLX declares as functions of their own, are defined here too.
+#include "nvgl/host/host.h"
+#include "nvgl/nvgl.h"
+
+namespace nvgl {
+namespace {
+
+using Proc = void (*)();
+
+Proc ProcAddress(const GLubyte* name) {
+    if (name == nullptr)
+        return nullptr;
+    const char* n = reinterpret_cast<const char*>(name);
+    if (void* emulated = GetProcAddress(n))
+        return reinterpret_cast<Proc>(emulated);
+    return reinterpret_cast<Proc>(HostProcAddress(n));
+}
+
+} // namespace
+} // namespace nvgl
+
+extern "C" {
+
+void (*glXGetProcAddressARB(const GLubyte* name))() {
+    return nvgl::ProcAddress(name);
+}
+
+void (*glXGetProcAddress(const GLubyte* name))() {
+    return nvgl::ProcAddress(name);
+}
+
+// The emulation's allocator where the current context emulates the range or none is current
+// (the memory is plain either way); a host that has the extension itself keeps its own.
+void* glXAllocateMemoryNV(GLsizei size, GLfloat readFrequency, GLfloat writeFrequency,
+                          GLfloat priority) {
+    using Allocate = void* (*)(GLsizei, GLfloat, GLfloat, GLfloat);
+    if (void* own = nvgl::GetProcAddress("glXAllocateMemoryNV")) {
+        return reinterpret_cast<Allocate>(own)(size, readFrequency, writeFrequency, priority);
+    }
+    if (nvgl::CurrentHostContext() == nullptr)
+        return nvgl::AllocateMemory(size, readFrequency, writeFrequency, priority);
+    static const auto host = reinterpret_cast<Allocate>(nvgl::HostSymbol("glXAllocateMemoryNV"));
+    return host != nullptr && host != &glXAllocateMemoryNV
+               ? host(size, readFrequency, writeFrequency, priority)
+               : nullptr;
+}
+
+// Any other pointer goes to the host only where the host's allocator is the one in use.
+void glXFreeMemoryNV(GLvoid* pointer) {
+    if (nvgl::FreeMemory(pointer) || nvgl::CurrentHostContext() == nullptr ||
+        nvgl::GetProcAddress("glXFreeMemoryNV") != nullptr) {
+        return;
+    }
+    using Free = void (*)(GLvoid*);
+    static const auto host = reinterpret_cast<Free>(nvgl::HostSymbol("glXFreeMemoryNV"));
+    if (host != nullptr && host != &glXFreeMemoryNV)
+        host(pointer);
+}
+
+} // extern "C"
