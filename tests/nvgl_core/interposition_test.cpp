@@ -373,8 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
         Override{"-GL_NV_vertex_array_range", false, false, false, false, true, true, false},
         Override{"-GL_NV_vertex_array_range2", false, false, false, false, false, true, false},
         Override{"-GL_NV_fence", false, false, false, false, false, false, true},
-        Override{"-GL_NV_fence -GL_NV_vertex_array_range2", false, false, false, false, false,
-                 true, true}));
+        Override{"-GL_NV_fence -GL_NV_vertex_array_range2", false, false, false, false, false, true,
+                 true}));
 
 } // namespace
 } // namespace nvgl_test

@@ -1,8 +1,8 @@
 // The range, its allocator and the fences when memory runs out: GL_OUT_OF_MEMORY (or a null
 // block from the allocator, which raises nothing) and the state as it was, whichever
 // allocation fails.
-#include "support/nvgl_context.h"
 #include "support/failing_allocation.h"
+#include "support/nvgl_context.h"
 
 #include <functional>
 

@@ -11,23 +11,20 @@
 
 namespace {
 
-// The name this executable's host answers with null for (none when empty).
-std::string hidden;
-
 // The trace is read once, on its first line: set before any test runs.
 const int kTraced = setenv("LUMIVANE_PORT_DEBUG", "nvgl", 1);
 
-} // namespace
-
-// This executable's definition stands in front of libGL's for the port it links, as a driver
-// without the function would answer.
-extern "C" __GLXextFuncPtr glXGetProcAddressARB(const GLubyte* name) {
-    using Lookup = __GLXextFuncPtr (*)(const GLubyte*);
-    static const auto host = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "glXGetProcAddressARB"));
-    if (name != nullptr && !hidden.empty() && hidden == reinterpret_cast<const char*>(name))
-        return nullptr;
-    return host != nullptr ? host(name) : nullptr;
+// The preloaded stand-in for the host's glXGetProcAddressARB (hiding_host.c) answers null
+// for the name given here, as a driver without the function would.
+void Hide(const char* name) {
+    using HideProc = void (*)(const char*);
+    static const auto hide =
+        reinterpret_cast<HideProc>(dlsym(RTLD_DEFAULT, "lumivane_test_hide_proc"));
+    ASSERT_NE(hide, nullptr) << "hiding_host is not preloaded";
+    hide(name);
 }
+
+} // namespace
 
 namespace nvgl_test {
 namespace {
@@ -83,7 +80,7 @@ TEST(RequiredCalls, AContextWithoutOneGoesWithoutTheEmulationThatNeedsIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hidden);
-        hidden = c.hidden;
+        Hide(c.hidden);
         bool ok = false, combiners = false, vertexPrograms = false;
         GLenum error = GL_NO_ERROR;
         std::string why;
@@ -106,7 +103,7 @@ TEST(RequiredCalls, AContextWithoutOneGoesWithoutTheEmulationThatNeedsIt) {
             glEnd();
             error = glGetError();
         });
-        hidden.clear();
+        Hide("");
         if (!ok)
             GTEST_SKIP() << why;
         EXPECT_EQ(combiners, c.combiners);

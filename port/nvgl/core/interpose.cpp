@@ -191,20 +191,20 @@ void APIENTRY glDisableClientState(GLenum array) {
 }
 
 void APIENTRY glGetBooleanv(GLenum pname, GLboolean* params) {
-    nvgl::Get(pname, params, &nvgl::vp::GetBooleanv, &nvgl::rc::GetBooleanv, &nvgl::ts::GetBooleanv, &nvgl::var::GetBooleanv,
-              Host().GetBooleanv);
+    nvgl::Get(pname, params, &nvgl::vp::GetBooleanv, &nvgl::rc::GetBooleanv, &nvgl::ts::GetBooleanv,
+              &nvgl::var::GetBooleanv, Host().GetBooleanv);
 }
 void APIENTRY glGetIntegerv(GLenum pname, GLint* params) {
-    nvgl::Get(pname, params, &nvgl::vp::GetIntegerv, &nvgl::rc::GetIntegerv, &nvgl::ts::GetIntegerv, &nvgl::var::GetIntegerv,
-              Host().GetIntegerv);
+    nvgl::Get(pname, params, &nvgl::vp::GetIntegerv, &nvgl::rc::GetIntegerv, &nvgl::ts::GetIntegerv,
+              &nvgl::var::GetIntegerv, Host().GetIntegerv);
 }
 void APIENTRY glGetFloatv(GLenum pname, GLfloat* params) {
-    nvgl::Get(pname, params, &nvgl::vp::GetFloatv, &nvgl::rc::GetFloatv, &nvgl::ts::GetFloatv, &nvgl::var::GetFloatv,
-              Host().GetFloatv);
+    nvgl::Get(pname, params, &nvgl::vp::GetFloatv, &nvgl::rc::GetFloatv, &nvgl::ts::GetFloatv,
+              &nvgl::var::GetFloatv, Host().GetFloatv);
 }
 void APIENTRY glGetDoublev(GLenum pname, GLdouble* params) {
-    nvgl::Get(pname, params, &nvgl::vp::GetDoublev, &nvgl::rc::GetDoublev, &nvgl::ts::GetDoublev, &nvgl::var::GetDoublev,
-              Host().GetDoublev);
+    nvgl::Get(pname, params, &nvgl::vp::GetDoublev, &nvgl::rc::GetDoublev, &nvgl::ts::GetDoublev,
+              &nvgl::var::GetDoublev, Host().GetDoublev);
 }
 void APIENTRY glGetPointerv(GLenum pname, GLvoid** params) {
     Context* c = CurrentContext();
