@@ -38,14 +38,14 @@ const SystemWGL& Wgl() {
     return wgl;
 }
 
-// Until this thread makes a context current through the port, ask the system.
-thread_local bool followed = false;
-thread_local HGLRC followedContext = nullptr;
-
 } // namespace
 
+HostContext AskHostContext() {
+    return Wgl().GetCurrentContext();
+}
+
 HostContext CurrentHostContext() {
-    return followed ? followedContext : Wgl().GetCurrentContext();
+    return CurrentHostContext(thisThread);
 }
 
 } // namespace nvgl
@@ -60,8 +60,9 @@ BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context) {
     }
     const BOOL ok = nvgl::Wgl().MakeCurrent(dc, context);
     if (ok) {
-        nvgl::followed = true;
-        nvgl::followedContext = context;
+        nvgl::ThreadRecord& t = nvgl::thisThread;
+        t.followed = true;
+        t.followedContext = context;
         nvgl::ContextMadeCurrent(previous, context);
     } else {
         nvgl::MakeCurrentFailed(previous, context);
@@ -77,8 +78,8 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
     if (!ok)
         return ok;
     if (previous == context) {
-        if (nvgl::followed)
-            nvgl::followedContext = nullptr;
+        if (nvgl::thisThread.followed)
+            nvgl::thisThread.followedContext = nullptr;
         nvgl::ContextMadeCurrent(context, nullptr);
     }
     nvgl::ForgetContext(context);
