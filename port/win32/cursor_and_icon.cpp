@@ -6,6 +6,7 @@
 #include <X11/cursorfont.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 
 struct HICON__ {
@@ -79,19 +80,50 @@ Colour LogoIconAt(double u, double v) {
     return {1, 0.98, 0.75, 0.1};
 }
 
+// A stock icon's shape, and where along each axis its colour may change (the shape is the
+// same on both sides of no other place).
+struct IconShape {
+    Colour (*at)(double u, double v);
+    std::initializer_list<double> uEdges, vEdges;
+};
+
+const IconShape applicationShape{
+    ApplicationIconAt, {0.06, 0.1, 0.9, 0.94}, {0.12, 0.16, 0.3, 0.84, 0.88}};
+const IconShape logoShape{LogoIconAt, {0.08, 0.47, 0.5, 0.53, 0.92}, {0.08, 0.47, 0.5, 0.53, 0.92}};
+
+// Whether an edge lies in [from, to], give or take the rounding of the shapes' arithmetic.
+bool EdgeWithin(std::initializer_list<double> edges, double from, double to) {
+    const double slack = 1e-9;
+    for (double e : edges) {
+        if (e >= from - slack && e <= to + slack)
+            return true;
+    }
+    return false;
+}
+
 // One square picture of the icon, sampled 4 x 4 times a pixel for smooth edges, as
-// non-premultiplied ARGB.
-void AppendIcon(std::vector<unsigned long>& out, Colour (*shape)(double, double), int size) {
+// non-premultiplied ARGB. A pixel no edge crosses has one colour at every sample: it is looked
+// up once (the sums are the same), which leaves a tenth of the lookups.
+void AppendIcon(std::vector<unsigned long>& out, const IconShape& shape, int size,
+                bool everySample) {
     out.push_back(static_cast<unsigned long>(size));
     out.push_back(static_cast<unsigned long>(size));
     const int samples = 4;
     for (int y = 0; y < size; ++y) {
+        const bool rowCrossed =
+            everySample || EdgeWithin(shape.vEdges, double(y) / size, double(y + 1) / size);
         for (int x = 0; x < size; ++x) {
+            const bool crossed =
+                rowCrossed || EdgeWithin(shape.uEdges, double(x) / size, double(x + 1) / size);
+            const Colour only =
+                crossed ? Colour{}
+                        : shape.at((x + 0.5 / samples) / size, (y + 0.5 / samples) / size);
             Colour sum{0, 0, 0, 0};
             for (int sy = 0; sy < samples; ++sy) {
                 for (int sx = 0; sx < samples; ++sx) {
-                    const Colour c =
-                        shape((x + (sx + 0.5) / samples) / size, (y + (sy + 0.5) / samples) / size);
+                    const Colour c = crossed ? shape.at((x + (sx + 0.5) / samples) / size,
+                                                        (y + (sy + 0.5) / samples) / size)
+                                             : only;
                     sum.a += c.a;
                     sum.r += c.r * c.a;
                     sum.g += c.g * c.a;
@@ -111,18 +143,19 @@ void AppendIcon(std::vector<unsigned long>& out, Colour (*shape)(double, double)
 
 } // namespace
 
-std::vector<unsigned long> IconProperty(HICON icon) {
-    Colour (*shape)(double, double) = nullptr;
+std::vector<unsigned long> IconProperty(HICON icon, bool everySample) {
+    const IconShape* shape = nullptr;
     if (icon == &applicationIcon)
-        shape = ApplicationIconAt;
+        shape = &applicationShape;
     if (icon == &windowsLogoIcon)
-        shape = LogoIconAt;
+        shape = &logoShape;
     std::vector<unsigned long> property;
     if (shape == nullptr)
         return property;
     try {
+        property.reserve(3 * 2 + 16 * 16 + 32 * 32 + 48 * 48);
         for (int size : {16, 32, 48})
-            AppendIcon(property, shape, size);
+            AppendIcon(property, *shape, size, everySample);
     } catch (const std::bad_alloc&) {
         property.clear(); // no memory for the pictures: the window goes without an icon
     }
