@@ -101,42 +101,75 @@ bool EdgeWithin(std::initializer_list<double> edges, double from, double to) {
     return false;
 }
 
-// One square picture of the icon, sampled 4 x 4 times a pixel for smooth edges, as
-// non-premultiplied ARGB. A pixel no edge crosses has one colour at every sample: it is looked
-// up once (the sums are the same), which leaves a tenth of the lookups.
+const int kSamples = 4; // a pixel's samples along each axis
+
+// A pixel from its samples' colours (at(sx, sy)), as non-premultiplied ARGB.
+template <class SampleAt> uint32_t Pixel(SampleAt at) {
+    Colour sum{0, 0, 0, 0};
+    for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+            const Colour c = at(sx, sy);
+            sum.a += c.a;
+            sum.r += c.r * c.a;
+            sum.g += c.g * c.a;
+            sum.b += c.b * c.a;
+        }
+    }
+    if (!(sum.a > 0))
+        return 0;
+    auto byte = [](double value) { return uint32_t(value * 255.0 + 0.5) & 0xFF; };
+    return byte(sum.a / (kSamples * kSamples)) << 24 | byte(sum.r / sum.a) << 16 |
+           byte(sum.g / sum.a) << 8 | byte(sum.b / sum.a);
+}
+
+// The pixels of one colour at every sample, of the few colours a shape has.
+class SolidPixels {
+  public:
+    uint32_t operator()(const Colour& c) {
+        for (int i = 0; i < used_; ++i) {
+            const Colour& k = known_[i].colour;
+            if (k.a == c.a && k.r == c.r && k.g == c.g && k.b == c.b)
+                return known_[i].pixel;
+        }
+        const uint32_t pixel = Pixel([&c](int, int) { return c; });
+        if (used_ < kCapacity)
+            known_[used_++] = {c, pixel};
+        return pixel;
+    }
+
+  private:
+    static const int kCapacity = 8;
+    struct Known {
+        Colour colour;
+        uint32_t pixel;
+    };
+    Known known_[kCapacity] = {};
+    int used_ = 0;
+};
+
+// One square picture of the icon, sampled 4 x 4 times a pixel for smooth edges. A pixel no
+// edge crosses has one colour at every sample: it is looked up once, and its pixel is that of
+// the colour's every sample (the same sums), made once a colour.
 void AppendIcon(std::vector<unsigned long>& out, const IconShape& shape, int size,
                 bool everySample) {
     out.push_back(static_cast<unsigned long>(size));
     out.push_back(static_cast<unsigned long>(size));
-    const int samples = 4;
+    SolidPixels solid;
     for (int y = 0; y < size; ++y) {
         const bool rowCrossed =
             everySample || EdgeWithin(shape.vEdges, double(y) / size, double(y + 1) / size);
         for (int x = 0; x < size; ++x) {
             const bool crossed =
                 rowCrossed || EdgeWithin(shape.uEdges, double(x) / size, double(x + 1) / size);
-            const Colour only =
-                crossed ? Colour{}
-                        : shape.at((x + 0.5 / samples) / size, (y + 0.5 / samples) / size);
-            Colour sum{0, 0, 0, 0};
-            for (int sy = 0; sy < samples; ++sy) {
-                for (int sx = 0; sx < samples; ++sx) {
-                    const Colour c = crossed ? shape.at((x + (sx + 0.5) / samples) / size,
-                                                        (y + (sy + 0.5) / samples) / size)
-                                             : only;
-                    sum.a += c.a;
-                    sum.r += c.r * c.a;
-                    sum.g += c.g * c.a;
-                    sum.b += c.b * c.a;
-                }
+            if (!crossed) {
+                out.push_back(
+                    solid(shape.at((x + 0.5 / kSamples) / size, (y + 0.5 / kSamples) / size)));
+                continue;
             }
-            uint32_t pixel = 0;
-            if (sum.a > 0) {
-                auto byte = [](double value) { return uint32_t(value * 255.0 + 0.5) & 0xFF; };
-                pixel = byte(sum.a / (samples * samples)) << 24 | byte(sum.r / sum.a) << 16 |
-                        byte(sum.g / sum.a) << 8 | byte(sum.b / sum.a);
-            }
-            out.push_back(pixel);
+            out.push_back(Pixel([&](int sx, int sy) {
+                return shape.at((x + (sx + 0.5) / kSamples) / size,
+                                (y + (sy + 0.5) / kSamples) / size);
+            }));
         }
     }
 }
