@@ -6,6 +6,7 @@
 #include <X11/cursorfont.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 
 struct HICON__ {
@@ -79,50 +80,115 @@ Colour LogoIconAt(double u, double v) {
     return {1, 0.98, 0.75, 0.1};
 }
 
-// One square picture of the icon, sampled 4 x 4 times a pixel for smooth edges, as
-// non-premultiplied ARGB.
-void AppendIcon(std::vector<unsigned long>& out, Colour (*shape)(double, double), int size) {
+// A stock icon's shape, and where along each axis its colour may change (the shape is the
+// same on both sides of no other place).
+struct IconShape {
+    Colour (*at)(double u, double v);
+    std::initializer_list<double> uEdges, vEdges;
+};
+
+const IconShape applicationShape{
+    ApplicationIconAt, {0.06, 0.1, 0.9, 0.94}, {0.12, 0.16, 0.3, 0.84, 0.88}};
+const IconShape logoShape{LogoIconAt, {0.08, 0.47, 0.5, 0.53, 0.92}, {0.08, 0.47, 0.5, 0.53, 0.92}};
+
+// Whether an edge lies in [from, to], give or take the rounding of the shapes' arithmetic.
+bool EdgeWithin(std::initializer_list<double> edges, double from, double to) {
+    const double slack = 1e-9;
+    for (double e : edges) {
+        if (e >= from - slack && e <= to + slack)
+            return true;
+    }
+    return false;
+}
+
+const int kSamples = 4; // a pixel's samples along each axis
+
+// A pixel from its samples' colours (at(sx, sy)), as non-premultiplied ARGB.
+template <class SampleAt> uint32_t Pixel(SampleAt at) {
+    Colour sum{0, 0, 0, 0};
+    for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+            const Colour c = at(sx, sy);
+            sum.a += c.a;
+            sum.r += c.r * c.a;
+            sum.g += c.g * c.a;
+            sum.b += c.b * c.a;
+        }
+    }
+    if (!(sum.a > 0))
+        return 0;
+    auto byte = [](double value) { return uint32_t(value * 255.0 + 0.5) & 0xFF; };
+    return byte(sum.a / (kSamples * kSamples)) << 24 | byte(sum.r / sum.a) << 16 |
+           byte(sum.g / sum.a) << 8 | byte(sum.b / sum.a);
+}
+
+// The pixels of one colour at every sample, of the few colours a shape has.
+class SolidPixels {
+  public:
+    uint32_t operator()(const Colour& c) {
+        for (int i = 0; i < used_; ++i) {
+            const Colour& k = known_[i].colour;
+            if (k.a == c.a && k.r == c.r && k.g == c.g && k.b == c.b)
+                return known_[i].pixel;
+        }
+        const uint32_t pixel = Pixel([&c](int, int) { return c; });
+        if (used_ < kCapacity)
+            known_[used_++] = {c, pixel};
+        return pixel;
+    }
+
+  private:
+    static const int kCapacity = 8;
+    struct Known {
+        Colour colour;
+        uint32_t pixel;
+    };
+    Known known_[kCapacity] = {};
+    int used_ = 0;
+};
+
+// One square picture of the icon, sampled 4 x 4 times a pixel for smooth edges. A pixel no
+// edge crosses has one colour at every sample: it is looked up once, and its pixel is that of
+// the colour's every sample (the same sums), made once a colour.
+void AppendIcon(std::vector<unsigned long>& out, const IconShape& shape, int size,
+                bool everySample) {
     out.push_back(static_cast<unsigned long>(size));
     out.push_back(static_cast<unsigned long>(size));
-    const int samples = 4;
+    SolidPixels solid;
     for (int y = 0; y < size; ++y) {
+        const bool rowCrossed =
+            everySample || EdgeWithin(shape.vEdges, double(y) / size, double(y + 1) / size);
         for (int x = 0; x < size; ++x) {
-            Colour sum{0, 0, 0, 0};
-            for (int sy = 0; sy < samples; ++sy) {
-                for (int sx = 0; sx < samples; ++sx) {
-                    const Colour c =
-                        shape((x + (sx + 0.5) / samples) / size, (y + (sy + 0.5) / samples) / size);
-                    sum.a += c.a;
-                    sum.r += c.r * c.a;
-                    sum.g += c.g * c.a;
-                    sum.b += c.b * c.a;
-                }
+            const bool crossed =
+                rowCrossed || EdgeWithin(shape.uEdges, double(x) / size, double(x + 1) / size);
+            if (!crossed) {
+                out.push_back(
+                    solid(shape.at((x + 0.5 / kSamples) / size, (y + 0.5 / kSamples) / size)));
+                continue;
             }
-            uint32_t pixel = 0;
-            if (sum.a > 0) {
-                auto byte = [](double value) { return uint32_t(value * 255.0 + 0.5) & 0xFF; };
-                pixel = byte(sum.a / (samples * samples)) << 24 | byte(sum.r / sum.a) << 16 |
-                        byte(sum.g / sum.a) << 8 | byte(sum.b / sum.a);
-            }
-            out.push_back(pixel);
+            out.push_back(Pixel([&](int sx, int sy) {
+                return shape.at((x + (sx + 0.5) / kSamples) / size,
+                                (y + (sy + 0.5) / kSamples) / size);
+            }));
         }
     }
 }
 
 } // namespace
 
-std::vector<unsigned long> IconProperty(HICON icon) {
-    Colour (*shape)(double, double) = nullptr;
+std::vector<unsigned long> IconProperty(HICON icon, bool everySample) {
+    const IconShape* shape = nullptr;
     if (icon == &applicationIcon)
-        shape = ApplicationIconAt;
+        shape = &applicationShape;
     if (icon == &windowsLogoIcon)
-        shape = LogoIconAt;
+        shape = &logoShape;
     std::vector<unsigned long> property;
     if (shape == nullptr)
         return property;
     try {
+        property.reserve(3 * 2 + 16 * 16 + 32 * 32 + 48 * 48);
         for (int size : {16, 32, 48})
-            AppendIcon(property, shape, size);
+            AppendIcon(property, *shape, size, everySample);
     } catch (const std::bad_alloc&) {
         property.clear(); // no memory for the pictures: the window goes without an icon
     }

@@ -15,8 +15,9 @@ namespace port {
 void ApplyCursor(Window xWindow, HCURSOR cursor);
 
 // The stock icon as the _NET_WM_ICON property holds it (width, height and ARGB pixels, for
-// each of a few sizes); empty for no icon.
-std::vector<unsigned long> IconProperty(HICON icon);
+// each of a few sizes); empty for no icon. everySample: every pixel sampled in full, as a
+// check of the shortcut taken otherwise (the pictures are the same).
+std::vector<unsigned long> IconProperty(HICON icon, bool everySample = false);
 
 // Changes the show count by one, as ShowCursor does; returns the new count.
 int ChangeCursorShowCount(bool show);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "port/win32/cursor_and_icon.h"
 #include "port/win32/message_box_layout.h"
 #include "port/win32/x11_display.h"
 #include "support/session.h"
@@ -527,6 +528,18 @@ TEST_F(PortWindow, WindowsNameTheirProcessHostAndClassIcon) {
     EXPECT_EQ(icons[1][0], 16u);
     EXPECT_EQ(icons[1][2 + 16 * 16], 32u);
     EXPECT_NE(icons[1], icons[2]);
+}
+
+// A pixel no edge of the shape crosses is looked up once: the pictures must be those of every
+// sample looked up.
+TEST(PortIcons, StockIconsAreTheFullySampledPictures) {
+    for (LPCSTR name : {IDI_APPLICATION, IDI_WINLOGO}) {
+        HICON icon = LoadIcon(nullptr, name);
+        ASSERT_NE(icon, nullptr);
+        const std::vector<unsigned long> pictures = port::IconProperty(icon);
+        EXPECT_EQ(pictures.size(), 3 * 2 + 16 * 16 + 32 * 32 + 48 * 48u);
+        EXPECT_EQ(pictures, port::IconProperty(icon, true));
+    }
 }
 
 TEST_F(PortWindow, WindowsShowTheClassCursorOrWhileHiddenNone) {

@@ -30,14 +30,11 @@ std::unordered_map<HostContext, Known>& Contexts() {
     return *contexts;
 }
 
-// The last lookup of this thread: most calls cost one compare. Emptied whenever this thread
-// makes a context current, so it only ever holds the context current here, whose state lives
-// at least until this thread lets it go.
-thread_local HostContext cachedHost = nullptr;
-thread_local Context* cachedContext = nullptr;
-// What this thread's last make-current through the port made current: a context first met
-// here then counts as current here, and its release will be seen.
-thread_local HostContext madeCurrent = nullptr;
+// This thread's record (host.h) holds the last lookup: most calls cost one compare. It is
+// emptied whenever this thread makes a context current, so it only ever holds the context
+// current here, whose state lives at least until this thread lets it go. Beside it, what this
+// thread's last make-current through the port made current: a context first met here then
+// counts as current here, and its release will be seen.
 
 // Which thread each context is current on, as far as the port made it so: GLX lets a context
 // be current on one thread at a time. A fixed table, so that making current allocates nothing;
@@ -48,7 +45,11 @@ struct Held {
 };
 constexpr int kHeldSlots = 64;
 Held held[kHeldSlots] = {};
-thread_local const char threadMark = 0; // its address tells the threads apart
+
+// The address of this thread's record tells the threads apart.
+const void* ThreadMark() {
+    return &thisThread;
+}
 
 // With contextsMutex held.
 Held* HeldSlot(HostContext context) {
@@ -330,10 +331,13 @@ bool HasToken(const char* list, const char* name) {
     return HasWord(list, name);
 }
 
-Context* CurrentContext() {
-    HostContext host = CurrentHostContext();
-    if (host == cachedHost)
-        return cachedContext;
+__thread ThreadRecord thisThread;
+
+namespace {
+
+// CurrentContext once the context is not the one this thread last looked up. Apart, so that
+// the call that finds its context at once makes no room for this.
+[[gnu::noinline]] Context* LookUpContext(ThreadRecord& t, HostContext host) {
     Context* c = nullptr;
     bool fresh = false;
     if (host != nullptr) {
@@ -342,7 +346,7 @@ Context* CurrentContext() {
             auto it = Contexts().try_emplace(host).first;
             if (it->second.context == nullptr) {
                 it->second.context = new (std::nothrow) Context;
-                it->second.currentOn = host == madeCurrent ? 1 : 0;
+                it->second.currentOn = host == t.madeCurrent ? 1 : 0;
                 fresh = it->second.context != nullptr;
             }
             c = it->second.context;
@@ -352,8 +356,8 @@ Context* CurrentContext() {
             c = nullptr;
         }
     }
-    cachedHost = host;
-    cachedContext = c;
+    t.cachedHost = host;
+    t.cachedContext = c;
     if (fresh && !InitContext(c, host)) {
         // Dropped again: the context goes without the emulation, and the host's extension
         // string is its own (with whatever stage state was made before memory ran out).
@@ -367,7 +371,7 @@ Context* CurrentContext() {
         }
         FreeContext(c);
         c = nullptr;
-        cachedContext = nullptr;
+        t.cachedContext = nullptr;
     }
     if (c == nullptr && host != nullptr) {
         port::Refuse(port::Layer::nvgl,
@@ -376,6 +380,16 @@ Context* CurrentContext() {
                      static_cast<void*>(host));
     }
     return c;
+}
+
+} // namespace
+
+Context* CurrentContext() {
+    ThreadRecord& t = thisThread;
+    const HostContext host = CurrentHostContext(t);
+    if (host == t.cachedHost)
+        return t.cachedContext;
+    return LookUpContext(t, host);
 }
 
 void RaiseError(GLenum error) {
@@ -510,9 +524,9 @@ void ForgetContext(HostContext context) try {
     it->second.destroyed = true;
     if (it->second.currentOn > 0)
         return; // still current on some thread: its state goes when that thread lets it go
-    if (cachedHost == context) {
-        cachedHost = nullptr;
-        cachedContext = nullptr;
+    if (ThreadRecord& t = thisThread; t.cachedHost == context) {
+        t.cachedHost = nullptr;
+        t.cachedContext = nullptr;
     }
     DropIfUnused(it);
 } catch (const std::bad_alloc&) {
@@ -524,9 +538,9 @@ bool MayMakeCurrent(HostContext next) {
         return true;
     std::lock_guard<Mutex> lock(contextsMutex);
     if (Held* h = HeldSlot(next))
-        return h->thread == &threadMark;
+        return h->thread == ThreadMark();
     if (Held* free = HeldSlot(nullptr))
-        *free = {next, &threadMark}; // claimed until the make-current is over
+        *free = {next, ThreadMark()}; // claimed until the make-current is over
     return true;
 }
 
@@ -534,21 +548,22 @@ void MakeCurrentFailed(HostContext previous, HostContext next) {
     if (next == nullptr || next == previous)
         return;
     std::lock_guard<Mutex> lock(contextsMutex);
-    if (Held* h = HeldSlot(next); h != nullptr && h->thread == &threadMark)
+    if (Held* h = HeldSlot(next); h != nullptr && h->thread == ThreadMark())
         *h = {};
 }
 
 void ContextMadeCurrent(HostContext previous, HostContext next) {
     // Looked up again on this thread's next call, also when a new context has the address of
     // one destroyed since.
-    cachedHost = nullptr;
-    cachedContext = nullptr;
-    madeCurrent = next;
+    ThreadRecord& t = thisThread;
+    t.cachedHost = nullptr;
+    t.cachedContext = nullptr;
+    t.madeCurrent = next;
     if (previous == next)
         return;
     std::lock_guard<Mutex> lock(contextsMutex);
     if (previous != nullptr) {
-        if (Held* h = HeldSlot(previous); h != nullptr && h->thread == &threadMark)
+        if (Held* h = HeldSlot(previous); h != nullptr && h->thread == ThreadMark())
             *h = {};
     }
     // Only contexts with state are counted; one first met later is counted then.

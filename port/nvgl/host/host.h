@@ -30,7 +30,31 @@ void* HostSymbol(const char* name);
 // host lacks it. Valid only once a context is current.
 void* HostProcAddress(const char* name);
 
-// The current host context, followed through the port's own make-current calls.
+struct Context;
+
+// What the port keeps for each thread, in one record: MinGW emulates every thread-local with a
+// call of its own, and an interposed call reads this one once. `__thread`, as it has no
+// dynamic initialisation: the other files reach it without an initialising call.
+struct ThreadRecord {
+    // The host context this thread last made current through the port, once it has.
+    bool followed;
+    HostContext followedContext;
+    // The core's last lookup, and what this thread's last make-current made current.
+    HostContext cachedHost;
+    Context* cachedContext;
+    HostContext madeCurrent;
+};
+extern __thread ThreadRecord thisThread;
+
+// What the host itself says is current on this thread: a system call on Linux, a call into
+// the system's DLL on Windows.
+HostContext AskHostContext();
+
+// The current host context, followed through the port's own make-current calls; the host is
+// asked until this thread has made one current through the port.
+inline HostContext CurrentHostContext(const ThreadRecord& t) {
+    return t.followed ? t.followedContext : AskHostContext();
+}
 HostContext CurrentHostContext();
 
 // Whether the current context renders directly (false for an indirect GLX context, whose

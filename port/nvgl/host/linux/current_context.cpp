@@ -35,18 +35,15 @@ const HostGLX& Glx() {
     return glx;
 }
 
-// Until this thread makes a context current through the port, ask the host.
-thread_local bool followed = false;
-thread_local GLXContext followedContext = nullptr;
-
 // After the host was asked to make `next` current on this thread in place of `previous`.
 void Follow(Bool ok, GLXContext previous, GLXContext next) {
     if (!ok) {
         MakeCurrentFailed(previous, next);
         return;
     }
-    followed = true;
-    followedContext = next;
+    ThreadRecord& t = thisThread;
+    t.followed = true;
+    t.followedContext = next;
     ContextMadeCurrent(previous, next);
 }
 
@@ -59,8 +56,12 @@ Bool RefuseElsewhere(const char* call, GLXContext context) {
 
 } // namespace
 
+HostContext AskHostContext() {
+    return glXGetCurrentContext();
+}
+
 HostContext CurrentHostContext() {
-    return followed ? followedContext : glXGetCurrentContext();
+    return CurrentHostContext(thisThread);
 }
 
 bool CurrentContextDirect() {

@@ -39,14 +39,14 @@ const SystemWGL& Wgl() {
     return wgl;
 }
 
-// Until this thread makes a context current through the port, ask the system.
-thread_local bool followed = false;
-thread_local HGLRC followedContext = nullptr;
-
 } // namespace
 
+HostContext AskHostContext() {
+    return Wgl().GetCurrentContext();
+}
+
 HostContext CurrentHostContext() {
-    return followed ? followedContext : Wgl().GetCurrentContext();
+    return CurrentHostContext(thisThread);
 }
 
 // Every WGL context renders in the program's own process.
@@ -71,8 +71,9 @@ BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context) {
     }
     const BOOL ok = nvgl::Wgl().MakeCurrent(dc, context);
     if (ok) {
-        nvgl::followed = true;
-        nvgl::followedContext = context;
+        nvgl::ThreadRecord& t = nvgl::thisThread;
+        t.followed = true;
+        t.followedContext = context;
         nvgl::ContextMadeCurrent(previous, context);
     } else {
         nvgl::MakeCurrentFailed(previous, context);
@@ -88,8 +89,8 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
     if (!ok)
         return ok;
     if (previous == context) {
-        if (nvgl::followed)
-            nvgl::followedContext = nullptr;
+        if (nvgl::thisThread.followed)
+            nvgl::thisThread.followedContext = nullptr;
         nvgl::ContextMadeCurrent(context, nullptr);
     }
     nvgl::ForgetContext(context);
