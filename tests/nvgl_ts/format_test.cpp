@@ -286,6 +286,12 @@ TEST_F(ShaderFormats, MismatchedFormatsAndTypesAreRefused) {
              glTexImage2D(GL_TEXTURE_ENV, 0, GL_HILO_NV, 1, 1, 0, GL_HILO_NV, GL_SHORT, data);
          },
          GL_INVALID_ENUM},
+        {"texture_shader2's 3D HILO image", 0, 0, 0,
+         [&data] {
+             glTexImage3D(GL_TEXTURE_3D, 0, GL_HILO16_NV, 1, 1, 1, 0, GL_HILO_NV, GL_UNSIGNED_SHORT,
+                          data);
+         },
+         GL_INVALID_ENUM},
         {"a copy into HILO", 0, 0, 0,
          [] { glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_HILO16_NV, 0, 0, 1, 1, 0); },
          GL_INVALID_OPERATION},
