@@ -87,9 +87,8 @@ class Scene {
             if (t.target == GL_TEXTURE_CUBE_MAP_ARB) {
                 const size_t face = size_t(t.width * t.height * f.components);
                 for (GLenum k = 0; k < 6; ++k) {
-                    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + k, 0,
-                                 GLint(t.internalFormat), t.width, t.height, 0, format, GL_FLOAT,
-                                 data.data() + face * k);
+                    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + k, 0, GLint(t.internalFormat),
+                                 t.width, t.height, 0, format, GL_FLOAT, data.data() + face * k);
                 }
             } else {
                 glTexImage2D(t.target, 0, GLint(t.internalFormat), t.width, t.height, 0, format,
@@ -102,8 +101,8 @@ class Scene {
     void Draw(const ShaderCase& c) const {
         auto multiTexCoord = Get<PFNGLMULTITEXCOORD4FVARBPROC>("glMultiTexCoord4fvARB");
         if (multiTexCoord == nullptr) {
-            multiTexCoord = reinterpret_cast<PFNGLMULTITEXCOORD4FVARBPROC>(glXGetProcAddressARB(
-                reinterpret_cast<const GLubyte*>("glMultiTexCoord4fvARB")));
+            multiTexCoord = reinterpret_cast<PFNGLMULTITEXCOORD4FVARBPROC>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glMultiTexCoord4fvARB")));
         }
         glClearColor(0.2f, 0.9f, 0.1f, 0.3f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -195,10 +194,10 @@ CoordPlane Plane(Vec4 base, Vec4 du, Vec4 dv) {
 
 // Configurations of the first extension's operations over its formats.
 std::vector<ShaderCase> Cases() {
-    const CoordPlane sweep = Plane({-0.1f, -0.1f, 0.3f, 1}, {1.2f, 0.1f, 0.2f, 0.5f},
-                                   {0.1f, 1.2f, -0.2f, 0.3f});
-    const CoordPlane dots = Plane({0.4f, 0.1f, 0.3f, 0.8f}, {0.3f, -0.2f, 0.1f, 0.2f},
-                                  {-0.1f, 0.25f, 0.15f, -0.3f});
+    const CoordPlane sweep =
+        Plane({-0.1f, -0.1f, 0.3f, 1}, {1.2f, 0.1f, 0.2f, 0.5f}, {0.1f, 1.2f, -0.2f, 0.3f});
+    const CoordPlane dots =
+        Plane({0.4f, 0.1f, 0.3f, 0.8f}, {0.3f, -0.2f, 0.1f, 0.2f}, {-0.1f, 0.25f, 0.15f, -0.3f});
     std::vector<ShaderCase> out;
     auto add = [&](std::string name) {
         out.emplace_back();
@@ -213,15 +212,15 @@ std::vector<ShaderCase> Cases() {
     c = add("HILO through two dot products into a 2D lookup");
     c->stages[0] = At(GL_TEXTURE_2D, Pattern(GL_TEXTURE_2D, GL_SIGNED_HILO16_NV, 4, 4, 1, 3));
     c->stages[1] = At(GL_DOT_PRODUCT_NV, {}, 0);
-    c->stages[2] = At(GL_DOT_PRODUCT_TEXTURE_2D_NV,
-                      Pattern(GL_TEXTURE_2D, GL_RGBA8, 4, 4, 1, 4), 0);
+    c->stages[2] =
+        At(GL_DOT_PRODUCT_TEXTURE_2D_NV, Pattern(GL_TEXTURE_2D, GL_RGBA8, 4, 4, 1, 4), 0);
     c->coords[0] = sweep;
     c->coords[1] = c->coords[2] = dots;
 
     c = add("offset and scale by DSDT_MAG");
     c->stages[0] = At(GL_TEXTURE_2D, Pattern(GL_TEXTURE_2D, GL_DSDT8_MAG8_NV, 4, 4, 1, 5));
-    c->stages[1] = At(GL_OFFSET_TEXTURE_2D_SCALE_NV,
-                      Pattern(GL_TEXTURE_2D, GL_RGB8, 4, 4, 1, 6), 0);
+    c->stages[1] =
+        At(GL_OFFSET_TEXTURE_2D_SCALE_NV, Pattern(GL_TEXTURE_2D, GL_RGB8, 4, 4, 1, 6), 0);
     const float m[4] = {0.2f, -0.1f, 0.15f, 0.25f};
     std::copy(m, m + 4, c->stages[1].offsetMatrix);
     c->stages[1].offsetScale = 1.5f;
@@ -243,12 +242,12 @@ std::vector<ShaderCase> Cases() {
     c->stages[3] = At(GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV,
                       Pattern(GL_TEXTURE_CUBE_MAP_ARB, GL_RGBA8, 3, 3, 1, 10), 0);
     c->coords[0] = sweep;
-    c->coords[1] = Plane({0.9f, 0.2f, -0.3f, 0.4f}, {0.3f, -0.2f, 0.1f, 0.2f},
-                         {-0.1f, 0.25f, 0.15f, -0.3f});
-    c->coords[2] = Plane({-0.2f, 0.8f, 0.4f, -0.6f}, {0.2f, 0.1f, -0.2f, 0.3f},
-                         {0.1f, -0.3f, 0.2f, 0.1f});
-    c->coords[3] = Plane({0.1f, -0.3f, 0.9f, 0.7f}, {-0.2f, 0.2f, 0.1f, -0.2f},
-                         {0.2f, 0.1f, -0.1f, 0.3f});
+    c->coords[1] =
+        Plane({0.9f, 0.2f, -0.3f, 0.4f}, {0.3f, -0.2f, 0.1f, 0.2f}, {-0.1f, 0.25f, 0.15f, -0.3f});
+    c->coords[2] =
+        Plane({-0.2f, 0.8f, 0.4f, -0.6f}, {0.2f, 0.1f, -0.2f, 0.3f}, {0.1f, -0.3f, 0.2f, 0.1f});
+    c->coords[3] =
+        Plane({0.1f, -0.3f, 0.9f, 0.7f}, {-0.2f, 0.2f, 0.1f, -0.2f}, {0.2f, 0.1f, -0.1f, 0.3f});
     return out;
 }
 
@@ -278,8 +277,8 @@ TEST_F(ShaderThroughTheApi, TheCombinersReadTheStagesResults) {
                 rc.OutputNV(GL_COMBINER0_NV, portion, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV,
                             GL_NONE, GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
             }
-            for (GLenum v : {GLenum(GL_VARIABLE_A_NV), GLenum(GL_VARIABLE_B_NV),
-                             GLenum(GL_VARIABLE_C_NV)}) {
+            for (GLenum v :
+                 {GLenum(GL_VARIABLE_A_NV), GLenum(GL_VARIABLE_B_NV), GLenum(GL_VARIABLE_C_NV)}) {
                 rc.FinalInputNV(v, GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
             }
             rc.FinalInputNV(GL_VARIABLE_D_NV, GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB);

@@ -32,6 +32,14 @@ struct HostShadowCopy {
 };
 
 struct Combiners {
+    // What every draw looks at first, together.
+    bool syncNeeded = true;      // anything the draw-time work depends on changed
+    bool keyDirty = true;        // the program key must be made again
+    bool constantsDirty = true;  // constant colours to upload
+    uint32_t vertexDelivery = 0; // what the vertex stage promises (VertexDelivery bits)
+    GLuint currentProgram = 0;   // the program for the current key
+    uint64_t currentReads = kAllVertexResults; // of the vertex results, by currentProgram
+
     bool second = false; // GL_NV_register_combiners2 on top
     // The texture shader stages the program holds, where the context emulates them.
     ts::State* shaders = nullptr;
@@ -68,15 +76,9 @@ struct Combiners {
 
     ProgramCache programs;
     std::unordered_map<GLuint, uint64_t> programReads; // what each reads of the vertex results
-    GLuint currentProgram = 0;                         // the program for the current key
     // The last key whose program the host refused: not offered to it again.
     bool hasRefusedKey = false;
     ProgramKey refusedKey{};
-    uint64_t currentReads = kAllVertexResults; // of the vertex results, by currentProgram
-    uint32_t vertexDelivery = 0;    // what the vertex stage promises (VertexDelivery bits)
-    bool syncNeeded = true;         // anything the draw-time work depends on changed
-    bool keyDirty = true;           // the program key must be made again
-    bool constantsDirty = true;     // constant colours to upload
     float constantsSent[2][4] = {}; // the constant colours constantsFor holds
     GLuint constantsFor = 0;        // program whose local parameters hold the constants
 
@@ -96,7 +98,21 @@ bool IsDepthFormat(GLint internalFormat);
 // `units`, and for the fog when it is not known (host_shadow.cpp).
 void RefreshTextures(Combiners& s, uint32_t units);
 FogFactor CurrentFog(Combiners& s);
-uint8_t ResolveTarget(uint8_t targetBits);
+
+// A unit's texture register follows its enabled targets by the GL's precedence.
+inline uint8_t ResolveTarget(uint8_t bits) {
+    if (bits & 8)
+        return kTexCube;
+    if (bits & 16)
+        return kTexRect;
+    if (bits & 4)
+        return kTex3D;
+    if (bits & 2)
+        return kTex2D;
+    if (bits & 1)
+        return kTex1D;
+    return kNoTexture;
+}
 
 // The entry points' tables (entry_points.cpp, fragment_program_calls.cpp).
 void* CombinerProcAddress(const Combiners& s, const char* name);

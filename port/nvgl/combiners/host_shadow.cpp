@@ -120,20 +120,6 @@ bool IsDepthFormat(GLint format) {
     }
 }
 
-uint8_t ResolveTarget(uint8_t bits) {
-    if (bits & 8)
-        return kTexCube;
-    if (bits & 16)
-        return kTexRect;
-    if (bits & 4)
-        return kTex3D;
-    if (bits & 2)
-        return kTex2D;
-    if (bits & 1)
-        return kTex1D;
-    return kNoTexture;
-}
-
 void RefreshTextures(Combiners& s, uint32_t units) {
     HostShadowCopy& copy = s.host;
     const uint32_t missing = units & ~copy.texKnown;
