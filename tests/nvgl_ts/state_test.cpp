@@ -182,7 +182,6 @@ TEST_F(ShaderState, TexEnvRefusesWhatTheTextsRefuse) {
          [] { glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_CONSISTENT_NV, GL_TRUE); },
          GL_INVALID_ENUM},
         {"an operation of nothing", 1, op(GL_TEXTURE_ENV), GL_INVALID_ENUM},
-        {"texture_shader2's TEXTURE_3D", 1, op(GL_TEXTURE_3D), GL_INVALID_ENUM},
         {"texture_shader3's operations", 1, op(GL_OFFSET_HILO_TEXTURE_2D_NV), GL_INVALID_ENUM},
         {"cull modes by a scalar", 1,
          [] { glTexEnvi(GL_TEXTURE_SHADER_NV, GL_CULL_MODES_NV, GL_LESS); }, GL_INVALID_ENUM},
@@ -264,15 +263,15 @@ TEST_F(ShaderState, TexEnvRefusesWhatTheTextsRefuse) {
                             GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV,
                             GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV,
                             GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV,
-                            GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV};
-    const GLenum unit1[] = {GL_DOT_PRODUCT_DEPTH_REPLACE_NV,
-                            GL_DOT_PRODUCT_TEXTURE_2D_NV,
-                            GL_DOT_PRODUCT_TEXTURE_RECTANGLE_NV,
-                            GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV,
-                            GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV,
+                            GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV,
+                            GL_DOT_PRODUCT_TEXTURE_3D_NV};
+    const GLenum unit1[] = {
+        GL_DOT_PRODUCT_TEXTURE_3D_NV,       GL_DOT_PRODUCT_DEPTH_REPLACE_NV,
+        GL_DOT_PRODUCT_TEXTURE_2D_NV,       GL_DOT_PRODUCT_TEXTURE_RECTANGLE_NV,
+        GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV, GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV,
+        GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV, GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV};
+    const GLenum unit2[] = {GL_DOT_PRODUCT_TEXTURE_3D_NV, GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV,
                             GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV,
-                            GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV};
-    const GLenum unit2[] = {GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV, GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV,
                             GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV};
     const GLenum lastUnit[] = {GL_DOT_PRODUCT_NV, GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV};
     for (GLenum e : unit0)
@@ -291,6 +290,9 @@ TEST_F(ShaderState, TexEnvRefusesWhatTheTextsRefuse) {
     cases.push_back(
         {"DEPTH_REPLACE on unit 2", 2, op(GL_DOT_PRODUCT_DEPTH_REPLACE_NV), GL_NO_ERROR});
     cases.push_back({"OFFSET_2D on unit 1", 1, op(GL_OFFSET_TEXTURE_2D_NV), GL_NO_ERROR});
+    cases.push_back({"texture_shader2's TEXTURE_3D on unit 0", 0, op(GL_TEXTURE_3D), GL_NO_ERROR});
+    cases.push_back({"texture_shader2's DOT_PRODUCT_TEXTURE_3D on unit 3", 3,
+                     op(GL_DOT_PRODUCT_TEXTURE_3D_NV), GL_NO_ERROR});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Unit(c.unit);
