@@ -64,13 +64,14 @@ TEST_F(InterpositionGL, ExtensionStringAddsTheEmulatedNamesOnceAtTheEnd) {
     const std::string tail = " GL_NV_register_combiners GL_NV_register_combiners2"
                              " GL_NV_vertex_program GL_NV_vertex_program1_1"
                              " GL_NV_vertex_array_range GL_NV_vertex_array_range2 GL_NV_fence"
-                             " GL_NV_texture_shader";
+                             " GL_NV_texture_shader GL_NV_texture_shader2";
     ASSERT_GE(s.size(), tail.size());
     EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
     EXPECT_EQ(s.find("GL_NV_register_combiners "), s.rfind("GL_NV_register_combiners "));
     EXPECT_EQ(s.find("GL_NV_register_combiners2"), s.rfind("GL_NV_register_combiners2"));
     EXPECT_EQ(s.find("GL_NV_vertex_program1_1"), s.rfind("GL_NV_vertex_program1_1"));
-    EXPECT_EQ(s.find("GL_NV_texture_shader"), s.rfind("GL_NV_texture_shader"));
+    EXPECT_EQ(s.find("GL_NV_texture_shader "), s.rfind("GL_NV_texture_shader "));
+    EXPECT_EQ(s.find("GL_NV_texture_shader2"), s.rfind("GL_NV_texture_shader2"));
     EXPECT_EQ(s.find("GL_NV_vertex_array_range "), s.rfind("GL_NV_vertex_array_range "));
     EXPECT_EQ(s.find("GL_NV_vertex_array_range2"), s.rfind("GL_NV_vertex_array_range2"));
     EXPECT_EQ(s.find("GL_NV_fence"), s.rfind("GL_NV_fence"));
@@ -327,6 +328,10 @@ TEST_P(OverrideTest, NameWithLeadingMinusIsLeftOut) {
         EXPECT_EQ(glIsEnabled(GL_PER_STAGE_CONSTANTS_NV), o.rc2Off ? GL_FALSE : GL_TRUE);
         glGetError();
         EXPECT_EQ(HasToken(s, "GL_NV_texture_shader"), !o.tsOff) << s;
+        // The second rides on the first; the host has what it needs.
+        const bool ts2Off =
+            o.tsOff || std::string(o.value).find("-GL_NV_texture_shader2") != std::string::npos;
+        EXPECT_EQ(HasToken(s, "GL_NV_texture_shader2"), !ts2Off) << s;
         glEnable(GL_TEXTURE_SHADER_NV);
         EXPECT_EQ(glGetError(), o.tsOff ? GLenum(GL_INVALID_ENUM) : GLenum(GL_NO_ERROR));
         EXPECT_EQ(glIsEnabled(GL_TEXTURE_SHADER_NV), o.tsOff ? GL_FALSE : GL_TRUE);

@@ -202,6 +202,41 @@ TEST_F(ShaderFormats, UploadsFollowThePixelStoreAndTransfer) {
     EXPECT_TRUE(Errors().empty());
 }
 
+// texture_shader2's 3D images, through the 3D pixel store.
+TEST_F(ShaderFormats, ThreeDimensionalImagesRoundTrip) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_3D, t);
+    // Two images of one row of two texels, the second image one row further on.
+    const GLshort texels[12] = {-32768, 1, 2, 3, 9, 9, 9, 9, 4, 5, 32767, -6};
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 2);
+    glTexImage3D(GL_TEXTURE_3D, 0, GL_SIGNED_HILO_NV, 2, 1, 2, 0, GL_HILO_NV, GL_SHORT, texels);
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+    EXPECT_TRUE(Errors().empty());
+    GLint v = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_INTERNAL_FORMAT, &v);
+    EXPECT_EQ(v, GL_SIGNED_HILO_NV);
+    glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_DEPTH, &v);
+    EXPECT_EQ(v, 2);
+    GLshort back[8] = {};
+    glGetTexImage(GL_TEXTURE_3D, 0, GL_HILO_NV, GL_SHORT, back);
+    EXPECT_EQ(std::vector<GLshort>(back, back + 8),
+              (std::vector<GLshort>{-32768, 1, 2, 3, 4, 5, 32767, -6}));
+    const GLshort one[2] = {7, -7};
+    glTexSubImage3D(GL_TEXTURE_3D, 0, 1, 0, 1, 1, 1, 1, GL_HILO_NV, GL_SHORT, one);
+    glGetTexImage(GL_TEXTURE_3D, 0, GL_HILO_NV, GL_SHORT, back);
+    EXPECT_EQ(back[6], 7);
+    EXPECT_EQ(back[7], -7);
+    // A 3D stage of it is consistent.
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_TEXTURE_3D);
+    glGetTexEnviv(GL_TEXTURE_SHADER_NV, GL_SHADER_CONSISTENT_NV, &v);
+    EXPECT_EQ(v, GL_TRUE);
+    glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_NONE);
+    glDeleteTextures(1, &t);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ShaderFormats, CopiesFromTheFrameBufferTakeSignedColours) {
     glClearColor(0.5f, 0.25f, 1, 0);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -284,6 +319,12 @@ TEST_F(ShaderFormats, MismatchedFormatsAndTypesAreRefused) {
         {"a target of nothing", 0, 0, 0,
          [&data] {
              glTexImage2D(GL_TEXTURE_ENV, 0, GL_HILO_NV, 1, 1, 0, GL_HILO_NV, GL_SHORT, data);
+         },
+         GL_INVALID_ENUM},
+        {"a 3D image of texture_shader3's HILO8", 0, 0, 0,
+         [&data] {
+             glTexImage3D(GL_TEXTURE_3D, 0, GL_HILO8_NV, 1, 1, 1, 0, GL_HILO_NV, GL_UNSIGNED_BYTE,
+                          data);
          },
          GL_INVALID_ENUM},
         {"a copy into HILO", 0, 0, 0,

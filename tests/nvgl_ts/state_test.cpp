@@ -3,6 +3,9 @@
 // stages.
 #include "support/nvgl_context.h"
 
+#include "nvgl/combiners/combiners.h"
+#include "nvgl/core/context.h"
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -179,7 +182,6 @@ TEST_F(ShaderState, TexEnvRefusesWhatTheTextsRefuse) {
          [] { glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_CONSISTENT_NV, GL_TRUE); },
          GL_INVALID_ENUM},
         {"an operation of nothing", 1, op(GL_TEXTURE_ENV), GL_INVALID_ENUM},
-        {"texture_shader2's TEXTURE_3D", 1, op(GL_TEXTURE_3D), GL_INVALID_ENUM},
         {"texture_shader3's operations", 1, op(GL_OFFSET_HILO_TEXTURE_2D_NV), GL_INVALID_ENUM},
         {"cull modes by a scalar", 1,
          [] { glTexEnvi(GL_TEXTURE_SHADER_NV, GL_CULL_MODES_NV, GL_LESS); }, GL_INVALID_ENUM},
@@ -261,15 +263,15 @@ TEST_F(ShaderState, TexEnvRefusesWhatTheTextsRefuse) {
                             GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV,
                             GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV,
                             GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV,
-                            GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV};
-    const GLenum unit1[] = {GL_DOT_PRODUCT_DEPTH_REPLACE_NV,
-                            GL_DOT_PRODUCT_TEXTURE_2D_NV,
-                            GL_DOT_PRODUCT_TEXTURE_RECTANGLE_NV,
-                            GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV,
-                            GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV,
+                            GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV,
+                            GL_DOT_PRODUCT_TEXTURE_3D_NV};
+    const GLenum unit1[] = {
+        GL_DOT_PRODUCT_TEXTURE_3D_NV,       GL_DOT_PRODUCT_DEPTH_REPLACE_NV,
+        GL_DOT_PRODUCT_TEXTURE_2D_NV,       GL_DOT_PRODUCT_TEXTURE_RECTANGLE_NV,
+        GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV, GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV,
+        GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV, GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV};
+    const GLenum unit2[] = {GL_DOT_PRODUCT_TEXTURE_3D_NV, GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV,
                             GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV,
-                            GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV};
-    const GLenum unit2[] = {GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV, GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV,
                             GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV};
     const GLenum lastUnit[] = {GL_DOT_PRODUCT_NV, GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV};
     for (GLenum e : unit0)
@@ -288,6 +290,9 @@ TEST_F(ShaderState, TexEnvRefusesWhatTheTextsRefuse) {
     cases.push_back(
         {"DEPTH_REPLACE on unit 2", 2, op(GL_DOT_PRODUCT_DEPTH_REPLACE_NV), GL_NO_ERROR});
     cases.push_back({"OFFSET_2D on unit 1", 1, op(GL_OFFSET_TEXTURE_2D_NV), GL_NO_ERROR});
+    cases.push_back({"texture_shader2's TEXTURE_3D on unit 0", 0, op(GL_TEXTURE_3D), GL_NO_ERROR});
+    cases.push_back({"texture_shader2's DOT_PRODUCT_TEXTURE_3D on unit 3", 3,
+                     op(GL_DOT_PRODUCT_TEXTURE_3D_NV), GL_NO_ERROR});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Unit(c.unit);
@@ -570,6 +575,78 @@ TEST_F(ShaderState, StagesPastTheFourthAreKeptButInconsistent) {
     glVertex2f(0, 0);
     glEnd();
     EXPECT_TRUE(Errors().empty());
+}
+
+// What the key depends on makes it again: after each change below the draw takes another
+// program than the draw before it, and the same draw again takes the same one, compiling
+// nothing.
+TEST_F(ShaderState, EachThingTheKeyHoldsMakesItAgain) {
+    const GLubyte rgba[4] = {10, 20, 30, 40};
+    const GLushort hilo[2] = {1000, 2000};
+    const GLuint texture = Texture2D(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glEnable(GL_TEXTURE_SHADER_NV);
+    Unit(0);
+    glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_TEXTURE_2D);
+    const auto draw = [] {
+        glBegin(GL_TRIANGLES);
+        glVertex2f(-1, -1);
+        glVertex2f(1, -1);
+        glVertex2f(0, 1);
+        glEnd();
+    };
+    draw();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } const cases[] = {
+        {"the operation",
+         [] { glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_PASS_THROUGH_NV); }},
+        {"the cull modes",
+         [] {
+             glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_CULL_FRAGMENT_NV);
+             const GLint modes[4] = {GL_LESS, GL_GEQUAL, GL_GEQUAL, GL_GEQUAL};
+             glTexEnviv(GL_TEXTURE_SHADER_NV, GL_CULL_MODES_NV, modes);
+         }},
+        {"the texture environment",
+         [] {
+             glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_TEXTURE_2D);
+             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+         }},
+        {"the NONE texture environment",
+         [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_NONE); }},
+        {"the colour sum", [] { glEnable(GL_COLOR_SUM); }},
+        {"lighting without the colour sum",
+         [] {
+             glDisable(GL_COLOR_SUM);
+             glEnable(GL_LIGHTING);
+         }},
+        {"the separate specular colour",
+         [] { glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR); }},
+        {"the texture's format",
+         [&hilo] {
+             glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
+             glDisable(GL_LIGHTING);
+             glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_HILO16_NV, 1, 1, 0, GL_HILO_NV, GL_SHORT,
+                          hilo);
+         }},
+        {"a texture bound without an image", [] { glBindTexture(GL_TEXTURE_2D, 0); }},
+    };
+    const auto program = [] { return nvgl::CurrentContext()->rc->currentProgram; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GLuint previous = program();
+        c.change();
+        draw();
+        const GLuint now = program();
+        EXPECT_NE(now, previous);
+        EXPECT_NE(now, 0u);
+        const uint64_t compiled = nvgl::rc::ProgramsCompiled();
+        draw();
+        EXPECT_EQ(program(), now);
+        EXPECT_EQ(nvgl::rc::ProgramsCompiled(), compiled);
+        EXPECT_TRUE(Errors().empty());
+    }
+    glDeleteTextures(1, &texture);
 }
 
 } // namespace

@@ -89,6 +89,10 @@
     X(sym, gl, void, GetTexEnvfv, (GLenum, GLenum, GLfloat*))                                      \
     X(sym, gl, void, GetTexEnviv, (GLenum, GLenum, GLint*))                                        \
     X(sym, gl, void, PixelTransferf, (GLenum, GLfloat))                                            \
+    X(sym, gl, void, LightModelf, (GLenum, GLfloat))                                               \
+    X(sym, gl, void, LightModeli, (GLenum, GLint))                                                 \
+    X(sym, gl, void, LightModelfv, (GLenum, const GLfloat*))                                       \
+    X(sym, gl, void, LightModeliv, (GLenum, const GLint*))                                         \
     X(sym, gl, void, PixelTransferi, (GLenum, GLint))                                              \
     X(sym, gl, void, TexParameterf, (GLenum, GLenum, GLfloat))                                     \
     X(sym, gl, void, TexParameteri, (GLenum, GLenum, GLint))                                       \

@@ -384,28 +384,31 @@ void Consistency(State& state, int activeUnit, bool combiners, ProgramKey* key) 
         case GL_OFFSET_HILO_PROJECTIVE_TEXTURE_2D_NV:
         case GL_OFFSET_HILO_PROJECTIVE_TEXTURE_RECTANGLE_NV:
         case GL_DEPENDENT_HILO_TEXTURE_2D_NV:
-            consistent &= prevResult == Result::UnsignedHilo || prevResult == Result::SignedHilo;
+            consistent &= prevTexture != nullptr && prevTexture->base == ShaderBase::Hilo;
             break;
         case GL_DEPENDENT_AR_TEXTURE_2D_NV:
         case GL_DEPENDENT_GB_TEXTURE_2D_NV:
             consistent &= prevResult == Result::UnsignedRGBA;
             break;
         case GL_DEPENDENT_RGB_TEXTURE_3D_NV:
-        case GL_DEPENDENT_RGB_TEXTURE_CUBE_MAP_NV:
-            consistent &= prevResult == Result::UnsignedRGBA || prevResult == Result::SignedRGBA;
+            consistent &= prevResult == Result::UnsignedRGBA;
+            break;
+        case GL_DEPENDENT_RGB_TEXTURE_CUBE_MAP_NV: // signed RGB components are allowed
+            consistent &= prevResult == Result::UnsignedRGBA || prevResult == Result::SignedRGBA ||
+                          prevResult == Result::MixedRGBA;
             break;
         case GL_DOT_PRODUCT_NV:
+        case GL_DOT_PRODUCT_PASS_THROUGH_NV:
+        case GL_DOT_PRODUCT_TEXTURE_1D_NV:
+        case GL_DOT_PRODUCT_AFFINE_DEPTH_REPLACE_NV:
             consistent &= DotProductInput(prevResult);
             break;
         case GL_DOT_PRODUCT_TEXTURE_2D_NV:
         case GL_DOT_PRODUCT_TEXTURE_RECTANGLE_NV:
         case GL_DOT_PRODUCT_DEPTH_REPLACE_NV:
-        case GL_DOT_PRODUCT_PASS_THROUGH_NV:
-        case GL_DOT_PRODUCT_TEXTURE_1D_NV:
             consistent &=
                 DotProductInput(prevResult) && op(u - 1) == GL_DOT_PRODUCT_NV && ok(u - 1);
             break;
-        case GL_DOT_PRODUCT_AFFINE_DEPTH_REPLACE_NV:
         case GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV:
         case GL_DOT_PRODUCT_TEXTURE_3D_NV:
             consistent &= DotProductInput(prevResult) && op(u - 1) == GL_DOT_PRODUCT_NV &&

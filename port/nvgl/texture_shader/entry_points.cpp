@@ -666,6 +666,14 @@ void GetImage(Context& c, GLenum target, GLint level, GLenum format, GLenum type
                     pixels);
 }
 
+void ColourControlChanged(GLenum pname) {
+    if (pname != GL_LIGHT_MODEL_COLOR_CONTROL)
+        return;
+    Context* c = ShaderContext();
+    if (c != nullptr && c->tsWatching && !c->CompileOnly() && !c->inBeginEnd)
+        TexturesChanged(*c->ts);
+}
+
 bool TouchesImages(const Context* c, GLint internalFormat, GLenum format, GLenum type) {
     return c != nullptr && c->ts != nullptr &&
            (c->tsImages || TouchesShaderFormats(internalFormat, format, type));
@@ -1005,6 +1013,25 @@ void APIENTRY glPixelTransferi(GLenum pname, GLint param) {
         return;
     }
     Host().PixelTransferi(pname, param);
+}
+
+// The separate specular colour is the fixed path's colour sum, which the texture shaders'
+// combiners-off program carries out: a change makes their key again.
+void APIENTRY glLightModelf(GLenum pname, GLfloat param) {
+    Host().LightModelf(pname, param);
+    nvgl::ts::ColourControlChanged(pname);
+}
+void APIENTRY glLightModeli(GLenum pname, GLint param) {
+    Host().LightModeli(pname, param);
+    nvgl::ts::ColourControlChanged(pname);
+}
+void APIENTRY glLightModelfv(GLenum pname, const GLfloat* params) {
+    Host().LightModelfv(pname, params);
+    nvgl::ts::ColourControlChanged(pname);
+}
+void APIENTRY glLightModeliv(GLenum pname, const GLint* params) {
+    Host().LightModeliv(pname, params);
+    nvgl::ts::ColourControlChanged(pname);
 }
 
 void APIENTRY glTexSubImage1D(GLenum target, GLint level, GLint xoffset, GLsizei width,
