@@ -3,37 +3,18 @@
 // Run under X (scripts/with-xvfb build/bench/nvgl_rc/nvgl_rc_bench).
 #include <benchmark/benchmark.h>
 
+#include "bench/pbuffer_context.h"
 #include "nvgl/combiners/combiners.h"
 #include "nvgl/core/context.h"
 #include "nvgl/nvgl.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glx.h>
-#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-// One small offscreen context for the whole run.
-bool MakeContext() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return false;
-    const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                              None};
-    int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-    if (configs == nullptr || count == 0)
-        return false;
-    const int size[] = {GLX_PBUFFER_WIDTH, 16, GLX_PBUFFER_HEIGHT, 16, None};
-    GLXPbuffer pbuffer = glXCreatePbuffer(display, configs[0], size);
-    GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
-    XFree(configs);
-    return context != nullptr && glXMakeContextCurrent(display, pbuffer, pbuffer, context);
-}
 
 template <class F> F Proc(const char* name) {
     return reinterpret_cast<F>(nvgl::GetProcAddress(name));
@@ -203,7 +184,7 @@ BENCHMARK(BM_BindAndDrawOnceDepthTexturesMet);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!MakeContext()) {
+    if (!bench::MakePbufferContext()) {
         std::fprintf(stderr, "nvgl_rc_bench: no GLX context (is DISPLAY set?)\n");
         return 1;
     }
