@@ -476,6 +476,13 @@ bool InsideBeginEnd() {
     return c != nullptr && c->inBeginEnd;
 }
 
+bool RefusedInsideBeginEnd() {
+    if (!InsideBeginEnd())
+        return false;
+    RaiseError(GL_INVALID_OPERATION);
+    return true;
+}
+
 bool CompilingList() {
     Context* c = CurrentContext();
     return c != nullptr && c->Recording();

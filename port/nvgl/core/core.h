@@ -78,6 +78,10 @@ void NoteSegmentChanges();
 // True between glBegin and glEnd, where only vertex attribute commands are allowed.
 bool InsideBeginEnd();
 
+// For a command refused between glBegin and glEnd: true there, with GL_INVALID_OPERATION
+// raised; false elsewhere.
+bool RefusedInsideBeginEnd();
+
 // True while RecordInList would record: a list is being compiled. Lets a caller on a hot path
 // skip building the replay when there is nothing to record it into.
 bool CompilingList();

@@ -41,10 +41,15 @@ namespace {
 // command of the extension is refused.
 State* Fences() {
     State* s = Current();
-    if (s == nullptr)
-        return nullptr;
-    if (InsideBeginEnd()) {
-        RaiseError(GL_INVALID_OPERATION);
+    return s == nullptr || RefusedInsideBeginEnd() ? nullptr : s;
+}
+
+// The fences for glGenFencesNV and glDeleteFencesNV's `n` names, or null: a negative count or
+// no array for the names is GL_INVALID_VALUE.
+State* FencesFor(GLsizei n, const GLuint* names) {
+    State* s = Fences();
+    if (s != nullptr && (n < 0 || (n > 0 && names == nullptr))) {
+        RaiseError(GL_INVALID_VALUE);
         return nullptr;
     }
     return s;
@@ -81,13 +86,9 @@ Fence* Find(State& s, GLuint name) {
 }
 
 void APIENTRY GenFences(GLsizei n, GLuint* names) {
-    State* fences = Fences();
+    State* fences = FencesFor(n, names);
     if (fences == nullptr)
         return;
-    if (n < 0 || (n > 0 && names == nullptr)) {
-        RaiseError(GL_INVALID_VALUE);
-        return;
-    }
     State& s = *fences;
     std::vector<GLuint> made;
     made.reserve(size_t(n));
@@ -113,13 +114,9 @@ void APIENTRY GenFences(GLsizei n, GLuint* names) {
 }
 
 void APIENTRY DeleteFences(GLsizei n, const GLuint* names) {
-    State* fences = Fences();
+    State* fences = FencesFor(n, names);
     if (fences == nullptr)
         return;
-    if (n < 0 || (n > 0 && names == nullptr)) {
-        RaiseError(GL_INVALID_VALUE);
-        return;
-    }
     State& s = *fences;
     for (GLsizei i = 0; i < n; ++i) {
         // A fence command still pending is forgotten with its fence.

@@ -272,10 +272,8 @@ double Query(const State& s, GLenum pname) {
 template <class T> bool Get(State& s, GLenum pname, T* values, T (*convert)(double)) {
     if (!IsQuery(pname))
         return false;
-    if (InsideBeginEnd()) {
-        RaiseError(GL_INVALID_OPERATION);
+    if (RefusedInsideBeginEnd())
         return true;
-    }
     if (values != nullptr)
         *values = convert(Query(s, pname));
     return true;
@@ -285,13 +283,7 @@ template <class T> bool Get(State& s, GLenum pname, T* values, T (*convert)(doub
 // compiled. The host pulls nothing later than the draw, so a flush has nothing to wait for.
 State* Range() {
     State* s = Current();
-    if (s == nullptr)
-        return nullptr;
-    if (InsideBeginEnd()) {
-        RaiseError(GL_INVALID_OPERATION);
-        return nullptr;
-    }
-    return s;
+    return s == nullptr || RefusedInsideBeginEnd() ? nullptr : s;
 }
 
 void APIENTRY VertexArrayRange(GLsizei length, const GLvoid* pointer) {
@@ -380,10 +372,8 @@ bool SetClientEnable(State& s, GLenum cap, bool on) {
     }
     // Client state: a list being compiled does not take it, and the host refuses it between
     // glBegin and glEnd.
-    if (InsideBeginEnd()) {
-        RaiseError(GL_INVALID_OPERATION);
+    if (RefusedInsideBeginEnd())
         return true;
-    }
     s.enabled = on;
     return true;
 }
@@ -391,8 +381,7 @@ bool SetClientEnable(State& s, GLenum cap, bool on) {
 bool IsEnabled(State& s, GLenum cap, GLboolean* result) {
     if (cap != GL_VERTEX_ARRAY_RANGE_NV)
         return false;
-    if (InsideBeginEnd()) {
-        RaiseError(GL_INVALID_OPERATION);
+    if (RefusedInsideBeginEnd()) {
         *result = GL_FALSE;
         return true;
     }
@@ -417,10 +406,8 @@ bool GetDoublev(State& s, GLenum pname, GLdouble* values) {
 bool GetPointerv(State& s, GLenum pname, GLvoid** values) {
     if (pname != GL_VERTEX_ARRAY_RANGE_POINTER_NV)
         return false;
-    if (InsideBeginEnd()) {
-        RaiseError(GL_INVALID_OPERATION);
+    if (RefusedInsideBeginEnd())
         return true;
-    }
     if (values != nullptr)
         *values = s.pointer;
     return true;
