@@ -93,8 +93,9 @@ const char* const statePrograms[] = {
     "LIT c[3], R0;",
     "LIT c[3], R1.yxzw;",
     "ARL A0.x, R0.x; MOV c[3], c[A0.x + 5];",
-    "MUL R3, R0, R1; MAD R4, R3, R2, -R0; DP4 R5, R4, R1; RCP R6, R5.x;"
-    " LOG R7, R4.y; EXP R8, R7.z; MAD c[3], R8, R6, R5;",
+    // One program in two literals.
+    ("MUL R3, R0, R1; MAD R4, R3, R2, -R0; DP4 R5, R4, R1; RCP R6, R5.x;"
+     " LOG R7, R4.y; EXP R8, R7.z; MAD c[3], R8, R6, R5;"),
 };
 const char* const version11Programs[] = {
     "DPH o[TEX0], c[0], v[1];", "RCC o[TEX0], c[0].x;", "RCC o[TEX0], v[1].y;",
