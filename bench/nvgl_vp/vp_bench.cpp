@@ -2,6 +2,7 @@
 // (it runs before every draw, so it must cost next to nothing), and evaluator maps.
 #include <benchmark/benchmark.h>
 
+#include "bench/pbuffer_context.h"
 #include "fake_core.h"
 #include "nvgl/vertex_program/assembler.h"
 #include "nvgl/vertex_program/hooks.h"
@@ -10,8 +11,6 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glx.h>
-#include <X11/Xlib.h>
 
 #include <cstring>
 
@@ -35,23 +34,9 @@ void AssembleAndTranslate(benchmark::State& state) {
 }
 BENCHMARK(AssembleAndTranslate);
 
-// A current GLX context on a small pbuffer, made once.
+// The pbuffer context, made once.
 bool MakeContext() {
-    static bool made = [] {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display)
-            return false;
-        int attribs[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
-        int n = 0;
-        GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attribs, &n);
-        if (!configs || n == 0)
-            return false;
-        int pb[] = {GLX_PBUFFER_WIDTH, 16, GLX_PBUFFER_HEIGHT, 16, None};
-        GLXPbuffer pbuffer = glXCreatePbuffer(display, configs[0], pb);
-        GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
-        XFree(configs);
-        return context && glXMakeContextCurrent(display, pbuffer, pbuffer, context);
-    }();
+    static const bool made = bench::MakePbufferContext();
     return made;
 }
 
