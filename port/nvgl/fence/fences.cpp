@@ -85,6 +85,18 @@ Fence* Find(State& s, GLuint name) {
     return it == s.fences.end() ? nullptr : &it->second;
 }
 
+// The fence `name` holds for a command that needs one, or null: nothing to do, or a name that
+// holds no fence, which is GL_INVALID_OPERATION.
+Fence* Existing(GLuint name) {
+    State* fences = Fences();
+    if (fences == nullptr)
+        return nullptr;
+    Fence* f = Find(*fences, name);
+    if (f == nullptr)
+        RaiseError(GL_INVALID_OPERATION);
+    return f;
+}
+
 void APIENTRY GenFences(GLsizei n, GLuint* names) {
     State* fences = FencesFor(n, names);
     if (fences == nullptr)
@@ -147,26 +159,16 @@ void APIENTRY SetFence(GLuint name, GLenum condition) {
 }
 
 GLboolean APIENTRY TestFence(GLuint name) {
-    State* fences = Fences();
-    if (fences == nullptr)
-        return GL_TRUE;
-    Fence* f = Find(*fences, name);
-    if (f == nullptr) {
-        RaiseError(GL_INVALID_OPERATION);
+    Fence* f = Existing(name);
+    if (f == nullptr)
         return GL_TRUE; // as the extension answers for a name that holds no fence
-    }
     return Complete(*f, 0) ? GL_TRUE : GL_FALSE;
 }
 
 void APIENTRY FinishFence(GLuint name) {
-    State* fences = Fences();
-    if (fences == nullptr)
+    Fence* f = Existing(name);
+    if (f == nullptr)
         return;
-    Fence* f = Find(*fences, name);
-    if (f == nullptr) {
-        RaiseError(GL_INVALID_OPERATION);
-        return;
-    }
     // A second at a time; a fence that outlasts it is finished the blunt way.
     if (!Complete(*f, 1000000000u)) {
         glFinish();
@@ -183,14 +185,9 @@ GLboolean APIENTRY IsFence(GLuint name) {
 }
 
 void APIENTRY GetFenceiv(GLuint name, GLenum pname, GLint* params) {
-    State* fences = Fences();
-    if (fences == nullptr)
+    Fence* f = Existing(name);
+    if (f == nullptr)
         return;
-    Fence* f = Find(*fences, name);
-    if (f == nullptr) {
-        RaiseError(GL_INVALID_OPERATION);
-        return;
-    }
     if (pname != GL_FENCE_STATUS_NV && pname != GL_FENCE_CONDITION_NV) {
         RaiseError(GL_INVALID_ENUM);
         return;
