@@ -437,6 +437,54 @@ TEST_F(ShaderFormats, MismatchedFormatsAndTypesAreRefused) {
     }
 }
 
+// No copy from the frame buffer lands in an 8-bit HILO image, on any target, and the image
+// keeps its texels.
+TEST_F(ShaderFormats, CopiesIntoTheEightBitHiloImagesAreRefused) {
+    const GLubyte texel[2] = {200, 7};
+    const GLbyte signedTexel[2] = {-100, 90};
+    const struct {
+        GLenum target;
+        GLint internal;
+        GLenum type;
+        const void* data;
+    } kCases[] = {
+        {GL_TEXTURE_1D, GL_HILO8_NV, GL_UNSIGNED_BYTE, texel},
+        {GL_TEXTURE_1D, GL_SIGNED_HILO8_NV, GL_BYTE, signedTexel},
+        {GL_TEXTURE_2D, GL_HILO8_NV, GL_UNSIGNED_BYTE, texel},
+        {GL_TEXTURE_3D, GL_HILO8_NV, GL_UNSIGNED_BYTE, texel},
+        {GL_TEXTURE_3D, GL_SIGNED_HILO8_NV, GL_BYTE, signedTexel},
+    };
+    glClearColor(0.5f, 0.25f, 0.75f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(std::to_string(k.target) + " " + std::to_string(k.internal));
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(k.target, t);
+        if (k.target == GL_TEXTURE_1D) {
+            glTexImage1D(k.target, 0, k.internal, 1, 0, GL_HILO_NV, k.type, k.data);
+        } else if (k.target == GL_TEXTURE_2D) {
+            glTexImage2D(k.target, 0, k.internal, 1, 1, 0, GL_HILO_NV, k.type, k.data);
+        } else {
+            glTexImage3D(k.target, 0, k.internal, 1, 1, 1, 0, GL_HILO_NV, k.type, k.data);
+        }
+        ASSERT_TRUE(Errors().empty());
+        EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT, k.target), k.internal);
+        if (k.target == GL_TEXTURE_1D)
+            glCopyTexSubImage1D(k.target, 0, 0, 0, 0, 1);
+        else if (k.target == GL_TEXTURE_2D)
+            glCopyTexSubImage2D(k.target, 0, 0, 0, 0, 0, 1, 1);
+        else
+            glCopyTexSubImage3D(k.target, 0, 0, 0, 0, 0, 0, 1, 1);
+        EXPECT_EQ(Errors(), std::vector<GLenum>{GL_INVALID_OPERATION});
+        unsigned char back[2] = {};
+        glGetTexImage(k.target, 0, GL_HILO_NV, k.type, back);
+        EXPECT_EQ(std::memcmp(back, k.data, 2), 0);
+        glDeleteTextures(1, &t);
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ShaderFormats, ListsKeepImagesAsTheyWereWhenCompiled) {
     const GLuint t = Bound2D();
     GLshort texel[2] = {-32768, 32767};
