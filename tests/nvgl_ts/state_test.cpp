@@ -372,8 +372,13 @@ TEST_F(ShaderState, TheThirdTextsValuesAreStoredAndQueried) {
 // A context that hides GL_NV_texture_shader3 keeps the first two and refuses the third's
 // operations, mapping and formats as the names of nothing.
 TEST_F(ShaderState, WithoutTheThirdTextItsValuesAreNoEnums) {
-    setenv("MESA_EXTENSION_OVERRIDE", "-GL_NV_texture_shader3", 1);
+    // Set for this context alone, whatever the test's outcome.
+    struct Override {
+        Override() { setenv("MESA_EXTENSION_OVERRIDE", "-GL_NV_texture_shader3", 1); }
+        ~Override() { unsetenv("MESA_EXTENSION_OVERRIDE"); }
+    };
     {
+        const Override hidden;
         GLContext context;
         ASSERT_TRUE(context.ok()) << context.why();
         const std::string names = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -398,7 +403,6 @@ TEST_F(ShaderState, WithoutTheThirdTextItsValuesAreNoEnums) {
         glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_DOT_PRODUCT_TEXTURE_3D_NV);
         EXPECT_TRUE(Errors().empty());
     }
-    unsetenv("MESA_EXTENSION_OVERRIDE");
     ASSERT_TRUE(context_->MakeCurrent());
 }
 
