@@ -64,7 +64,7 @@ TEST_F(InterpositionGL, ExtensionStringAddsTheEmulatedNamesOnceAtTheEnd) {
     const std::string tail = " GL_NV_register_combiners GL_NV_register_combiners2"
                              " GL_NV_vertex_program GL_NV_vertex_program1_1"
                              " GL_NV_vertex_array_range GL_NV_vertex_array_range2 GL_NV_fence"
-                             " GL_NV_texture_shader GL_NV_texture_shader2";
+                             " GL_NV_texture_shader GL_NV_texture_shader2 GL_NV_texture_shader3";
     ASSERT_GE(s.size(), tail.size());
     EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
     EXPECT_EQ(s.find("GL_NV_register_combiners "), s.rfind("GL_NV_register_combiners "));
@@ -72,6 +72,7 @@ TEST_F(InterpositionGL, ExtensionStringAddsTheEmulatedNamesOnceAtTheEnd) {
     EXPECT_EQ(s.find("GL_NV_vertex_program1_1"), s.rfind("GL_NV_vertex_program1_1"));
     EXPECT_EQ(s.find("GL_NV_texture_shader "), s.rfind("GL_NV_texture_shader "));
     EXPECT_EQ(s.find("GL_NV_texture_shader2"), s.rfind("GL_NV_texture_shader2"));
+    EXPECT_EQ(s.find("GL_NV_texture_shader3"), s.rfind("GL_NV_texture_shader3"));
     EXPECT_EQ(s.find("GL_NV_vertex_array_range "), s.rfind("GL_NV_vertex_array_range "));
     EXPECT_EQ(s.find("GL_NV_vertex_array_range2"), s.rfind("GL_NV_vertex_array_range2"));
     EXPECT_EQ(s.find("GL_NV_fence"), s.rfind("GL_NV_fence"));
@@ -332,6 +333,10 @@ TEST_P(OverrideTest, NameWithLeadingMinusIsLeftOut) {
         const bool ts2Off =
             o.tsOff || std::string(o.value).find("-GL_NV_texture_shader2") != std::string::npos;
         EXPECT_EQ(HasToken(s, "GL_NV_texture_shader2"), !ts2Off) << s;
+        // The third rides on the second, and goes alone.
+        const bool ts3Off =
+            ts2Off || std::string(o.value).find("-GL_NV_texture_shader3") != std::string::npos;
+        EXPECT_EQ(HasToken(s, "GL_NV_texture_shader3"), !ts3Off) << s;
         glEnable(GL_TEXTURE_SHADER_NV);
         EXPECT_EQ(glGetError(), o.tsOff ? GLenum(GL_INVALID_ENUM) : GLenum(GL_NO_ERROR));
         EXPECT_EQ(glIsEnabled(GL_TEXTURE_SHADER_NV), o.tsOff ? GL_FALSE : GL_TRUE);
@@ -375,6 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
         Override{"-GL_NV_register_combiners2", false, false, true, false, false, false, false},
         Override{"-GL_NV_texture_shader", false, false, false, true, false, false, false},
         Override{"-GL_NV_texture_shader2", false, false, false, false, false, false, false},
+        Override{"-GL_NV_texture_shader3", false, false, false, false, false, false, false},
         Override{"-GL_NV_vertex_array_range", false, false, false, false, true, true, false},
         Override{"-GL_NV_vertex_array_range2", false, false, false, false, false, true, false},
         Override{"-GL_NV_fence", false, false, false, false, false, false, true},

@@ -96,6 +96,19 @@ TEST_F(ShaderFormats, EveryFormatRoundTripsAndAnswersItsOwnFormat) {
          signedShorts,
          8,
          {0, 0, 0, 0, 0, 0, 16, 16, 0, 0, 0}},
+        // The 8-bit HILO formats keep hi and lo in their order (not swapped).
+        {GL_HILO8_NV,
+         GL_HILO_NV,
+         GL_UNSIGNED_BYTE,
+         magnitudes,
+         4,
+         {0, 0, 0, 0, 0, 0, 8, 8, 0, 0, 0}},
+        {GL_SIGNED_HILO8_NV,
+         GL_HILO_NV,
+         GL_BYTE,
+         signedBytes,
+         4,
+         {0, 0, 0, 0, 0, 0, 8, 8, 0, 0, 0}},
         {GL_DSDT8_NV, GL_DSDT_NV, GL_BYTE, signedBytes, 4, {0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 0}},
         {GL_DSDT_NV, GL_DSDT_NV, GL_BYTE, signedBytes, 4, {0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 0}},
         {GL_DSDT8_MAG8_NV,
@@ -309,8 +322,12 @@ TEST_F(ShaderFormats, MismatchedFormatsAndTypesAreRefused) {
          GL_INVALID_ENUM},
         {"a format of nothing", 0, 0, 0, image(GL_SIGNED_RGBA8_NV, GL_BYTE, GL_BYTE),
          GL_INVALID_ENUM},
-        {"texture_shader3's HILO8", 0, 0, 0, image(GL_HILO8_NV, GL_HILO_NV, GL_UNSIGNED_BYTE),
-         GL_INVALID_ENUM},
+        {"HILO8 from colour data", 0, 0, 0, image(GL_HILO8_NV, GL_RGBA, GL_UNSIGNED_BYTE),
+         GL_INVALID_OPERATION},
+        {"SIGNED_HILO8 from DSDT data", 0, 0, 0, image(GL_SIGNED_HILO8_NV, GL_DSDT_NV, GL_BYTE),
+         GL_INVALID_OPERATION},
+        {"HILO data into a colour format", 0, 0, 0, image(GL_RGBA8, GL_HILO_NV, GL_UNSIGNED_BYTE),
+         GL_INVALID_OPERATION},
         {"a negative width", 0, 0, 0,
          [&data] {
              glTexImage2D(GL_TEXTURE_2D, 0, GL_HILO_NV, -1, 1, 0, GL_HILO_NV, GL_SHORT, data);
@@ -321,12 +338,26 @@ TEST_F(ShaderFormats, MismatchedFormatsAndTypesAreRefused) {
              glTexImage2D(GL_TEXTURE_ENV, 0, GL_HILO_NV, 1, 1, 0, GL_HILO_NV, GL_SHORT, data);
          },
          GL_INVALID_ENUM},
-        {"a 3D image of texture_shader3's HILO8", 0, 0, 0,
+        {"a 3D image of HILO8", 0, 0, 0,
          [&data] {
              glTexImage3D(GL_TEXTURE_3D, 0, GL_HILO8_NV, 1, 1, 1, 0, GL_HILO_NV, GL_UNSIGNED_BYTE,
                           data);
          },
-         GL_INVALID_ENUM},
+         GL_NO_ERROR},
+        {"a 3D image of SIGNED_HILO8 from colour data", 0, 0, 0,
+         [&data] {
+             glTexImage3D(GL_TEXTURE_3D, 0, GL_SIGNED_HILO8_NV, 1, 1, 1, 0, GL_LUMINANCE, GL_BYTE,
+                          data);
+         },
+         GL_INVALID_OPERATION},
+        {"a copy into HILO8", 0, 0, 0,
+         [] { glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_HILO8_NV, 0, 0, 1, 1, 0); },
+         GL_INVALID_OPERATION},
+        {"a 1D copy into SIGNED_HILO8", 0, 0, 0,
+         [] { glCopyTexImage1D(GL_TEXTURE_1D, 0, GL_SIGNED_HILO8_NV, 0, 0, 1, 0); },
+         GL_INVALID_OPERATION},
+        {"a sub-copy into SIGNED_HILO8", GL_SIGNED_HILO8_NV, GL_HILO_NV, GL_BYTE,
+         [] { glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 1, 1); }, GL_INVALID_OPERATION},
         {"a copy into HILO", 0, 0, 0,
          [] { glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_HILO16_NV, 0, 0, 1, 1, 0); },
          GL_INVALID_OPERATION},
@@ -404,6 +435,54 @@ TEST_F(ShaderFormats, MismatchedFormatsAndTypesAreRefused) {
         glDeleteTextures(1, &t);
         glDeleteTextures(1, &t1);
     }
+}
+
+// No copy from the frame buffer lands in an 8-bit HILO image, on any target, and the image
+// keeps its texels.
+TEST_F(ShaderFormats, CopiesIntoTheEightBitHiloImagesAreRefused) {
+    const GLubyte texel[2] = {200, 7};
+    const GLbyte signedTexel[2] = {-100, 90};
+    const struct {
+        GLenum target;
+        GLint internal;
+        GLenum type;
+        const void* data;
+    } kCases[] = {
+        {GL_TEXTURE_1D, GL_HILO8_NV, GL_UNSIGNED_BYTE, texel},
+        {GL_TEXTURE_1D, GL_SIGNED_HILO8_NV, GL_BYTE, signedTexel},
+        {GL_TEXTURE_2D, GL_HILO8_NV, GL_UNSIGNED_BYTE, texel},
+        {GL_TEXTURE_3D, GL_HILO8_NV, GL_UNSIGNED_BYTE, texel},
+        {GL_TEXTURE_3D, GL_SIGNED_HILO8_NV, GL_BYTE, signedTexel},
+    };
+    glClearColor(0.5f, 0.25f, 0.75f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(std::to_string(k.target) + " " + std::to_string(k.internal));
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(k.target, t);
+        if (k.target == GL_TEXTURE_1D) {
+            glTexImage1D(k.target, 0, k.internal, 1, 0, GL_HILO_NV, k.type, k.data);
+        } else if (k.target == GL_TEXTURE_2D) {
+            glTexImage2D(k.target, 0, k.internal, 1, 1, 0, GL_HILO_NV, k.type, k.data);
+        } else {
+            glTexImage3D(k.target, 0, k.internal, 1, 1, 1, 0, GL_HILO_NV, k.type, k.data);
+        }
+        ASSERT_TRUE(Errors().empty());
+        EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT, k.target), k.internal);
+        if (k.target == GL_TEXTURE_1D)
+            glCopyTexSubImage1D(k.target, 0, 0, 0, 0, 1);
+        else if (k.target == GL_TEXTURE_2D)
+            glCopyTexSubImage2D(k.target, 0, 0, 0, 0, 0, 1, 1);
+        else
+            glCopyTexSubImage3D(k.target, 0, 0, 0, 0, 0, 0, 1, 1);
+        EXPECT_EQ(Errors(), std::vector<GLenum>{GL_INVALID_OPERATION});
+        unsigned char back[2] = {};
+        glGetTexImage(k.target, 0, GL_HILO_NV, k.type, back);
+        EXPECT_EQ(std::memcmp(back, k.data, 2), 0);
+        glDeleteTextures(1, &t);
+    }
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(ShaderFormats, ListsKeepImagesAsTheyWereWhenCompiled) {

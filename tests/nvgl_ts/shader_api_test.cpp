@@ -90,6 +90,12 @@ class Scene {
                     glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + k, 0, GLint(t.internalFormat),
                                  t.width, t.height, 0, format, GL_FLOAT, data.data() + face * k);
                 }
+            } else if (t.target == GL_TEXTURE_1D) {
+                glTexImage1D(t.target, 0, GLint(t.internalFormat), t.width, 0, format, GL_FLOAT,
+                             data.data());
+            } else if (t.target == GL_TEXTURE_3D) {
+                glTexImage3D(t.target, 0, GLint(t.internalFormat), t.width, t.height, t.depth, 0,
+                             format, GL_FLOAT, data.data());
             } else {
                 glTexImage2D(t.target, 0, GLint(t.internalFormat), t.width, t.height, 0, format,
                              GL_FLOAT, data.data());
@@ -192,7 +198,7 @@ CoordPlane Plane(Vec4 base, Vec4 du, Vec4 dv) {
     return p;
 }
 
-// Configurations of the first extension's operations over its formats.
+// Configurations of the texts' operations over their formats.
 std::vector<ShaderCase> Cases() {
     const CoordPlane sweep =
         Plane({-0.1f, -0.1f, 0.3f, 1}, {1.2f, 0.1f, 0.2f, 0.5f}, {0.1f, 1.2f, -0.2f, 0.3f});
@@ -248,6 +254,46 @@ std::vector<ShaderCase> Cases() {
         Plane({-0.2f, 0.8f, 0.4f, -0.6f}, {0.2f, 0.1f, -0.2f, 0.3f}, {0.1f, -0.3f, 0.2f, 0.1f});
     c->coords[3] =
         Plane({0.1f, -0.3f, 0.9f, 0.7f}, {-0.2f, 0.2f, 0.1f, -0.2f}, {0.2f, 0.1f, -0.1f, 0.3f});
+
+    // texture_shader3's.
+    const float small[4] = {0.3f, -0.1f, 0.2f, 0.25f};
+    c = add("signed HILO8 offsets a projective 2D lookup, DSDT_MAG_INTENSITY a scaled one");
+    c->stages[0] = At(GL_TEXTURE_2D, Pattern(GL_TEXTURE_2D, GL_SIGNED_HILO8_NV, 4, 4, 1, 11));
+    c->stages[1] = At(GL_OFFSET_HILO_PROJECTIVE_TEXTURE_2D_NV,
+                      Pattern(GL_TEXTURE_2D, GL_RGBA8, 4, 4, 1, 12), 0);
+    std::copy(small, small + 4, c->stages[1].offsetMatrix);
+    c->stages[2] =
+        At(GL_TEXTURE_2D, Pattern(GL_TEXTURE_2D, GL_DSDT8_MAG8_INTENSITY8_NV, 4, 4, 1, 13));
+    c->stages[3] = At(GL_OFFSET_PROJECTIVE_TEXTURE_2D_SCALE_NV,
+                      Pattern(GL_TEXTURE_2D, GL_RGB8, 4, 4, 1, 14), 2);
+    std::copy(small, small + 4, c->stages[3].offsetMatrix);
+    c->stages[3].offsetScale = 1.25f;
+    c->stages[3].offsetBias = 0.1f;
+    for (int u = 0; u < kShaderUnits; ++u)
+        c->coords[u] = sweep;
+
+    c = add("HILO8 read as coordinates, and RGB as 3D and cube map coordinates");
+    c->stages[0] = At(GL_TEXTURE_2D, Pattern(GL_TEXTURE_2D, GL_HILO8_NV, 4, 4, 1, 15));
+    c->stages[1] = At(GL_DEPENDENT_HILO_TEXTURE_2D_NV,
+                      Pattern(GL_TEXTURE_2D, GL_SIGNED_RGBA8_NV, 4, 4, 1, 16), 0);
+    c->stages[2] = At(GL_DEPENDENT_RGB_TEXTURE_CUBE_MAP_NV,
+                      Pattern(GL_TEXTURE_CUBE_MAP_ARB, GL_RGBA8, 2, 2, 1, 17), 1);
+    c->stages[3] =
+        At(GL_DEPENDENT_RGB_TEXTURE_3D_NV, Pattern(GL_TEXTURE_3D, GL_LUMINANCE8, 3, 3, 2, 18), 2);
+    c->coords[0] = sweep;
+
+    c = add("dot products with the blue forced to one: passed through, into 1D, as depth");
+    c->stages[0] = At(GL_TEXTURE_2D, Pattern(GL_TEXTURE_2D, GL_RGB8, 4, 4, 1, 19));
+    c->stages[1] = At(GL_DOT_PRODUCT_PASS_THROUGH_NV, {}, 0);
+    c->stages[2] =
+        At(GL_DOT_PRODUCT_TEXTURE_1D_NV, Pattern(GL_TEXTURE_1D, GL_RGBA8, 4, 1, 1, 20), 0);
+    c->stages[3] = At(GL_DOT_PRODUCT_AFFINE_DEPTH_REPLACE_NV, {}, 0);
+    for (int u = 1; u < kShaderUnits; ++u)
+        c->stages[u].mapping = GL_FORCE_BLUE_TO_ONE_NV;
+    c->coords[0] = sweep;
+    c->coords[1] = c->coords[2] = dots;
+    // About 0.3 to 1.3: the depth range rejects some of the quad.
+    c->coords[3] = Plane({0.5f, 0.4f, 0.3f, 0}, {0.6f, 0.1f, 0, 0}, {-0.1f, 0.5f, 0.1f, 0});
     return out;
 }
 

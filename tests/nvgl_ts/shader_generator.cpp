@@ -1,5 +1,6 @@
 #include "nvgl_ts/shader_generator.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ const GLenum kSignedColour[] = {GL_SIGNED_RGBA8_NV,
 const GLenum kOther[] = {GL_SIGNED_RGB8_UNSIGNED_ALPHA8_NV,
                          GL_HILO16_NV,
                          GL_SIGNED_HILO16_NV,
+                         GL_HILO8_NV,
+                         GL_SIGNED_HILO8_NV,
                          GL_DSDT8_NV,
                          GL_DSDT8_MAG8_NV,
                          GL_DSDT8_MAG8_INTENSITY8_NV};
@@ -40,8 +43,10 @@ Gives GivesOf(GLenum format) {
     case GL_SIGNED_RGB8_UNSIGNED_ALPHA8_NV:
         return Gives::MixedRgba;
     case GL_HILO16_NV:
+    case GL_HILO8_NV:
         return Gives::UnsignedHilo;
     case GL_SIGNED_HILO16_NV:
+    case GL_SIGNED_HILO8_NV:
         return Gives::SignedHilo;
     case GL_DSDT8_NV:
         return Gives::Dsdt;
@@ -64,7 +69,7 @@ GLenum AnyFormat(fuzz::Choices& c) {
         return kUnsignedColour[c.Pick(6)];
     if (n == 1)
         return kSignedColour[c.Pick(6)];
-    return kOther[c.Pick(6)];
+    return kOther[c.Pick(uint32_t(std::size(kOther)))];
 }
 
 float Between(fuzz::Choices& c, float lo, float hi) {

@@ -253,8 +253,10 @@ FormatInfo Describe(GLenum f) {
     case GL_SIGNED_INTENSITY8_NV:
         return {GL_INTENSITY, FormatType::Rgba, 1, {true}};
     case GL_HILO16_NV:
+    case GL_HILO8_NV: // filtered as the 16-bit one is
         return {GL_HILO_NV, FormatType::Hilo, 2, {}};
     case GL_SIGNED_HILO16_NV:
+    case GL_SIGNED_HILO8_NV:
         return {GL_HILO_NV, FormatType::Hilo, 2, {true, true}};
     case GL_DSDT8_NV:
         return {GL_DSDT_NV, FormatType::Offset, 2, {true, true}};

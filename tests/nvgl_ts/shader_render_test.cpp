@@ -75,8 +75,9 @@ const GLenum kColourFormats[] = {
     GL_SIGNED_LUMINANCE8_ALPHA8_NV,
     GL_SIGNED_INTENSITY8_NV,
 };
-const GLenum kOtherFormats[] = {GL_HILO16_NV, GL_SIGNED_HILO16_NV, GL_DSDT8_NV, GL_DSDT8_MAG8_NV,
-                                GL_DSDT8_MAG8_INTENSITY8_NV};
+const GLenum kOtherFormats[] = {
+    GL_HILO16_NV,     GL_SIGNED_HILO16_NV,        GL_HILO8_NV, GL_SIGNED_HILO8_NV, GL_DSDT8_NV,
+    GL_DSDT8_MAG8_NV, GL_DSDT8_MAG8_INTENSITY8_NV};
 
 // The conventional lookups: every storage on 2D, on a unit that moves with the format.
 TEST_F(ShaderRender, TextureLookupsDecodeEveryStorage) {
@@ -194,6 +195,9 @@ TEST_F(ShaderRender, OffsetTexturesPerturbTheCoordinates) {
         {GL_OFFSET_HILO_TEXTURE_RECTANGLE_NV, GL_SIGNED_HILO16_NV, true, false},
         {GL_OFFSET_HILO_PROJECTIVE_TEXTURE_2D_NV, GL_SIGNED_HILO16_NV, false, true},
         {GL_OFFSET_HILO_PROJECTIVE_TEXTURE_RECTANGLE_NV, GL_SIGNED_HILO16_NV, true, true},
+        {GL_OFFSET_HILO_TEXTURE_2D_NV, GL_SIGNED_HILO8_NV, false, false},
+        {GL_OFFSET_HILO_PROJECTIVE_TEXTURE_2D_NV, GL_SIGNED_HILO8_NV, false, true},
+        {GL_OFFSET_PROJECTIVE_TEXTURE_2D_SCALE_NV, GL_DSDT8_MAG8_INTENSITY8_NV, false, true},
     };
     int n = 0;
     for (const auto& k : kCases) {
@@ -229,7 +233,10 @@ TEST_F(ShaderRender, DependentLookupsReadThePreviousResult) {
         {GL_DEPENDENT_GB_TEXTURE_2D_NV, GL_RGB8, GL_TEXTURE_2D, 0},
         {GL_DEPENDENT_AR_TEXTURE_2D_NV, GL_ALPHA8, GL_TEXTURE_2D, 0},
         {GL_DEPENDENT_HILO_TEXTURE_2D_NV, GL_HILO16_NV, GL_TEXTURE_2D, 0},
+        {GL_DEPENDENT_HILO_TEXTURE_2D_NV, GL_HILO8_NV, GL_TEXTURE_2D, 0},
         {GL_DEPENDENT_RGB_TEXTURE_3D_NV, GL_RGBA8, GL_TEXTURE_3D, 0},
+        {GL_DEPENDENT_RGB_TEXTURE_3D_NV, GL_LUMINANCE8, GL_TEXTURE_3D, 0},
+        {GL_DEPENDENT_RGB_TEXTURE_CUBE_MAP_NV, GL_SIGNED_RGB8_NV, GL_TEXTURE_CUBE_MAP_ARB, 0},
         {GL_DEPENDENT_RGB_TEXTURE_CUBE_MAP_NV, GL_RGB8, GL_TEXTURE_CUBE_MAP_ARB, 0},
         {GL_DEPENDENT_RGB_TEXTURE_CUBE_MAP_NV, GL_SIGNED_RGBA8_NV, GL_TEXTURE_CUBE_MAP_ARB, 0},
         {GL_DEPENDENT_RGB_TEXTURE_CUBE_MAP_NV, GL_SIGNED_RGB8_UNSIGNED_ALPHA8_NV,
@@ -261,6 +268,10 @@ TEST_F(ShaderRender, DotProductsRemapThePreviousResult) {
         {GL_RGBA8, GL_UNSIGNED_IDENTITY_NV},
         {GL_RGB8, GL_EXPAND_NORMAL_NV},
         {GL_RGBA8, GL_FORCE_BLUE_TO_ONE_NV},
+        {GL_LUMINANCE8, GL_FORCE_BLUE_TO_ONE_NV},
+        {GL_SIGNED_RGB8_NV, GL_FORCE_BLUE_TO_ONE_NV}, // signed: the mapping does not apply
+        {GL_HILO8_NV, GL_FORCE_BLUE_TO_ONE_NV},       // nor to HILO
+        {GL_SIGNED_HILO8_NV, GL_EXPAND_NORMAL_NV},
         {GL_SIGNED_RGBA8_NV, GL_EXPAND_NORMAL_NV}, // signed: the mapping does not apply
         {GL_SIGNED_LUMINANCE8_NV, GL_UNSIGNED_IDENTITY_NV},
         {GL_HILO16_NV, GL_UNSIGNED_IDENTITY_NV},
@@ -345,6 +356,7 @@ TEST_F(ShaderRender, DepthReplaceWritesTheDepthOrRejects) {
         {GL_DOT_PRODUCT_DEPTH_REPLACE_NV, 0, 1},
         {GL_DOT_PRODUCT_DEPTH_REPLACE_NV, 0.8f, 0.2f},
         {GL_DOT_PRODUCT_AFFINE_DEPTH_REPLACE_NV, 0.1f, 0.9f},
+        {GL_DOT_PRODUCT_AFFINE_DEPTH_REPLACE_NV, 0.7f, 0.3f},
     };
     int n = 0;
     for (const auto& k : kCases) {

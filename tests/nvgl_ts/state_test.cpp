@@ -38,6 +38,22 @@ std::vector<GLfloat> EnvFv(GLenum pname, int count) {
     return v;
 }
 
+// The operations texture_shader3 adds.
+const GLenum kShader3Operations[] = {GL_OFFSET_PROJECTIVE_TEXTURE_2D_NV,
+                                     GL_OFFSET_PROJECTIVE_TEXTURE_2D_SCALE_NV,
+                                     GL_OFFSET_PROJECTIVE_TEXTURE_RECTANGLE_NV,
+                                     GL_OFFSET_PROJECTIVE_TEXTURE_RECTANGLE_SCALE_NV,
+                                     GL_OFFSET_HILO_TEXTURE_2D_NV,
+                                     GL_OFFSET_HILO_TEXTURE_RECTANGLE_NV,
+                                     GL_OFFSET_HILO_PROJECTIVE_TEXTURE_2D_NV,
+                                     GL_OFFSET_HILO_PROJECTIVE_TEXTURE_RECTANGLE_NV,
+                                     GL_DEPENDENT_HILO_TEXTURE_2D_NV,
+                                     GL_DEPENDENT_RGB_TEXTURE_3D_NV,
+                                     GL_DEPENDENT_RGB_TEXTURE_CUBE_MAP_NV,
+                                     GL_DOT_PRODUCT_PASS_THROUGH_NV,
+                                     GL_DOT_PRODUCT_TEXTURE_1D_NV,
+                                     GL_DOT_PRODUCT_AFFINE_DEPTH_REPLACE_NV};
+
 TEST_F(ShaderState, EveryStateStartsAtTheTextsInitialValue) {
     // The enable, by every query.
     EXPECT_EQ(glIsEnabled(GL_TEXTURE_SHADER_NV), GL_FALSE);
@@ -182,7 +198,6 @@ TEST_F(ShaderState, TexEnvRefusesWhatTheTextsRefuse) {
          [] { glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_CONSISTENT_NV, GL_TRUE); },
          GL_INVALID_ENUM},
         {"an operation of nothing", 1, op(GL_TEXTURE_ENV), GL_INVALID_ENUM},
-        {"texture_shader3's operations", 1, op(GL_OFFSET_HILO_TEXTURE_2D_NV), GL_INVALID_ENUM},
         {"cull modes by a scalar", 1,
          [] { glTexEnvi(GL_TEXTURE_SHADER_NV, GL_CULL_MODES_NV, GL_LESS); }, GL_INVALID_ENUM},
         {"a cull mode other than LESS and GEQUAL", 1,
@@ -206,7 +221,7 @@ TEST_F(ShaderState, TexEnvRefusesWhatTheTextsRefuse) {
              glTexEnvi(GL_TEXTURE_SHADER_NV, GL_RGBA_UNSIGNED_DOT_PRODUCT_MAPPING_NV,
                        GL_FORCE_BLUE_TO_ONE_NV);
          },
-         GL_INVALID_ENUM},
+         GL_NO_ERROR},
         {"a previous input past the units", 1,
          [units] {
              glTexEnvi(GL_TEXTURE_SHADER_NV, GL_PREVIOUS_TEXTURE_INPUT_NV,
@@ -276,6 +291,12 @@ TEST_F(ShaderState, TexEnvRefusesWhatTheTextsRefuse) {
     const GLenum lastUnit[] = {GL_DOT_PRODUCT_NV, GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV};
     for (GLenum e : unit0)
         cases.push_back({"an operation unit 0 cannot take", 0, op(e), GL_INVALID_OPERATION});
+    // texture_shader3's operations each read one previous result: refused on unit 0 alone.
+    for (GLenum e : kShader3Operations) {
+        cases.push_back({"texture_shader3's operation on unit 0", 0, op(e), GL_INVALID_OPERATION});
+        cases.push_back({"texture_shader3's operation on unit 1", 1, op(e), GL_NO_ERROR});
+        cases.push_back({"texture_shader3's operation on the last unit", last, op(e), GL_NO_ERROR});
+    }
     for (GLenum e : unit1)
         cases.push_back({"an operation unit 1 cannot take", 1, op(e), GL_INVALID_OPERATION});
     for (GLenum e : unit2)
@@ -313,6 +334,76 @@ TEST_F(ShaderState, TexEnvRefusesWhatTheTextsRefuse) {
         glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_NONE);
         Errors();
     }
+}
+
+// texture_shader3's values are stored and answered like the others, per unit.
+TEST_F(ShaderState, TheThirdTextsValuesAreStoredAndQueried) {
+    for (GLenum e : kShader3Operations) {
+        SCOPED_TRACE(e);
+        Unit(2);
+        glTexEnvf(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GLfloat(e));
+        EXPECT_EQ(EnvIv(GL_SHADER_OPERATION_NV, 1), std::vector<GLint>{GLint(e)});
+        EXPECT_EQ(EnvFv(GL_SHADER_OPERATION_NV, 1), std::vector<GLfloat>{GLfloat(e)});
+        Unit(1);
+        EXPECT_EQ(EnvIv(GL_SHADER_OPERATION_NV, 1), std::vector<GLint>{GL_NONE});
+    }
+    Unit(3);
+    glTexEnvi(GL_TEXTURE_SHADER_NV, GL_RGBA_UNSIGNED_DOT_PRODUCT_MAPPING_NV,
+              GL_FORCE_BLUE_TO_ONE_NV);
+    EXPECT_EQ(EnvIv(GL_RGBA_UNSIGNED_DOT_PRODUCT_MAPPING_NV, 1),
+              std::vector<GLint>{GL_FORCE_BLUE_TO_ONE_NV});
+    EXPECT_EQ(EnvFv(GL_RGBA_UNSIGNED_DOT_PRODUCT_MAPPING_NV, 1),
+              std::vector<GLfloat>{GLfloat(GL_FORCE_BLUE_TO_ONE_NV)});
+    Unit(2);
+    EXPECT_EQ(EnvIv(GL_RGBA_UNSIGNED_DOT_PRODUCT_MAPPING_NV, 1),
+              std::vector<GLint>{GL_UNSIGNED_IDENTITY_NV});
+    // In the texture attribute group with the rest of the unit's state.
+    Unit(3);
+    glPushAttrib(GL_TEXTURE_BIT);
+    glTexEnvi(GL_TEXTURE_SHADER_NV, GL_RGBA_UNSIGNED_DOT_PRODUCT_MAPPING_NV, GL_EXPAND_NORMAL_NV);
+    glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_DOT_PRODUCT_TEXTURE_1D_NV);
+    glPopAttrib();
+    EXPECT_EQ(EnvIv(GL_RGBA_UNSIGNED_DOT_PRODUCT_MAPPING_NV, 1),
+              std::vector<GLint>{GL_FORCE_BLUE_TO_ONE_NV});
+    EXPECT_EQ(EnvIv(GL_SHADER_OPERATION_NV, 1), std::vector<GLint>{GL_NONE});
+    EXPECT_TRUE(Errors().empty());
+}
+
+// A context that hides GL_NV_texture_shader3 keeps the first two and refuses the third's
+// operations, mapping and formats as the names of nothing.
+TEST_F(ShaderState, WithoutTheThirdTextItsValuesAreNoEnums) {
+    // Set for this context alone, whatever the test's outcome.
+    struct Override {
+        Override() { setenv("MESA_EXTENSION_OVERRIDE", "-GL_NV_texture_shader3", 1); }
+        ~Override() { unsetenv("MESA_EXTENSION_OVERRIDE"); }
+    };
+    {
+        const Override hidden;
+        GLContext context;
+        ASSERT_TRUE(context.ok()) << context.why();
+        const std::string names = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        EXPECT_NE(names.find("GL_NV_texture_shader2"), std::string::npos);
+        EXPECT_EQ(names.find("GL_NV_texture_shader3"), std::string::npos);
+        Unit(1);
+        for (GLenum e : kShader3Operations) {
+            glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GLint(e));
+            EXPECT_EQ(Errors(), std::vector<GLenum>{GL_INVALID_ENUM}) << e;
+            EXPECT_EQ(EnvIv(GL_SHADER_OPERATION_NV, 1), std::vector<GLint>{GL_NONE});
+        }
+        glTexEnvi(GL_TEXTURE_SHADER_NV, GL_RGBA_UNSIGNED_DOT_PRODUCT_MAPPING_NV,
+                  GL_FORCE_BLUE_TO_ONE_NV);
+        EXPECT_EQ(Errors(), std::vector<GLenum>{GL_INVALID_ENUM});
+        const GLubyte hilo[2] = {1, 2};
+        for (GLint format : {GL_HILO8_NV, GL_SIGNED_HILO8_NV}) {
+            glTexImage2D(GL_TEXTURE_2D, 0, format, 1, 1, 0, GL_HILO_NV, GL_UNSIGNED_BYTE, hilo);
+            EXPECT_EQ(Errors(), std::vector<GLenum>{GL_INVALID_ENUM}) << format;
+        }
+        // The second text's are still there.
+        Unit(3);
+        glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_DOT_PRODUCT_TEXTURE_3D_NV);
+        EXPECT_TRUE(Errors().empty());
+    }
+    ASSERT_TRUE(context_->MakeCurrent());
 }
 
 TEST_F(ShaderState, ListsKeepTheCommandsAndRunThemWhenCalled) {
@@ -420,6 +511,28 @@ GLuint Texture2D(GLint internalFormat, GLenum format, GLenum type, const void* t
     return t;
 }
 
+// The same on another target: a texel of a 1D or 3D texture, or of each cube face.
+GLuint TextureOn(GLenum target, GLint internalFormat, GLenum format, GLenum type, const void* texel,
+                 GLint minFilter) {
+    if (target == GL_TEXTURE_2D)
+        return Texture2D(internalFormat, format, type, texel, minFilter);
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(target, t);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+    if (target == GL_TEXTURE_1D) {
+        glTexImage1D(target, 0, internalFormat, 1, 0, format, type, texel);
+    } else if (target == GL_TEXTURE_3D) {
+        glTexImage3D(target, 0, internalFormat, 1, 1, 1, 0, format, type, texel);
+    } else {
+        for (GLenum face = 0; face < 6; ++face) {
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + face, 0, internalFormat, 1, 1, 0,
+                         format, type, texel);
+        }
+    }
+    return t;
+}
+
 GLint Consistent(int unit) {
     Unit(unit);
     return EnvIv(GL_SHADER_CONSISTENT_NV, 1)[0];
@@ -436,6 +549,7 @@ TEST_F(ShaderState, StagesAreConsistentAsTheirInputsAllow) {
         const void* texel;
         GLint minFilter;
         GLenum previous;
+        GLenum target = GL_TEXTURE_2D; // where the texture goes
     };
     struct Case {
         const char* what;
@@ -450,7 +564,108 @@ TEST_F(ShaderState, StagesAreConsistentAsTheirInputsAllow) {
     const Stage hilo2D{GL_TEXTURE_2D, GL_HILO16_NV, GL_HILO_NV,     GL_UNSIGNED_SHORT,
                        hilo,          GL_NEAREST,   GL_TEXTURE0_ARB};
     const Stage dot{GL_DOT_PRODUCT_NV, 0, 0, 0, nullptr, GL_NEAREST, GL_TEXTURE0_ARB};
+    const GLbyte signedTexel[4] = {64, -64, 32, 100};
+    const GLubyte dsdtMag[3] = {10, 20, 30};
+    const Stage dsdtMag2D{GL_TEXTURE_2D, GL_DSDT8_MAG8_NV, GL_DSDT_MAG_NV, GL_UNSIGNED_BYTE,
+                          dsdtMag,       GL_NEAREST,       GL_TEXTURE0_ARB};
+    const Stage signedHilo2D{GL_TEXTURE_2D, GL_SIGNED_HILO16_NV, GL_HILO_NV,     GL_SHORT,
+                             hilo,          GL_NEAREST,          GL_TEXTURE0_ARB};
+    const Stage signedRgba2D{GL_TEXTURE_2D, GL_SIGNED_RGBA8_NV, GL_RGBA,        GL_BYTE,
+                             signedTexel,   GL_NEAREST,         GL_TEXTURE0_ARB};
+    const Stage signedRgb2D{GL_TEXTURE_2D, GL_SIGNED_RGB8_NV, GL_RGB,         GL_BYTE,
+                            signedTexel,   GL_NEAREST,        GL_TEXTURE0_ARB};
+    // The third text's stage on unit 1 reading unit 0, with an RGBA texel on `target` (0:
+    // none bound).
+    const auto third = [&rgba](GLenum op, GLenum target) {
+        if (target == 0)
+            return Stage{op, 0, 0, 0, nullptr, GL_NEAREST, GL_TEXTURE0_ARB};
+        return Stage{op,   GL_RGBA8,   GL_RGBA,         GL_UNSIGNED_BYTE,
+                     rgba, GL_NEAREST, GL_TEXTURE0_ARB, target};
+    };
+    const Stage affine = third(GL_DOT_PRODUCT_AFFINE_DEPTH_REPLACE_NV, 0);
     const std::vector<Case> cases = {
+        // texture_shader3's, each with an input it takes and one it does not.
+        {"a projective offset after a DSDT texture",
+         {dsdt2D, third(GL_OFFSET_PROJECTIVE_TEXTURE_2D_NV, GL_TEXTURE_2D), none, none},
+         {1, 1, 1, 1}},
+        {"a projective offset after a HILO texture",
+         {signedHilo2D, third(GL_OFFSET_PROJECTIVE_TEXTURE_2D_NV, GL_TEXTURE_2D), none, none},
+         {1, 0, 1, 1}},
+        {"a projective offset without its 2D image",
+         {dsdt2D, third(GL_OFFSET_PROJECTIVE_TEXTURE_2D_NV, 0), none, none},
+         {1, 0, 1, 1}},
+        {"a scaled projective offset after DSDT_MAG",
+         {dsdtMag2D, third(GL_OFFSET_PROJECTIVE_TEXTURE_2D_SCALE_NV, GL_TEXTURE_2D), none, none},
+         {1, 1, 1, 1}},
+        {"a scaled projective offset needs a magnitude",
+         {dsdt2D, third(GL_OFFSET_PROJECTIVE_TEXTURE_2D_SCALE_NV, GL_TEXTURE_2D), none, none},
+         {1, 0, 1, 1}},
+        {"a HILO offset after a signed HILO texture",
+         {signedHilo2D, third(GL_OFFSET_HILO_TEXTURE_2D_NV, GL_TEXTURE_2D), none, none},
+         {1, 1, 1, 1}},
+        {"a projective HILO offset after a signed HILO texture",
+         {signedHilo2D, third(GL_OFFSET_HILO_PROJECTIVE_TEXTURE_2D_NV, GL_TEXTURE_2D), none, none},
+         {1, 1, 1, 1}},
+        {"a HILO offset after an unsigned HILO texture",
+         {hilo2D, third(GL_OFFSET_HILO_TEXTURE_2D_NV, GL_TEXTURE_2D), none, none},
+         {1, 0, 1, 1}},
+        {"a HILO offset after a DSDT texture",
+         {dsdt2D, third(GL_OFFSET_HILO_PROJECTIVE_TEXTURE_2D_NV, GL_TEXTURE_2D), none, none},
+         {1, 0, 1, 1}},
+        {"a dependent HILO read of an unsigned HILO texture",
+         {hilo2D, third(GL_DEPENDENT_HILO_TEXTURE_2D_NV, GL_TEXTURE_2D), none, none},
+         {1, 1, 1, 1}},
+        {"a dependent HILO read of a signed HILO texture",
+         {signedHilo2D, third(GL_DEPENDENT_HILO_TEXTURE_2D_NV, GL_TEXTURE_2D), none, none},
+         {1, 0, 1, 1}},
+        {"a dependent 3D read of an unsigned RGBA texture",
+         {rgba2D, third(GL_DEPENDENT_RGB_TEXTURE_3D_NV, GL_TEXTURE_3D), none, none},
+         {1, 1, 1, 1}},
+        {"a dependent 3D read of a signed RGBA texture",
+         {signedRgba2D, third(GL_DEPENDENT_RGB_TEXTURE_3D_NV, GL_TEXTURE_3D), none, none},
+         {1, 0, 1, 1}},
+        {"a dependent 3D read with only a 2D image",
+         {rgba2D, third(GL_DEPENDENT_RGB_TEXTURE_3D_NV, GL_TEXTURE_2D), none, none},
+         {1, 0, 1, 1}},
+        {"a dependent cube map read of a signed RGB texture",
+         {signedRgb2D, third(GL_DEPENDENT_RGB_TEXTURE_CUBE_MAP_NV, GL_TEXTURE_CUBE_MAP_ARB), none,
+          none},
+         {1, 1, 1, 1}},
+        {"a dependent cube map read of a HILO texture",
+         {hilo2D, third(GL_DEPENDENT_RGB_TEXTURE_CUBE_MAP_NV, GL_TEXTURE_CUBE_MAP_ARB), none, none},
+         {1, 0, 1, 1}},
+        {"a dot product pass-through of a HILO texture",
+         {hilo2D, third(GL_DOT_PRODUCT_PASS_THROUGH_NV, 0), none, none},
+         {1, 1, 1, 1}},
+        {"a dot product pass-through of a DSDT texture",
+         {dsdt2D, third(GL_DOT_PRODUCT_PASS_THROUGH_NV, 0), none, none},
+         {1, 0, 1, 1}},
+        {"a dot product pass-through of a dot product",
+         {rgba2D,
+          dot,
+          {GL_DOT_PRODUCT_PASS_THROUGH_NV, 0, 0, 0, nullptr, GL_NEAREST, GL_TEXTURE1_ARB},
+          none},
+         {1, 1, 0, 1}},
+        {"a 1D dot product of a signed RGBA texture",
+         {signedRgba2D, third(GL_DOT_PRODUCT_TEXTURE_1D_NV, GL_TEXTURE_1D), none, none},
+         {1, 1, 1, 1}},
+        {"a 1D dot product without its 1D image",
+         {signedRgba2D, third(GL_DOT_PRODUCT_TEXTURE_1D_NV, GL_TEXTURE_2D), none, none},
+         {1, 0, 1, 1}},
+        {"an affine depth replace of an RGBA texture", {rgba2D, affine, none, none}, {1, 1, 1, 1}},
+        {"an affine depth replace of nothing", {none, affine, none, none}, {1, 0, 1, 1}},
+        {"a second depth replace after a consistent one",
+         {rgba2D, affine, none, affine},
+         {1, 1, 1, 0}},
+        {"a second depth replace after an inconsistent one",
+         {dsdt2D, affine, none, affine},
+         {1, 0, 1, 0}},
+        {"a depth replace after an affine one",
+         {rgba2D,
+          affine,
+          dot,
+          {GL_DOT_PRODUCT_DEPTH_REPLACE_NV, 0, 0, 0, nullptr, GL_NEAREST, GL_TEXTURE0_ARB}},
+         {1, 1, 1, 0}},
         {"a complete 2D texture", {rgba2D, none, none, none}, {1, 1, 1, 1}},
         {"a 2D stage without an image",
          {{GL_TEXTURE_2D, 0, 0, 0, nullptr, GL_NEAREST, GL_TEXTURE0_ARB}, none, none, none},
@@ -526,9 +741,13 @@ TEST_F(ShaderState, StagesAreConsistentAsTheirInputsAllow) {
         for (int u = 0; u < 4; ++u) {
             const Stage& s = c.stages[size_t(u)];
             Unit(u);
-            glBindTexture(GL_TEXTURE_2D, 0);
-            if (s.internal != 0)
-                textures.push_back(Texture2D(s.internal, s.format, s.type, s.texel, s.minFilter));
+            for (GLenum target : {GLenum(GL_TEXTURE_1D), GLenum(GL_TEXTURE_2D),
+                                  GLenum(GL_TEXTURE_3D), GLenum(GL_TEXTURE_CUBE_MAP_ARB)})
+                glBindTexture(target, 0);
+            if (s.internal != 0) {
+                textures.push_back(
+                    TextureOn(s.target, s.internal, s.format, s.type, s.texel, s.minFilter));
+            }
         }
         for (int u = 0; u < 4; ++u) {
             const Stage& s = c.stages[size_t(u)];

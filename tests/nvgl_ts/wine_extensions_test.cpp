@@ -40,6 +40,7 @@ TEST(TextureShadersUnderWine, TheDllOffersThemAndCarriesThemOut) {
         EXPECT_TRUE(has("extension GL_NV_register_combiners"));
         EXPECT_TRUE(has("extension GL_NV_texture_shader"));
         EXPECT_TRUE(has("extension GL_NV_texture_shader2"));
+        EXPECT_TRUE(has("extension GL_NV_texture_shader3"));
         EXPECT_TRUE(has("enabled 1 error 0x0000"));
         // The emulation's own rule, not the host's unknown enum.
         EXPECT_TRUE(has("unit 0 dot product error 0x0502"));

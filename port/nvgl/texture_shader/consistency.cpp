@@ -353,6 +353,7 @@ void Consistency(State& state, int activeUnit, bool combiners, ProgramKey* key) 
         Procs().ActiveTexture(GLenum(active));
     const auto op = [&](int i) { return i >= 0 && i < units ? stage[i].operation : GLenum(0); };
     const auto ok = [&](int i) { return i >= 0 && i < units && stage[i].consistent; };
+    bool depthReplaced = false; // by a consistent stage before this one
     for (int u = 0; u < units; ++u) {
         StageFacts& s = stage[u];
         const UnitState& unit = state.unit[u];
@@ -383,8 +384,14 @@ void Consistency(State& state, int activeUnit, bool combiners, ProgramKey* key) 
         case GL_OFFSET_HILO_TEXTURE_RECTANGLE_NV:
         case GL_OFFSET_HILO_PROJECTIVE_TEXTURE_2D_NV:
         case GL_OFFSET_HILO_PROJECTIVE_TEXTURE_RECTANGLE_NV:
+            // The offsets are signed: an unsigned HILO texture gives none.
+            consistent &= prevTexture != nullptr && prevTexture->base == ShaderBase::Hilo &&
+                          prevResult == Result::SignedHilo;
+            break;
         case GL_DEPENDENT_HILO_TEXTURE_2D_NV:
-            consistent &= prevTexture != nullptr && prevTexture->base == ShaderBase::Hilo;
+            // Coordinates in [0, 1]: the unsigned HILO result only.
+            consistent &= prevTexture != nullptr && prevTexture->base == ShaderBase::Hilo &&
+                          prevResult == Result::UnsignedHilo;
             break;
         case GL_DEPENDENT_AR_TEXTURE_2D_NV:
         case GL_DEPENDENT_GB_TEXTURE_2D_NV:
@@ -400,14 +407,20 @@ void Consistency(State& state, int activeUnit, bool combiners, ProgramKey* key) 
         case GL_DOT_PRODUCT_NV:
         case GL_DOT_PRODUCT_PASS_THROUGH_NV:
         case GL_DOT_PRODUCT_TEXTURE_1D_NV:
-        case GL_DOT_PRODUCT_AFFINE_DEPTH_REPLACE_NV:
             consistent &= DotProductInput(prevResult);
+            break;
+        case GL_DOT_PRODUCT_AFFINE_DEPTH_REPLACE_NV:
+            // One depth replace a fragment: not after a consistent one.
+            consistent &= DotProductInput(prevResult) && !depthReplaced;
             break;
         case GL_DOT_PRODUCT_TEXTURE_2D_NV:
         case GL_DOT_PRODUCT_TEXTURE_RECTANGLE_NV:
-        case GL_DOT_PRODUCT_DEPTH_REPLACE_NV:
             consistent &=
                 DotProductInput(prevResult) && op(u - 1) == GL_DOT_PRODUCT_NV && ok(u - 1);
+            break;
+        case GL_DOT_PRODUCT_DEPTH_REPLACE_NV:
+            consistent &= DotProductInput(prevResult) && op(u - 1) == GL_DOT_PRODUCT_NV &&
+                          ok(u - 1) && !depthReplaced;
             break;
         case GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV:
         case GL_DOT_PRODUCT_TEXTURE_3D_NV:
@@ -436,6 +449,9 @@ void Consistency(State& state, int activeUnit, bool combiners, ProgramKey* key) 
         if (u >= kStages && s.operation != GL_NONE)
             consistent = false;
         s.consistent = consistent;
+        if (consistent && (s.operation == GL_DOT_PRODUCT_DEPTH_REPLACE_NV ||
+                           s.operation == GL_DOT_PRODUCT_AFFINE_DEPTH_REPLACE_NV))
+            depthReplaced = true;
         // The result a later stage sees.
         if (!consistent) {
             s.result = Result::Invalid; // it operates as NONE

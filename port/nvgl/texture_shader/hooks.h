@@ -26,7 +26,7 @@ struct State; // everything the texture shader extensions keep per context
 enum Level : uint8_t { kNone = 0, kShader1 = 1, kShader2 = 2, kShader3 = 3 };
 // The extensions whose every operation the program generator carries out: only those are
 // offered.
-constexpr Level kBuiltLevel = kShader2;
+constexpr Level kBuiltLevel = kShader3;
 
 // When the core first meets a context that emulates the combiners, whose program the stages
 // are part of (the shader stages are the first kStages of its texture units): the combiners
