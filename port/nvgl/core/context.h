@@ -155,6 +155,8 @@ void AfterHostPopAttrib(Context& c);
 void AfterHostPushClientAttrib(Context& c, GLbitfield mask);
 void AfterHostPopClientAttrib(Context& c);
 
+// ActiveTextureUnit() for a context known.
+int ActiveTextureUnit(Context& c);
 // The texture shaders' state when a texture image command is theirs to handle: one of their
 // formats or types, or any image once the context keeps converted ones; else null. A compare
 // and a flag test otherwise (texture_commands.cpp).

@@ -486,17 +486,26 @@ bool CompilingOnly() {
     return c != nullptr && c->CompileOnly();
 }
 
-int ActiveTextureUnit() {
-    Context* c = CurrentContext();
-    if (c != nullptr && c->emulateRC) {
+int ActiveTextureUnit(Context& c) {
+    if (c.emulateRC) {
         // The combiners follow the active unit (glthread answers it wrongly after some lists).
-        const rc::HostCopy copy = rc::HostShadow(*c->rc);
+        const rc::HostCopy copy = rc::HostShadow(*c.rc);
         if (copy.activeUnitKnown)
             return copy.activeUnit;
     }
     GLint active = GL_TEXTURE0_ARB;
     Host().GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
     return int(active - GL_TEXTURE0_ARB);
+}
+
+int ActiveTextureUnit() {
+    Context* c = CurrentContext();
+    if (c == nullptr) {
+        GLint active = GL_TEXTURE0_ARB;
+        Host().GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+        return int(active - GL_TEXTURE0_ARB);
+    }
+    return ActiveTextureUnit(*c);
 }
 
 bool RecordInList(std::function<void()> replay) {

@@ -20,6 +20,28 @@ ts::State* ShadersWithImages() {
     return c != nullptr && c->tsFlags.imagesConverted ? c->ts : nullptr;
 }
 
+// glTexEnv*(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, ...): true when the texture shaders took it
+// (their NONE, or kept in a list, where the flag follows the list's modes); false: the host's.
+template <class T> bool EnvironmentMode(const T* params) {
+    Context* c = CurrentContext();
+    if (c == nullptr || c->ts == nullptr)
+        return false;
+    if (c->Recording()) {
+        if (params == nullptr)
+            return false;
+        const GLint mode = GLint(params[0]);
+        try {
+            RecordCommand(*c, [mode] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode); });
+        } catch (const std::bad_alloc&) {
+            RaiseError(GL_OUT_OF_MEMORY);
+        }
+        return true;
+    }
+    if (params == nullptr || c->inBeginEnd)
+        return false;
+    return ts::EnvironmentMode(*c->ts, ActiveTextureUnit(*c), GLenum(params[0]));
+}
+
 bool IsTransferName(GLenum pname) {
     return pname >= GL_HI_SCALE_NV && pname <= GL_VIBRANCE_BIAS_NV;
 }
@@ -82,10 +104,8 @@ void APIENTRY glTexEnvf(GLenum target, GLenum pname, GLfloat param) {
             return;
         }
     }
-    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE) {
-        nvgl::ts::State* s = nvgl::ts::Current();
-        if (s != nullptr && nvgl::ts::EnvironmentMode(*s, &param))
-            return;
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(&param)) {
+        return;
     }
     Host().TexEnvf(target, pname, param);
 }
@@ -97,10 +117,8 @@ void APIENTRY glTexEnvi(GLenum target, GLenum pname, GLint param) {
             return;
         }
     }
-    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE) {
-        nvgl::ts::State* s = nvgl::ts::Current();
-        if (s != nullptr && nvgl::ts::EnvironmentMode(*s, &param))
-            return;
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(&param)) {
+        return;
     }
     Host().TexEnvi(target, pname, param);
 }
@@ -112,10 +130,8 @@ void APIENTRY glTexEnvfv(GLenum target, GLenum pname, const GLfloat* params) {
             return;
         }
     }
-    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE) {
-        nvgl::ts::State* s = nvgl::ts::Current();
-        if (s != nullptr && nvgl::ts::EnvironmentMode(*s, params))
-            return;
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(params)) {
+        return;
     }
     Host().TexEnvfv(target, pname, params);
 }
@@ -127,10 +143,8 @@ void APIENTRY glTexEnviv(GLenum target, GLenum pname, const GLint* params) {
             return;
         }
     }
-    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE) {
-        nvgl::ts::State* s = nvgl::ts::Current();
-        if (s != nullptr && nvgl::ts::EnvironmentMode(*s, params))
-            return;
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(params)) {
+        return;
     }
     Host().TexEnviv(target, pname, params);
 }
@@ -233,9 +247,8 @@ void APIENTRY glTexSubImage3D(GLenum target, GLint level, GLint xoffset, GLint y
     if (host == nullptr)
         return;
     nvgl::ts::State* s = nvgl::TexImageShaders(0, format, type);
-    if (s == nullptr ||
-        !nvgl::ts::SubImageHook(*s, 3, target, level, xoffset, yoffset, zoffset, width, height,
-                                depth, format, type, pixels)) {
+    if (s == nullptr || !nvgl::ts::SubImageHook(*s, 3, target, level, xoffset, yoffset, zoffset,
+                                                width, height, depth, format, type, pixels)) {
         host(target, level, xoffset, yoffset, zoffset, width, height, depth, format, type, pixels);
     }
 }
@@ -252,8 +265,8 @@ void APIENTRY glCopyTexSubImage1D(GLenum target, GLint level, GLint xoffset, GLi
 void APIENTRY glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
                                   GLint y, GLsizei width, GLsizei height) {
     nvgl::ts::State* s = nvgl::ShadersWithImages();
-    if (s == nullptr || !nvgl::ts::CopySubImageHook(*s, 2, target, level, xoffset, yoffset, 0, x,
-                                                    y, width, height)) {
+    if (s == nullptr || !nvgl::ts::CopySubImageHook(*s, 2, target, level, xoffset, yoffset, 0, x, y,
+                                                    width, height)) {
         Host().CopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
     }
 }
@@ -264,8 +277,8 @@ void APIENTRY glCopyTexSubImage3D(GLenum target, GLint level, GLint xoffset, GLi
     if (host == nullptr)
         return;
     nvgl::ts::State* s = nvgl::ShadersWithImages();
-    if (s == nullptr || !nvgl::ts::CopySubImageHook(*s, 3, target, level, xoffset, yoffset,
-                                                    zoffset, x, y, width, height)) {
+    if (s == nullptr || !nvgl::ts::CopySubImageHook(*s, 3, target, level, xoffset, yoffset, zoffset,
+                                                    x, y, width, height)) {
         host(target, level, xoffset, yoffset, zoffset, x, y, width, height);
     }
 }

@@ -483,32 +483,6 @@ template <class T> void TexEnvCall(State& s, GLenum pname, const T* params, int 
         RaiseError(error);
 }
 
-// glTexEnv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, ...): NONE is the texture shaders', which the
-// host does not know; any other mode is the host's. True when the call is done here.
-template <class T> bool EnvironmentModeCall(State& s, const T* params) {
-    if (CompilingList()) {
-        // Both kept as port commands: the NONE flag follows the list's modes.
-        if (params == nullptr)
-            return false;
-        const GLint mode = GLint(params[0]);
-        try {
-            RecordInList([mode] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode); });
-        } catch (const std::bad_alloc&) {
-            RaiseError(GL_OUT_OF_MEMORY);
-        }
-        return true;
-    }
-    if (params == nullptr || InsideBeginEnd())
-        return false;
-    const int unit = ActiveTextureUnit();
-    if (unit < 0 || unit >= s.units)
-        return false;
-    const bool none = GLenum(params[0]) == GL_NONE;
-    SetEnvironmentNone(s, unit, none);
-    TexturesChanged(s); // the combiners-off program applies the unit's mode
-    return none;
-}
-
 // After the host answered TEXTURE_ENV_MODE: NONE where the application set it.
 template <class T>
 void AnswerEnvironmentNoneCall(State& s, GLenum target, GLenum pname, T* params) {
@@ -729,11 +703,13 @@ void TexEnv(State& state, GLenum pname, const GLfloat* params, int count) {
 void TexEnv(State& state, GLenum pname, const GLint* params, int count) {
     TexEnvCall(state, pname, params, count);
 }
-bool EnvironmentMode(State& state, const GLfloat* params) {
-    return EnvironmentModeCall(state, params);
-}
-bool EnvironmentMode(State& state, const GLint* params) {
-    return EnvironmentModeCall(state, params);
+bool EnvironmentMode(State& state, int activeUnit, GLenum mode) {
+    if (activeUnit < 0 || activeUnit >= state.units)
+        return false;
+    const bool none = mode == GL_NONE;
+    SetEnvironmentNone(state, activeUnit, none);
+    TexturesChanged(state); // the combiners-off program applies the unit's mode
+    return none;
 }
 void GetTexEnv(State& state, GLenum pname, GLfloat* params) {
     GetTexEnvCall(state, pname, params);

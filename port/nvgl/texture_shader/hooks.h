@@ -72,11 +72,11 @@ void TexEnv(State& state, GLenum pname, const GLfloat* params, int count);
 void TexEnv(State& state, GLenum pname, const GLint* params, int count);
 // How many values pname takes in the vector forms.
 int TexEnvValueCount(GLenum pname);
-// glTexEnv*(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE): NONE is the texture shaders', which the host
-// does not know. True when the call is done here (NONE, or recorded in a list); false: the
-// host's, after the stage noted that the unit's mode is no longer NONE.
-bool EnvironmentMode(State& state, const GLfloat* params);
-bool EnvironmentMode(State& state, const GLint* params);
+// glTexEnv*(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode) when it takes effect now, outside
+// glBegin / glEnd (the core keeps it in a list as a port command, so that the NONE flag
+// follows the list's modes): NONE is the texture shaders', which the host does not know. True
+// for NONE, done here; false: the host's, after the stage noted the unit's mode is not NONE.
+bool EnvironmentMode(State& state, int activeUnit, GLenum mode);
 // glGetTexEnv* with target TEXTURE_SHADER_NV: the active unit's value written, or the error
 // raised. The host never sees it.
 void GetTexEnv(State& state, GLenum pname, GLfloat* params);
