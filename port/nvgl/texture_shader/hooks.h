@@ -1,7 +1,7 @@
 // What the interposition layer asks of the texture shader emulation. The texture shader side
-// implements these; the core calls them from the interposed GL entry points (core/
-// texture_commands.cpp and interpose.cpp), only when the context emulates GL_NV_texture_shader,
-// with the context's own State.
+// implements these; the core calls them from the interposed GL entry points (in
+// core/texture_commands.cpp and core/interpose.cpp), only when the context emulates
+// GL_NV_texture_shader, with the context's own State.
 #ifndef LUMIVANE_NVGL_TEXTURE_SHADER_HOOKS_H
 #define LUMIVANE_NVGL_TEXTURE_SHADER_HOOKS_H
 
