@@ -1,6 +1,7 @@
 // What the register combiners cost per draw: the sync when nothing changed, the sync after the
-// attribute stack made the port forget the host's enables, and the program cache lookup.
-// Run under X (scripts/with-xvfb build/bench/nvgl_rc/nvgl_rc_bench).
+// attribute stack made the port forget the host's enables, the program cache lookup, and the
+// texture commands the texture shaders follow. Run under X (scripts/with-xvfb
+// build/bench/nvgl_rc/nvgl_rc_bench).
 #include <benchmark/benchmark.h>
 
 #include "bench/pbuffer_context.h"
@@ -172,6 +173,48 @@ void BM_BindAndDraw(benchmark::State& state) {
     BindAndDraw(state, &glBindTexture);
 }
 BENCHMARK(BM_BindAndDraw);
+
+// Texture commands in a context that emulates the texture shaders but has not used them: the
+// port's entry point compares the formats and tests a flag before the host's call. A sub-image
+// of a colour texture, and the texture environment's mode (which the texture shaders follow for
+// their NONE), each against the host's own.
+using SubImageCall = void(APIENTRY*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum,
+                                     const GLvoid*);
+void SubImage(benchmark::State& state, SubImageCall sub) {
+    static GLuint texture = 0;
+    const GLubyte texel[4] = {1, 2, 3, 4};
+    if (texture == 0) {
+        glGenTextures(1, &texture);
+        glActiveTexture(GL_TEXTURE0_ARB);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    }
+    for (auto _ : state)
+        sub(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    if (glGetError() != GL_NO_ERROR)
+        state.SkipWithError("the sub-image failed");
+}
+void BM_HostTexSubImage(benchmark::State& state) {
+    SubImage(state, nvgl::Host().TexSubImage2D);
+}
+BENCHMARK(BM_HostTexSubImage);
+void BM_TexSubImage(benchmark::State& state) {
+    SubImage(state, &glTexSubImage2D);
+}
+BENCHMARK(BM_TexSubImage);
+
+void EnvironmentMode(benchmark::State& state, void(APIENTRY* env)(GLenum, GLenum, GLint)) {
+    for (auto _ : state)
+        env(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+void BM_HostTexEnvMode(benchmark::State& state) {
+    EnvironmentMode(state, nvgl::Host().TexEnvi);
+}
+BENCHMARK(BM_HostTexEnvMode);
+void BM_TexEnvMode(benchmark::State& state) {
+    EnvironmentMode(state, &glTexEnvi);
+}
+BENCHMARK(BM_TexEnvMode);
 
 // Once any depth texture has been met (for the rest of the process, so this runs last), each
 // bind makes the next draw ask the host for the read units' enables and texture kinds.

@@ -27,6 +27,7 @@ set(NVGL_CORE_SOURCES
   ${NVGL_ROOT}/core/core.cpp
   ${NVGL_ROOT}/core/host_tables.cpp
   ${NVGL_ROOT}/core/interpose.cpp
+  ${NVGL_ROOT}/core/texture_commands.cpp
   ${NVGL_ROOT}/core/interposed_names.cpp
   ${NVGL_ROOT}/core/attrib_stacks.cpp
   ${NVGL_ROOT}/core/draw_sync.cpp

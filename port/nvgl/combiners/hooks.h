@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+namespace nvgl::ts {
+struct State;
+}
+
 namespace nvgl::rc {
 
 struct Combiners; // everything GL_NV_register_combiners keeps per context
@@ -69,6 +73,14 @@ void PopAttrib(Combiners& state);
 // otherwise. False refuses the draw: there was no memory for the state's program
 // (GL_OUT_OF_MEMORY is raised).
 bool PrepareDraw(Combiners& state, uint64_t unwritten, uint64_t* reads);
+
+// The texture shader stage, whose stages are the first of the combiners' program: made for
+// these combiners (ts::CreateState), whose draws ask it for its key and constants from then on.
+void AttachShaders(Combiners& state, ts::State* shaders);
+// The stage's part of the program key changed: the key is made again at the next draw.
+void ShadersChanged(Combiners& state);
+// The stage's constants changed: the next draw sends them (the key stays).
+void ShaderConstantsChanged(Combiners& state);
 
 // The combiners' entry points (and the application's fragment program calls they wrap) by
 // name; null for other names.

@@ -296,6 +296,18 @@ bool NoteTextureParameter(GLenum pname) {
            pname == GL_DEPTH_TEXTURE_MODE_ARB || pname == GL_TEXTURE_BASE_LEVEL;
 }
 
+void AttachShaders(Combiners& s, ts::State* shaders) {
+    s.shaders = shaders;
+}
+
+void ShadersChanged(Combiners& s) {
+    s.Changed();
+}
+
+void ShaderConstantsChanged(Combiners& s) {
+    s.syncNeeded = true;
+}
+
 void HostListRan(Combiners& s) {
     // A list may have bound a fragment program of the application's: bind ours again.
     s.ourBoundProgram = 0;

@@ -40,9 +40,9 @@ struct Context {
     vp::State* vp = nullptr;
     // GL_NV_texture_shader (and 2, 3 as its level says) on top of the combiners; null otherwise.
     ts::State* ts = nullptr;
-    bool tsImages = false; // the texture shaders keep converted images here
-    // TEXTURE_SHADER_NV has been enabled here: from then on, texture changes concern them.
-    bool tsWatching = false;
+    // What is tested before the texture shaders are called: whether they keep converted images
+    // here, and whether TEXTURE_SHADER_NV has ever been enabled here.
+    ts::CoreFlags tsFlags;
     var::State* var = nullptr;
     fence::State* fences = nullptr;
 
@@ -154,6 +154,17 @@ void AfterHostPushAttrib(Context& c, GLbitfield mask);
 void AfterHostPopAttrib(Context& c);
 void AfterHostPushClientAttrib(Context& c, GLbitfield mask);
 void AfterHostPopClientAttrib(Context& c);
+
+// ActiveTextureUnit() for a context known.
+int ActiveTextureUnit(Context& c);
+// The texture shaders' state when a texture image command is theirs to handle: one of their
+// formats or types, or any image once the context keeps converted ones; else null. A compare
+// and a flag test otherwise (texture_commands.cpp).
+ts::State* TexImageShaders(GLint internalFormat, GLenum format, GLenum type);
+// glTexParameter{fv,iv} and glGetTexParameter{fv,iv}: the pname for the host. Where the
+// context emulates the texture shaders, TEXTURE_BORDER_VALUES_NV is the host's
+// TEXTURE_BORDER_COLOR; a compare otherwise (texture_commands.cpp).
+GLenum TextureParameterName(GLenum pname);
 
 // The interposed entry points by name (interposed_names.cpp); null for other names.
 void* InterposedProcAddress(const char* name);

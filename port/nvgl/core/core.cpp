@@ -301,7 +301,7 @@ bool InitContext(Context* c, HostContext host) try {
         c->rc = rc::CreateState(c->emulateRC2);
     const ts::Level shaders = TextureShaderLevel(*c, names);
     if (shaders != ts::kNone) {
-        c->ts = ts::CreateState(shaders, *c->rc);
+        c->ts = ts::CreateState(shaders, *c->rc, c->tsFlags);
         if (c->ts == nullptr)
             return false;
         c->extensions += " GL_NV_texture_shader";
@@ -488,6 +488,33 @@ bool CompilingList() {
     return c != nullptr && c->Recording();
 }
 
+bool CompilingOnly() {
+    Context* c = CurrentContext();
+    return c != nullptr && c->CompileOnly();
+}
+
+int ActiveTextureUnit(Context& c) {
+    if (c.emulateRC) {
+        // The combiners follow the active unit (glthread answers it wrongly after some lists).
+        const rc::HostCopy copy = rc::HostShadow(*c.rc);
+        if (copy.activeUnitKnown)
+            return copy.activeUnit;
+    }
+    GLint active = GL_TEXTURE0_ARB;
+    Host().GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+    return int(active - GL_TEXTURE0_ARB);
+}
+
+int ActiveTextureUnit() {
+    Context* c = CurrentContext();
+    if (c == nullptr) {
+        GLint active = GL_TEXTURE0_ARB;
+        Host().GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+        return int(active - GL_TEXTURE0_ARB);
+    }
+    return ActiveTextureUnit(*c);
+}
+
 bool RecordInList(std::function<void()> replay) {
     Context* c = CurrentContext();
     if (c == nullptr || !c->Recording())
@@ -607,6 +634,11 @@ nvgl::vp::State& nvgl::vp::Current() {
 nvgl::rc::Combiners* nvgl::rc::Current() {
     nvgl::Context* c = nvgl::CurrentContext();
     return c != nullptr && c->emulateRC ? c->rc : nullptr;
+}
+
+nvgl::ts::State* nvgl::ts::Current() {
+    nvgl::Context* c = nvgl::CurrentContext();
+    return c != nullptr ? c->ts : nullptr;
 }
 
 nvgl::var::State* nvgl::var::Current() {

@@ -1,8 +1,8 @@
 // The emulation's core as the stages see it: the host's own entry points behind the ones the
 // port interposes, errors in order with the host's, display-list recording of NV commands,
-// what the current context offers. The core implements this; the register combiners and the
-// vertex program reach the core through it alone (tests/nvgl_vp/fake_core.cpp stands in
-// for it under the vertex program).
+// what the current context offers. The core implements this; the register combiners, the
+// texture shaders and the vertex program reach the core through it alone
+// (tests/nvgl_vp/fake_core.cpp stands in for it under the vertex program).
 #ifndef LUMIVANE_NVGL_CORE_CORE_H
 #define LUMIVANE_NVGL_CORE_CORE_H
 
@@ -85,6 +85,14 @@ bool RefusedInsideBeginEnd();
 // True while RecordInList would record: a list is being compiled. Lets a caller on a hot path
 // skip building the replay when there is nothing to record it into.
 bool CompilingList();
+
+// True while a list is compiled with GL_COMPILE: what is recorded does not run now, so the
+// state it would change stays as it is.
+bool CompilingOnly();
+
+// The current context's active texture unit (0 for GL_TEXTURE0), from the combiners' copy of
+// it where they know it, else asked of the host (glthread answers it wrongly after some lists).
+int ActiveTextureUnit();
 
 // The GL's conversion of signed integer components (normals, colours) to floats; floats pass.
 template <class T> float Signed(T c) {

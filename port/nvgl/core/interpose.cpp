@@ -49,12 +49,12 @@ void SetCap(GLenum cap, bool on) {
         if (c->emulateVP && !c->CompileOnly() && vp::SetEnable(*c->vp, cap, on))
             return;
         if (c->ts != nullptr && !c->CompileOnly() && ts::SetEnable(*c->ts, cap, on)) {
-            c->tsWatching |= on;
+            c->tsFlags.everEnabled |= on;
             return;
         }
         // The combiners-off program of the texture shaders adds the secondary colour as the
         // fixed path's colour sum does.
-        if (c->tsWatching && (cap == GL_COLOR_SUM || cap == GL_LIGHTING))
+        if (c->tsFlags.everEnabled && (cap == GL_COLOR_SUM || cap == GL_LIGHTING))
             ts::TexturesChanged(*c->ts);
         if (c->emulateRC && !c->CompileOnly() && rc::SetEnable(*c->rc, cap, on))
             return;
@@ -98,17 +98,14 @@ void TexturesChanged(bool activeUnitOnly, bool immediate = false) {
         return;
     rc::TexturesChanged(*c->rc, activeUnitOnly);
     // The texture shaders' consistency depends on the textures bound and their images.
-    if (c->tsWatching)
+    if (c->tsFlags.everEnabled)
         ts::TexturesChanged(*c->ts);
 }
 
-// Whether a texture image command is the texture shaders' to handle: one of their formats or
-// types, or any image once the context keeps converted ones. A compare or two otherwise.
-bool TexImageTouchesShaders(GLint internalFormat, GLenum format, GLenum type) {
-    if (ts::TouchesShaderFormats(internalFormat, format, type))
-        return true;
-    const Context* c = CurrentContext();
-    return c != nullptr && c->tsImages;
+// The texture shaders' state when a glDrawPixels or glReadPixels names their formats or types,
+// which they refuse; else null, after a compare.
+ts::State* RefusingShaders(GLenum format, GLenum type) {
+    return ts::TouchesShaderFormats(0, format, type) ? ts::Current() : nullptr;
 }
 
 void TextureDefined(GLint format) {
@@ -441,16 +438,21 @@ void APIENTRY glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yor
 
 void APIENTRY glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type,
                            const GLvoid* pixels) {
-    if (nvgl::ts::RefusesPixels(format, type, true))
+    if (nvgl::ts::State* s = nvgl::RefusingShaders(format, type)) {
+        nvgl::ts::RefusePixels(*s, true);
         return;
+    }
     if (nvgl::ReadyToDraw(nvgl::DrawKind::other))
         Host().DrawPixels(width, height, format, type, pixels);
 }
 
 void APIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                            GLenum type, GLvoid* pixels) {
-    if (!nvgl::ts::RefusesPixels(format, type, false))
-        Host().ReadPixels(x, y, width, height, format, type, pixels);
+    if (nvgl::ts::State* s = nvgl::RefusingShaders(format, type)) {
+        nvgl::ts::RefusePixels(*s, false);
+        return;
+    }
+    Host().ReadPixels(x, y, width, height, format, type, pixels);
 }
 
 void APIENTRY glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) {
@@ -508,15 +510,15 @@ void APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
     Host().DeleteTextures(n, textures);
     nvgl::TexturesChanged(false, true); // bound ones fall back to the default textures
     Context* c = CurrentContext();
-    if (c != nullptr && c->tsImages && !c->inBeginEnd)
-        nvgl::ts::TexturesDeleted(*c, n, textures);
+    if (c != nullptr && c->tsFlags.imagesConverted && !c->inBeginEnd)
+        nvgl::ts::TexturesDeleted(*c->ts, n, textures);
 }
 
 void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                            GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
-    if (nvgl::TexImageTouchesShaders(internalformat, format, type) &&
-        nvgl::ts::TexImageHook(1, target, level, internalformat, width, 1, 1, border, format, type,
-                               pixels)) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(internalformat, format, type);
+    if (s != nullptr && nvgl::ts::TexImageHook(*s, 1, target, level, internalformat, width, 1, 1,
+                                               border, format, type, pixels)) {
         return;
     }
     Host().TexImage1D(target, level, internalformat, width, border, format, type, pixels);
@@ -526,9 +528,9 @@ void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLs
 void APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                            GLsizei height, GLint border, GLenum format, GLenum type,
                            const GLvoid* pixels) {
-    if (nvgl::TexImageTouchesShaders(internalformat, format, type) &&
-        nvgl::ts::TexImageHook(2, target, level, internalformat, width, height, 1, border, format,
-                               type, pixels)) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(internalformat, format, type);
+    if (s != nullptr && nvgl::ts::TexImageHook(*s, 2, target, level, internalformat, width, height,
+                                               1, border, format, type, pixels)) {
         return;
     }
     Host().TexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
@@ -541,9 +543,9 @@ void APIENTRY glTexImage3D(GLenum target, GLint level, GLint internalformat, GLs
     const auto host = nvgl::Procs().TexImage3D;
     if (host == nullptr)
         return;
-    if (nvgl::TexImageTouchesShaders(internalformat, format, type) &&
-        nvgl::ts::TexImageHook(3, target, level, internalformat, width, height, depth, border,
-                               format, type, pixels)) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(internalformat, format, type);
+    if (s != nullptr && nvgl::ts::TexImageHook(*s, 3, target, level, internalformat, width, height,
+                                               depth, border, format, type, pixels)) {
         return;
     }
     host(target, level, internalformat, width, height, depth, border, format, type, pixels);
@@ -552,8 +554,9 @@ void APIENTRY glTexImage3D(GLenum target, GLint level, GLint internalformat, GLs
 
 void APIENTRY glCopyTexImage1D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
                                GLsizei width, GLint border) {
-    if (nvgl::TexImageTouchesShaders(GLint(internalformat), 0, 0) &&
-        nvgl::ts::CopyTexImageHook(1, target, level, internalformat, x, y, width, 1, border)) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(GLint(internalformat), 0, 0);
+    if (s != nullptr &&
+        nvgl::ts::CopyTexImageHook(*s, 1, target, level, internalformat, x, y, width, 1, border)) {
         return;
     }
     Host().CopyTexImage1D(target, level, internalformat, x, y, width, border);
@@ -562,8 +565,9 @@ void APIENTRY glCopyTexImage1D(GLenum target, GLint level, GLenum internalformat
 
 void APIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
                                GLsizei width, GLsizei height, GLint border) {
-    if (nvgl::TexImageTouchesShaders(GLint(internalformat), 0, 0) &&
-        nvgl::ts::CopyTexImageHook(2, target, level, internalformat, x, y, width, height, border)) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(GLint(internalformat), 0, 0);
+    if (s != nullptr && nvgl::ts::CopyTexImageHook(*s, 2, target, level, internalformat, x, y,
+                                                   width, height, border)) {
         return;
     }
     Host().CopyTexImage2D(target, level, internalformat, x, y, width, height, border);
@@ -579,12 +583,12 @@ void APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param) {
     nvgl::TextureParameter(pname);
 }
 void APIENTRY glTexParameterfv(GLenum target, GLenum pname, const GLfloat* params) {
-    pname = nvgl::ts::TextureParameterName(pname);
+    pname = nvgl::TextureParameterName(pname);
     Host().TexParameterfv(target, pname, params);
     nvgl::TextureParameter(pname);
 }
 void APIENTRY glTexParameteriv(GLenum target, GLenum pname, const GLint* params) {
-    pname = nvgl::ts::TextureParameterName(pname);
+    pname = nvgl::TextureParameterName(pname);
     Host().TexParameteriv(target, pname, params);
     nvgl::TextureParameter(pname);
 }

@@ -1,10 +1,8 @@
-// The texture shaders' part of the interposed GL: TexEnv and GetTexEnv with target
-// TEXTURE_SHADER_NV (and the texture environment's NONE), the HILO / DSDT pixel transfer, the
-// new formats at every texture image command, and the queries that answer the application's
-// format rather than the host's. Each ends in the host's function of the same name when the
-// call is not the texture shaders'.
+// The texture shaders' part of the interposed GL, behind the hooks the core's entry points
+// call: TexEnv and GetTexEnv with target TEXTURE_SHADER_NV (and the texture environment's
+// NONE), the new formats at every texture image command, and the queries that answer the
+// application's format rather than the host's.
 #include "common/trace.h"
-#include "nvgl/core/context.h"
 #include "nvgl/texture_shader/state.h"
 
 #include <cstring>
@@ -14,22 +12,6 @@
 
 namespace nvgl::ts {
 namespace {
-
-// The context when it emulates the texture shaders.
-Context* ShaderContext() {
-    Context* c = CurrentContext();
-    return c != nullptr && c->ts != nullptr ? c : nullptr;
-}
-
-int ActiveUnit(Context& c) {
-    // The combiners follow the active unit (glthread answers it wrongly after some lists).
-    const rc::HostCopy copy = rc::HostShadow(*c.rc);
-    if (copy.activeUnitKnown)
-        return copy.activeUnit;
-    GLint active = GL_TEXTURE0_ARB;
-    Host().GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-    return int(active - GL_TEXTURE0_ARB);
-}
 
 // The texture object an image target names: its binding on the active unit (0 for proxies).
 GLuint BoundTexture(GLenum target) {
@@ -133,8 +115,8 @@ class NeutralPixels {
 
 // A pixel buffer object bound for unpacking or packing: the application's pointer is an
 // offset into it, which the port does not read through.
-bool PixelBufferBound(const Context& c, bool pack) {
-    if (!c.ts->hostPixelBuffers)
+bool PixelBufferBound(const State& s, bool pack) {
+    if (!s.hostPixelBuffers)
         return false;
     GLint bound = 0;
     Host().GetIntegerv(pack ? GL_PIXEL_PACK_BUFFER_BINDING : GL_PIXEL_UNPACK_BUFFER_BINDING,
@@ -148,21 +130,25 @@ bool PixelBufferBound(const Context& c, bool pack) {
 
 // Runs a host command and takes its error: the application's pending errors are kept in
 // order, and the command's own is the application's too. True when the host accepted it.
-template <class F> bool HostAccepts(Context& c, F command) {
-    DrainHostErrors(c);
+template <class F> bool HostAccepts(F command) {
+    DrainHostErrors();
     command();
     const GLenum error = Host().GetError();
     if (error == GL_NO_ERROR)
         return true;
     RaiseError(error);
-    DrainHostErrors(c);
+    DrainHostErrors();
     return false;
 }
 
-void Forget(Context& c, GLuint name, GLenum image, GLint level) {
-    State& s = *c.ts;
+// The core's flag follows whether any image is kept converted.
+void NoteImages(State& s) {
+    s.flags->imagesConverted = !s.images.empty();
+}
+
+void Forget(State& s, GLuint name, GLenum image, GLint level) {
     s.images.erase(ImageId{name, image, level});
-    c.tsImages = !s.images.empty();
+    NoteImages(s);
 }
 
 bool Is3D(int dims) {
@@ -192,11 +178,10 @@ bool WithinLimits(GLenum target, int dims, GLsizei width, GLsizei height, GLsize
 }
 
 // glTexImage{1,2,3}D of a texture shader format, now (not compiled).
-void DefineImage(Context& c, int dims, GLenum target, GLint level, GLint internalFormat,
+void DefineImage(State& s, int dims, GLenum target, GLint level, GLint internalFormat,
                  GLsizei width, GLsizei height, GLsizei depth, GLint border, GLenum format,
                  GLenum type, const void* pixels) {
-    State& s = *c.ts;
-    if (c.inBeginEnd) {
+    if (InsideBeginEnd()) {
         RaiseError(GL_INVALID_OPERATION);
         return;
     }
@@ -214,7 +199,7 @@ void DefineImage(Context& c, int dims, GLenum target, GLint level, GLint interna
         RaiseError(GL_INVALID_VALUE);
         return;
     }
-    if (pixels != nullptr && PixelBufferBound(c, false)) {
+    if (pixels != nullptr && PixelBufferBound(s, false)) {
         RaiseError(GL_INVALID_OPERATION);
         return;
     }
@@ -227,8 +212,8 @@ void DefineImage(Context& c, int dims, GLenum target, GLint level, GLint interna
                              border};
     // Room for the record before the host is changed, so that the two agree.
     s.images.emplace(id, ImageFormat{});
-    const NeutralPixels neutral(false, c.ts->hostVersion12);
-    const bool accepted = HostAccepts(c, [&] {
+    const NeutralPixels neutral(false, s.hostVersion12);
+    const bool accepted = HostAccepts([&] {
         const HostGL& h = Host();
         switch (dims) {
         case 1:
@@ -249,9 +234,9 @@ void DefineImage(Context& c, int dims, GLenum target, GLint level, GLint interna
     });
     if (accepted) {
         s.images[id] = record;
-        c.tsImages = true;
+        NoteImages(s);
     } else {
-        Forget(c, std::get<0>(id), target, level);
+        Forget(s, std::get<0>(id), target, level);
     }
     TexturesChanged(s);
 }
@@ -259,14 +244,14 @@ void DefineImage(Context& c, int dims, GLenum target, GLint level, GLint interna
 // glTexSubImage{1,2,3}D of groups already unpacked (`roles`, see UnpackRoles): into an image
 // the port converted, stored as it stores that image; into any other, as RGBA floats, unless
 // the groups are HILO or offset groups, which only their own formats take.
-void SubImageRoles(Context& c, int dims, GLenum target, GLint level, GLint x, GLint y, GLint z,
+void SubImageRoles(State& s, int dims, GLenum target, GLint level, GLint x, GLint y, GLint z,
                    GLsizei width, GLsizei height, GLsizei depth, GLenum format, GLenum type,
                    bool valid, const std::vector<float>& roles) {
-    if (c.inBeginEnd) {
+    if (InsideBeginEnd()) {
         RaiseError(GL_INVALID_OPERATION);
         return;
     }
-    const ImageFormat* image = c.tsImages ? FindImage(*c.ts, target, level) : nullptr;
+    const ImageFormat* image = s.flags->imagesConverted ? FindImage(s, target, level) : nullptr;
     GLenum error = FormatTypeError(format, type);
     if (image == nullptr) {
         if (IsShaderExternalFormat(format) || IsShaderType(type))
@@ -297,7 +282,7 @@ void SubImageRoles(Context& c, int dims, GLenum target, GLint level, GLint x, GL
         RolesToRGBA(roles, rgba);
         hostPixels = rgba.empty() ? nullptr : rgba.data();
     }
-    const NeutralPixels neutral(false, c.ts->hostVersion12);
+    const NeutralPixels neutral(false, s.hostVersion12);
     const HostGL& h = Host();
     switch (dims) {
     case 1:
@@ -317,10 +302,10 @@ void SubImageRoles(Context& c, int dims, GLenum target, GLint level, GLint x, GL
 
 // glTexSubImage{1,2,3}D now: true when handled here (a converted image, or a format only the
 // texture shaders know).
-bool SubImage(Context& c, int dims, GLenum target, GLint level, GLint x, GLint y, GLint z,
+bool SubImage(State& s, int dims, GLenum target, GLint level, GLint x, GLint y, GLint z,
               GLsizei width, GLsizei height, GLsizei depth, GLenum format, GLenum type,
               const void* pixels) {
-    const ImageFormat* image = c.tsImages ? FindImage(*c.ts, target, level) : nullptr;
+    const ImageFormat* image = s.flags->imagesConverted ? FindImage(s, target, level) : nullptr;
     if (image == nullptr && !IsShaderExternalFormat(format) && !IsShaderType(type))
         return false;
     std::vector<float> roles;
@@ -334,23 +319,23 @@ bool SubImage(Context& c, int dims, GLenum target, GLint level, GLint x, GLint y
                                       : GL_INVALID_OPERATION);
         return true;
     }
-    if (valid && pixels != nullptr && PixelBufferBound(c, false)) {
+    if (valid && pixels != nullptr && PixelBufferBound(s, false)) {
         RaiseError(GL_INVALID_OPERATION);
         return true;
     }
-    if (valid && !c.inBeginEnd && width >= 0 && height >= 0 && depth >= 0)
-        UnpackRoles(*c.ts, width, height, depth, format, type, pixels, roles);
-    SubImageRoles(c, dims, target, level, x, y, z, width, height, depth, format, type, true, roles);
+    if (valid && !InsideBeginEnd() && width >= 0 && height >= 0 && depth >= 0)
+        UnpackRoles(s, width, height, depth, format, type, pixels, roles);
+    SubImageRoles(s, dims, target, level, x, y, z, width, height, depth, format, type, true, roles);
     return true;
 }
 
 // The frame buffer's colours of a rectangle, as glCopyTexImage reads them (with the pixel
 // transfer the host applies to a read).
-bool ReadColours(Context& c, GLint x, GLint y, GLsizei width, GLsizei height,
+bool ReadColours(const State& s, GLint x, GLint y, GLsizei width, GLsizei height,
                  std::vector<float>& rgba) {
     if (width <= 0 || height <= 0)
         return true;
-    if (PixelBufferBound(c, true)) {
+    if (PixelBufferBound(s, true)) {
         RaiseError(GL_INVALID_OPERATION);
         return false;
     }
@@ -373,16 +358,15 @@ bool IsOffsetOrHilo(const FormatInfo& info) {
 }
 
 // glCopyTexImage{1,2}D into a texture shader format: true when handled here.
-bool CopyImage(Context& c, int dims, GLenum target, GLint level, GLenum internalFormat, GLint x,
+bool CopyImage(State& s, int dims, GLenum target, GLint level, GLenum internalFormat, GLint x,
                GLint y, GLsizei width, GLsizei height, GLint border) {
-    State& s = *c.ts;
     const FormatInfo info = InternalFormatInfo(GLint(internalFormat));
     if (info.base == ShaderBase::Conventional) {
-        if (c.tsImages)
-            Forget(c, BoundTexture(target), target, level);
+        if (s.flags->imagesConverted)
+            Forget(s, BoundTexture(target), target, level);
         return false;
     }
-    if (c.inBeginEnd || IsOffsetOrHilo(info)) {
+    if (InsideBeginEnd() || IsOffsetOrHilo(info)) {
         RaiseError(GL_INVALID_OPERATION);
         return true;
     }
@@ -395,15 +379,15 @@ bool CopyImage(Context& c, int dims, GLenum target, GLint level, GLenum internal
         return true;
     }
     std::vector<float> rgba;
-    if (!ReadColours(c, x, y, width, height, rgba))
+    if (!ReadColours(s, x, y, width, height, rgba))
         return true;
     std::vector<uint16_t> data;
     ConvertColours(info, size_t(width) * size_t(height), rgba.data(), data);
     const ImageId id{BoundTexture(target), target, level};
     s.images.emplace(id, ImageFormat{});
-    const NeutralPixels neutral(false, c.ts->hostVersion12);
+    const NeutralPixels neutral(false, s.hostVersion12);
     const void* hostPixels = data.empty() ? nullptr : data.data();
-    const bool accepted = HostAccepts(c, [&] {
+    const bool accepted = HostAccepts([&] {
         if (dims == 1) {
             Host().TexImage1D(target, level, GLint(info.hostInternal), width, border,
                               info.hostFormat, GL_UNSIGNED_SHORT, hostPixels);
@@ -414,22 +398,22 @@ bool CopyImage(Context& c, int dims, GLenum target, GLint level, GLenum internal
     });
     if (accepted) {
         s.images[id] = ImageFormat{GLint(internalFormat), width, dims == 2 ? height : 1, 1, border};
-        c.tsImages = true;
+        NoteImages(s);
     } else {
-        Forget(c, std::get<0>(id), target, level);
+        Forget(s, std::get<0>(id), target, level);
     }
     TexturesChanged(s);
     return true;
 }
 
 // glCopyTexSubImage* into a converted image: true when handled here.
-bool CopySubImage(Context& c, int dims, GLenum target, GLint level, GLint xoffset, GLint yoffset,
+bool CopySubImage(State& s, int dims, GLenum target, GLint level, GLint xoffset, GLint yoffset,
                   GLint zoffset, GLint x, GLint y, GLsizei width, GLsizei height) {
-    const ImageFormat* image = c.tsImages ? FindImage(*c.ts, target, level) : nullptr;
+    const ImageFormat* image = s.flags->imagesConverted ? FindImage(s, target, level) : nullptr;
     if (image == nullptr)
         return false;
     const FormatInfo info = InternalFormatInfo(image->internalFormat);
-    if (c.inBeginEnd || IsOffsetOrHilo(info)) {
+    if (InsideBeginEnd() || IsOffsetOrHilo(info)) {
         RaiseError(GL_INVALID_OPERATION);
         return true;
     }
@@ -438,12 +422,12 @@ bool CopySubImage(Context& c, int dims, GLenum target, GLint level, GLint xoffse
         return true;
     }
     std::vector<float> rgba;
-    if (!ReadColours(c, x, y, width, height, rgba))
+    if (!ReadColours(s, x, y, width, height, rgba))
         return true;
     std::vector<uint16_t> data;
     ConvertColours(info, size_t(width) * size_t(height), rgba.data(), data);
     const void* hostPixels = data.empty() ? nullptr : data.data();
-    const NeutralPixels neutral(false, c.ts->hostVersion12);
+    const NeutralPixels neutral(false, s.hostVersion12);
     if (dims == 1) {
         Host().TexSubImage1D(target, level, xoffset, width, info.hostFormat, GL_UNSIGNED_SHORT,
                              hostPixels);
@@ -472,20 +456,20 @@ template <class T> Values<T> Copy(const T* params, int count) {
     return p;
 }
 
-template <class T> void TexEnvCall(GLenum pname, const T* params, int count) {
-    Context* c = ShaderContext();
-    if (c == nullptr)
-        return;
-    if (c->Recording()) {
+template <class T> void TexEnvCall(State& s, GLenum pname, const T* params, int count) {
+    if (CompilingList()) {
         const auto values = Copy(params, count);
         try {
-            RecordCommand(*c, [pname, values, count] { TexEnvCall(pname, values.get(), count); });
+            RecordInList([pname, values, count] {
+                if (State* now = Current())
+                    TexEnvCall(*now, pname, values.get(), count);
+            });
         } catch (const std::bad_alloc&) {
             RaiseError(GL_OUT_OF_MEMORY);
         }
         return;
     }
-    if (c->inBeginEnd) {
+    if (InsideBeginEnd()) {
         RaiseError(GL_INVALID_OPERATION);
         return;
     }
@@ -494,64 +478,32 @@ template <class T> void TexEnvCall(GLenum pname, const T* params, int count) {
     double v[4] = {};
     for (int i = 0; i < count; ++i)
         v[i] = double(params[i]);
-    const GLenum error = SetTexEnv(*c->ts, ActiveUnit(*c), pname, v, count);
+    const GLenum error = SetTexEnv(s, ActiveTextureUnit(), pname, v, count);
     if (error != GL_NO_ERROR)
         RaiseError(error);
 }
 
-// glTexEnv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, ...): NONE is the texture shaders', which the
-// host does not know; any other mode is the host's. True when the call is done here.
-template <class T> bool EnvironmentMode(const T* params) {
-    Context* c = ShaderContext();
-    if (c == nullptr)
-        return false;
-    if (c->Recording()) {
-        // Both kept as port commands: the NONE flag follows the list's modes.
-        if (params == nullptr)
-            return false;
-        const GLint mode = GLint(params[0]);
-        try {
-            RecordCommand(*c, [mode] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode); });
-        } catch (const std::bad_alloc&) {
-            RaiseError(GL_OUT_OF_MEMORY);
-        }
-        return true;
-    }
-    if (params == nullptr || c->inBeginEnd)
-        return false;
-    const int unit = ActiveUnit(*c);
-    if (unit < 0 || unit >= c->ts->units)
-        return false;
-    const bool none = GLenum(params[0]) == GL_NONE;
-    SetEnvironmentNone(*c->ts, unit, none);
-    TexturesChanged(*c->ts); // the combiners-off program applies the unit's mode
-    return none;
-}
-
 // After the host answered TEXTURE_ENV_MODE: NONE where the application set it.
-template <class T> void AnswerEnvironmentNone(GLenum target, GLenum pname, T* params) {
+template <class T>
+void AnswerEnvironmentNoneCall(State& s, GLenum target, GLenum pname, T* params) {
     if (target != GL_TEXTURE_ENV || pname != GL_TEXTURE_ENV_MODE || params == nullptr)
         return;
-    Context* c = ShaderContext();
-    if (c == nullptr || c->inBeginEnd)
+    if (InsideBeginEnd())
         return;
-    const int unit = ActiveUnit(*c);
-    if (unit >= 0 && unit < c->ts->units && c->ts->envNone[unit])
+    const int unit = ActiveTextureUnit();
+    if (unit >= 0 && unit < s.units && s.envNone[unit])
         params[0] = T(GL_NONE);
 }
 
-template <class T> void GetTexEnvCall(GLenum pname, T* params) {
-    Context* c = ShaderContext();
-    if (c == nullptr)
-        return;
-    if (c->inBeginEnd) {
+template <class T> void GetTexEnvCall(State& s, GLenum pname, T* params) {
+    if (InsideBeginEnd()) {
         RaiseError(GL_INVALID_OPERATION);
         return;
     }
     double v[4] = {};
     int count = 0;
     bool isEnum = false;
-    const GLenum error = GetTexEnv(*c, *c->ts, ActiveUnit(*c), pname, v, &count, &isEnum);
+    const GLenum error = GetTexEnv(s, ActiveTextureUnit(), pname, v, &count, &isEnum);
     if (error != GL_NO_ERROR) {
         RaiseError(error);
         return;
@@ -612,31 +564,24 @@ bool LevelParameter(const ImageFormat* image, GLenum pname, GLint* value) {
 }
 
 template <class T>
-void TexLevelParameter(GLenum target, GLint level, GLenum pname, T* params,
-                       void(APIENTRY* host)(GLenum, GLint, GLenum, T*)) {
-    Context* c = ShaderContext();
-    const bool sizeQuery = pname >= GL_TEXTURE_HI_SIZE_NV && pname <= GL_TEXTURE_MAG_SIZE_NV;
-    if (c == nullptr || (!c->tsImages && !sizeQuery) || c->inBeginEnd) {
-        host(target, level, pname, params);
-        return;
-    }
-    const ImageFormat* image = c->tsImages ? FindImage(*c->ts, target, level) : nullptr;
+bool TexLevelParameterCall(State& s, GLenum target, GLint level, GLenum pname, T* params,
+                           void(APIENTRY* host)(GLenum, GLint, GLenum, T*)) {
+    const ImageFormat* image = s.flags->imagesConverted ? FindImage(s, target, level) : nullptr;
     GLint value = 0;
-    if (!LevelParameter(image, pname, &value)) {
-        host(target, level, pname, params);
-        return;
-    }
+    if (!LevelParameter(image, pname, &value))
+        return false;
     // The host checks target and level as for any query, and raises what applies.
     T check{};
-    if (!HostAccepts(*c, [&] { host(target, level, GL_TEXTURE_WIDTH, &check); }))
-        return;
+    if (!HostAccepts([&] { host(target, level, GL_TEXTURE_WIDTH, &check); }))
+        return true;
     if (params != nullptr)
         *params = T(value);
+    return true;
 }
 
-void GetImage(Context& c, GLenum target, GLint level, GLenum format, GLenum type, void* pixels) {
-    const ImageFormat* image = c.tsImages ? FindImage(*c.ts, target, level) : nullptr;
-    if (c.inBeginEnd) {
+void GetImage(State& s, GLenum target, GLint level, GLenum format, GLenum type, void* pixels) {
+    const ImageFormat* image = s.flags->imagesConverted ? FindImage(s, target, level) : nullptr;
+    if (InsideBeginEnd()) {
         RaiseError(GL_INVALID_OPERATION);
         return;
     }
@@ -652,51 +597,37 @@ void GetImage(Context& c, GLenum target, GLint level, GLenum format, GLenum type
         RaiseError(error);
         return;
     }
-    if (pixels != nullptr && PixelBufferBound(c, true)) {
+    if (pixels != nullptr && PixelBufferBound(s, true)) {
         RaiseError(GL_INVALID_OPERATION);
         return;
     }
     const size_t texels = size_t(image->width) * size_t(image->height) * size_t(image->depth);
     std::vector<uint16_t> host(texels * size_t(info.hostComponents));
     {
-        const NeutralPixels neutral(true, c.ts->hostVersion12);
+        const NeutralPixels neutral(true, s.hostVersion12);
         Host().GetTexImage(target, level, info.hostFormat, GL_UNSIGNED_SHORT, host.data());
     }
     ConvertDownload(info, image->width, image->height, image->depth, format, type, host.data(),
                     pixels);
 }
 
-void ColourControlChanged(GLenum pname) {
-    if (pname != GL_LIGHT_MODEL_COLOR_CONTROL)
-        return;
-    Context* c = ShaderContext();
-    if (c != nullptr && c->tsWatching && !c->CompileOnly() && !c->inBeginEnd)
-        TexturesChanged(*c->ts);
-}
-
-bool TouchesImages(const Context* c, GLint internalFormat, GLenum format, GLenum type) {
-    return c != nullptr && c->ts != nullptr &&
-           (c->tsImages || TouchesShaderFormats(internalFormat, format, type));
-}
-
 // A list being compiled keeps a texture shader format's image converted now, under the pixel
 // state of now, as the GL unpacks a list's images when it compiles them.
-void RecordImage(Context& c, int dims, GLenum target, GLint level, GLint internalFormat,
+void RecordImage(State& s, int dims, GLenum target, GLint level, GLint internalFormat,
                  GLsizei width, GLsizei height, GLsizei depth, GLint border, GLenum format,
                  GLenum type, const void* pixels) {
-    State& s = *c.ts;
     std::vector<uint16_t> data;
     const FormatInfo info = InternalFormatInfo(internalFormat);
     const bool valid = UploadError(s, internalFormat, format, type) == GL_NO_ERROR &&
                        WithinLimits(target, dims, width, height, depth, border) &&
                        !(dims == 3 && s.level < kShader2);
-    if (valid && pixels != nullptr && !PixelBufferBound(c, false))
+    if (valid && pixels != nullptr && !PixelBufferBound(s, false))
         ConvertUpload(s, info, width, height, depth, format, type, pixels, data);
     // Replayed as an upload of the host storage: the same format, in the port's own words.
     const GLenum replayFormat = valid ? info.hostFormat : format;
     const GLenum replayType = valid ? GLenum(GL_UNSIGNED_SHORT) : type;
-    RecordCommand(c, [=, data = std::move(data)] {
-        Context* now = ShaderContext();
+    RecordInList([=, data = std::move(data)] {
+        State* now = Current();
         if (now == nullptr)
             return;
         if (!valid) {
@@ -705,12 +636,12 @@ void RecordImage(Context& c, int dims, GLenum target, GLint level, GLint interna
             return;
         }
         // Already converted: upload as is, under neutral pixel state, and record the format.
-        State& st = *now->ts;
+        State& st = *now;
         const ImageId id{BoundTexture(target), target, level};
         st.images.emplace(id, ImageFormat{});
-        const NeutralPixels neutral(false, now->ts->hostVersion12);
+        const NeutralPixels neutral(false, st.hostVersion12);
         const void* p = data.empty() ? nullptr : data.data();
-        const bool accepted = HostAccepts(*now, [&] {
+        const bool accepted = HostAccepts([&] {
             if (dims == 1) {
                 Host().TexImage1D(target, level, GLint(info.hostInternal), width, border,
                                   replayFormat, replayType, p);
@@ -725,33 +656,30 @@ void RecordImage(Context& c, int dims, GLenum target, GLint level, GLint interna
         if (accepted) {
             st.images[id] = ImageFormat{internalFormat, width, dims >= 2 ? height : 1,
                                         dims >= 3 ? depth : 1, border};
-            now->tsImages = true;
+            NoteImages(st);
         } else {
-            Forget(*now, std::get<0>(id), target, level);
+            Forget(st, std::get<0>(id), target, level);
         }
         TexturesChanged(st);
     });
 }
 
 // glTexImage*: true when the texture shaders took the call.
-bool TexImage(int dims, GLenum target, GLint level, GLint internalFormat, GLsizei width,
+bool TexImage(State& s, int dims, GLenum target, GLint level, GLint internalFormat, GLsizei width,
               GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
               const void* pixels) {
-    Context* c = CurrentContext();
-    if (!TouchesImages(c, internalFormat, format, type))
-        return false;
     if (!TouchesShaderFormats(internalFormat, format, type)) {
         // A conventional image in place of a converted one.
-        if (!c->CompileOnly() && !c->inBeginEnd)
-            Forget(*c, BoundTexture(target), target, level);
+        if (!CompilingOnly() && !InsideBeginEnd())
+            Forget(s, BoundTexture(target), target, level);
         return false;
     }
     try {
-        if (c->Recording()) {
-            RecordImage(*c, dims, target, level, internalFormat, width, height, depth, border,
+        if (CompilingList()) {
+            RecordImage(s, dims, target, level, internalFormat, width, height, depth, border,
                         format, type, pixels);
         } else {
-            DefineImage(*c, dims, target, level, internalFormat, width, height, depth, border,
+            DefineImage(s, dims, target, level, internalFormat, width, height, depth, border,
                         format, type, pixels);
         }
     } catch (const std::bad_alloc&) {
@@ -769,27 +697,62 @@ void SetEnvironmentNone(State& state, int unit, bool none) {
     TexturesChanged(state);
 }
 
-bool TexImageHook(int dims, GLenum target, GLint level, GLint internalFormat, GLsizei width,
-                  GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
-                  const void* pixels) {
-    return TexImage(dims, target, level, internalFormat, width, height, depth, border, format, type,
-                    pixels);
+void TexEnv(State& state, GLenum pname, const GLfloat* params, int count) {
+    TexEnvCall(state, pname, params, count);
+}
+void TexEnv(State& state, GLenum pname, const GLint* params, int count) {
+    TexEnvCall(state, pname, params, count);
+}
+bool EnvironmentMode(State& state, int activeUnit, GLenum mode) {
+    if (activeUnit < 0 || activeUnit >= state.units)
+        return false;
+    const bool none = mode == GL_NONE;
+    SetEnvironmentNone(state, activeUnit, none);
+    TexturesChanged(state); // the combiners-off program applies the unit's mode
+    return none;
+}
+void GetTexEnv(State& state, GLenum pname, GLfloat* params) {
+    GetTexEnvCall(state, pname, params);
+}
+void GetTexEnv(State& state, GLenum pname, GLint* params) {
+    GetTexEnvCall(state, pname, params);
+}
+void AnswerEnvironmentNone(State& state, GLenum target, GLenum pname, GLfloat* params) {
+    AnswerEnvironmentNoneCall(state, target, pname, params);
+}
+void AnswerEnvironmentNone(State& state, GLenum target, GLenum pname, GLint* params) {
+    AnswerEnvironmentNoneCall(state, target, pname, params);
 }
 
-bool CopyTexImageHook(int dims, GLenum target, GLint level, GLenum internalFormat, GLint x, GLint y,
-                      GLsizei width, GLsizei height, GLint border) {
-    Context* c = CurrentContext();
-    if (c == nullptr || c->ts == nullptr)
+bool TexLevelParameter(State& state, GLenum target, GLint level, GLenum pname, GLint* params) {
+    return TexLevelParameterCall(state, target, level, pname, params,
+                                 Host().GetTexLevelParameteriv);
+}
+bool TexLevelParameter(State& state, GLenum target, GLint level, GLenum pname, GLfloat* params) {
+    return TexLevelParameterCall(state, target, level, pname, params,
+                                 Host().GetTexLevelParameterfv);
+}
+
+bool TexImageHook(State& state, int dims, GLenum target, GLint level, GLint internalFormat,
+                  GLsizei width, GLsizei height, GLsizei depth, GLint border, GLenum format,
+                  GLenum type, const void* pixels) {
+    return TexImage(state, dims, target, level, internalFormat, width, height, depth, border,
+                    format, type, pixels);
+}
+
+bool CopyTexImageHook(State& state, int dims, GLenum target, GLint level, GLenum internalFormat,
+                      GLint x, GLint y, GLsizei width, GLsizei height, GLint border) {
+    if (!state.flags->imagesConverted &&
+        InternalFormatInfo(GLint(internalFormat)).base == ShaderBase::Conventional) {
         return false;
-    if (!c->tsImages && InternalFormatInfo(GLint(internalFormat)).base == ShaderBase::Conventional)
-        return false;
-    if (c->Recording()) {
+    }
+    if (CompilingList()) {
         // Lists keep copies as the host does; a shader format is copied when the list runs.
         if (InternalFormatInfo(GLint(internalFormat)).base == ShaderBase::Conventional)
             return false;
         try {
-            RecordCommand(*c, [=] {
-                if (Context* now = ShaderContext())
+            RecordInList([=] {
+                if (State* now = Current())
                     CopyImage(*now, dims, target, level, internalFormat, x, y, width, height,
                               border);
             });
@@ -799,31 +762,31 @@ bool CopyTexImageHook(int dims, GLenum target, GLint level, GLenum internalForma
         return true;
     }
     try {
-        return CopyImage(*c, dims, target, level, internalFormat, x, y, width, height, border);
+        return CopyImage(state, dims, target, level, internalFormat, x, y, width, height, border);
     } catch (const std::bad_alloc&) {
         RaiseError(GL_OUT_OF_MEMORY);
         return true;
     }
 }
 
-bool SubImageHook(int dims, GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei width,
-                  GLsizei height, GLsizei depth, GLenum format, GLenum type, const void* pixels) {
-    Context* c = CurrentContext();
-    if (!TouchesImages(c, 0, format, type))
-        return false;
+bool SubImageHook(State& state, int dims, GLenum target, GLint level, GLint x, GLint y, GLint z,
+                  GLsizei width, GLsizei height, GLsizei depth, GLenum format, GLenum type,
+                  const void* pixels) {
     try {
-        if (c->Recording()) {
-            if (!IsShaderExternalFormat(format) && !IsShaderType(type) && !c->tsImages)
+        if (CompilingList()) {
+            if (!IsShaderExternalFormat(format) && !IsShaderType(type) &&
+                !state.flags->imagesConverted) {
                 return false;
+            }
             // Unpacked now, under the pixel state of now; stored into whatever image the
             // target names when the list runs.
             std::vector<float> roles;
             const bool valid = FormatTypeError(format, type) == GL_NO_ERROR &&
                                WithinLimits(target, dims, width, height, depth, 0);
-            if (valid && pixels != nullptr && !PixelBufferBound(*c, false))
-                UnpackRoles(*c->ts, width, height, depth, format, type, pixels, roles);
-            RecordCommand(*c, [=, roles = std::move(roles)] {
-                Context* now = ShaderContext();
+            if (valid && pixels != nullptr && !PixelBufferBound(state, false))
+                UnpackRoles(state, width, height, depth, format, type, pixels, roles);
+            RecordInList([=, roles = std::move(roles)] {
+                State* now = Current();
                 if (now == nullptr)
                     return;
                 SubImageRoles(*now, dims, target, level, x, y, z, width, height, depth, format,
@@ -831,9 +794,9 @@ bool SubImageHook(int dims, GLenum target, GLint level, GLint x, GLint y, GLint 
             });
             return true;
         }
-        if (c->CompileOnly())
+        if (CompilingOnly())
             return false;
-        return SubImage(*c, dims, target, level, x, y, z, width, height, depth, format, type,
+        return SubImage(state, dims, target, level, x, y, z, width, height, depth, format, type,
                         pixels);
     } catch (const std::bad_alloc&) {
         RaiseError(GL_OUT_OF_MEMORY);
@@ -841,15 +804,15 @@ bool SubImageHook(int dims, GLenum target, GLint level, GLint x, GLint y, GLint 
     }
 }
 
-bool CopySubImageHook(int dims, GLenum target, GLint level, GLint xoffset, GLint yoffset,
-                      GLint zoffset, GLint x, GLint y, GLsizei width, GLsizei height) {
-    Context* c = CurrentContext();
-    if (c == nullptr || c->ts == nullptr || !c->tsImages)
+bool CopySubImageHook(State& state, int dims, GLenum target, GLint level, GLint xoffset,
+                      GLint yoffset, GLint zoffset, GLint x, GLint y, GLsizei width,
+                      GLsizei height) {
+    if (!state.flags->imagesConverted)
         return false;
     try {
-        if (c->Recording()) {
-            RecordCommand(*c, [=] {
-                Context* now = ShaderContext();
+        if (CompilingList()) {
+            RecordInList([=] {
+                State* now = Current();
                 if (now != nullptr && !CopySubImage(*now, dims, target, level, xoffset, yoffset,
                                                     zoffset, x, y, width, height)) {
                     if (dims == 1) {
@@ -865,9 +828,9 @@ bool CopySubImageHook(int dims, GLenum target, GLint level, GLint xoffset, GLint
             });
             return true;
         }
-        if (c->CompileOnly())
+        if (CompilingOnly())
             return false;
-        return CopySubImage(*c, dims, target, level, xoffset, yoffset, zoffset, x, y, width,
+        return CopySubImage(state, dims, target, level, xoffset, yoffset, zoffset, x, y, width,
                             height);
     } catch (const std::bad_alloc&) {
         RaiseError(GL_OUT_OF_MEMORY);
@@ -875,35 +838,36 @@ bool CopySubImageHook(int dims, GLenum target, GLint level, GLint xoffset, GLint
     }
 }
 
-bool RefusesPixels(GLenum format, GLenum type, bool listed) {
-    if (!IsShaderExternalFormat(format) && !IsShaderType(type))
+bool GetTexImageHook(State& state, GLenum target, GLint level, GLenum format, GLenum type,
+                     void* pixels) {
+    const ImageFormat* image =
+        state.flags->imagesConverted ? FindImage(state, target, level) : nullptr;
+    if (image == nullptr && !TouchesShaderFormats(0, format, type))
         return false;
-    Context* c = ShaderContext();
-    if (c == nullptr)
-        return false;
-    if (listed && c->Recording()) {
-        // Refused when the list runs, as the host would refuse its own enums.
-        try {
-            RecordCommand(*c, [] { RaiseError(GL_INVALID_ENUM); });
-        } catch (const std::bad_alloc&) {
-            RaiseError(GL_OUT_OF_MEMORY);
-        }
-        return true;
+    try {
+        GetImage(state, target, level, format, type, pixels);
+    } catch (const std::bad_alloc&) {
+        RaiseError(GL_OUT_OF_MEMORY);
     }
-    RaiseError(c->inBeginEnd ? GL_INVALID_OPERATION : GL_INVALID_ENUM);
     return true;
 }
 
-GLenum TextureParameterName(GLenum pname) {
-    if (pname != GL_TEXTURE_BORDER_VALUES_NV || ShaderContext() == nullptr)
-        return pname;
-    return GL_TEXTURE_BORDER_COLOR;
+void RefusePixels(State&, bool listed) {
+    if (listed && CompilingList()) {
+        // Refused when the list runs, as the host would refuse its own enums.
+        try {
+            RecordInList([] { RaiseError(GL_INVALID_ENUM); });
+        } catch (const std::bad_alloc&) {
+            RaiseError(GL_OUT_OF_MEMORY);
+        }
+        return;
+    }
+    RaiseError(InsideBeginEnd() ? GL_INVALID_OPERATION : GL_INVALID_ENUM);
 }
 
-void TexturesDeleted(Context& c, GLsizei n, const GLuint* textures) {
-    if (!c.tsImages || n <= 0 || textures == nullptr)
+void TexturesDeleted(State& s, GLsizei n, const GLuint* textures) {
+    if (!s.flags->imagesConverted || n <= 0 || textures == nullptr)
         return;
-    State& s = *c.ts;
     for (GLsizei i = 0; i < n; ++i) {
         if (textures[i] == 0)
             continue;
@@ -911,215 +875,7 @@ void TexturesDeleted(Context& c, GLsizei n, const GLuint* textures) {
         while (it != s.images.end() && std::get<0>(it->first) == textures[i])
             it = s.images.erase(it);
     }
-    c.tsImages = !s.images.empty();
+    NoteImages(s);
 }
 
 } // namespace nvgl::ts
-
-using nvgl::Context;
-using nvgl::Host;
-
-extern "C" {
-
-void APIENTRY glTexEnvf(GLenum target, GLenum pname, GLfloat param) {
-    if (target == GL_TEXTURE_SHADER_NV && nvgl::ts::ShaderContext() != nullptr) {
-        nvgl::ts::TexEnvCall(pname, &param, 1);
-        return;
-    }
-    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE &&
-        nvgl::ts::EnvironmentMode(&param)) {
-        return;
-    }
-    Host().TexEnvf(target, pname, param);
-}
-
-void APIENTRY glTexEnvi(GLenum target, GLenum pname, GLint param) {
-    if (target == GL_TEXTURE_SHADER_NV && nvgl::ts::ShaderContext() != nullptr) {
-        nvgl::ts::TexEnvCall(pname, &param, 1);
-        return;
-    }
-    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE &&
-        nvgl::ts::EnvironmentMode(&param)) {
-        return;
-    }
-    Host().TexEnvi(target, pname, param);
-}
-
-void APIENTRY glTexEnvfv(GLenum target, GLenum pname, const GLfloat* params) {
-    if (target == GL_TEXTURE_SHADER_NV && nvgl::ts::ShaderContext() != nullptr) {
-        nvgl::ts::TexEnvCall(pname, params, nvgl::ts::TexEnvValueCount(pname));
-        return;
-    }
-    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE &&
-        nvgl::ts::EnvironmentMode(params)) {
-        return;
-    }
-    Host().TexEnvfv(target, pname, params);
-}
-
-void APIENTRY glTexEnviv(GLenum target, GLenum pname, const GLint* params) {
-    if (target == GL_TEXTURE_SHADER_NV && nvgl::ts::ShaderContext() != nullptr) {
-        nvgl::ts::TexEnvCall(pname, params, nvgl::ts::TexEnvValueCount(pname));
-        return;
-    }
-    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE &&
-        nvgl::ts::EnvironmentMode(params)) {
-        return;
-    }
-    Host().TexEnviv(target, pname, params);
-}
-
-void APIENTRY glGetTexEnvfv(GLenum target, GLenum pname, GLfloat* params) {
-    if (target == GL_TEXTURE_SHADER_NV && nvgl::ts::ShaderContext() != nullptr) {
-        nvgl::ts::GetTexEnvCall(pname, params);
-        return;
-    }
-    Host().GetTexEnvfv(target, pname, params);
-    nvgl::ts::AnswerEnvironmentNone(target, pname, params);
-}
-
-void APIENTRY glGetTexEnviv(GLenum target, GLenum pname, GLint* params) {
-    if (target == GL_TEXTURE_SHADER_NV && nvgl::ts::ShaderContext() != nullptr) {
-        nvgl::ts::GetTexEnvCall(pname, params);
-        return;
-    }
-    Host().GetTexEnviv(target, pname, params);
-    nvgl::ts::AnswerEnvironmentNone(target, pname, params);
-}
-
-void APIENTRY glPixelTransferf(GLenum pname, GLfloat param) {
-    Context* c = nvgl::ts::ShaderContext();
-    if (c != nullptr && pname >= GL_HI_SCALE_NV && pname <= GL_VIBRANCE_BIAS_NV) {
-        if (c->Recording()) {
-            try {
-                nvgl::RecordCommand(*c, [pname, param] { glPixelTransferf(pname, param); });
-            } catch (const std::bad_alloc&) {
-                nvgl::RaiseError(GL_OUT_OF_MEMORY);
-            }
-        } else if (c->inBeginEnd) {
-            nvgl::RaiseError(GL_INVALID_OPERATION);
-        } else {
-            nvgl::ts::PixelTransfer(*c->ts, pname, param);
-        }
-        return;
-    }
-    Host().PixelTransferf(pname, param);
-}
-
-void APIENTRY glPixelTransferi(GLenum pname, GLint param) {
-    if (pname >= GL_HI_SCALE_NV && pname <= GL_VIBRANCE_BIAS_NV &&
-        nvgl::ts::ShaderContext() != nullptr) {
-        glPixelTransferf(pname, GLfloat(param));
-        return;
-    }
-    Host().PixelTransferi(pname, param);
-}
-
-// The separate specular colour is the fixed path's colour sum, which the texture shaders'
-// combiners-off program carries out: a change makes their key again.
-void APIENTRY glLightModelf(GLenum pname, GLfloat param) {
-    Host().LightModelf(pname, param);
-    nvgl::ts::ColourControlChanged(pname);
-}
-void APIENTRY glLightModeli(GLenum pname, GLint param) {
-    Host().LightModeli(pname, param);
-    nvgl::ts::ColourControlChanged(pname);
-}
-void APIENTRY glLightModelfv(GLenum pname, const GLfloat* params) {
-    Host().LightModelfv(pname, params);
-    nvgl::ts::ColourControlChanged(pname);
-}
-void APIENTRY glLightModeliv(GLenum pname, const GLint* params) {
-    Host().LightModeliv(pname, params);
-    nvgl::ts::ColourControlChanged(pname);
-}
-
-void APIENTRY glTexSubImage1D(GLenum target, GLint level, GLint xoffset, GLsizei width,
-                              GLenum format, GLenum type, const GLvoid* pixels) {
-    if (!nvgl::ts::SubImageHook(1, target, level, xoffset, 0, 0, width, 1, 1, format, type,
-                                pixels)) {
-        Host().TexSubImage1D(target, level, xoffset, width, format, type, pixels);
-    }
-}
-
-void APIENTRY glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
-                              GLsizei width, GLsizei height, GLenum format, GLenum type,
-                              const GLvoid* pixels) {
-    if (!nvgl::ts::SubImageHook(2, target, level, xoffset, yoffset, 0, width, height, 1, format,
-                                type, pixels)) {
-        Host().TexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels);
-    }
-}
-
-void APIENTRY glTexSubImage3D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
-                              GLint zoffset, GLsizei width, GLsizei height, GLsizei depth,
-                              GLenum format, GLenum type, const GLvoid* pixels) {
-    const auto host = nvgl::Procs().TexSubImage3D;
-    if (host == nullptr)
-        return;
-    if (!nvgl::ts::SubImageHook(3, target, level, xoffset, yoffset, zoffset, width, height, depth,
-                                format, type, pixels)) {
-        host(target, level, xoffset, yoffset, zoffset, width, height, depth, format, type, pixels);
-    }
-}
-
-void APIENTRY glCopyTexSubImage1D(GLenum target, GLint level, GLint xoffset, GLint x, GLint y,
-                                  GLsizei width) {
-    if (!nvgl::ts::CopySubImageHook(1, target, level, xoffset, 0, 0, x, y, width, 1))
-        Host().CopyTexSubImage1D(target, level, xoffset, x, y, width);
-}
-
-void APIENTRY glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
-                                  GLint y, GLsizei width, GLsizei height) {
-    if (!nvgl::ts::CopySubImageHook(2, target, level, xoffset, yoffset, 0, x, y, width, height))
-        Host().CopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
-}
-
-void APIENTRY glCopyTexSubImage3D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
-                                  GLint zoffset, GLint x, GLint y, GLsizei width, GLsizei height) {
-    const auto host = nvgl::Procs().CopyTexSubImage3D;
-    if (host == nullptr)
-        return;
-    if (!nvgl::ts::CopySubImageHook(3, target, level, xoffset, yoffset, zoffset, x, y, width,
-                                    height)) {
-        host(target, level, xoffset, yoffset, zoffset, x, y, width, height);
-    }
-}
-
-void APIENTRY glGetTexImage(GLenum target, GLint level, GLenum format, GLenum type,
-                            GLvoid* pixels) {
-    Context* c = nvgl::CurrentContext();
-    if (nvgl::ts::TouchesImages(c, 0, format, type)) {
-        if (c->tsImages || nvgl::ts::TouchesShaderFormats(0, format, type)) {
-            const nvgl::ts::ImageFormat* image =
-                c->tsImages ? nvgl::ts::FindImage(*c->ts, target, level) : nullptr;
-            if (image != nullptr || nvgl::ts::TouchesShaderFormats(0, format, type)) {
-                try {
-                    nvgl::ts::GetImage(*c, target, level, format, type, pixels);
-                } catch (const std::bad_alloc&) {
-                    nvgl::RaiseError(GL_OUT_OF_MEMORY);
-                }
-                return;
-            }
-        }
-    }
-    Host().GetTexImage(target, level, format, type, pixels);
-}
-
-void APIENTRY glGetTexParameterfv(GLenum target, GLenum pname, GLfloat* params) {
-    Host().GetTexParameterfv(target, nvgl::ts::TextureParameterName(pname), params);
-}
-
-void APIENTRY glGetTexParameteriv(GLenum target, GLenum pname, GLint* params) {
-    Host().GetTexParameteriv(target, nvgl::ts::TextureParameterName(pname), params);
-}
-
-void APIENTRY glGetTexLevelParameteriv(GLenum target, GLint level, GLenum pname, GLint* params) {
-    nvgl::ts::TexLevelParameter(target, level, pname, params, Host().GetTexLevelParameteriv);
-}
-
-void APIENTRY glGetTexLevelParameterfv(GLenum target, GLint level, GLenum pname, GLfloat* params) {
-    nvgl::ts::TexLevelParameter(target, level, pname, params, Host().GetTexLevelParameterfv);
-}
-
-} // extern "C"

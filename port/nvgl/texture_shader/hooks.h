@@ -1,6 +1,7 @@
 // What the interposition layer asks of the texture shader emulation. The texture shader side
-// implements these; the core calls them from the interposed GL entry points, only when the
-// context emulates GL_NV_texture_shader, with the context's own State.
+// implements these; the core calls them from the interposed GL entry points (in
+// core/texture_commands.cpp and core/interpose.cpp), only when the context emulates
+// GL_NV_texture_shader, with the context's own State.
 #ifndef LUMIVANE_NVGL_TEXTURE_SHADER_HOOKS_H
 #define LUMIVANE_NVGL_TEXTURE_SHADER_HOOKS_H
 
@@ -10,16 +11,24 @@
 
 #include <cstdint>
 
-namespace nvgl {
-struct Context;
-namespace rc {
+namespace nvgl::rc {
 struct Combiners;
 }
-} // namespace nvgl
 
 namespace nvgl::ts {
 
 struct State; // everything the texture shader extensions keep per context
+
+// What the core tests before it calls the stage at all, kept in its own per-context state so
+// that a texture command costs a flag test while the texture shaders have not mattered yet.
+struct CoreFlags {
+    // The stage keeps converted images: any texture image command may concern it. The stage
+    // keeps this up to date.
+    bool imagesConverted = false;
+    // TEXTURE_SHADER_NV has been enabled: from then on texture, lighting and colour sum changes
+    // make its key again. The core sets this as the enable passes.
+    bool everEnabled = false;
+};
 
 // Which of the three extensions the context offers (GL_NV_texture_shader2 and 3 build on the
 // first): the operations, formats and values each one adds are refused without it.
@@ -30,9 +39,14 @@ constexpr Level kBuiltLevel = kShader3;
 
 // When the core first meets a context that emulates the combiners, whose program the stages
 // are part of (the shader stages are the first kStages of its texture units): the combiners
-// ask the stages for their key at a draw from then on. Null when memory runs out.
-State* CreateState(Level level, rc::Combiners& combiners);
+// ask the stages for their key at a draw from then on. `flags` lives as long as the state, in
+// the core's context. Null when memory runs out.
+State* CreateState(Level level, rc::Combiners& combiners, CoreFlags& flags);
 void DestroyState(State* state);
+
+// The current context's state, or null when it does not emulate the texture shaders (a list's
+// replay asks it again as it runs). The core implements this.
+State* Current();
 
 // glEnable / glDisable / glIsEnabled with GL_TEXTURE_SHADER_NV: true when cap is the texture
 // shaders' (then the core does nothing more).
@@ -46,8 +60,31 @@ bool GetIntegerv(const State& state, GLenum pname, GLint* values);
 bool GetFloatv(const State& state, GLenum pname, GLfloat* values);
 bool GetDoublev(const State& state, GLenum pname, GLdouble* values);
 
-// glPixelTransfer* with the HILO / DSDT scales and biases: true when handled.
+// glPixelTransfer* with the HILO / DSDT scales and biases (GL_HI_SCALE_NV ..
+// GL_VIBRANCE_BIAS_NV), when it takes effect now (the core records it in a list and refuses it
+// between glBegin and glEnd): true when handled.
 bool PixelTransfer(State& state, GLenum pname, GLfloat value);
+
+// glTexEnv* with target TEXTURE_SHADER_NV, `count` values (1 for the scalar forms, else
+// TexEnvValueCount): recorded in a list being compiled, refused between glBegin and glEnd, else
+// set on the active unit with the error the texts give raised. The host never sees it.
+void TexEnv(State& state, GLenum pname, const GLfloat* params, int count);
+void TexEnv(State& state, GLenum pname, const GLint* params, int count);
+// How many values pname takes in the vector forms.
+int TexEnvValueCount(GLenum pname);
+// glTexEnv*(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode) when it takes effect now, outside
+// glBegin / glEnd (the core keeps it in a list as a port command, so that the NONE flag
+// follows the list's modes): NONE is the texture shaders', which the host does not know. True
+// for NONE, done here; false: the host's, after the stage noted the unit's mode is not NONE.
+bool EnvironmentMode(State& state, int activeUnit, GLenum mode);
+// glGetTexEnv* with target TEXTURE_SHADER_NV: the active unit's value written, or the error
+// raised. The host never sees it.
+void GetTexEnv(State& state, GLenum pname, GLfloat* params);
+void GetTexEnv(State& state, GLenum pname, GLint* params);
+// After the host answered glGetTexEnv*: TEXTURE_ENV_MODE becomes NONE where the application
+// set it; anything else is left as the host wrote it.
+void AnswerEnvironmentNone(State& state, GLenum target, GLenum pname, GLfloat* params);
+void AnswerEnvironmentNone(State& state, GLenum target, GLenum pname, GLint* params);
 
 // The attribute stacks, called after the host has pushed or popped successfully, with the
 // mask the push was given: TEXTURE_SHADER_NV is in the texture and enable groups, the unit
@@ -88,25 +125,45 @@ inline bool TouchesShaderFormats(GLint internalFormat, GLenum format, GLenum typ
            GLuint(internalFormat) - 0x885Eu <= 1u || format - 0x86F4u <= 3u || type - 0x86DAu <= 1u;
 }
 
-// glTexImage{1,2,3}D (dims): true when the texture shaders took the call (one of their
-// formats, or an image in place of one the port converted); false: the host's, unchanged.
-// The core asks only when the context emulates them, and the first test is a compare.
-bool TexImageHook(int dims, GLenum target, GLint level, GLint internalFormat, GLsizei width,
-                  GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
-                  const void* pixels);
+// glTexImage{1,2,3}D (dims), asked when TouchesShaderFormats or imagesConverted: true when
+// the texture shaders took the call (one of their formats, or an image in place of one the
+// port converted), recorded in a list or run; false: the host's, unchanged.
+bool TexImageHook(State& state, int dims, GLenum target, GLint level, GLint internalFormat,
+                  GLsizei width, GLsizei height, GLsizei depth, GLint border, GLenum format,
+                  GLenum type, const void* pixels);
 // glCopyTexImage{1,2}D: the same.
-bool CopyTexImageHook(int dims, GLenum target, GLint level, GLenum internalFormat, GLint x, GLint y,
-                      GLsizei width, GLsizei height, GLint border);
-// glDrawPixels (listed: a list keeps it), glReadPixels: the texture shaders' formats and types
-// are for texture images only. True, with GL_INVALID_ENUM raised, for those (a compare when
-// the format is another).
-bool RefusesPixels(GLenum format, GLenum type, bool listed);
-// glTexParameter{fv,iv} and glGetTexParameter{fv,iv}: the pname for the host.
-// TEXTURE_BORDER_VALUES_NV is the host's TEXTURE_BORDER_COLOR (where the context emulates the
-// texture shaders; a compare otherwise).
-GLenum TextureParameterName(GLenum pname);
-// glDeleteTextures, after the host's: the converted images of those textures are forgotten.
-void TexturesDeleted(Context& c, GLsizei n, const GLuint* textures);
+bool CopyTexImageHook(State& state, int dims, GLenum target, GLint level, GLenum internalFormat,
+                      GLint x, GLint y, GLsizei width, GLsizei height, GLint border);
+// glTexSubImage{1,2,3}D, asked when TouchesShaderFormats(0, format, type) or imagesConverted:
+// true when handled here (into a converted image, or in a format only the texture shaders
+// know); false: the host's.
+bool SubImageHook(State& state, int dims, GLenum target, GLint level, GLint x, GLint y, GLint z,
+                  GLsizei width, GLsizei height, GLsizei depth, GLenum format, GLenum type,
+                  const void* pixels);
+// glCopyTexSubImage{1,2,3}D, asked when imagesConverted: true when handled here (into a
+// converted image); false: the host's.
+bool CopySubImageHook(State& state, int dims, GLenum target, GLint level, GLint xoffset,
+                      GLint yoffset, GLint zoffset, GLint x, GLint y, GLsizei width,
+                      GLsizei height);
+// glGetTexImage, asked when TouchesShaderFormats(0, format, type) or imagesConverted: true when
+// the stage answered (a converted image, given back in the application's format) or raised
+// the error; false: the host's.
+bool GetTexImageHook(State& state, GLenum target, GLint level, GLenum format, GLenum type,
+                     void* pixels);
+// glGetTexLevelParameter{iv,fv} outside glBegin / glEnd, asked when imagesConverted or pname
+// is one of TEXTURE_HI_SIZE_NV .. TEXTURE_MAG_SIZE_NV: true when the stage answered (the
+// application's format and sizes of a converted image, 0 for those sizes of any other) after
+// the host checked target and level (raising what applies); false: the host's.
+bool TexLevelParameter(State& state, GLenum target, GLint level, GLenum pname, GLint* params);
+bool TexLevelParameter(State& state, GLenum target, GLint level, GLenum pname, GLfloat* params);
+// glDrawPixels (listed: a list keeps it), glReadPixels, asked when TouchesShaderFormats(0,
+// format, type): the texture shaders' formats and types are for texture images only, refused
+// with GL_INVALID_ENUM (GL_INVALID_OPERATION between glBegin and glEnd; when the list runs, for
+// one compiled).
+void RefusePixels(State& state, bool listed);
+// glDeleteTextures, after the host's and outside glBegin / glEnd, asked when imagesConverted:
+// the converted images of those textures are forgotten.
+void TexturesDeleted(State& state, GLsizei n, const GLuint* textures);
 
 } // namespace nvgl::ts
 

@@ -2,8 +2,7 @@
 // what may be set where, the HILO / DSDT pixel transfer, and the attribute stack.
 #include "nvgl/texture_shader/state.h"
 
-#include "nvgl/combiners/combiners.h"
-#include "nvgl/core/context.h"
+#include "nvgl/combiners/hooks.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,13 +15,13 @@ namespace {
 void KeyChanged(State& state) {
     state.keyDirty = true;
     if (state.combiners != nullptr)
-        state.combiners->Changed();
+        rc::ShadersChanged(*state.combiners);
 }
 
 void ConstantsChanged(State& state, int unit) {
     state.constantsDirty |= 1u << unit;
     if (state.combiners != nullptr)
-        state.combiners->syncNeeded = true;
+        rc::ShaderConstantsChanged(*state.combiners);
 }
 
 int TransferIndex(GLenum pname, bool* isScale) {
@@ -67,7 +66,7 @@ bool IsCullMode(GLenum v) {
 
 } // namespace
 
-State* CreateState(Level level, rc::Combiners& combiners) {
+State* CreateState(Level level, rc::Combiners& combiners, CoreFlags& flags) {
     State* state = new (std::nothrow) State;
     if (state == nullptr)
         return nullptr;
@@ -79,23 +78,19 @@ State* CreateState(Level level, rc::Combiners& combiners) {
     state->hostVersion12 = HostVersionAtLeast(1, 2);
     state->hostPixelBuffers = HostVersionAtLeast(2, 1);
     state->combiners = &combiners;
-    combiners.shaders = state;
+    state->flags = &flags;
     try {
         state->stack.reserve(32);
     } catch (const std::bad_alloc&) {
         delete state;
         return nullptr;
     }
+    rc::AttachShaders(combiners, state);
     return state;
 }
 
 void DestroyState(State* state) {
     delete state;
-}
-
-State* Current() {
-    Context* c = CurrentContext();
-    return c != nullptr ? c->ts : nullptr;
 }
 
 bool SetEnable(State& state, GLenum cap, bool on) {
@@ -391,8 +386,7 @@ int TexEnvValueCount(GLenum pname) {
     }
 }
 
-GLenum GetTexEnv(Context&, State& state, int activeUnit, GLenum pname, double* v, int* count,
-                 bool* isEnum) {
+GLenum GetTexEnv(State& state, int activeUnit, GLenum pname, double* v, int* count, bool* isEnum) {
     if (activeUnit < 0 || activeUnit >= state.units)
         return GL_INVALID_OPERATION;
     const UnitState& unit = state.unit[activeUnit];

@@ -47,6 +47,7 @@ using ImageId = std::tuple<GLuint, GLenum, GLint>;
 
 struct State {
     rc::Combiners* combiners = nullptr; // whose program holds the stages
+    CoreFlags* flags = nullptr;         // the core's copy of what it tests first
     Level level = kNone;
     int units = 0; // texture units of the context
     // What the host offers, read as the context is first met.
@@ -80,9 +81,6 @@ struct State {
     // SHADER_CONSISTENT_NV per unit, as the last key found it (or asked for).
     bool consistent[kMaxUnits] = {true, true, true, true, true, true, true, true};
 };
-
-// The state of the current context, or null when it does not emulate the texture shaders.
-State* Current();
 
 // --- formats.cpp ---
 
@@ -161,11 +159,9 @@ GLenum RequiredFormat(ShaderBase base);
 // Sets pname of the active unit from `count` values (1 for the scalar forms); the error the
 // texts give, GL_NO_ERROR when it was set.
 GLenum SetTexEnv(State& state, int activeUnit, GLenum pname, const double* values, int count);
-// How many values pname takes in the vector forms (for lists and for the queries).
-int TexEnvValueCount(GLenum pname);
 // pname of the active unit into values (up to four); isEnum: the values are enums, which
 // GetTexEnvfv answers as they are and GetTexEnviv too.
-GLenum GetTexEnv(Context& c, State& state, int activeUnit, GLenum pname, double* values, int* count,
+GLenum GetTexEnv(State& state, int activeUnit, GLenum pname, double* values, int* count,
                  bool* isEnum);
 
 // --- entry_points.cpp ---

@@ -1,0 +1,310 @@
+// The texture commands whose meaning the texture shaders extend: TexEnv and GetTexEnv with
+// target TEXTURE_SHADER_NV (and the texture environment's NONE), the HILO / DSDT pixel
+// transfer, the sub-image and copy commands, and the queries that answer the application's
+// format rather than the host's. Each asks the stage through its hooks only where the context
+// emulates the texture shaders (after a flag test or a compare on the common paths), and ends
+// in the host's function of the same name when the call is not theirs. glTexImage*,
+// glCopyTexImage*, glTexParameter* and the pixel draws are interpose.cpp's, with the rest of
+// what the combiners follow.
+#include "nvgl/core/context.h"
+
+#include <new>
+
+namespace nvgl {
+namespace {
+
+// The texture shaders' state where the current context keeps converted images, else null:
+// a flag test.
+ts::State* ShadersWithImages() {
+    const Context* c = CurrentContext();
+    return c != nullptr && c->tsFlags.imagesConverted ? c->ts : nullptr;
+}
+
+// glTexEnv*(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, ...): true when the texture shaders took it
+// (their NONE, or kept in a list, where the flag follows the list's modes); false: the host's.
+template <class T> bool EnvironmentMode(const T* params) {
+    Context* c = CurrentContext();
+    if (c == nullptr || c->ts == nullptr)
+        return false;
+    if (c->Recording()) {
+        if (params == nullptr)
+            return false;
+        const GLint mode = GLint(params[0]);
+        try {
+            RecordCommand(*c, [mode] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode); });
+        } catch (const std::bad_alloc&) {
+            RaiseError(GL_OUT_OF_MEMORY);
+        }
+        return true;
+    }
+    if (params == nullptr || c->inBeginEnd)
+        return false;
+    return ts::EnvironmentMode(*c->ts, ActiveTextureUnit(*c), GLenum(params[0]));
+}
+
+bool IsTransferName(GLenum pname) {
+    return pname >= GL_HI_SCALE_NV && pname <= GL_VIBRANCE_BIAS_NV;
+}
+
+// glLightModel*: the separate specular colour is the fixed path's colour sum, which the
+// texture shaders' combiners-off program carries out: a change makes their key again.
+void ColourControlChanged(GLenum pname) {
+    if (pname != GL_LIGHT_MODEL_COLOR_CONTROL)
+        return;
+    Context* c = CurrentContext();
+    if (c != nullptr && c->ts != nullptr && c->tsFlags.everEnabled && !c->CompileOnly() &&
+        !c->inBeginEnd) {
+        ts::TexturesChanged(*c->ts);
+    }
+}
+
+bool IsLevelSizeQuery(GLenum pname) {
+    return pname >= GL_TEXTURE_HI_SIZE_NV && pname <= GL_TEXTURE_MAG_SIZE_NV;
+}
+
+template <class T>
+void TexLevelParameter(GLenum target, GLint level, GLenum pname, T* params,
+                       void(APIENTRY* host)(GLenum, GLint, GLenum, T*)) {
+    Context* c = CurrentContext();
+    if (c != nullptr && c->ts != nullptr &&
+        (c->tsFlags.imagesConverted || IsLevelSizeQuery(pname)) && !c->inBeginEnd &&
+        ts::TexLevelParameter(*c->ts, target, level, pname, params)) {
+        return;
+    }
+    host(target, level, pname, params);
+}
+
+} // namespace
+
+ts::State* TexImageShaders(GLint internalFormat, GLenum format, GLenum type) {
+    if (ts::TouchesShaderFormats(internalFormat, format, type))
+        return ts::Current();
+    const Context* c = CurrentContext();
+    return c != nullptr && c->tsFlags.imagesConverted ? c->ts : nullptr;
+}
+
+GLenum TextureParameterName(GLenum pname) {
+    if (pname != GL_TEXTURE_BORDER_VALUES_NV || ts::Current() == nullptr)
+        return pname;
+    return GL_TEXTURE_BORDER_COLOR;
+}
+
+} // namespace nvgl
+
+using nvgl::Context;
+using nvgl::CurrentContext;
+using nvgl::Host;
+
+extern "C" {
+
+void APIENTRY glTexEnvf(GLenum target, GLenum pname, GLfloat param) {
+    if (target == GL_TEXTURE_SHADER_NV) {
+        if (nvgl::ts::State* s = nvgl::ts::Current()) {
+            nvgl::ts::TexEnv(*s, pname, &param, 1);
+            return;
+        }
+    }
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(&param)) {
+        return;
+    }
+    Host().TexEnvf(target, pname, param);
+}
+
+void APIENTRY glTexEnvi(GLenum target, GLenum pname, GLint param) {
+    if (target == GL_TEXTURE_SHADER_NV) {
+        if (nvgl::ts::State* s = nvgl::ts::Current()) {
+            nvgl::ts::TexEnv(*s, pname, &param, 1);
+            return;
+        }
+    }
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(&param)) {
+        return;
+    }
+    Host().TexEnvi(target, pname, param);
+}
+
+void APIENTRY glTexEnvfv(GLenum target, GLenum pname, const GLfloat* params) {
+    if (target == GL_TEXTURE_SHADER_NV) {
+        if (nvgl::ts::State* s = nvgl::ts::Current()) {
+            nvgl::ts::TexEnv(*s, pname, params, nvgl::ts::TexEnvValueCount(pname));
+            return;
+        }
+    }
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(params)) {
+        return;
+    }
+    Host().TexEnvfv(target, pname, params);
+}
+
+void APIENTRY glTexEnviv(GLenum target, GLenum pname, const GLint* params) {
+    if (target == GL_TEXTURE_SHADER_NV) {
+        if (nvgl::ts::State* s = nvgl::ts::Current()) {
+            nvgl::ts::TexEnv(*s, pname, params, nvgl::ts::TexEnvValueCount(pname));
+            return;
+        }
+    }
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(params)) {
+        return;
+    }
+    Host().TexEnviv(target, pname, params);
+}
+
+void APIENTRY glGetTexEnvfv(GLenum target, GLenum pname, GLfloat* params) {
+    if (target == GL_TEXTURE_SHADER_NV) {
+        if (nvgl::ts::State* s = nvgl::ts::Current()) {
+            nvgl::ts::GetTexEnv(*s, pname, params);
+            return;
+        }
+    }
+    Host().GetTexEnvfv(target, pname, params);
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE) {
+        if (nvgl::ts::State* s = nvgl::ts::Current())
+            nvgl::ts::AnswerEnvironmentNone(*s, target, pname, params);
+    }
+}
+
+void APIENTRY glGetTexEnviv(GLenum target, GLenum pname, GLint* params) {
+    if (target == GL_TEXTURE_SHADER_NV) {
+        if (nvgl::ts::State* s = nvgl::ts::Current()) {
+            nvgl::ts::GetTexEnv(*s, pname, params);
+            return;
+        }
+    }
+    Host().GetTexEnviv(target, pname, params);
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE) {
+        if (nvgl::ts::State* s = nvgl::ts::Current())
+            nvgl::ts::AnswerEnvironmentNone(*s, target, pname, params);
+    }
+}
+
+void APIENTRY glPixelTransferf(GLenum pname, GLfloat param) {
+    Context* c = CurrentContext();
+    if (c != nullptr && c->ts != nullptr && nvgl::IsTransferName(pname)) {
+        if (c->Recording()) {
+            try {
+                nvgl::RecordCommand(*c, [pname, param] { glPixelTransferf(pname, param); });
+            } catch (const std::bad_alloc&) {
+                nvgl::RaiseError(GL_OUT_OF_MEMORY);
+            }
+        } else if (c->inBeginEnd) {
+            nvgl::RaiseError(GL_INVALID_OPERATION);
+        } else {
+            nvgl::ts::PixelTransfer(*c->ts, pname, param);
+        }
+        return;
+    }
+    Host().PixelTransferf(pname, param);
+}
+
+void APIENTRY glPixelTransferi(GLenum pname, GLint param) {
+    if (nvgl::IsTransferName(pname) && nvgl::ts::Current() != nullptr) {
+        glPixelTransferf(pname, GLfloat(param));
+        return;
+    }
+    Host().PixelTransferi(pname, param);
+}
+
+void APIENTRY glLightModelf(GLenum pname, GLfloat param) {
+    Host().LightModelf(pname, param);
+    nvgl::ColourControlChanged(pname);
+}
+void APIENTRY glLightModeli(GLenum pname, GLint param) {
+    Host().LightModeli(pname, param);
+    nvgl::ColourControlChanged(pname);
+}
+void APIENTRY glLightModelfv(GLenum pname, const GLfloat* params) {
+    Host().LightModelfv(pname, params);
+    nvgl::ColourControlChanged(pname);
+}
+void APIENTRY glLightModeliv(GLenum pname, const GLint* params) {
+    Host().LightModeliv(pname, params);
+    nvgl::ColourControlChanged(pname);
+}
+
+void APIENTRY glTexSubImage1D(GLenum target, GLint level, GLint xoffset, GLsizei width,
+                              GLenum format, GLenum type, const GLvoid* pixels) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(0, format, type);
+    if (s == nullptr || !nvgl::ts::SubImageHook(*s, 1, target, level, xoffset, 0, 0, width, 1, 1,
+                                                format, type, pixels)) {
+        Host().TexSubImage1D(target, level, xoffset, width, format, type, pixels);
+    }
+}
+
+void APIENTRY glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                              GLsizei width, GLsizei height, GLenum format, GLenum type,
+                              const GLvoid* pixels) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(0, format, type);
+    if (s == nullptr || !nvgl::ts::SubImageHook(*s, 2, target, level, xoffset, yoffset, 0, width,
+                                                height, 1, format, type, pixels)) {
+        Host().TexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels);
+    }
+}
+
+void APIENTRY glTexSubImage3D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                              GLint zoffset, GLsizei width, GLsizei height, GLsizei depth,
+                              GLenum format, GLenum type, const GLvoid* pixels) {
+    const auto host = nvgl::Procs().TexSubImage3D;
+    if (host == nullptr)
+        return;
+    nvgl::ts::State* s = nvgl::TexImageShaders(0, format, type);
+    if (s == nullptr || !nvgl::ts::SubImageHook(*s, 3, target, level, xoffset, yoffset, zoffset,
+                                                width, height, depth, format, type, pixels)) {
+        host(target, level, xoffset, yoffset, zoffset, width, height, depth, format, type, pixels);
+    }
+}
+
+void APIENTRY glCopyTexSubImage1D(GLenum target, GLint level, GLint xoffset, GLint x, GLint y,
+                                  GLsizei width) {
+    nvgl::ts::State* s = nvgl::ShadersWithImages();
+    if (s == nullptr ||
+        !nvgl::ts::CopySubImageHook(*s, 1, target, level, xoffset, 0, 0, x, y, width, 1)) {
+        Host().CopyTexSubImage1D(target, level, xoffset, x, y, width);
+    }
+}
+
+void APIENTRY glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
+                                  GLint y, GLsizei width, GLsizei height) {
+    nvgl::ts::State* s = nvgl::ShadersWithImages();
+    if (s == nullptr || !nvgl::ts::CopySubImageHook(*s, 2, target, level, xoffset, yoffset, 0, x, y,
+                                                    width, height)) {
+        Host().CopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
+    }
+}
+
+void APIENTRY glCopyTexSubImage3D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                                  GLint zoffset, GLint x, GLint y, GLsizei width, GLsizei height) {
+    const auto host = nvgl::Procs().CopyTexSubImage3D;
+    if (host == nullptr)
+        return;
+    nvgl::ts::State* s = nvgl::ShadersWithImages();
+    if (s == nullptr || !nvgl::ts::CopySubImageHook(*s, 3, target, level, xoffset, yoffset, zoffset,
+                                                    x, y, width, height)) {
+        host(target, level, xoffset, yoffset, zoffset, x, y, width, height);
+    }
+}
+
+void APIENTRY glGetTexImage(GLenum target, GLint level, GLenum format, GLenum type,
+                            GLvoid* pixels) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(0, format, type);
+    if (s != nullptr && nvgl::ts::GetTexImageHook(*s, target, level, format, type, pixels))
+        return;
+    Host().GetTexImage(target, level, format, type, pixels);
+}
+
+void APIENTRY glGetTexParameterfv(GLenum target, GLenum pname, GLfloat* params) {
+    Host().GetTexParameterfv(target, nvgl::TextureParameterName(pname), params);
+}
+
+void APIENTRY glGetTexParameteriv(GLenum target, GLenum pname, GLint* params) {
+    Host().GetTexParameteriv(target, nvgl::TextureParameterName(pname), params);
+}
+
+void APIENTRY glGetTexLevelParameteriv(GLenum target, GLint level, GLenum pname, GLint* params) {
+    nvgl::TexLevelParameter(target, level, pname, params, Host().GetTexLevelParameteriv);
+}
+
+void APIENTRY glGetTexLevelParameterfv(GLenum target, GLint level, GLenum pname, GLfloat* params) {
+    nvgl::TexLevelParameter(target, level, pname, params, Host().GetTexLevelParameterfv);
+}
+
+} // extern "C"
