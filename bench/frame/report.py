@@ -127,14 +127,27 @@ def print_wine_rows(rows, out):
         "%s %s / %s" % entry for entry in sorted(libraries, key=str)))
 
 
+def main_cpu(s, native, mean):
+    """A start-up's main-thread CPU time to its first frame, the mean or the median, and for
+    the emulated path how far it lies from native's; n/a from a harness that reports none."""
+    key = "main_cpu_ms_mean" if mean else "main_cpu_ms"
+    value = s.get(key)
+    other = native.get(key) if native is not None and native is not s else None
+    if value is None or other is None:
+        return fmt(value, 1)
+    return "%.1f (%+.1f ms)" % (value, value - other)
+
+
 def print_wine_startup(startup, out):
     """Start-up under Wine, the target marked."""
     if not startup:
         return
     out.write("\n| start to first presented frame under Wine (from CreateProcess) | total ms "
-              "| to main ms | start-up ms | first frame ms |\n|---|---|---|---|---|\n")
+              "| to main ms | start-up ms | first frame ms | main-thread CPU ms to it, mean "
+              "(median; Wine counts 10 ms ticks) |\n|---|---|---|---|---|---|\n")
     for arch, paths in startup.items():
-        native_ms = paths.get("native", {}).get("startup_ms")
+        native = paths.get("native")
+        native_ms = (native or {}).get("startup_ms")
         for path, s in paths.items():
             target = ""
             if path == "emulated" and native_ms is not None:
@@ -142,9 +155,10 @@ def print_wine_startup(startup, out):
                 target = " (%+.1f ms, target %.0f ms %s)" % (
                     behind, TARGET_WINE_STARTUP_BEHIND_MS,
                     "met" if behind <= TARGET_WINE_STARTUP_BEHIND_MS else "missed")
-            out.write("| %s %s | %s%s | %s | %s | %s |\n" % (
+            out.write("| %s %s | %s%s | %s | %s | %s | %s (%s) |\n" % (
                 arch, path, fmt(s["startup_ms"], 1), target, fmt(s["to_main_ms"], 1),
-                fmt(s["init_ms"], 1), fmt(s["first_frame_ms"], 1)))
+                fmt(s["init_ms"], 1), fmt(s["first_frame_ms"], 1), main_cpu(s, native, True),
+                fmt(s.get("main_cpu_ms"), 1)))
 
 
 def print_syscalls(rows, out):
@@ -182,8 +196,10 @@ def print_host_calls(calls, out):
 
 def print_startup(startup, out):
     out.write("\n| start to first presented frame | total ms | exec + static init ms "
-              "| start-up ms | first frame ms |\n|---|---|---|---|---|\n")
-    native_ms = startup.get("native", {}).get("startup_ms")
+              "| start-up ms | first frame ms | main-thread CPU ms to it, median |\n"
+              "|---|---|---|---|---|---|\n")
+    native = startup.get("native")
+    native_ms = (native or {}).get("startup_ms")
     for path, s in startup.items():
         target = ""
         if path == "emulated":
@@ -191,9 +207,9 @@ def print_startup(startup, out):
             if native_ms is not None:
                 ok = ok and s["startup_ms"] - native_ms <= TARGET_STARTUP_BEHIND_MS
             target = mark(ok)
-        out.write("| %s | %s%s | %s | %s | %s |\n" % (
+        out.write("| %s | %s%s | %s | %s | %s | %s |\n" % (
             path, fmt(s["startup_ms"], 1), target, fmt(s["to_main_ms"], 1), fmt(s["init_ms"], 1),
-            fmt(s["first_frame_ms"], 1)))
+            fmt(s["first_frame_ms"], 1), main_cpu(s, native, False)))
 
 
 def print_allocations(allocations, out):
