@@ -94,7 +94,9 @@ def print_wine_rows(rows, out):
         header += (" %s emulated / native fps | %s emulated / native | range |"
                    " %s frame-thread CPU ms, e / n | %s DLL ms |" % ((arch,) * 4))
         rule += "---|---|---|---|---|"
-    if len(arches) > 1:
+    # Only with one build of each architecture (two of one are one DLL build against another).
+    both = any("native_i686_extra_cpu_ms" in row for row in rows)
+    if both:
         header += " native i686 less x86_64, frame-thread CPU ms |"
         rule += "---|"
     header += " Wine / Linux, emulated |"
@@ -116,7 +118,7 @@ def print_wine_rows(rows, out):
                 fmt(w.get("emulated_native_ratio_median"), 3), target, spread,
                 fmt(w.get("frame_thread_cpu_ms"), 2), fmt(w.get("native_frame_thread_cpu_ms"), 2),
                 fmt(w.get("dll_cpu_ms"), 3))
-        if len(arches) > 1:
+        if both:
             line += " %s |" % fmt(row.get("native_i686_extra_cpu_ms"), 2)
         line += " %s |" % " / ".join("%s %s" % (arch, fmt(row["wine"].get(arch, {}).get(
             "ratio_median"), 3)) for arch in arches)

@@ -296,6 +296,27 @@ class Report(unittest.TestCase):
                 self.assertIn("320 x 240, 1 light, 1 run", f.read())
 
 
+class WineRowsReport(unittest.TestCase):
+    def test_the_32_bit_column_only_with_one_build_of_each_architecture(self):
+        build = {"fps_median": 200.0, "native_fps_median": 200.0,
+                 "emulated_native_ratios": [1.0], "emulated_native_ratio_median": 1.0,
+                 "target_met": True, "frame_thread_cpu_ms": 3.0,
+                 "native_frame_thread_cpu_ms": 2.9, "dll_cpu_ms": 0.1, "ratio_median": 0.6}
+        row = {"width": 640, "height": 480, "lights": 4, "runs": 1, "load": 3.0,
+               "linux_fps_median": 330.0, "target": 1.0}
+        # (builds, the 32-bit figure, its column's header shown)
+        for labels, extra, shown in ((["i686", "x86_64"], {"native_i686_extra_cpu_ms": 3.5}, True),
+                                     (["x86_64 before", "x86_64 after"], {}, False)):
+            out = io.StringIO()
+            report.print_wine_rows([dict(row, wine={label: build for label in labels},
+                                         **extra)], out)
+            table = out.getvalue()
+            self.assertEqual("native i686 less x86_64" in table, shown)
+            self.assertEqual("| 3.50 |" in table, shown)
+            for label in labels:
+                self.assertIn("%s emulated / native fps" % label, table)
+
+
 class WineStartUpReport(unittest.TestCase):
     def test_each_builds_start_up_has_its_main_threads_cpu_beside_it(self):
         def summary(total, cpu, mean):
