@@ -649,11 +649,14 @@ int RunHarness(int argc, char** argv, const FramePath& path) {
         const bool running = path.frame();
         glFinish();
         const long long firstNs = NowNs();
+        // The main thread's own work to here, loader included: unlike the wall clock, it
+        // leaves out the waits on a loaded machine. Under Wine it is counted in 10 ms ticks.
+        const long long mainCpuNs = ThreadCpuNs();
         PrintCommon(path, options);
         std::printf(",\"startup_ms\":%.3f,\"to_main_ms\":%.3f,\"init_ms\":%.3f,"
-                    "\"first_frame_ms\":%.3f}\n",
+                    "\"first_frame_ms\":%.3f,\"main_cpu_ms\":%.3f}\n",
                     (firstNs - options.launchNs) / 1e6, (mainNs - options.launchNs) / 1e6,
-                    (initNs - mainNs) / 1e6, (firstNs - initNs) / 1e6);
+                    (initNs - mainNs) / 1e6, (firstNs - initNs) / 1e6, mainCpuNs / 1e6);
         return Finish(path, running ? 0 : 1);
     }
 

@@ -43,10 +43,20 @@ bool Init(const bench::Options& options) {
         if (fragmentText.empty())
             return false;
     }
-    return bench::InitNativeScene(
-        options.width, options.height, options.lights, bench::BuildNativeFont(),
-        options.vertexProgram != nullptr ? vertexText.c_str() : nullptr,
-        options.fragmentProgram != nullptr ? fragmentText.c_str() : nullptr);
+    const unsigned font = bench::BuildNativeFont();
+    // The program's start-up lines, each its own open of the log as there.
+    for (const char* line : {"ARB_multitexture supported!", "EXT_compiled_vertex_array supported!",
+                             "EXT_texture_edge_clamp supported!",
+                             "NV_register_combiners supported!", "NV_vertex_program supported!"})
+        errorLog.WriteSuccess("%s", line);
+    if (!bench::InitNativeScene(options.width, options.height, options.lights, font,
+                                options.vertexProgram != nullptr ? vertexText.c_str() : nullptr,
+                                options.fragmentProgram != nullptr ? fragmentText.c_str()
+                                                                   : nullptr))
+        return false;
+    errorLog.WriteSuccess("Demo Initiation Successful");
+    errorLog.WriteSuccess("OpenGL Initiation Successful");
+    return true;
 }
 
 bool Frame() {
@@ -54,7 +64,14 @@ bool Frame() {
     bench::UpdateNativeScene();
     bench::DrawNativeScene();
     bench::PresentNativeWindow();
-    glGetError(); // the program reports one pending error per frame
+    // The program reports one pending error per frame, and logs it as one report.
+    const GLenum error = glGetError();
+    errorLog.BeginReport();
+    if (error != GL_NO_ERROR) {
+        errorLog.WriteError("OpenGL Error:");
+        errorLog.WriteError("\t0x%04X", error);
+    }
+    errorLog.EndReport();
     return true;
 }
 

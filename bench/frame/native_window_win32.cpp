@@ -1,6 +1,8 @@
 // The native path's window on Windows: a plain Win32 window with a WGL context on the
 // system's opengl32.dll (Wine's own, under Wine), made as the program makes its own, and the
-// frame-rate text's glyphs from GDI as the program gets them.
+// frame-rate text's glyphs from GDI as the program gets them. It logs each step as the program
+// does: under Wine each line's open of the log is a few round trips to the server, which would
+// otherwise be counted against the port.
 #include "bench/frame/native_window.h"
 
 #include <windows.h>
@@ -8,6 +10,8 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+
+#include "platform/error_log.h"
 
 namespace bench {
 namespace {
@@ -40,9 +44,13 @@ bool OpenNativeWindow(int width, int height, const char* caption) {
     windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
+    // As the program's class: under Wine loading each is a run of server requests.
+    windowClass.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_WINLOGO));
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     windowClass.lpszClassName = kClassName;
     if (!RegisterClassA(&windowClass))
         return Fail("cannot register the window class");
+    errorLog.WriteSuccess("Window Class Registered");
     const DWORD exStyle = WS_EX_CLIENTEDGE;
     const DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     RECT rect = {0, 0, width, height};
@@ -51,7 +59,10 @@ bool OpenNativeWindow(int width, int height, const char* caption) {
                              rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
     if (window == nullptr)
         return Fail("cannot create the window");
+    errorLog.WriteSuccess("Window Created.");
     dc = GetDC(window);
+    if (dc != nullptr)
+        errorLog.WriteSuccess("DC Created");
     PIXELFORMATDESCRIPTOR requested = {};
     requested.nSize = sizeof requested;
     requested.nVersion = 1;
@@ -62,14 +73,31 @@ bool OpenNativeWindow(int width, int height, const char* caption) {
     requested.cDepthBits = 32;
     requested.iLayerType = PFD_MAIN_PLANE;
     const int format = dc != nullptr ? ChoosePixelFormat(dc, &requested) : 0;
+    if (format != 0)
+        errorLog.WriteSuccess("Pixel Format Found.");
     if (format == 0 || !SetPixelFormat(dc, format, &requested))
         return Fail("no RGBA double-buffered pixel format with depth");
+    errorLog.WriteSuccess("Pixel Format set.");
     context = wglCreateContext(dc);
+    if (context != nullptr)
+        errorLog.WriteSuccess("GL Rendering Context Created.");
     if (context == nullptr || !wglMakeCurrent(dc, context))
         return Fail("cannot make a GL context current");
+    errorLog.WriteSuccess("GL Rendering Context Activated.");
+    PIXELFORMATDESCRIPTOR obtained = {};
+    DescribePixelFormat(dc, format, sizeof obtained, &obtained);
+    errorLog.WriteBlankLine();
+    errorLog.WriteSuccess("Window Size: (%d, %d)", width, height);
+    errorLog.WriteSuccess("Color Buffer Bits (R, G, B, A): (%d, %d, %d, %d)", obtained.cRedBits,
+                          obtained.cGreenBits, obtained.cBlueBits, obtained.cAlphaBits);
+    errorLog.WriteSuccess("Depth Buffer Bits: %d", obtained.cDepthBits);
+    errorLog.WriteSuccess("Stencil Buffer Bits: %d", obtained.cStencilBits);
+    errorLog.WriteBlankLine();
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     SetFocus(window);
+    errorLog.WriteSuccess("Window Created!");
+    errorLog.WriteBlankLine();
     return true;
 }
 
@@ -101,6 +129,7 @@ unsigned BuildNativeFont() {
         std::fprintf(stderr, "native: wglUseFontBitmaps failed\n");
         return 0;
     }
+    errorLog.WriteSuccess("Font created successfully.");
     return base;
 }
 

@@ -94,7 +94,9 @@ def print_wine_rows(rows, out):
         header += (" %s emulated / native fps | %s emulated / native | range |"
                    " %s frame-thread CPU ms, e / n | %s DLL ms |" % ((arch,) * 4))
         rule += "---|---|---|---|---|"
-    if len(arches) > 1:
+    # Only with one build of each architecture (two of one are one DLL build against another).
+    both = any("native_i686_extra_cpu_ms" in row for row in rows)
+    if both:
         header += " native i686 less x86_64, frame-thread CPU ms |"
         rule += "---|"
     header += " Wine / Linux, emulated |"
@@ -116,7 +118,7 @@ def print_wine_rows(rows, out):
                 fmt(w.get("emulated_native_ratio_median"), 3), target, spread,
                 fmt(w.get("frame_thread_cpu_ms"), 2), fmt(w.get("native_frame_thread_cpu_ms"), 2),
                 fmt(w.get("dll_cpu_ms"), 3))
-        if len(arches) > 1:
+        if both:
             line += " %s |" % fmt(row.get("native_i686_extra_cpu_ms"), 2)
         line += " %s |" % " / ".join("%s %s" % (arch, fmt(row["wine"].get(arch, {}).get(
             "ratio_median"), 3)) for arch in arches)
@@ -127,14 +129,27 @@ def print_wine_rows(rows, out):
         "%s %s / %s" % entry for entry in sorted(libraries, key=str)))
 
 
+def main_cpu(s, native, mean):
+    """A start-up's main-thread CPU time to its first frame, the mean or the median, and for
+    the emulated path how far it lies from native's; n/a from a harness that reports none."""
+    key = "main_cpu_ms_mean" if mean else "main_cpu_ms"
+    value = s.get(key)
+    other = native.get(key) if native is not None and native is not s else None
+    if value is None or other is None:
+        return fmt(value, 1)
+    return "%.1f (%+.1f ms)" % (value, value - other)
+
+
 def print_wine_startup(startup, out):
     """Start-up under Wine, the target marked."""
     if not startup:
         return
     out.write("\n| start to first presented frame under Wine (from CreateProcess) | total ms "
-              "| to main ms | start-up ms | first frame ms |\n|---|---|---|---|---|\n")
+              "| to main ms | start-up ms | first frame ms | main-thread CPU ms to it, mean "
+              "(median; Wine counts 10 ms ticks) |\n|---|---|---|---|---|---|\n")
     for arch, paths in startup.items():
-        native_ms = paths.get("native", {}).get("startup_ms")
+        native = paths.get("native")
+        native_ms = (native or {}).get("startup_ms")
         for path, s in paths.items():
             target = ""
             if path == "emulated" and native_ms is not None:
@@ -142,9 +157,10 @@ def print_wine_startup(startup, out):
                 target = " (%+.1f ms, target %.0f ms %s)" % (
                     behind, TARGET_WINE_STARTUP_BEHIND_MS,
                     "met" if behind <= TARGET_WINE_STARTUP_BEHIND_MS else "missed")
-            out.write("| %s %s | %s%s | %s | %s | %s |\n" % (
+            out.write("| %s %s | %s%s | %s | %s | %s | %s (%s) |\n" % (
                 arch, path, fmt(s["startup_ms"], 1), target, fmt(s["to_main_ms"], 1),
-                fmt(s["init_ms"], 1), fmt(s["first_frame_ms"], 1)))
+                fmt(s["init_ms"], 1), fmt(s["first_frame_ms"], 1), main_cpu(s, native, True),
+                fmt(s.get("main_cpu_ms"), 1)))
 
 
 def print_syscalls(rows, out):
@@ -182,8 +198,10 @@ def print_host_calls(calls, out):
 
 def print_startup(startup, out):
     out.write("\n| start to first presented frame | total ms | exec + static init ms "
-              "| start-up ms | first frame ms |\n|---|---|---|---|---|\n")
-    native_ms = startup.get("native", {}).get("startup_ms")
+              "| start-up ms | first frame ms | main-thread CPU ms to it, median |\n"
+              "|---|---|---|---|---|---|\n")
+    native = startup.get("native")
+    native_ms = (native or {}).get("startup_ms")
     for path, s in startup.items():
         target = ""
         if path == "emulated":
@@ -191,9 +209,9 @@ def print_startup(startup, out):
             if native_ms is not None:
                 ok = ok and s["startup_ms"] - native_ms <= TARGET_STARTUP_BEHIND_MS
             target = mark(ok)
-        out.write("| %s | %s%s | %s | %s | %s |\n" % (
+        out.write("| %s | %s%s | %s | %s | %s | %s |\n" % (
             path, fmt(s["startup_ms"], 1), target, fmt(s["to_main_ms"], 1), fmt(s["init_ms"], 1),
-            fmt(s["first_frame_ms"], 1)))
+            fmt(s["first_frame_ms"], 1), main_cpu(s, native, False)))
 
 
 def print_allocations(allocations, out):

@@ -13,6 +13,9 @@ the process's first thread, which under Wine is the program's), since Wine count
   scripts/with-xvfb python3 bench/frame/wine_rows.py --linux-exe build-release/bench/frame/\
 lumivane_bench_emulated --windows-dir build-win-i686 [--windows-dir build-win-x86_64] \
 --run-dir build-release/run [--runs 15] [--startup-runs 16] [--row WxHxLIGHTS] [--prefix DIR]
+
+Two builds of one architecture (--windows-dir a --windows-dir b, both x86_64) run side by
+side as any two builds do, each labelled by its directory: one DLL build against another.
 """
 
 import argparse
@@ -175,9 +178,10 @@ def wine_process(arch, directory, native, args, environment, window_step):
 
 
 def windows_builds(windows_dirs, failures):
-    """(architecture, absolute directory) of each MinGW build that has both harnesses and the
-    DLL."""
-    builds = []
+    """(label, architecture, absolute directory) of each MinGW build that has both harnesses
+    and the DLL. A build is labelled by its architecture, or, where two builds share one (one
+    DLL build against another), by its architecture and directory: "x86_64 build-a"."""
+    found = []
     for build_dir in windows_dirs:
         exe = os.path.join(build_dir, EXE_IN_BUILD)
         arch = pe_arch(exe)
@@ -186,8 +190,28 @@ def windows_builds(windows_dirs, failures):
             log("no Windows harnesses and opengl32.dll in %s" % build_dir)
             failures.append([exe])
             continue
-        builds.append((arch, os.path.abspath(build_dir)))
+        directory = os.path.abspath(build_dir)
+        if any(directory == d for _, d in found):
+            log("%s is given twice: measured once" % build_dir)
+            continue
+        found.append((arch, directory))
+    arches = [arch for arch, _ in found]
+    names = [os.path.basename(d) for _, d in found]
+    builds = []
+    for (arch, directory), name in zip(found, names):
+        if arches.count(arch) == 1:
+            label = arch
+        else:
+            # Two of one name (a/build, b/build) are told apart by the whole path.
+            label = "%s %s" % (arch, name if names.count(name) == 1 else directory)
+        builds.append((label, arch, directory))
     return builds
+
+
+def build_of_arch(stage_dirs, arch):
+    """The label of the only build of the architecture, or None (none, or several)."""
+    labels = [label for label, (a, _, _) in stage_dirs.items() if a == arch]
+    return labels[0] if len(labels) == 1 else None
 
 
 def measure_wine(linux_exe, windows_dirs, run_dir, runs, quick=False, prefix=None,
@@ -199,7 +223,7 @@ def measure_wine(linux_exe, windows_dirs, run_dir, runs, quick=False, prefix=Non
     each with both harnesses and run/opengl32.dll. prefix: a Wine prefix to use (made if
     missing); a scratch one otherwise. rows_wanted: (width, height, lights) of the rows to
     measure (None: every row). Needs DISPLAY. Measured {"wine": rows, "wine_startup":
-    start-up by architecture}."""
+    start-up}, each build's figures under its label (windows_builds)."""
     failures = []
     nothing = Measured({"wine": [], "wine_startup": {}}, failures)
     if not shutil.which("wine"):
@@ -214,14 +238,14 @@ def measure_wine(linux_exe, windows_dirs, run_dir, runs, quick=False, prefix=Non
     stage_dirs = {}
     os.makedirs(linux_dir)
     copy_run_files(run_dir, linux_dir)
-    for arch, build_dir in builds:
+    for index, (label, arch, build_dir) in enumerate(builds):
         # The native harness has a folder of its own: with the port's DLL beside it, Windows
         # would load that one.
-        stage_dirs[arch] = (os.path.join(scratch.name, arch),
-                            os.path.join(scratch.name, arch + "-native"))
-        stage(run_dir, stage_dirs[arch][0],
+        folder = os.path.join(scratch.name, "%d-%s" % (index, arch))
+        stage_dirs[label] = (arch, folder, folder + "-native")
+        stage(run_dir, stage_dirs[label][1],
               [os.path.join(build_dir, EXE_IN_BUILD), os.path.join(build_dir, DLL_IN_BUILD)])
-        stage(run_dir, stage_dirs[arch][1], [os.path.join(build_dir, NATIVE_EXE_IN_BUILD)])
+        stage(run_dir, stage_dirs[label][2], [os.path.join(build_dir, NATIVE_EXE_IN_BUILD)])
     log("making the Wine prefix %s" % prefix)
     if not prepare_prefix(prefix):
         failures.append(["wineboot", prefix])
@@ -234,7 +258,7 @@ def measure_wine(linux_exe, windows_dirs, run_dir, runs, quick=False, prefix=Non
     startup = {}
     try:
         # One untimed run of each: Wine maps its DLLs and the shader cache fills once.
-        for arch, (emulated_dir, native_dir) in stage_dirs.items():
+        for arch, emulated_dir, native_dir in stage_dirs.values():
             for native, directory in ((False, emulated_dir), (True, native_dir)):
                 run(wine_command(arch, native, ["--warmup=1", "--frames=1"]), failures,
                     cwd=directory, env=environment[native])
@@ -272,6 +296,9 @@ def arch_figures(results, arch, target):
         "emulated_native_ratio_median": median(against_native),
         "frame_thread_cpu_ms": median(figures_of(results, arch, FRAME_THREAD_CPU)),
         "native_frame_thread_cpu_ms": median(figures_of(results, native, FRAME_THREAD_CPU)),
+        # Every run's, in run order (None where one failed): what an A/B of two builds pairs.
+        "frame_thread_cpu_ms_runs": figures_of(results, arch, FRAME_THREAD_CPU),
+        "native_frame_thread_cpu_ms_runs": figures_of(results, native, FRAME_THREAD_CPU),
         # The port's DLL on the frame thread: both make the same calls of Wine's GL. A
         # difference of two timings, so below zero where the DLL costs less than their noise.
         "dll_cpu_ms": median(per_run(results, arch, native, FRAME_THREAD_CPU,
@@ -302,9 +329,9 @@ def measure_row(linux_exe, linux_dir, stage_dirs, environment, width, height, li
     results = []
     for index in range(row_runs):
         order = [("linux", None, None, None)]
-        for arch, (emulated_dir, native_dir) in stage_dirs.items():
-            order += [(arch, arch, False, emulated_dir),
-                      (arch + " native", arch, True, native_dir)]
+        for label, (arch, emulated_dir, native_dir) in stage_dirs.items():
+            order += [(label, arch, False, emulated_dir),
+                      (label + " native", arch, True, native_dir)]
         if index % 2:  # every other run the other way round, as the Linux rows
             order.reverse()
         processes = {}
@@ -324,12 +351,13 @@ def measure_row(linux_exe, linux_dir, stage_dirs, environment, width, height, li
            "linux_thread_cpu_ms": median(figures_of(results, "linux",
                                                     "thread_cpu_ms_per_frame")),
            "target": target_for(width, height, lights),
-           "wine": {arch: arch_figures(results, arch, target_for(width, height, lights))
-                    for arch in stage_dirs}}
-    if "i686" in stage_dirs and "x86_64" in stage_dirs:
+           "wine": {label: arch_figures(results, label, target_for(width, height, lights))
+                    for label in stage_dirs}}
+    i686, x86_64 = build_of_arch(stage_dirs, "i686"), build_of_arch(stage_dirs, "x86_64")
+    if i686 and x86_64:
         # What the 32-bit side (Wine's opengl32 and the driver) does more, without the port.
         row["native_i686_extra_cpu_ms"] = median(
-            per_run(results, "i686 native", "x86_64 native", FRAME_THREAD_CPU,
+            per_run(results, i686 + " native", x86_64 + " native", FRAME_THREAD_CPU,
                     lambda a, b: a - b))
     log("%4d x %-4d %d light(s), load %.1f: Linux %s fps; %s" % (
         width, height, lights, load, fmt(row["linux_fps_median"], 1), "; ".join(
@@ -340,26 +368,38 @@ def measure_row(linux_exe, linux_dir, stage_dirs, environment, width, height, li
     return row
 
 
+def probe_order(labels, index):
+    """(label, path) of one round of start-up probes: every build's both paths, the order
+    reversed every other round, as the frame rows start their processes. Every probe of one
+    round sees the machine of the same second or two, whichever build and path it is."""
+    order = [(label, path) for label in labels for path in ("emulated", "native")]
+    return order[::-1] if index % 2 else order
+
+
 def measure_startup(stage_dirs, environment, runs, failures):
-    """Start-up probes of both paths under Wine, each timed from the harness's own
-    CreateProcess to its first presented frame, alternated (the order reversed every other
-    run) and 0.3 s apart, as the Linux probes are."""
+    """Start-up probes of every build's both paths under Wine, each timed from the harness's
+    own CreateProcess to its first presented frame, interleaved across builds and paths
+    (probe_order) and 0.3 s apart, as the Linux probes are. By build label, then path."""
+    probes = {label: {"emulated": [], "native": []} for label in stage_dirs}
+    for index in range(runs):
+        for label, path in probe_order(list(stage_dirs), index):
+            arch, emulated_dir, native_dir = stage_dirs[label]
+            native = path == "native"
+            time.sleep(STARTUP_PAUSE_SECONDS)
+            probes[label][path].append(run(wine_command(arch, native, ["--startup"]), failures,
+                                           cwd=native_dir if native else emulated_dir,
+                                           env=environment[native]))
     result = {}
-    for arch, (emulated_dir, native_dir) in stage_dirs.items():
-        probes = {"emulated": [], "native": []}
-        for index in range(runs):
-            order = [("emulated", False, emulated_dir), ("native", True, native_dir)]
-            for path, native, directory in order[::-1] if index % 2 else order:
-                time.sleep(STARTUP_PAUSE_SECONDS)
-                probes[path].append(run(wine_command(arch, native, ["--startup"]), failures,
-                                        cwd=directory, env=environment[native]))
-        result[arch] = {}
-        for path, found in probes.items():
+    for label, paths in probes.items():
+        result[label] = {}
+        for path, found in paths.items():
             summary = summarize(found)
             if summary:
-                result[arch][path] = summary
-        log("start-up under Wine, %s: %s" % (arch, ", ".join(
-            "%s %s ms" % (path, fmt(s["startup_ms"], 1)) for path, s in result[arch].items())))
+                result[label][path] = summary
+        log("start-up under Wine, %s: %s" % (label, ", ".join(
+            "%s %s ms (main thread CPU %s ms)" % (path, fmt(s["startup_ms"], 1),
+                                                 fmt(s.get("main_cpu_ms_mean"), 1))
+            for path, s in result[label].items())))
     return result
 
 
@@ -369,7 +409,8 @@ def main():
     parser.add_argument("--linux-exe", required=True,
                         help="the Linux build's lumivane_bench_emulated")
     parser.add_argument("--windows-dir", action="append", required=True,
-                        help="a MinGW build directory (i686 or x86_64); may be repeated")
+                        help="a MinGW build directory (i686 or x86_64); may be repeated, "
+                             "two of one architecture labelled by their directories")
     parser.add_argument("--run-dir", required=True, help="where the pictures are")
     parser.add_argument("--runs", type=int, default=WINE_MIN_RUNS,
                         help="runs per row (the 640 x 480, 4-light row gets 2 N)")
