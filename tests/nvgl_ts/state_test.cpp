@@ -868,5 +868,63 @@ TEST_F(ShaderState, EachThingTheKeyHoldsMakesItAgain) {
     glDeleteTextures(1, &texture);
 }
 
+// The colour sum, lighting and the specular colour control compiled into a list make the key
+// again when the list runs, by glCallList or glCallLists, and not while it is only compiled.
+TEST_F(ShaderState, KeyInputsInAListMakeItAgainWhenItRuns) {
+    const GLubyte rgba[4] = {10, 20, 30, 40};
+    const GLuint texture = Texture2D(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glEnable(GL_TEXTURE_SHADER_NV);
+    Unit(0);
+    glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_TEXTURE_2D);
+    const auto draw = [] {
+        glBegin(GL_TRIANGLES);
+        glVertex2f(-1, -1);
+        glVertex2f(1, -1);
+        glVertex2f(0, 1);
+        glEnd();
+    };
+    // Run first, then the change alone is compiled.
+    struct Case {
+        const char* what;
+        std::function<void()> before, change;
+    } const cases[] = {
+        {"the colour sum", [] {}, [] { glEnable(GL_COLOR_SUM); }},
+        {"lighting with the separate specular colour",
+         [] { glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR); },
+         [] { glEnable(GL_LIGHTING); }},
+        {"the separate specular colour with lighting", [] { glEnable(GL_LIGHTING); },
+         [] { glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR); }},
+    };
+    const auto program = [] { return nvgl::CurrentContext()->rc->currentProgram; };
+    for (const bool callLists : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (callLists ? ", glCallLists" : ", glCallList"));
+            c.before();
+            draw();
+            const GLuint before = program();
+            const GLuint list = glGenLists(1);
+            glNewList(list, GL_COMPILE);
+            c.change();
+            glEndList();
+            draw();
+            EXPECT_EQ(program(), before);
+            if (callLists) {
+                glCallLists(1, GL_UNSIGNED_INT, &list);
+            } else {
+                glCallList(list);
+            }
+            draw();
+            EXPECT_NE(program(), before);
+            EXPECT_NE(program(), 0u);
+            glDeleteLists(list, 1);
+            glDisable(GL_COLOR_SUM);
+            glDisable(GL_LIGHTING);
+            glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
+            EXPECT_TRUE(Errors().empty());
+        }
+    }
+    glDeleteTextures(1, &texture);
+}
+
 } // namespace
 } // namespace nvgl_test

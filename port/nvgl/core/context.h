@@ -70,6 +70,9 @@ struct Context {
         GLuint base = 0;
         bool balanced = true;   // leaves no glBegin open and ends none it did not begin
         bool rasterPos = false; // sets the raster position
+        // Changes the colour sum, lighting or the specular colour control, which the texture
+        // shaders' key holds.
+        bool shaderKey = false;
     };
     std::map<GLuint, HostListEffect> hostLists;
     // The lists last looked up there, by the low bits of their names: the same few run every

@@ -145,6 +145,8 @@ const Context::HostListEffect* HostListEffectOf(Context& c, GLuint list) {
 void AfterHostList(Context& c, const Context::HostListEffect* effect) {
     if (effect == nullptr || !effect->quiet)
         ForgetHostShadow(c);
+    if ((effect == nullptr || effect->shaderKey) && c.tsFlags.everEnabled)
+        ts::TexturesChanged(*c.ts);
     if (effect == nullptr || !effect->balanced)
         c.stackUnsure = true;
     if (effect == nullptr) {
@@ -293,11 +295,13 @@ void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists) {
         // Each of the host's lists as it is known; a base set among them leaves it unknown
         // (whether the later names already use it is the host's business), and so are the
         // lists after it.
-        bool quiet = true, baseChanged = false, balanced = true, rasterPos = false;
+        bool quiet = true, baseChanged = false, balanced = true, rasterPos = false,
+             shaderKey = false;
         for (GLsizei i = 0; i < n; ++i) {
             const Context::HostListEffect* e = HostListEffectOf(c, base + NameAt(type, lists, i));
             quiet = quiet && e != nullptr && e->quiet;
             balanced = balanced && e != nullptr && e->balanced;
+            shaderKey = shaderKey || e == nullptr || e->shaderKey;
             rasterPos = rasterPos || baseChanged || e == nullptr || e->rasterPos;
             baseChanged = baseChanged || e == nullptr || e->setsBase;
         }
@@ -306,6 +310,8 @@ void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists) {
         h.CallLists(n, type, lists);
         if (!quiet)
             ForgetHostShadow(c);
+        if (shaderKey && c.tsFlags.everEnabled)
+            ts::TexturesChanged(*c.ts);
         if (baseChanged)
             c.listBaseKnown = false;
         if (!balanced)

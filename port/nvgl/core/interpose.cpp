@@ -54,8 +54,12 @@ void SetCap(GLenum cap, bool on) {
         }
         // The combiners-off program of the texture shaders adds the secondary colour as the
         // fixed path's colour sum does.
-        if (c->tsFlags.everEnabled && (cap == GL_COLOR_SUM || cap == GL_LIGHTING))
-            ts::TexturesChanged(*c->ts);
+        if (cap == GL_COLOR_SUM || cap == GL_LIGHTING) {
+            if (c->Recording())
+                c->segmentEffect.shaderKey = true;
+            if (c->tsFlags.everEnabled)
+                ts::TexturesChanged(*c->ts);
+        }
         if (c->emulateRC && !c->CompileOnly() && rc::SetEnable(*c->rc, cap, on))
             return;
     }

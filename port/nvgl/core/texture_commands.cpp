@@ -52,6 +52,8 @@ void ColourControlChanged(GLenum pname) {
     if (pname != GL_LIGHT_MODEL_COLOR_CONTROL)
         return;
     Context* c = CurrentContext();
+    if (c != nullptr && c->Recording())
+        c->segmentEffect.shaderKey = true; // the key is made again when the list runs
     if (c != nullptr && c->ts != nullptr && c->tsFlags.everEnabled && !c->CompileOnly() &&
         !c->inBeginEnd) {
         ts::TexturesChanged(*c->ts);
