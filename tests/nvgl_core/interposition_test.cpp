@@ -13,6 +13,32 @@ namespace {
 
 using InterpositionGL = GLTest;
 
+// Every stage's table answers through the same lookup: only the whole name, and nothing for a
+// name it lacks or none at all.
+TEST(ProcNames, FindAnswersOnlyTheWholeName) {
+    static int a, b;
+    static const nvgl::ProcEntry kTable[] = {{"glFogCoordf", &a}, {"glFogCoordfv", &b}};
+    const struct {
+        const char* name;
+        void* want;
+    } kCases[] = {
+        {"glFogCoordf", &a},          {"glFogCoordfv", &b}, {"glFogCoord", nullptr},
+        {"glFogCoordfvEXT", nullptr}, {"", nullptr},        {nullptr, nullptr},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(nvgl::Find(kTable, c.name), c.want) << (c.name ? c.name : "(null)");
+
+    // A table of its own kind: the entry itself, with whatever else it holds.
+    struct Draw {
+        const char* name;
+        const char* extension;
+    };
+    static const Draw kDraws[] = {{"glDrawArraysEXT", "GL_EXT_vertex_array"},
+                                  {"glMultiDrawArrays", nullptr}};
+    EXPECT_EQ(nvgl::FindEntry(kDraws, "glMultiDrawArrays"), &kDraws[1]);
+    EXPECT_EQ(nvgl::FindEntry(kDraws, "glDrawArrays"), nullptr);
+}
+
 TEST_F(InterpositionGL, HostEntryPointsAreNotThePortsOwn) {
     // Were any of these the port's definition, the port would call itself for ever. The
     // port's own is what it offers under the same name.

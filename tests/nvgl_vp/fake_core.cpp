@@ -92,6 +92,12 @@ bool CompilingList() {
 bool InsideBeginEnd() {
     return fake_core::InsideBeginEnd();
 }
+bool RefusedInsideBeginEnd() {
+    if (!InsideBeginEnd())
+        return false;
+    RaiseError(GL_INVALID_OPERATION);
+    return true;
+}
 
 bool RecordInList(std::function<void()> replay) {
     fake_core::List& list = fake_core::CurrentList();

@@ -13,10 +13,8 @@ Combiners* CommandState(bool second = false) {
     Combiners* s = Current();
     if (s == nullptr || (second && !s->second))
         return nullptr;
-    if (InsideBeginEnd()) {
-        RaiseError(GL_INVALID_OPERATION);
+    if (RefusedInsideBeginEnd())
         return nullptr;
-    }
     return s;
 }
 
@@ -259,8 +257,7 @@ bool IsEnabled(Combiners& s, GLenum cap, GLboolean* result) {
     if (cap != GL_REGISTER_COMBINERS_NV && cap != GL_FRAGMENT_PROGRAM_ARB && !perStage) {
         return false;
     }
-    if (InsideBeginEnd()) {
-        RaiseError(GL_INVALID_OPERATION);
+    if (RefusedInsideBeginEnd()) {
         *result = GL_FALSE;
         return true;
     }
@@ -290,10 +287,8 @@ bool Get(Combiners& s, GLenum pname, GetType type, void* values) {
     default:
         return false;
     }
-    if (InsideBeginEnd()) {
-        RaiseError(GL_INVALID_OPERATION);
+    if (RefusedInsideBeginEnd())
         return true;
-    }
     if (pname == GL_FRAGMENT_PROGRAM_ARB) {
         // The application's own enable, through the same conversions.
         State probe = s.state;
@@ -321,11 +316,7 @@ bool GetDoublev(Combiners& s, GLenum pname, GLdouble* values) {
 }
 
 void* CombinerProcAddress(const Combiners& s, const char* name) {
-    struct Entry {
-        const char* name;
-        void* function;
-    };
-    static const Entry kEntries[] = {
+    static const ProcEntry kEntries[] = {
         {"glCombinerParameterfvNV",
          reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerParameterfvNV>::Call)},
         {"glCombinerParameterivNV",
@@ -351,19 +342,16 @@ void* CombinerProcAddress(const Combiners& s, const char* name) {
         {"glGetFinalCombinerInputParameterivNV",
          reinterpret_cast<void*>(&OutOfMemoryGuard<&GetFinalCombinerInputParameterivNV>::Call)},
     };
-    for (const Entry& e : kEntries) {
-        if (std::strcmp(e.name, name) == 0)
-            return e.function;
-    }
-    if (!s.second)
-        return nullptr;
-    if (std::strcmp(name, "glCombinerStageParameterfvNV") == 0) {
-        return reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerStageParameterfvNV>::Call);
-    }
-    if (std::strcmp(name, "glGetCombinerStageParameterfvNV") == 0) {
-        return reinterpret_cast<void*>(&OutOfMemoryGuard<&GetCombinerStageParameterfvNV>::Call);
-    }
-    return nullptr;
+    // Offered only where the context has the second extension.
+    static const ProcEntry kSecondEntries[] = {
+        {"glCombinerStageParameterfvNV",
+         reinterpret_cast<void*>(&OutOfMemoryGuard<&CombinerStageParameterfvNV>::Call)},
+        {"glGetCombinerStageParameterfvNV",
+         reinterpret_cast<void*>(&OutOfMemoryGuard<&GetCombinerStageParameterfvNV>::Call)},
+    };
+    if (void* function = Find(kEntries, name))
+        return function;
+    return s.second ? Find(kSecondEntries, name) : nullptr;
 }
 
 void* GetProcAddress(const char* name) {

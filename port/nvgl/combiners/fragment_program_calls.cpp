@@ -4,8 +4,6 @@
 // the host back the application's binding (the next combiner draw binds the combiners' again).
 #include "nvgl/combiners/combiners.h"
 
-#include <cstring>
-
 namespace nvgl::rc {
 namespace {
 
@@ -92,11 +90,7 @@ void APIENTRY GetProgramLocalParameterdvARB(GLenum target, GLuint index, GLdoubl
 } // namespace
 
 void* FragmentProgramProcAddress(const char* name) {
-    struct Entry {
-        const char* name;
-        void* function;
-    };
-    static const Entry kEntries[] = {
+    static const ProcEntry kEntries[] = {
         {"glBindProgramARB", reinterpret_cast<void*>(&BindProgramARB)},
         {"glDeleteProgramsARB", reinterpret_cast<void*>(&DeleteProgramsARB)},
         {"glProgramStringARB", reinterpret_cast<void*>(&ProgramStringARB)},
@@ -111,11 +105,7 @@ void* FragmentProgramProcAddress(const char* name) {
         {"glGetProgramLocalParameterdvARB",
          reinterpret_cast<void*>(&GetProgramLocalParameterdvARB)},
     };
-    for (const Entry& e : kEntries) {
-        if (std::strcmp(e.name, name) == 0)
-            return e.function;
-    }
-    return nullptr;
+    return Find(kEntries, name);
 }
 
 } // namespace nvgl::rc

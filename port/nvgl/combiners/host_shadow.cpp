@@ -203,10 +203,8 @@ void DestroyState(Combiners* s) {
 
 bool SetEnable(Combiners& s, GLenum cap, bool on) {
     if (cap == GL_REGISTER_COMBINERS_NV || cap == GL_FRAGMENT_PROGRAM_ARB) {
-        if (InsideBeginEnd()) {
-            RaiseError(GL_INVALID_OPERATION);
+        if (RefusedInsideBeginEnd())
             return true;
-        }
         bool& flag = cap == GL_REGISTER_COMBINERS_NV ? s.state.enabled : s.appFragmentProgram;
         if (flag != on) {
             flag = on;
@@ -215,9 +213,7 @@ bool SetEnable(Combiners& s, GLenum cap, bool on) {
         return true;
     }
     if (cap == GL_PER_STAGE_CONSTANTS_NV && s.second) {
-        if (InsideBeginEnd()) {
-            RaiseError(GL_INVALID_OPERATION);
-        } else if (s.state.perStageConstants != on) {
+        if (!RefusedInsideBeginEnd() && s.state.perStageConstants != on) {
             s.state.perStageConstants = on; // which locals the program reads: a new key
             s.constantsDirty = true;
             s.Changed();

@@ -12,6 +12,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <new>
 
@@ -122,6 +124,31 @@ template <class R, class... A, R(APIENTRY* F)(A...)> struct OutOfMemoryGuard<F> 
         }
     }
 };
+
+// An entry point a stage offers by name, for its GetProcAddress.
+struct ProcEntry {
+    const char* name;
+    void* function;
+};
+
+// The entry of table whose name is name (any struct with a `name`), or null; a null name
+// finds nothing.
+template <class Entry, std::size_t N>
+const Entry* FindEntry(const Entry (&table)[N], const char* name) {
+    if (name == nullptr)
+        return nullptr;
+    for (const Entry& e : table) {
+        if (std::strcmp(e.name, name) == 0)
+            return &e;
+    }
+    return nullptr;
+}
+
+// The function table offers as name, or null.
+template <std::size_t N> void* Find(const ProcEntry (&table)[N], const char* name) {
+    const ProcEntry* e = FindEntry(table, name);
+    return e != nullptr ? e->function : nullptr;
+}
 
 } // namespace nvgl
 

@@ -4,8 +4,6 @@
 // exported draws do.
 #include "nvgl/core/context.h"
 
-#include <cstring>
-
 namespace nvgl {
 namespace {
 
@@ -83,15 +81,13 @@ void* ExtensionDrawProcAddress(const Context& c, const char* name) {
         {"glMultiDrawElementsEXT", "GL_EXT_multi_draw_arrays",
          reinterpret_cast<void*>(&MultiDrawElementsEXT)},
     };
-    for (const Entry& e : kEntries) {
-        if (std::strcmp(e.name, name) != 0)
-            continue;
-        // Only what the context offers, as wglGetProcAddress answers for the host's names.
-        const bool offered = e.extension != nullptr ? HasToken(c.extensions.c_str(), e.extension)
-                                                    : HostVersionAtLeast(1, 4);
-        return offered ? e.function : nullptr;
-    }
-    return nullptr;
+    const Entry* e = FindEntry(kEntries, name);
+    if (e == nullptr)
+        return nullptr;
+    // Only what the context offers, as wglGetProcAddress answers for the host's names.
+    const bool offered = e->extension != nullptr ? HasToken(c.extensions.c_str(), e->extension)
+                                                 : HostVersionAtLeast(1, 4);
+    return offered ? e->function : nullptr;
 }
 
 } // namespace nvgl

@@ -2,8 +2,6 @@
 // the port's, which brings the host in line as the exported one does.
 #include "nvgl/core/context.h"
 
-#include <cstring>
-
 // The port's own definitions beyond GL 1.1 (interpose.cpp), which not every system's
 // <GL/gl.h> declares.
 #define NVGL_DECLARE_gl(ret, name, params) extern "C" ret APIENTRY gl##name params;
@@ -16,21 +14,13 @@ NVGL_INTERPOSED_CALLS(NVGL_DECLARE)
 #undef NVGL_DECLARE_gl
 
 void* nvgl::InterposedProcAddress(const char* name) {
-    struct Entry {
-        const char* name;
-        void* function;
-    };
 #define NVGL_PORT_gl(name) &::gl##name
 #define NVGL_PORT_local(name) &nvgl::name
 #define NVGL_ENTRY(where, port, ret, name, params)                                                 \
     {"gl" #name, reinterpret_cast<void*>(NVGL_PORT_##port(name))},
-    static const Entry kEntries[] = {NVGL_INTERPOSED_CALLS(NVGL_ENTRY)};
+    static const ProcEntry kEntries[] = {NVGL_INTERPOSED_CALLS(NVGL_ENTRY)};
 #undef NVGL_ENTRY
 #undef NVGL_PORT_local
 #undef NVGL_PORT_gl
-    for (const Entry& e : kEntries) {
-        if (std::strcmp(e.name, name) == 0)
-            return e.function;
-    }
-    return nullptr;
+    return Find(kEntries, name);
 }

@@ -205,11 +205,7 @@ void APIENTRY GetFenceiv(GLuint name, GLenum pname, GLint* params) {
 } // namespace
 
 void* GetProcAddress(const char* name) {
-    struct Entry {
-        const char* name;
-        void* function;
-    };
-    static const Entry kEntries[] = {
+    static const ProcEntry kEntries[] = {
         {"glGenFencesNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&GenFences>::Call)},
         {"glDeleteFencesNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&DeleteFences>::Call)},
         {"glSetFenceNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&SetFence>::Call)},
@@ -218,11 +214,7 @@ void* GetProcAddress(const char* name) {
         {"glIsFenceNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&IsFence>::Call)},
         {"glGetFenceivNV", reinterpret_cast<void*>(&OutOfMemoryGuard<&GetFenceiv>::Call)},
     };
-    for (const Entry& e : kEntries) {
-        if (std::strcmp(e.name, name) == 0)
-            return e.function;
-    }
-    return nullptr;
+    return Find(kEntries, name);
 }
 
 } // namespace nvgl::fence

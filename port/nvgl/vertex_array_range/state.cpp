@@ -321,11 +321,7 @@ void APIENTRY FreeMemory(GLvoid* pointer) {
 } // namespace
 
 void* GetProcAddress(const char* name) {
-    struct Entry {
-        const char* name;
-        void* function;
-    };
-    static const Entry kEntries[] = {
+    static const ProcEntry kEntries[] = {
         {"glVertexArrayRangeNV", reinterpret_cast<void*>(&VertexArrayRange)},
         {"glFlushVertexArrayRangeNV", reinterpret_cast<void*>(&FlushVertexArrayRange)},
         {"wglAllocateMemoryNV", reinterpret_cast<void*>(&AllocateMemory)},
@@ -335,11 +331,7 @@ void* GetProcAddress(const char* name) {
         {"glXFreeMemoryNV", reinterpret_cast<void*>(&FreeMemory)},
 #endif
     };
-    for (const Entry& e : kEntries) {
-        if (std::strcmp(e.name, name) == 0)
-            return e.function;
-    }
-    return nullptr;
+    return Find(kEntries, name);
 }
 
 State* CreateState(bool second, bool direct) {

@@ -22,14 +22,6 @@ bool RefusedWith(GLenum e) {
     return false;
 }
 
-// Between glBegin and glEnd only the vertex attribute commands are allowed.
-bool BeginEndRefuses() {
-    if (!InsideBeginEnd())
-        return false;
-    RaiseError(GL_INVALID_OPERATION);
-    return true;
-}
-
 ProgramObject* Find(State& s, GLuint id) {
     auto it = s.programs.find(id);
     return it == s.programs.end() ? nullptr : &it->second;
@@ -38,7 +30,7 @@ ProgramObject* Find(State& s, GLuint id) {
 // ---- Program objects -------------------------------------------------------------------
 
 void APIENTRY GenPrograms(GLsizei n, GLuint* ids) {
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return;
     if (n < 0 || (n > 0 && !ids))
         return void(RefusedWith(GL_INVALID_VALUE));
@@ -53,7 +45,7 @@ void APIENTRY GenPrograms(GLsizei n, GLuint* ids) {
 }
 
 void APIENTRY DeletePrograms(GLsizei n, const GLuint* ids) {
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return;
     if (n < 0 || (n > 0 && !ids))
         return void(RefusedWith(GL_INVALID_VALUE));
@@ -75,7 +67,7 @@ void APIENTRY DeletePrograms(GLsizei n, const GLuint* ids) {
 }
 
 GLboolean APIENTRY IsProgram(GLuint id) {
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return GL_FALSE;
     State& s = Current();
     return id != 0 && Find(s, id) ? GL_TRUE : GL_FALSE;
@@ -84,7 +76,7 @@ GLboolean APIENTRY IsProgram(GLuint id) {
 void APIENTRY BindProgram(GLenum target, GLuint id) {
     if (RecordInList([=] { BindProgram(target, id); }))
         return;
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return;
     if (target != GL_VERTEX_PROGRAM_NV)
         return void(RefusedWith(GL_INVALID_ENUM));
@@ -99,7 +91,7 @@ void APIENTRY BindProgram(GLenum target, GLuint id) {
 }
 
 GLboolean APIENTRY AreProgramsResident(GLsizei n, const GLuint* ids, GLboolean* residences) {
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return GL_FALSE;
     if (n < 0 || (n > 0 && !ids)) {
         RefusedWith(GL_INVALID_VALUE);
@@ -119,7 +111,7 @@ GLboolean APIENTRY AreProgramsResident(GLsizei n, const GLuint* ids, GLboolean* 
 void APIENTRY RequestResidentPrograms(GLsizei n, const GLuint* ids) {
     if (RecordInList([=] { RequestResidentPrograms(n, n >= 0 && ids ? ids : nullptr); }))
         return;
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return;
     if (n < 0 || (n > 0 && !ids))
         return void(RefusedWith(GL_INVALID_VALUE));
@@ -135,7 +127,7 @@ void APIENTRY LoadProgram(GLenum target, GLuint id, GLsizei len, const GLubyte* 
         if (RecordInList([=] { LoadProgram(target, id, len, ok ? copy.data() : nullptr); }))
             return;
     }
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return;
     if (target != GL_VERTEX_PROGRAM_NV && target != GL_VERTEX_STATE_PROGRAM_NV)
         return void(RefusedWith(GL_INVALID_ENUM));
@@ -180,7 +172,7 @@ void APIENTRY ExecuteProgram(GLenum target, GLuint id, const GLfloat* params) {
         if (RecordInList([=] { ExecuteProgram(target, id, copy.empty() ? nullptr : copy.data()); }))
             return;
     }
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return;
     if (target != GL_VERTEX_PROGRAM_NV && target != GL_VERTEX_STATE_PROGRAM_NV)
         return void(RefusedWith(GL_INVALID_ENUM));
@@ -210,7 +202,7 @@ void APIENTRY ExecuteProgram(GLenum target, GLuint id, const GLfloat* params) {
 // ---- Parameters and tracking ----------------------------------------------------------
 
 bool SetParams(GLenum target, GLuint index, GLsizei count, const double* values) {
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return false;
     if (target != GL_VERTEX_PROGRAM_NV)
         return RefusedWith(GL_INVALID_ENUM);
@@ -283,7 +275,7 @@ void APIENTRY ProgramParameters4dv(GLenum target, GLuint index, GLsizei n, const
 }
 
 template <class T> void GetParameter(GLenum target, GLuint index, GLenum pname, T* out) {
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return;
     if (target != GL_VERTEX_PROGRAM_NV || pname != GL_PROGRAM_PARAMETER_NV)
         return void(RefusedWith(GL_INVALID_ENUM));
@@ -317,7 +309,7 @@ GLint TextureUnits() {
 void APIENTRY TrackMatrix(GLenum target, GLuint address, GLenum matrix, GLenum transform) {
     if (RecordInList([=] { TrackMatrix(target, address, matrix, transform); }))
         return;
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return;
     if (target != GL_VERTEX_PROGRAM_NV)
         return void(RefusedWith(GL_INVALID_ENUM));
@@ -355,7 +347,7 @@ void APIENTRY TrackMatrix(GLenum target, GLuint address, GLenum matrix, GLenum t
 }
 
 void APIENTRY GetTrackMatrixiv(GLenum target, GLuint address, GLenum pname, GLint* params) {
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return;
     if (target != GL_VERTEX_PROGRAM_NV)
         return void(RefusedWith(GL_INVALID_ENUM));
@@ -372,7 +364,7 @@ void APIENTRY GetTrackMatrixiv(GLenum target, GLuint address, GLenum pname, GLin
 // ---- Program queries ------------------------------------------------------------------
 
 void APIENTRY GetProgramiv(GLuint id, GLenum pname, GLint* params) {
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return;
     if (pname != GL_PROGRAM_TARGET_NV && pname != GL_PROGRAM_LENGTH_NV &&
         pname != GL_PROGRAM_RESIDENT_NV)
@@ -391,7 +383,7 @@ void APIENTRY GetProgramiv(GLuint id, GLenum pname, GLint* params) {
 }
 
 void APIENTRY GetProgramString(GLuint id, GLenum pname, GLubyte* program) {
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return;
     if (pname != GL_PROGRAM_STRING_NV)
         return void(RefusedWith(GL_INVALID_ENUM));
@@ -428,7 +420,7 @@ void CurrentAttrib(GLuint index, float out[4]) {
 }
 
 template <class T> void GetAttrib(GLuint index, GLenum pname, T* params) {
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return;
     if (index >= kAttribCount)
         return void(RefusedWith(GL_INVALID_VALUE));
@@ -462,7 +454,7 @@ void APIENTRY GetVertexAttribiv(GLuint i, GLenum p, GLint* o) {
 }
 
 void APIENTRY GetVertexAttribPointerv(GLuint index, GLenum pname, GLvoid** pointer) {
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return;
     if (index >= kAttribCount)
         return void(RefusedWith(GL_INVALID_VALUE));
@@ -475,7 +467,7 @@ void APIENTRY GetVertexAttribPointerv(GLuint index, GLenum pname, GLvoid** point
 
 void APIENTRY VertexAttribPointer(GLuint index, GLint size, GLenum type, GLsizei stride,
                                   const GLvoid* pointer) {
-    if (BeginEndRefuses())
+    if (RefusedInsideBeginEnd())
         return;
     if (index >= kAttribCount || size < 1 || size > 4 || stride < 0)
         return void(RefusedWith(GL_INVALID_VALUE));
@@ -677,11 +669,6 @@ void APIENTRY FogCoorddvFn(const GLdouble* f) {
     FogCoord(static_cast<float>(f[0]));
 }
 
-struct Entry {
-    const char* name;
-    void* proc;
-};
-
 // An entry point as the table offers it: nothing at all where no context runs the emulation
 // (none current, or one whose host has the extension itself), as the GL does with no context.
 template <auto F> struct Offered;
@@ -709,7 +696,7 @@ template <class R, class... A, R(APIENTRY* F)(A...)> struct Offered<F> {
         NVGL_ENTRY("glVertexAttribs3" #suffix "vNV", Attribs3##suffix##v),                         \
         NVGL_ENTRY("glVertexAttribs4" #suffix "vNV", Attribs4##suffix##v)
 
-const Entry kEntries[] = {
+const ProcEntry kEntries[] = {
     NVGL_ENTRY("glBindProgramNV", BindProgram),
     NVGL_ENTRY("glDeleteProgramsNV", DeletePrograms),
     NVGL_ENTRY("glExecuteProgramNV", ExecuteProgram),
@@ -780,13 +767,8 @@ void CurrentAttribute(GLuint index, GLfloat out[4]) {
 }
 
 void* GetProcAddress(const char* name) {
-    if (!name)
-        return nullptr;
-    for (const Entry& e : kEntries) {
-        if (std::strcmp(e.name, name) == 0)
-            return e.proc;
-    }
-    return nullptr;
+    // Qualified: the stage's own Find (a program by id) hides the core's.
+    return nvgl::Find(kEntries, name);
 }
 
 } // namespace nvgl::vp

@@ -51,8 +51,8 @@ bool Define(State& s, GLenum target, int wanted, GLdouble u1, GLdouble u2, GLint
     EvalMap* m = MapOf(s, target, &dimension);
     if (m == nullptr || dimension != wanted)
         return false;
-    if (InsideBeginEnd())
-        return HandledWithError(GL_INVALID_OPERATION);
+    if (RefusedInsideBeginEnd())
+        return true;
     const GLint max = MaxOrder();
     if (uorder < 1 || uorder > max || u1 == u2 || ustride < kComponents)
         return HandledWithError(GL_INVALID_VALUE);
@@ -83,8 +83,8 @@ template <class T> bool Query(State& s, GLenum target, GLenum query, T* values) 
     const EvalMap* m = MapOf(s, target, &dimension);
     if (m == nullptr)
         return false;
-    if (InsideBeginEnd())
-        return HandledWithError(GL_INVALID_OPERATION);
+    if (RefusedInsideBeginEnd())
+        return true;
     if (query != GL_COEFF && query != GL_ORDER && query != GL_DOMAIN)
         return HandledWithError(GL_INVALID_ENUM);
     if (values == nullptr)
@@ -398,8 +398,8 @@ bool EvalMesh(State& s, int dimension, GLenum mode, GLint i1, GLint i2, GLint j1
     const uint16_t maps = EnabledMaps(s, dimension);
     if (maps == 0)
         return false;
-    if (InsideBeginEnd())
-        return HandledWithError(GL_INVALID_OPERATION);
+    if (RefusedInsideBeginEnd())
+        return true;
     if (mode != GL_POINT && mode != GL_LINE && (dimension == 1 || mode != GL_FILL))
         return HandledWithError(GL_INVALID_ENUM);
     // Evaluation leaves the current values as they were: those the maps overwrite are put
