@@ -410,6 +410,7 @@ LONG WINAPI ChangeDisplaySettings(DEVMODE* mode, DWORD flags);
 int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor);
 BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* descriptor);
 int WINAPI DescribePixelFormat(HDC dc, int format, UINT bytes, LPPIXELFORMATDESCRIPTOR descriptor);
+int WINAPI GetPixelFormat(HDC dc);
 BOOL WINAPI SwapBuffers(HDC dc);
 HFONT WINAPI CreateFont(int height, int width, int escapement, int orientation, int weight,
                         DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
@@ -424,6 +425,9 @@ BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context);
 BOOL WINAPI wglDeleteContext(HGLRC context);
 PROC WINAPI wglGetProcAddress(LPCSTR name);
 BOOL WINAPI wglUseFontBitmaps(HDC dc, DWORD first, DWORD count, DWORD listBase);
+BOOL WINAPI wglShareLists(HGLRC existing, HGLRC joining);
+HGLRC WINAPI wglGetCurrentContext(void);
+HDC WINAPI wglGetCurrentDC(void);
 
 // The program's entry point, called by the port's main.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

@@ -13,13 +13,18 @@
 struct HGLRC__ {
     GLXContext context = nullptr;
     int pixelFormat = 0;
+    GLXFBConfig config = nullptr;
+    // Made current at least once: from then on it may hold objects of its own, and GLX shares
+    // only as a context is created.
+    bool beenCurrent = false;
 };
 
 namespace port {
 namespace {
 std::vector<std::unique_ptr<HGLRC__>> contexts;
-HGLRC currentContext = nullptr;
-HDC__* currentDC = nullptr;
+// As in Win32, what is current is each thread's own.
+thread_local HGLRC currentContext = nullptr;
+thread_local HDC__* currentDC = nullptr;
 
 HGLRC__* FindContext(HGLRC context) {
     if (context == nullptr)
@@ -81,6 +86,7 @@ HGLRC WINAPI wglCreateContext(HDC handle) {
     }
     record->context = context;
     record->pixelFormat = dc->pixelFormat;
+    record->config = dc->config;
     HGLRC result = record.get();
     port::contexts.push_back(std::move(record));
     return result;
@@ -119,6 +125,49 @@ BOOL WINAPI wglMakeCurrent(HDC handle, HGLRC context) {
     }
     port::currentContext = context;
     port::currentDC = dc;
+    record->beenCurrent = true;
+    return TRUE;
+}
+
+HGLRC WINAPI wglGetCurrentContext() {
+    return port::currentContext;
+}
+
+HDC WINAPI wglGetCurrentDC() {
+    return port::currentDC;
+}
+
+// GLX shares objects only between contexts made to share them, so `joining` is made again,
+// sharing with `existing`'s; as on Windows, only while it can hold no objects of its own.
+BOOL WINAPI wglShareLists(HGLRC existing, HGLRC joining) {
+    HGLRC__* source = port::FindContext(existing);
+    HGLRC__* target = port::FindContext(joining);
+    Display* display = port::XDisplay();
+    if (source == nullptr || target == nullptr) {
+        return port::Refuse(port::Layer::wgl, "wglShareLists: %p is no context",
+                            static_cast<void*>(source == nullptr ? existing : joining));
+    }
+    if (source == target)
+        return TRUE;
+    if (target->beenCurrent) {
+        return port::Refuse(port::Layer::wgl,
+                            "wglShareLists: %p has been current, and may have objects of its own",
+                            static_cast<void*>(joining));
+    }
+    if (display == nullptr)
+        return port::Refuse(port::Layer::wgl, "wglShareLists: no X display");
+    port::XErrorTrap trap(display);
+    GLXContext context =
+        glXCreateNewContext(display, target->config, GLX_RGBA_TYPE, source->context, True);
+    if (trap.Failed() || context == nullptr) {
+        const char* reason = context == nullptr ? "no GLX context" : trap.Reason();
+        if (context != nullptr && !port::DisplayLost())
+            glXDestroyContext(display, context);
+        return port::Refuse(port::Layer::wgl, "wglShareLists: GLX refused: %s", reason);
+    }
+    nvgl::ForgetContext(target->context);
+    glXDestroyContext(display, target->context);
+    target->context = context;
     return TRUE;
 }
 

@@ -436,6 +436,15 @@ int WINAPI DescribePixelFormat(HDC dc, int format, UINT bytes, LPPIXELFORMATDESC
     return int(formats.size());
 }
 
+int WINAPI GetPixelFormat(HDC handle) {
+    const HDC__* dc = port::FindDC(handle);
+    if (dc == nullptr) {
+        return port::Refuse(port::Layer::wgl, "GetPixelFormat: %p is no device context",
+                            static_cast<void*>(handle));
+    }
+    return dc->pixelFormat; // 0 until SetPixelFormat, as on Windows
+}
+
 // The X window of a window keeps the visual it was made with, so the format's visual gets a
 // child window of its own that covers the client area and takes no input. Its structure
 // events are followed: its DestroyNotify is how the port learns that another client destroyed

@@ -386,3 +386,54 @@ TEST_F(PortGL, ProgramParametersReachTheHostInEveryContext) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_TRUE(wglDeleteContext(other));
 }
+
+// wglShareLists before the joining context is first current: both see the lists and textures
+// either makes; once a context has been current it keeps its own.
+TEST_F(PortGL, ShareListsJoinsAContextNotYetCurrent) {
+    MakeCurrent();
+    EXPECT_EQ(wglGetCurrentContext(), context);
+    EXPECT_EQ(wglGetCurrentDC(), dc);
+    EXPECT_GT(GetPixelFormat(dc), 0);
+    HGLRC joining = wglCreateContext(dc);
+    HGLRC apart = wglCreateContext(dc);
+    ASSERT_TRUE(joining != nullptr && apart != nullptr);
+    EXPECT_TRUE(wglShareLists(context, joining));
+    EXPECT_TRUE(wglShareLists(context, context));
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glColor3f(0, 1, 0);
+    glEndList();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLubyte texel[4] = {1, 2, 3, 4};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glFinish();
+    ASSERT_TRUE(wglMakeCurrent(dc, joining));
+    EXPECT_EQ(wglGetCurrentContext(), joining);
+    EXPECT_TRUE(glIsList(list));
+    EXPECT_TRUE(glIsTexture(texture));
+    glCallList(list);
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(colour[1], 1.0f);
+    ASSERT_TRUE(wglMakeCurrent(dc, apart));
+    EXPECT_FALSE(glIsList(list));
+    // Refused: a context already current once, and handles that are no contexts.
+    struct Case {
+        HGLRC existing, joining;
+    } refused[] = {{context, apart},
+                   {context, reinterpret_cast<HGLRC>(&colour)},
+                   {reinterpret_cast<HGLRC>(&colour), apart},
+                   {nullptr, apart}};
+    for (const Case& c : refused)
+        EXPECT_FALSE(wglShareLists(c.existing, c.joining));
+    ASSERT_TRUE(wglMakeCurrent(dc, apart));
+    EXPECT_FALSE(glIsList(list)); // the refusals left it as it was
+    EXPECT_EQ(GetPixelFormat(nullptr), 0);
+    wglMakeCurrent(nullptr, nullptr);
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+    EXPECT_EQ(wglGetCurrentDC(), nullptr);
+    EXPECT_TRUE(wglDeleteContext(joining));
+    EXPECT_TRUE(wglDeleteContext(apart));
+}
