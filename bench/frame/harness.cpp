@@ -182,6 +182,7 @@ void Usage(const char* name) {
     std::fprintf(stderr,
                  "usage: %s [--size=WxH] [--lights=1..4] [--warmup=N] [--frames=N]\n"
                  "          [--run-dir=DIR] [--screenshot=FILE.ppm] [--startup]\n"
+                 "          [--vertex-program=FILE] [--fragment-program=FILE] (native only)\n"
                  "          [--turn-port=PORT --bursts=N] [--window-x=X]\n",
                  name);
 #else
@@ -228,6 +229,10 @@ bool Parse(int argc, char** argv, Options* options) {
         } else if (Starts(arg, "--window-x=", &value)) {
             if (!ParseInt(value, 0, 16384, &options->windowX))
                 return false;
+        } else if (Starts(arg, "--vertex-program=", &value)) {
+            options->vertexProgram = value;
+        } else if (Starts(arg, "--fragment-program=", &value)) {
+            options->fragmentProgram = value;
 #ifdef _WIN32
         } else if (Starts(arg, "--turn-port=", &value)) {
             if (!ParseInt(value, 1, 65535, &options->turnPort))
@@ -235,10 +240,6 @@ bool Parse(int argc, char** argv, Options* options) {
 #else
         } else if (Starts(arg, "--dump-programs=", &value)) {
             options->dumpPrograms = value;
-        } else if (Starts(arg, "--vertex-program=", &value)) {
-            options->vertexProgram = value;
-        } else if (Starts(arg, "--fragment-program=", &value)) {
-            options->fragmentProgram = value;
         } else if (std::strcmp(arg, "--tune-heap") == 0) {
             options->tuneHeap = true;
         } else if (std::strcmp(arg, "--count-allocs") == 0) {
