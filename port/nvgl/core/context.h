@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,43 @@ namespace nvgl {
 struct ListEntry {
     GLuint segment; // host list to call, or 0 for a port command
     std::function<void()> command;
+};
+// A list's entries once compiled: held by whoever runs them, so that a context of the same
+// share group redefining or deleting the list meanwhile frees nothing in use.
+using ListRecord = std::shared_ptr<const std::vector<ListEntry>>;
+
+// What the host lists compiled here (segments, and lists without port content) do to the host
+// state the port shadows. A list not known may do anything.
+struct HostListEffect {
+    bool quiet = true;     // changes no texture unit, active unit, fog, fragment program binding
+    bool setsBase = false; // calls glListBase: the last base it sets is `base`
+    GLuint base = 0;
+    bool balanced = true;   // leaves no glBegin open and ends none it did not begin
+    bool rasterPos = false; // sets the raster position
+    // Changes the colour sum, lighting or the specular colour control, which the texture
+    // shaders' key holds.
+    bool shaderKey = false;
+};
+
+// What contexts sharing display lists share of the port's: the lists' records. One per group
+// of contexts, referenced by each member (and by a context known to join it before the core
+// first meets it); it goes with the last of them. Members may be current on different
+// threads at once: `mutex` guards everything below it.
+struct ShareGroup {
+    int references = 0; // under the core's context map lock
+    Mutex mutex;
+    std::map<GLuint, ListRecord> lists; // lists with port content
+    std::map<GLuint, HostListEffect> hostLists;
+    // The lists last looked up there, by the low bits of their names: the same few run every
+    // frame, and the map's nodes lie far apart in memory.
+    struct HostListSlot {
+        GLuint list = 0;
+        bool filled = false;
+        bool known = false; // in hostLists, with this effect
+        HostListEffect effect;
+    };
+    static constexpr size_t kHostListSlots = 64;
+    HostListSlot hostListSlots[kHostListSlots];
 };
 
 struct Context {
@@ -61,30 +99,8 @@ struct Context {
     std::vector<ListEntry> compileEntries;
     int executing = 0; // >0 while port commands of a list are replayed
     int callDepth = 0;
-    std::map<GLuint, std::vector<ListEntry>> lists; // lists with port content
-    // What the host lists compiled here (segments, and lists without port content) do to the
-    // host state the port shadows. A list not in here may do anything.
-    struct HostListEffect {
-        bool quiet = true; // changes no texture unit, active unit, fog, fragment program binding
-        bool setsBase = false; // calls glListBase: the last base it sets is `base`
-        GLuint base = 0;
-        bool balanced = true;   // leaves no glBegin open and ends none it did not begin
-        bool rasterPos = false; // sets the raster position
-        // Changes the colour sum, lighting or the specular colour control, which the texture
-        // shaders' key holds.
-        bool shaderKey = false;
-    };
-    std::map<GLuint, HostListEffect> hostLists;
-    // The lists last looked up there, by the low bits of their names: the same few run every
-    // frame, and the map's nodes lie far apart in memory.
-    struct HostListSlot {
-        GLuint list = 0;
-        bool filled = false;
-        bool known = false; // in hostLists, with this effect
-        HostListEffect effect;
-    };
-    static constexpr size_t kHostListSlots = 64;
-    HostListSlot hostListSlots[kHostListSlots];
+    // The lists, shared with the contexts that share them; never null once the context is met.
+    ShareGroup* group = nullptr;
     HostListEffect segmentEffect; // of the host segment being compiled
     int segmentBegins = 0;        // glBegin without its glEnd yet in that segment
     // A host list may have left the host between glBegin and glEnd, where pushes and pops fail

@@ -22,7 +22,19 @@ struct Known {
     Context* context = nullptr;
     int currentOn = 0;
     bool destroyed = false;
+    // The share group of a context known to share before it is first met; it joins it then.
+    ShareGroup* group = nullptr;
 };
+
+// A share group's references are taken and dropped under contextsMutex.
+void Hold(ShareGroup* g) {
+    ++g->references;
+}
+
+void Release(ShareGroup* g) {
+    if (g != nullptr && --g->references == 0)
+        delete g;
+}
 
 Mutex contextsMutex;
 std::unordered_map<HostContext, Known>& Contexts() {
@@ -60,9 +72,11 @@ Held* HeldSlot(HostContext context) {
     return nullptr;
 }
 
+// With contextsMutex held.
 void FreeContext(Context* c) {
     if (c == nullptr)
         return;
+    Release(c->group);
     // Host objects (programs, hidden lists) go with the context itself.
     if (c->rc != nullptr)
         rc::DestroyState(c->rc);
@@ -76,12 +90,14 @@ void FreeContext(Context* c) {
 }
 
 // With contextsMutex held: drops the entry once nothing keeps it, freeing its state. An entry
-// without state has nothing to keep.
+// without state or a group to join has nothing to keep.
 void DropIfUnused(std::unordered_map<HostContext, Known>::iterator it) {
     Context* c = it->second.context;
-    if (c != nullptr && (it->second.currentOn > 0 || !it->second.destroyed))
+    ShareGroup* joins = it->second.group;
+    if ((c != nullptr || joins != nullptr) && (it->second.currentOn > 0 || !it->second.destroyed))
         return;
     Contexts().erase(it);
+    Release(joins);
     FreeContext(c);
 }
 
@@ -345,9 +361,23 @@ namespace {
         try {
             auto it = Contexts().try_emplace(host).first;
             if (it->second.context == nullptr) {
-                it->second.context = new (std::nothrow) Context;
+                // Into the group it was made to share, or one of its own.
+                ShareGroup* group = it->second.group;
+                if (group == nullptr) {
+                    group = new (std::nothrow) ShareGroup;
+                    if (group != nullptr)
+                        Hold(group);
+                }
+                Context* made = group != nullptr ? new (std::nothrow) Context : nullptr;
+                if (made != nullptr) {
+                    made->group = group;
+                    it->second.group = nullptr;
+                } else if (it->second.group == nullptr) {
+                    Release(group);
+                }
+                it->second.context = made;
                 it->second.currentOn = host == t.madeCurrent ? 1 : 0;
-                fresh = it->second.context != nullptr;
+                fresh = made != nullptr;
             }
             c = it->second.context;
             if (c == nullptr)
@@ -361,13 +391,11 @@ namespace {
     if (fresh && !InitContext(c, host)) {
         // Dropped again: the context goes without the emulation, and the host's extension
         // string is its own (with whatever stage state was made before memory ran out).
-        {
-            std::lock_guard<Mutex> lock(contextsMutex);
-            auto it = Contexts().find(host);
-            if (it != Contexts().end()) {
-                it->second.context = nullptr;
-                DropIfUnused(it);
-            }
+        std::lock_guard<Mutex> lock(contextsMutex);
+        auto it = Contexts().find(host);
+        if (it != Contexts().end()) {
+            it->second.context = nullptr;
+            DropIfUnused(it);
         }
         FreeContext(c);
         c = nullptr;
@@ -565,6 +593,38 @@ void ForgetContext(HostContext context) try {
     DropIfUnused(it);
 } catch (const std::bad_alloc&) {
     // No room even for the empty map: no context has state to forget.
+}
+
+void ContextsShare(HostContext existing, HostContext joining) try {
+    if (existing == nullptr || joining == nullptr || existing == joining)
+        return;
+    std::lock_guard<Mutex> lock(contextsMutex);
+    auto& contexts = Contexts();
+    // The existing context's group: its own once met, else the one it is to join, else a new
+    // one it will join.
+    auto e = contexts.try_emplace(existing).first;
+    ShareGroup* group = e->second.context != nullptr ? e->second.context->group : e->second.group;
+    if (group == nullptr) {
+        group = new (std::nothrow) ShareGroup;
+        if (group == nullptr) {
+            DropIfUnused(e);
+            return;
+        }
+        Hold(group);
+        e->second.group = group;
+    }
+    auto j = contexts.try_emplace(joining).first;
+    Known& k = j->second;
+    ShareGroup*& slot = k.context != nullptr ? k.context->group : k.group;
+    if (slot == group)
+        return;
+    // A context already met joins now: the host shares only a context with no objects yet, so
+    // nothing of its old group is lost.
+    Hold(group);
+    Release(slot);
+    slot = group;
+} catch (const std::bad_alloc&) {
+    // No room to remember the relation: each keeps its own records.
 }
 
 bool MayMakeCurrent(HostContext next) {

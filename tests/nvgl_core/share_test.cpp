@@ -1,0 +1,144 @@
+// Contexts made to share display lists share the port's records of them: a list compiled in
+// one runs whole in the other, also once the first is gone; a context that shares nothing sees
+// none of them.
+#include "support/nvgl_context.h"
+
+#include <memory>
+
+namespace nvgl_test {
+namespace {
+
+using testing_support::PbufferContext;
+using testing_support::SharedDisplay;
+using Creation = PbufferContext::Creation;
+
+// A configuration with a visual as well, which glXCreateContext takes.
+GLXFBConfig Config() {
+    static const GLXFBConfig config = [] {
+        const int attributes[] = {GLX_DRAWABLE_TYPE,
+                                  GLX_PBUFFER_BIT | GLX_WINDOW_BIT,
+                                  GLX_X_RENDERABLE,
+                                  True,
+                                  GLX_RENDER_TYPE,
+                                  GLX_RGBA_BIT,
+                                  GLX_DOUBLEBUFFER,
+                                  True,
+                                  None};
+        Display* display = SharedDisplay();
+        int count = 0;
+        GLXFBConfig* configs =
+            display != nullptr
+                ? glXChooseFBConfig(display, DefaultScreen(display), attributes, &count)
+                : nullptr;
+        const GLXFBConfig chosen = configs != nullptr && count > 0 ? configs[0] : nullptr;
+        if (configs != nullptr)
+            XFree(configs);
+        return chosen;
+    }();
+    return config;
+}
+
+struct CreationCase {
+    const char* name;
+    Creation creation;
+};
+
+class SharedListsGL : public ::testing::TestWithParam<CreationCase> {
+  protected:
+    void SetUp() override {
+        first_ = std::make_unique<PbufferContext>(SharedDisplay(), Config(), kSize);
+        ASSERT_TRUE(first_->ok()) << "no pbuffer context";
+        second_ = std::make_unique<PbufferContext>(SharedDisplay(), Config(), kSize,
+                                                   first_->context(), GetParam().creation);
+        alone_ = std::make_unique<PbufferContext>(SharedDisplay(), Config(), kSize);
+        ASSERT_TRUE(second_->ok()) << GetParam().name << " made no context";
+        ASSERT_TRUE(alone_->ok());
+        ASSERT_TRUE(first_->MakeCurrent());
+        ASSERT_TRUE(rc.Load()) << "the register combiners are not offered";
+    }
+    void TearDown() override {
+        if (first_ != nullptr)
+            first_->Release();
+        alone_.reset();
+        second_.reset();
+        first_.reset();
+    }
+
+    static GLint Stages() {
+        GLint n = 0;
+        glGetIntegerv(GL_NUM_GENERAL_COMBINERS_NV, &n);
+        return n;
+    }
+    static GLfloat Red() {
+        GLfloat c[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, c);
+        return c[0];
+    }
+    // A list of host commands around a port command: each host part is a segment of its own.
+    GLuint CompileList(GLint stages, GLuint name = 0) {
+        const GLuint list = name != 0 ? name : glGenLists(1);
+        glNewList(list, GL_COMPILE);
+        glColor3f(0.25f, 0, 0);
+        rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, stages);
+        glColor3f(0.5f, 0, 0);
+        glEndList();
+        return list;
+    }
+
+    std::unique_ptr<PbufferContext> first_, second_, alone_;
+    Combiners rc{};
+};
+
+TEST_P(SharedListsGL, AListCompiledInOneContextRunsWholeInTheOtherAndOutlivesIt) {
+    const GLuint list = CompileList(3);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    ASSERT_TRUE(second_->MakeCurrent());
+    glCallList(list);
+    EXPECT_EQ(Stages(), 3);
+    EXPECT_FLOAT_EQ(Red(), 0.5f) << "only the list's first host segment ran";
+
+    // The other context's state stays its own: only the objects are shared.
+    ASSERT_TRUE(first_->MakeCurrent());
+    EXPECT_EQ(Stages(), 1);
+
+    // Not shared: the name is no list there.
+    ASSERT_TRUE(alone_->MakeCurrent());
+    glCallList(list);
+    EXPECT_EQ(Stages(), 1);
+    EXPECT_FLOAT_EQ(Red(), 1.0f);
+
+    // Redefined in the second context, the list is redefined for the first.
+    ASSERT_TRUE(second_->MakeCurrent());
+    CompileList(5, list);
+    ASSERT_TRUE(first_->MakeCurrent());
+    glCallList(list);
+    EXPECT_EQ(Stages(), 5);
+
+    // The first context gone, its lists stay with the second.
+    ASSERT_TRUE(first_->Release());
+    first_.reset();
+    ASSERT_TRUE(second_->MakeCurrent());
+    rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 1);
+    glColor3f(0, 0, 0);
+    glCallList(list);
+    EXPECT_EQ(Stages(), 5);
+    EXPECT_FLOAT_EQ(Red(), 0.5f);
+    const GLuint names[2] = {list, list};
+    glCallLists(2, GL_UNSIGNED_INT, names);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glDeleteLists(list, 1);
+    second_->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Creations, SharedListsGL,
+    ::testing::Values(CreationCase{"glXCreateNewContext", Creation::newContext},
+                      CreationCase{"glXCreateContext", Creation::visual},
+                      CreationCase{"glXCreateContextAttribsARB", Creation::attributes}),
+    [](const ::testing::TestParamInfo<CreationCase>& info) {
+        return std::string(info.param.name);
+    });
+
+} // namespace
+} // namespace nvgl_test
