@@ -131,6 +131,82 @@ TEST_P(SharedListsGL, AListCompiledInOneContextRunsWholeInTheOtherAndOutlivesIt)
     second_->Release();
 }
 
+// The centre pixel after a quad over the whole frame through vertex program 1 (which shows
+// c[0]), in the current context.
+GLubyte GreenThroughProgram(bool* drew) {
+    using Bind = PFNGLBINDPROGRAMNVPROC;
+    const auto bind = reinterpret_cast<Bind>(nvgl::GetProcAddress("glBindProgramNV"));
+    *drew = bind != nullptr && UseFramebuffer(kSize);
+    if (!*drew)
+        return 0;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    bind(GL_VERTEX_PROGRAM_NV, 1);
+    glEnable(GL_VERTEX_PROGRAM_NV);
+    glBegin(GL_QUADS);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glDisable(GL_VERTEX_PROGRAM_NV);
+    GLubyte pixel[4] = {};
+    glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    *drew = glGetError() == GL_NO_ERROR;
+    return pixel[1];
+}
+
+TEST_P(SharedListsGL, AVertexProgramLoadedInOneContextDrawsInTheOtherWithItsOwnParameters) {
+    const auto load =
+        reinterpret_cast<PFNGLLOADPROGRAMNVPROC>(nvgl::GetProcAddress("glLoadProgramNV"));
+    const auto parameter = reinterpret_cast<PFNGLPROGRAMPARAMETER4FNVPROC>(
+        nvgl::GetProcAddress("glProgramParameter4fNV"));
+    const auto isProgram =
+        reinterpret_cast<PFNGLISPROGRAMNVPROC>(nvgl::GetProcAddress("glIsProgramNV"));
+    ASSERT_TRUE(load != nullptr && parameter != nullptr && isProgram != nullptr)
+        << "the vertex programs are not offered";
+    static const char kProgram[] = "!!VP1.0\n"
+                                   "MOV o[HPOS], v[OPOS];\n"
+                                   "MOV o[COL0], c[0];\n"
+                                   "END";
+    load(GL_VERTEX_PROGRAM_NV, 1, GLsizei(sizeof kProgram - 1),
+         reinterpret_cast<const GLubyte*>(kProgram));
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    bool drew = false;
+
+    // Parameters are each context's own: green here, none in the first.
+    ASSERT_TRUE(second_->MakeCurrent());
+    EXPECT_TRUE(isProgram(1));
+    parameter(GL_VERTEX_PROGRAM_NV, 0, 0, 1, 0, 1);
+    EXPECT_EQ(GreenThroughProgram(&drew), 255);
+    EXPECT_TRUE(drew);
+    ASSERT_TRUE(first_->MakeCurrent());
+    EXPECT_EQ(GreenThroughProgram(&drew), 0);
+    EXPECT_TRUE(drew);
+
+    ASSERT_TRUE(alone_->MakeCurrent());
+    EXPECT_FALSE(isProgram(1));
+
+    // Loaded again in the first context: the second draws the new program at its next bind.
+    ASSERT_TRUE(first_->MakeCurrent());
+    static const char kHalf[] = "!!VP1.0\n"
+                                "MOV o[HPOS], v[OPOS];\n"
+                                "MOV R0, c[1];\n"
+                                "MUL o[COL0], c[0], R0;\n"
+                                "END";
+    load(GL_VERTEX_PROGRAM_NV, 1, GLsizei(sizeof kHalf - 1),
+         reinterpret_cast<const GLubyte*>(kHalf));
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    ASSERT_TRUE(first_->Release());
+    first_.reset();
+    ASSERT_TRUE(second_->MakeCurrent());
+    EXPECT_TRUE(isProgram(1)) << "the program went with the context that loaded it";
+    parameter(GL_VERTEX_PROGRAM_NV, 1, 0, 0.5f, 0, 1);
+    EXPECT_NEAR(GreenThroughProgram(&drew), 128, 1);
+    EXPECT_TRUE(drew);
+    second_->Release();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Creations, SharedListsGL,
     ::testing::Values(CreationCase{"glXCreateNewContext", Creation::newContext},

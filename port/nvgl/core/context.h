@@ -42,12 +42,15 @@ struct HostListEffect {
     bool shaderKey = false;
 };
 
-// What contexts sharing display lists share of the port's: the lists' records. One per group
+// What contexts sharing display lists share of the port's: the lists' records, and the stages'
+// objects the GL shares with them (the vertex programs). One per group
 // of contexts, referenced by each member (and by a context known to join it before the core
 // first meets it); it goes with the last of them. Members may be current on different
 // threads at once: `mutex` guards everything below it.
 struct ShareGroup {
     int references = 0; // under the core's context map lock
+    // The stages' shared objects, each the stage's own and guarded by it.
+    vp::Objects* vp = nullptr;
     Mutex mutex;
     std::map<GLuint, ListRecord> lists; // lists with port content
     std::map<GLuint, HostListEffect> hostLists;

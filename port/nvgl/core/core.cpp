@@ -32,8 +32,24 @@ void Hold(ShareGroup* g) {
 }
 
 void Release(ShareGroup* g) {
-    if (g != nullptr && --g->references == 0)
+    if (g != nullptr && --g->references == 0) {
+        vp::DestroyObjects(g->vp);
         delete g;
+    }
+}
+
+// A group with the stages' parts, held once; null without memory.
+ShareGroup* NewGroup() {
+    ShareGroup* g = new (std::nothrow) ShareGroup;
+    if (g == nullptr)
+        return nullptr;
+    g->vp = vp::CreateObjects();
+    if (g->vp == nullptr) {
+        delete g;
+        return nullptr;
+    }
+    Hold(g);
+    return g;
 }
 
 Mutex contextsMutex;
@@ -76,7 +92,6 @@ Held* HeldSlot(HostContext context) {
 void FreeContext(Context* c) {
     if (c == nullptr)
         return;
-    Release(c->group);
     // Host objects (programs, hidden lists) go with the context itself.
     if (c->rc != nullptr)
         rc::DestroyState(c->rc);
@@ -86,6 +101,7 @@ void FreeContext(Context* c) {
         ts::DestroyState(c->ts);
     var::DestroyState(c->var);
     fence::DestroyState(c->fences);
+    Release(c->group);
     delete c;
 }
 
@@ -312,7 +328,7 @@ bool InitContext(Context* c, HostContext host) try {
     Host().GetIntegerv(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, &c->maxClientDepth);
     // Deeper than any host's attribute stack (the GL asks for 16): a push never allocates.
     c->attribStack.reserve(32);
-    c->vp = vp::CreateState(c->emulateVP);
+    c->vp = vp::CreateState(c->emulateVP, c->group->vp);
     if (c->emulateRC)
         c->rc = rc::CreateState(c->emulateRC2);
     const ts::Level shaders = TextureShaderLevel(*c, names);
@@ -363,11 +379,8 @@ namespace {
             if (it->second.context == nullptr) {
                 // Into the group it was made to share, or one of its own.
                 ShareGroup* group = it->second.group;
-                if (group == nullptr) {
-                    group = new (std::nothrow) ShareGroup;
-                    if (group != nullptr)
-                        Hold(group);
-                }
+                if (group == nullptr)
+                    group = NewGroup();
                 Context* made = group != nullptr ? new (std::nothrow) Context : nullptr;
                 if (made != nullptr) {
                     made->group = group;
@@ -605,12 +618,11 @@ void ContextsShare(HostContext existing, HostContext joining) try {
     auto e = contexts.try_emplace(existing).first;
     ShareGroup* group = e->second.context != nullptr ? e->second.context->group : e->second.group;
     if (group == nullptr) {
-        group = new (std::nothrow) ShareGroup;
+        group = NewGroup();
         if (group == nullptr) {
             DropIfUnused(e);
             return;
         }
-        Hold(group);
         e->second.group = group;
     }
     auto j = contexts.try_emplace(joining).first;
@@ -621,6 +633,8 @@ void ContextsShare(HostContext existing, HostContext joining) try {
     // A context already met joins now: the host shares only a context with no objects yet, so
     // nothing of its old group is lost.
     Hold(group);
+    if (k.context != nullptr && k.context->vp != nullptr)
+        vp::UseObjects(*k.context->vp, group->vp);
     Release(slot);
     slot = group;
 } catch (const std::bad_alloc&) {

@@ -133,7 +133,7 @@ PROC WINAPI wglGetProcAddress(LPCSTR name) {
         std::strcmp(name, "wglCreateContextAttribsARB") == 0) {
         InterlockedExchangePointer(reinterpret_cast<void**>(&nvgl::systemCreateContextAttribs),
                                    reinterpret_cast<void*>(system));
-        return reinterpret_cast<PROC>(&nvgl::CreateContextAttribsARB);
+        return reinterpret_cast<PROC>(reinterpret_cast<void*>(&nvgl::CreateContextAttribsARB));
     }
     return system;
 }
