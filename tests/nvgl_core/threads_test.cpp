@@ -32,7 +32,8 @@ GLXFBConfig Config() {
 // A context and a pbuffer to draw into, made current on whichever thread asks.
 class Surface : public testing_support::PbufferContext {
   public:
-    Surface() : PbufferContext(SharedDisplay(), Config(), kSide) {}
+    explicit Surface(GLXContext share = nullptr)
+        : PbufferContext(SharedDisplay(), Config(), kSide, share) {}
     static bool Release() {
         return glXMakeContextCurrent(SharedDisplay(), None, None, nullptr) == True;
     }
@@ -390,6 +391,64 @@ TEST_F(ThreadsGL, AContextUsedOnOneThreadAndDestroyedOnAnotherLeavesTheFirstWork
         [&] { used.reset(); });
     ASSERT_TRUE(user.reached);
     EXPECT_EQ(user.fault, "");
+}
+
+// Two contexts that share lists and programs, current on two threads at once: one redefines a
+// list with port content and loads the program again and again while the other calls the list
+// and draws with the program. Each finds the list and the program whole every time.
+TEST_F(ThreadsGL, ContextsSharingListsAndProgramsUseThemOnTwoThreadsAtOnce) {
+    constexpr int kRounds = 200;
+    Surface first;
+    Surface second(first.context());
+    ASSERT_TRUE(first.ok() && second.ok());
+    Nv nv;
+    ASSERT_TRUE(first.MakeCurrent() && nv.Load());
+    const GLuint list = glGenLists(1);
+    auto define = [&] {
+        glNewList(list, GL_COMPILE);
+        glColor3f(0.5f, 0, 0);
+        nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 2);
+        glColor3f(1, 1, 1);
+        glEndList();
+        nv.LoadProgram(GL_VERTEX_PROGRAM_NV, 1, GLsizei(std::strlen(kProgram)),
+                       reinterpret_cast<const GLubyte*>(kProgram));
+    };
+    define();
+    const Beside beside = RunOnSurface(
+        second,
+        [&](const Nv& there, Steps& steps, std::string& fault) {
+            const GLfloat colour[4] = {0.5f, 1, 0.25f, 1}, constant[4] = {1, 0.5f, 1, 1};
+            SetUpDrawing(there, colour, constant);
+            steps.Reach(1);
+            for (int round = 0; round < kRounds && fault.empty(); ++round) {
+                glCallList(list);
+                if (NumGeneral() != 2)
+                    fault = "the list's port command did not run";
+                GLfloat current[4] = {};
+                glGetFloatv(GL_CURRENT_COLOR, current);
+                if (current[0] != 1)
+                    fault += " the list's last segment did not run";
+                there.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 1);
+                there.BindProgram(GL_VERTEX_PROGRAM_NV, 1); // sees the last load
+                GLubyte pixel[4] = {};
+                DrawAndRead(pixel);
+                const GLfloat want[3] = {0.5f, 0.5f, 0.25f};
+                fault += CheckPixel("the sharing thread", pixel, want);
+                if (const GLenum e = glGetError(); e != GL_NO_ERROR)
+                    fault += " error " + std::to_string(e);
+                if (!fault.empty())
+                    fault += " in round " + std::to_string(round);
+            }
+            glDeleteLists(list, 1);
+            Surface::Release();
+        },
+        [&] {
+            for (int round = 0; round < kRounds; ++round)
+                define();
+        });
+    EXPECT_TRUE(beside.reached);
+    EXPECT_EQ(beside.fault, "");
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 } // namespace

@@ -53,6 +53,9 @@ struct ShareGroup {
     vp::Objects* vp = nullptr;
     Mutex mutex;
     std::map<GLuint, ListRecord> lists; // lists with port content
+    // Records redefined or deleted while a member ran them: their hidden segments are deleted
+    // once none runs them any more.
+    std::vector<ListRecord> retired;
     std::map<GLuint, HostListEffect> hostLists;
     // The lists last looked up there, by the low bits of their names: the same few run every
     // frame, and the map's nodes lie far apart in memory.

@@ -72,8 +72,7 @@ void CloseSegment(Context& c) {
     }
 }
 
-// The hidden segments of a list's record go with it; a member running the record meanwhile
-// calls host lists that no longer exist, which the host takes as no command.
+// The hidden segments of a list's record go with it.
 void FreeRecord(ShareGroup& g, GLuint list, const std::vector<ListEntry>& entries) {
     for (const ListEntry& e : entries) {
         if (e.segment != 0 && e.segment != list) {
@@ -82,6 +81,29 @@ void FreeRecord(ShareGroup& g, GLuint list, const std::vector<ListEntry>& entrie
             g.hostLists.erase(e.segment);
         }
     }
+}
+
+// A record leaving the map: freed now, or once the members running it are done with it. Its
+// hidden segments keep their effects in hostLists until then. The list's own name is the
+// application's and is not deleted.
+void Retire(ShareGroup& g, GLuint list, ListRecord record) {
+    for (auto it = g.retired.begin(); it != g.retired.end();) {
+        if (it->use_count() == 1) { // out of the map: nobody can take it again
+            FreeRecord(g, (*it)->front().segment, **it);
+            it = g.retired.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (record.use_count() > 1) {
+        try {
+            g.retired.push_back(std::move(record));
+            return;
+        } catch (const std::bad_alloc&) {
+            // No room to wait: freed now, and a member running it calls lists that are gone.
+        }
+    }
+    FreeRecord(g, list, *record);
 }
 
 // Bytes per name of glCallLists' types; 0 for an invalid type.
@@ -231,8 +253,9 @@ void EndCompile(Context& c) {
         std::lock_guard<Mutex> lock(g.mutex);
         auto old = g.lists.find(list);
         if (old != g.lists.end()) {
-            FreeRecord(g, list, *old->second);
+            ListRecord record = std::move(old->second);
             g.lists.erase(old);
+            Retire(g, list, std::move(record));
         }
         if (c.compileHasPortContent) {
             try {
@@ -396,8 +419,10 @@ void DeleteListRecords(Context& c, GLuint list, GLsizei range) {
     ShareGroup& g = *c.group;
     std::lock_guard<Mutex> lock(g.mutex);
     for (auto it = g.lists.lower_bound(list); it != g.lists.end() && it->first < end;) {
-        FreeRecord(g, it->first, *it->second);
+        const GLuint name = it->first;
+        ListRecord record = std::move(it->second);
         it = g.lists.erase(it);
+        Retire(g, name, std::move(record));
     }
     for (auto it = g.hostLists.lower_bound(list); it != g.hostLists.end() && it->first < end;) {
         ForgetHostListSlot(g, it->first);
