@@ -43,7 +43,8 @@ struct HostListEffect {
 };
 
 // What contexts sharing display lists share of the port's: the lists' records, and the stages'
-// objects the GL shares with them (the vertex programs). One per group
+// objects the GL shares with them (the vertex programs, the texture shaders' records of
+// converted images). One per group
 // of contexts, referenced by each member (and by a context known to join it before the core
 // first meets it); it goes with the last of them. Members may be current on different
 // threads at once: `mutex` guards everything below it.
@@ -51,6 +52,7 @@ struct ShareGroup {
     int references = 0; // under the core's context map lock
     // The stages' shared objects, each the stage's own and guarded by it.
     vp::Objects* vp = nullptr;
+    ts::Images* ts = nullptr;
     Mutex mutex;
     std::map<GLuint, ListRecord> lists; // lists with port content
     // Records redefined or deleted while a member ran them: their hidden segments are deleted

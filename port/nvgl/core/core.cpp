@@ -34,6 +34,7 @@ void Hold(ShareGroup* g) {
 void Release(ShareGroup* g) {
     if (g != nullptr && --g->references == 0) {
         vp::DestroyObjects(g->vp);
+        ts::DestroyImages(g->ts);
         delete g;
     }
 }
@@ -44,7 +45,10 @@ ShareGroup* NewGroup() {
     if (g == nullptr)
         return nullptr;
     g->vp = vp::CreateObjects();
-    if (g->vp == nullptr) {
+    g->ts = ts::CreateImages();
+    if (g->vp == nullptr || g->ts == nullptr) {
+        vp::DestroyObjects(g->vp);
+        ts::DestroyImages(g->ts);
         delete g;
         return nullptr;
     }
@@ -333,7 +337,7 @@ bool InitContext(Context* c, HostContext host) try {
         c->rc = rc::CreateState(c->emulateRC2);
     const ts::Level shaders = TextureShaderLevel(*c, names);
     if (shaders != ts::kNone) {
-        c->ts = ts::CreateState(shaders, *c->rc, c->tsFlags);
+        c->ts = ts::CreateState(shaders, *c->rc, c->tsFlags, c->group->ts);
         if (c->ts == nullptr)
             return false;
         c->extensions += " GL_NV_texture_shader";
@@ -635,6 +639,8 @@ void ContextsShare(HostContext existing, HostContext joining) try {
     Hold(group);
     if (k.context != nullptr && k.context->vp != nullptr)
         vp::UseObjects(*k.context->vp, group->vp);
+    if (k.context != nullptr && k.context->ts != nullptr)
+        ts::UseImages(*k.context->ts, group->ts);
     Release(slot);
     slot = group;
 } catch (const std::bad_alloc&) {
