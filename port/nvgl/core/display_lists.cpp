@@ -186,14 +186,9 @@ void AfterHostList(Context& c, const HostListEffect* effect) {
     }
 }
 
-// Runs one host list: a list that may set the raster position is prepared as one.
-void CallHostList(Context& c, GLuint list) {
-    HostListEffect known;
-    const HostListEffect* effect = nullptr;
-    {
-        std::lock_guard<Mutex> lock(c.group->mutex);
-        effect = HostListEffectOf(*c.group, list, known) ? &known : nullptr;
-    }
+// Runs one host list, whose effect is `effect` (null: unknown): a list that may set the raster
+// position is prepared as one.
+void RunHostList(Context& c, GLuint list, const HostListEffect* effect) {
     if (!PrepareDraw(c, effect == nullptr || effect->rasterPos))
         return;
     // Under a list base, Mesa's glthread merges calls of glCallList in a row into one
@@ -205,6 +200,16 @@ void CallHostList(Context& c, GLuint list) {
         Host().CallList(list);
     }
     AfterHostList(c, effect);
+}
+
+void CallHostList(Context& c, GLuint list) {
+    HostListEffect known;
+    bool isKnown;
+    {
+        std::lock_guard<Mutex> lock(c.group->mutex);
+        isKnown = HostListEffectOf(*c.group, list, known);
+    }
+    RunHostList(c, list, isKnown ? &known : nullptr);
 }
 
 } // namespace
@@ -288,7 +293,10 @@ bool PrepareDrawWhileCompiling(Context& c, bool (*prepare)(Context&)) {
 void ExecuteList(Context& c, GLuint list) {
     if (c.callDepth >= kMaxNesting)
         return;
+    // One look under the lock: the list's record, or else its effect as a host list.
     ListRecord record;
+    HostListEffect known;
+    bool isKnown = false;
     {
         ShareGroup& g = *c.group;
         std::lock_guard<Mutex> lock(g.mutex);
@@ -297,9 +305,11 @@ void ExecuteList(Context& c, GLuint list) {
             if (it != g.lists.end())
                 record = it->second;
         }
+        if (record == nullptr)
+            isKnown = HostListEffectOf(g, list, known);
     }
     if (record == nullptr) {
-        CallHostList(c, list);
+        RunHostList(c, list, isKnown ? &known : nullptr);
         return;
     }
     ++c.callDepth;
