@@ -60,7 +60,7 @@ HostContext CurrentHostContext();
 #ifndef _WIN32
 // `created`, after reporting that it shares with `existing` where both are contexts: for the
 // host layer's calls that create a context.
-GLXContext Shared(GLXContext existing, GLXContext created);
+GLXContext ReportSharing(GLXContext existing, GLXContext created);
 #endif
 
 // Whether the current context renders directly (false for an indirect GLX context, whose

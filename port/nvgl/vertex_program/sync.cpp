@@ -237,6 +237,8 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
         const char* why = it == programs.end() ? "does not exist"
                           : !it->second.valid  ? "holds no valid program"
                                                : "is a vertex state program";
+        if (it == programs.end())
+            ForgetVariants(s, s.bound); // deleted in a context that shares it
         lock.unlock();
         port::Trace(port::Layer::nvgl, "a draw refused: vertex program %u is bound, and it %s",
                     s.bound, why);

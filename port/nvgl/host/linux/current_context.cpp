@@ -60,7 +60,7 @@ Bool RefuseElsewhere(const char* call, GLXContext context) {
 
 } // namespace
 
-GLXContext Shared(GLXContext existing, GLXContext created) {
+GLXContext ReportSharing(GLXContext existing, GLXContext created) {
     if (created != nullptr && existing != nullptr)
         ContextsShare(existing, created);
     return created;
@@ -105,13 +105,13 @@ Bool glXMakeContextCurrent(Display* display, GLXDrawable draw, GLXDrawable read,
 
 // A context made sharing with another shares the port's objects with it too.
 GLXContext glXCreateContext(Display* display, XVisualInfo* visual, GLXContext share, Bool direct) {
-    return nvgl::Shared(share, nvgl::Glx().CreateContext(display, visual, share, direct));
+    return nvgl::ReportSharing(share, nvgl::Glx().CreateContext(display, visual, share, direct));
 }
 
 GLXContext glXCreateNewContext(Display* display, GLXFBConfig config, int renderType,
                                GLXContext share, Bool direct) {
-    return nvgl::Shared(share,
-                        nvgl::Glx().CreateNewContext(display, config, renderType, share, direct));
+    return nvgl::ReportSharing(
+        share, nvgl::Glx().CreateNewContext(display, config, renderType, share, direct));
 }
 
 // GLX destroys a context current on some thread only once it is released there; the port's

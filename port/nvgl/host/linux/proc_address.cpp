@@ -21,7 +21,7 @@ GLXContext CreateContextAttribs(Display* display, GLXFBConfig config, GLXContext
         reinterpret_cast<Create>(HostProcAddress("glXCreateContextAttribsARB"));
     if (host == nullptr)
         return nullptr;
-    return Shared(share, host(display, config, share, direct, attributes));
+    return ReportSharing(share, host(display, config, share, direct, attributes));
 }
 
 Proc ProcAddress(const GLubyte* name) {
