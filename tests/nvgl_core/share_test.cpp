@@ -207,6 +207,73 @@ TEST_P(SharedListsGL, AVertexProgramLoadedInOneContextDrawsInTheOtherWithItsOwnP
     second_->Release();
 }
 
+// A context the port met before it learnt that the host shares its lists (as wglShareLists
+// reports after both were current) joins the other's group then: the lists, programs and
+// converted images of either are the other's from then on.
+TEST(JoiningLaterGL, AContextMetBeforeItSharesJoinsWhenTheHostReportsIt) {
+    Display* display = SharedDisplay();
+    ASSERT_NE(Config(), nullptr) << "no frame buffer configuration";
+    PbufferContext first(display, Config(), kSize);
+    ASSERT_TRUE(first.ok());
+    // Made sharing behind the port's back, as a system's context the port does not follow.
+    using Create = GLXContext (*)(Display*, GLXFBConfig, int, GLXContext, Bool);
+    const auto create = reinterpret_cast<Create>(nvgl::HostSymbol("glXCreateNewContext"));
+    ASSERT_NE(create, nullptr);
+    const int size[] = {GLX_PBUFFER_WIDTH, kSize, GLX_PBUFFER_HEIGHT, kSize, None};
+    const GLXPbuffer pbuffer = glXCreatePbuffer(display, Config(), size);
+    const GLXContext joining = create(display, Config(), GLX_RGBA_TYPE, first.context(), True);
+    ASSERT_NE(joining, nullptr);
+    auto joiningCurrent = [&] {
+        return glXMakeContextCurrent(display, pbuffer, pbuffer, joining) == True;
+    };
+    ASSERT_TRUE(joiningCurrent());
+    EXPECT_NE(glGetString(GL_EXTENSIONS), nullptr); // met: its state is made
+    ASSERT_TRUE(first.MakeCurrent());
+    nvgl::ContextsShare(first.context(), joining);
+
+    Combiners rc{};
+    ASSERT_TRUE(rc.Load());
+    const auto load =
+        reinterpret_cast<PFNGLLOADPROGRAMNVPROC>(nvgl::GetProcAddress("glLoadProgramNV"));
+    const auto isProgram =
+        reinterpret_cast<PFNGLISPROGRAMNVPROC>(nvgl::GetProcAddress("glIsProgramNV"));
+    ASSERT_TRUE(load != nullptr && isProgram != nullptr);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 4);
+    glColor3f(0.5f, 0, 0);
+    glEndList();
+    static const char kProgram[] = "!!VP1.0\nMOV o[HPOS], v[OPOS];\nEND";
+    load(GL_VERTEX_PROGRAM_NV, 7, GLsizei(sizeof kProgram - 1),
+         reinterpret_cast<const GLubyte*>(kProgram));
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLbyte texel[4] = {-128, 0, 127, 127};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA_NV, 1, 1, 0, GL_RGBA, GL_BYTE, texel);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    ASSERT_TRUE(joiningCurrent());
+    glCallList(list);
+    GLint stages = 0;
+    glGetIntegerv(GL_NUM_GENERAL_COMBINERS_NV, &stages);
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(stages, 4);
+    EXPECT_FLOAT_EQ(colour[0], 0.5f);
+    EXPECT_TRUE(isProgram(7));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLint format = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    EXPECT_EQ(format, GL_SIGNED_RGBA_NV);
+    glDeleteTextures(1, &texture);
+    glDeleteLists(list, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    first.Release();
+    glXDestroyContext(display, joining); // the port's, which forgets it
+    glXDestroyPbuffer(display, pbuffer);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Creations, SharedListsGL,
     ::testing::Values(CreationCase{"glXCreateNewContext", Creation::newContext},
