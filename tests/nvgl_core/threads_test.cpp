@@ -393,10 +393,11 @@ TEST_F(ThreadsGL, AContextUsedOnOneThreadAndDestroyedOnAnotherLeavesTheFirstWork
     EXPECT_EQ(user.fault, "");
 }
 
-// Two contexts that share lists and programs, current on two threads at once: one redefines a
-// list with port content and loads the program again and again while the other calls the list
-// and draws with the program. Each finds the list and the program whole every time.
-TEST_F(ThreadsGL, ContextsSharingListsAndProgramsUseThemOnTwoThreadsAtOnce) {
+// Two contexts that share lists, programs and textures, current on two threads at once: one
+// redefines a list with port content, loads the program and uploads a converted image again
+// and again (and makes and deletes another) while the other calls the list, draws with the
+// program and asks the image's format. Each finds them whole every time.
+TEST_F(ThreadsGL, ContextsSharingListsProgramsAndTexturesUseThemOnTwoThreadsAtOnce) {
     constexpr int kRounds = 200;
     Surface first;
     Surface second(first.context());
@@ -404,7 +405,17 @@ TEST_F(ThreadsGL, ContextsSharingListsAndProgramsUseThemOnTwoThreadsAtOnce) {
     Nv nv;
     ASSERT_TRUE(first.MakeCurrent() && nv.Load());
     const GLuint list = glGenLists(1);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    const GLbyte texel[4] = {-128, 0, 127, 127};
     auto define = [&] {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA_NV, 1, 1, 0, GL_RGBA, GL_BYTE, texel);
+        GLuint other = 0;
+        glGenTextures(1, &other);
+        glBindTexture(GL_TEXTURE_2D, other);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_HILO_NV, 1, 1, 0, GL_HILO_NV, GL_BYTE, texel);
+        glDeleteTextures(1, &other);
         glNewList(list, GL_COMPILE);
         glColor3f(0.5f, 0, 0);
         nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 2);
@@ -421,13 +432,19 @@ TEST_F(ThreadsGL, ContextsSharingListsAndProgramsUseThemOnTwoThreadsAtOnce) {
             SetUpDrawing(there, colour, constant);
             steps.Reach(1);
             for (int round = 0; round < kRounds && fault.empty(); ++round) {
+                // The port's part of the list, whichever definition runs. Its host segments
+                // are the host's: made on the other thread, they need not be there yet (zink's
+                // glthread makes them later), as the GL promises nothing of objects another
+                // context changes without waiting for it.
                 glCallList(list);
                 if (NumGeneral() != 2)
                     fault = "the list's port command did not run";
-                GLfloat current[4] = {};
-                glGetFloatv(GL_CURRENT_COLOR, current);
-                if (current[0] != 1)
-                    fault += " the list's last segment did not run";
+                glBindTexture(GL_TEXTURE_2D, texture);
+                GLint format = 0;
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+                if (format != GL_SIGNED_RGBA_NV)
+                    fault += " the texture is not the converted image";
+                glBindTexture(GL_TEXTURE_2D, 0);
                 there.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 1);
                 there.BindProgram(GL_VERTEX_PROGRAM_NV, 1); // sees the last load
                 GLubyte pixel[4] = {};
@@ -440,6 +457,7 @@ TEST_F(ThreadsGL, ContextsSharingListsAndProgramsUseThemOnTwoThreadsAtOnce) {
                     fault += " in round " + std::to_string(round);
             }
             glDeleteLists(list, 1);
+            glDeleteTextures(1, &texture);
             Surface::Release();
         },
         [&] {
