@@ -20,15 +20,6 @@
 
 namespace nvgl {
 
-// One list being compiled: the user's list split into host segments and port commands.
-struct ListEntry {
-    GLuint segment; // host list to call, or 0 for a port command
-    std::function<void()> command;
-};
-// A list's entries once compiled: held by whoever runs them, so that a context of the same
-// share group redefining or deleting the list meanwhile frees nothing in use.
-using ListRecord = std::shared_ptr<const std::vector<ListEntry>>;
-
 // What the host lists compiled here (segments, and lists without port content) do to the host
 // state the port shadows. A list not known may do anything.
 struct HostListEffect {
@@ -42,12 +33,25 @@ struct HostListEffect {
     bool shaderKey = false;
 };
 
+// One list being compiled: the user's list split into host segments and port commands.
+struct ListEntry {
+    GLuint segment; // host list to call, or 0 for a port command
+    std::function<void()> command;
+    // A segment's effect, as hostLists had it when the list was compiled: the segments are
+    // the port's own and change only with the record, so a call need not look them up.
+    HostListEffect effect;
+    bool effectKnown;
+};
+
+// A list's entries once compiled: held by whoever runs them, so that a context of the same
+// share group redefining or deleting the list meanwhile frees nothing in use.
+using ListRecord = std::shared_ptr<const std::vector<ListEntry>>;
+
 // What contexts sharing display lists share of the port's: the lists' records, and the stages'
 // objects the GL shares with them (the vertex programs, the texture shaders' records of
-// converted images). One per group
-// of contexts, referenced by each member (and by a context known to join it before the core
-// first meets it); it goes with the last of them. Members may be current on different
-// threads at once: `mutex` guards everything below it.
+// converted images). One per group of contexts, referenced by each member (and by a context
+// known to join it before the core first meets it); it goes with the last of them. Members may
+// be current on different threads at once: `mutex` guards everything below it.
 struct ShareGroup {
     int references = 0; // under the core's context map lock
     // The stages' shared objects, each the stage's own and guarded by it.

@@ -35,7 +35,7 @@ void OpenSegment(Context& c) {
         return;
     }
     Host().NewList(segment, c.compileMode);
-    c.compileEntries.push_back({segment, {}});
+    c.compileEntries.push_back({segment, {}, {}, false});
     c.segmentOpen = true;
     c.segmentEffect = {};
     c.segmentBegins = 0;
@@ -61,12 +61,15 @@ void CloseSegment(Context& c) {
     if (c.segmentBegins != 0)
         c.segmentEffect.balanced = false;
     // The open segment is the last entry: commands are added only after it is closed.
-    const GLuint segment = c.compileEntries.back().segment;
+    ListEntry& entry = c.compileEntries.back();
+    const GLuint segment = entry.segment;
     ShareGroup& g = *c.group;
     std::lock_guard<Mutex> lock(g.mutex);
     ForgetHostListSlot(g, segment);
     try {
         g.hostLists[segment] = c.segmentEffect;
+        entry.effect = c.segmentEffect;
+        entry.effectKnown = true;
     } catch (const std::bad_alloc&) {
         g.hostLists.erase(segment); // unknown: calling it forgets the shadow
     }
@@ -202,16 +205,6 @@ void RunHostList(Context& c, GLuint list, const HostListEffect* effect) {
     AfterHostList(c, effect);
 }
 
-void CallHostList(Context& c, GLuint list) {
-    HostListEffect known;
-    bool isKnown;
-    {
-        std::lock_guard<Mutex> lock(c.group->mutex);
-        isKnown = HostListEffectOf(*c.group, list, known);
-    }
-    RunHostList(c, list, isKnown ? &known : nullptr);
-}
-
 } // namespace
 
 void RecordCommand(Context& c, std::function<void()> command) {
@@ -221,7 +214,7 @@ void RecordCommand(Context& c, std::function<void()> command) {
         return;
     CloseSegment(c);
     c.compileHasPortContent = true;
-    c.compileEntries.push_back({0, std::move(command)});
+    c.compileEntries.push_back({0, std::move(command), {}, false});
     const std::function<void()>& kept = c.compileEntries.back().command;
     // The command runs now with no host list open, so nothing it does lands in the list twice.
     if (c.compileMode == GL_COMPILE_AND_EXECUTE) {
@@ -242,7 +235,7 @@ void BeginCompile(Context& c, GLuint list, GLenum mode) {
     c.compileList = list;
     c.compileHasPortContent = false;
     c.compileEntries.clear();
-    c.compileEntries.push_back({list, {}});
+    c.compileEntries.push_back({list, {}, {}, false});
     c.segmentOpen = true;
     c.segmentEffect = {};
     c.segmentBegins = 0;
@@ -319,7 +312,7 @@ void ExecuteList(Context& c, GLuint list) {
         if (e.segment == 0) {
             e.command();
         } else {
-            CallHostList(c, e.segment);
+            RunHostList(c, e.segment, e.effectKnown ? &e.effect : nullptr);
         }
     }
     --c.executing;
