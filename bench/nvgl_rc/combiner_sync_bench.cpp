@@ -1,6 +1,6 @@
 // What the register combiners cost per draw: the sync when nothing changed, the sync after the
-// attribute stack made the port forget the host's enables, the program cache lookup, and the
-// texture commands the texture shaders follow. Run under X (scripts/with-xvfb
+// attribute stack made the port forget the host's enables, the program cache lookup, the
+// texture commands the texture shaders follow, and list calls. Run under X (scripts/with-xvfb
 // build/bench/nvgl_rc/nvgl_rc_bench).
 #include <benchmark/benchmark.h>
 
@@ -93,6 +93,30 @@ void BM_ProgramParameterCall(benchmark::State& state) {
         parameter(GL_VERTEX_PROGRAM_NV, 10, v);
 }
 BENCHMARK(BM_ProgramParameterCall);
+
+// glCallList of a host list the port compiled (known to change nothing it follows: nothing is
+// forgotten) and of a list holding a port command between two host segments, as the demo's
+// overlay calls its font lists.
+void BM_CallList(benchmark::State& state) {
+    DemoState();
+    static GLuint lists = 0;
+    if (lists == 0) {
+        auto parameteri = Proc<PFNGLCOMBINERPARAMETERINVPROC>("glCombinerParameteriNV");
+        lists = glGenLists(2);
+        glNewList(lists, GL_COMPILE);
+        glColor3f(1, 1, 1);
+        glEndList();
+        glNewList(lists + 1, GL_COMPILE);
+        glColor3f(1, 1, 1);
+        parameteri(GL_NUM_GENERAL_COMBINERS_NV, 2);
+        glColor3f(1, 1, 1);
+        glEndList();
+    }
+    const GLuint list = lists + GLuint(state.range(0));
+    for (auto _ : state)
+        glCallList(list);
+}
+BENCHMARK(BM_CallList)->Arg(0)->Arg(1);
 
 // After glPopAttrib the texture enables are asked of the host again and the key is remade;
 // the program comes from the cache. Once per frame in the demo.

@@ -32,7 +32,8 @@ GLXFBConfig Config() {
 // A context and a pbuffer to draw into, made current on whichever thread asks.
 class Surface : public testing_support::PbufferContext {
   public:
-    Surface() : PbufferContext(SharedDisplay(), Config(), kSide) {}
+    explicit Surface(GLXContext share = nullptr)
+        : PbufferContext(SharedDisplay(), Config(), kSide, share) {}
     static bool Release() {
         return glXMakeContextCurrent(SharedDisplay(), None, None, nullptr) == True;
     }
@@ -390,6 +391,82 @@ TEST_F(ThreadsGL, AContextUsedOnOneThreadAndDestroyedOnAnotherLeavesTheFirstWork
         [&] { used.reset(); });
     ASSERT_TRUE(user.reached);
     EXPECT_EQ(user.fault, "");
+}
+
+// Two contexts that share lists, programs and textures, current on two threads at once: one
+// redefines a list with port content, loads the program and uploads a converted image again
+// and again (and makes and deletes another) while the other calls the list, draws with the
+// program and asks the image's format. Each finds them whole every time.
+TEST_F(ThreadsGL, ContextsSharingListsProgramsAndTexturesUseThemOnTwoThreadsAtOnce) {
+    constexpr int kRounds = 200;
+    Surface first;
+    Surface second(first.context());
+    ASSERT_TRUE(first.ok() && second.ok());
+    Nv nv;
+    ASSERT_TRUE(first.MakeCurrent() && nv.Load());
+    const GLuint list = glGenLists(1);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    const GLbyte texel[4] = {-128, 0, 127, 127};
+    auto define = [&] {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA_NV, 1, 1, 0, GL_RGBA, GL_BYTE, texel);
+        GLuint other = 0;
+        glGenTextures(1, &other);
+        glBindTexture(GL_TEXTURE_2D, other);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_HILO_NV, 1, 1, 0, GL_HILO_NV, GL_BYTE, texel);
+        glDeleteTextures(1, &other);
+        glNewList(list, GL_COMPILE);
+        glColor3f(0.5f, 0, 0);
+        nv.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 2);
+        glColor3f(1, 1, 1);
+        glEndList();
+        nv.LoadProgram(GL_VERTEX_PROGRAM_NV, 1, GLsizei(std::strlen(kProgram)),
+                       reinterpret_cast<const GLubyte*>(kProgram));
+    };
+    define();
+    const Beside beside = RunOnSurface(
+        second,
+        [&](const Nv& there, Steps& steps, std::string& fault) {
+            const GLfloat colour[4] = {0.5f, 1, 0.25f, 1}, constant[4] = {1, 0.5f, 1, 1};
+            SetUpDrawing(there, colour, constant);
+            steps.Reach(1);
+            for (int round = 0; round < kRounds && fault.empty(); ++round) {
+                // The port's part of the list, whichever definition runs. Its host segments
+                // are the host's: made on the other thread, they need not be there yet (zink's
+                // glthread makes them later), as the GL promises nothing of objects another
+                // context changes without waiting for it.
+                glCallList(list);
+                if (NumGeneral() != 2)
+                    fault = "the list's port command did not run";
+                glBindTexture(GL_TEXTURE_2D, texture);
+                GLint format = 0;
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+                if (format != GL_SIGNED_RGBA_NV)
+                    fault += " the texture is not the converted image";
+                glBindTexture(GL_TEXTURE_2D, 0);
+                there.CombinerParameteri(GL_NUM_GENERAL_COMBINERS_NV, 1);
+                there.BindProgram(GL_VERTEX_PROGRAM_NV, 1); // sees the last load
+                GLubyte pixel[4] = {};
+                DrawAndRead(pixel);
+                const GLfloat want[3] = {0.5f, 0.5f, 0.25f};
+                fault += CheckPixel("the sharing thread", pixel, want);
+                if (const GLenum e = glGetError(); e != GL_NO_ERROR)
+                    fault += " error " + std::to_string(e);
+                if (!fault.empty())
+                    fault += " in round " + std::to_string(round);
+            }
+            glDeleteLists(list, 1);
+            glDeleteTextures(1, &texture);
+            Surface::Release();
+        },
+        [&] {
+            for (int round = 0; round < kRounds; ++round)
+                define();
+        });
+    EXPECT_TRUE(beside.reached);
+    EXPECT_EQ(beside.fault, "");
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 } // namespace

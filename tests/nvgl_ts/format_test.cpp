@@ -522,5 +522,85 @@ TEST_F(ShaderFormats, ListsKeepImagesAsTheyWereWhenCompiled) {
     glDeleteTextures(1, &other);
 }
 
+// The centre pixel of a quad drawn with texture 2D `texture` on unit 0, sampled by the texture
+// shaders and shown alone by the combiners, in the current context (which gets a frame buffer of
+// its own).
+std::vector<GLubyte> DrawnTexture(const Combiners& rc, GLuint texture) {
+    std::vector<GLubyte> pixel(4, 0);
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    if (framebuffer == 0 && !UseFramebuffer(kSize))
+        return {};
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_TEXTURE_2D);
+    glEnable(GL_TEXTURE_SHADER_NV);
+    for (GLenum v : {GL_VARIABLE_A_NV, GL_VARIABLE_B_NV, GL_VARIABLE_C_NV})
+        rc.FinalInputNV(v, GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+    rc.FinalInputNV(GL_VARIABLE_D_NV, GL_TEXTURE0_ARB, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+    glEnable(GL_REGISTER_COMBINERS_NV);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.5f, 0.5f);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glDisable(GL_REGISTER_COMBINERS_NV);
+    glDisable(GL_TEXTURE_SHADER_NV);
+    glDisable(GL_TEXTURE_2D);
+    glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    return pixel;
+}
+
+// A converted image belongs to its texture object, which contexts that share lists share: the
+// other context answers its format and samples it as stored, also once the first context is
+// gone; a context that shares nothing has no such texture.
+TEST_F(ShaderFormats, ContextsSharingTexturesShareTheirConvertedImages) {
+    const GLuint texture = Bound2D();
+    // Signed zero red and green, stored as halves: sampled undecoded they would show as grey.
+    const GLbyte texel[4] = {0, 0, 127, 127};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA_NV, 1, 1, 0, GL_RGBA, GL_BYTE, texel);
+    ASSERT_TRUE(Errors().empty());
+    const std::vector<GLubyte> here = DrawnTexture(rc, texture);
+    ASSERT_EQ(here.size(), 4u) << "no frame buffer object";
+    EXPECT_LE(here[0], 1);
+    EXPECT_GE(here[2], 254);
+
+    Display* display = testing_support::SharedDisplay();
+    const GLXFBConfig config = PbufferConfig(display, 16);
+    testing_support::PbufferContext shared(display, config, kSize, glXGetCurrentContext());
+    testing_support::PbufferContext alone(display, config, kSize);
+    ASSERT_TRUE(shared.ok() && alone.ok());
+    ASSERT_TRUE(alone.MakeCurrent());
+    glBindTexture(GL_TEXTURE_2D, texture);
+    EXPECT_NE(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_SIGNED_RGBA_NV);
+
+    // Twice: with the first context alive, and once it is gone.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the first context alive" : "the first context gone");
+        ASSERT_TRUE(shared.MakeCurrent());
+        glBindTexture(GL_TEXTURE_2D, texture);
+        EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_SIGNED_RGBA_NV);
+        GLbyte back[4] = {};
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_BYTE, back);
+        EXPECT_EQ(std::memcmp(back, texel, sizeof texel), 0);
+        const std::vector<GLubyte> there = DrawnTexture(rc, texture);
+        ASSERT_EQ(there.size(), 4u) << "no frame buffer object";
+        EXPECT_EQ(there, here);
+        EXPECT_TRUE(Errors().empty());
+        if (round == 0) {
+            ASSERT_TRUE(context_->MakeCurrent());
+            context_->DestroyContext(); // lives until released: the next make-current does
+        }
+    }
+    glDeleteTextures(1, &texture);
+    shared.Release();
+}
+
 } // namespace
 } // namespace nvgl_test

@@ -71,12 +71,36 @@ inline GLXFBConfig PbufferConfig(Display* display, int depthBits,
 // not. The owner releases the context (on the thread that has it current) before it goes.
 class PbufferContext {
   public:
-    PbufferContext(Display* display, GLXFBConfig config, int size) : display_(display) {
+    // How the context is made, sharing its objects with `share` where that is one.
+    enum class Creation { newContext, visual, attributes };
+    PbufferContext(Display* display, GLXFBConfig config, int size, GLXContext share = nullptr,
+                   Creation creation = Creation::newContext)
+        : display_(display) {
         if (display_ == nullptr || config == nullptr)
             return;
         const int attributes[] = {GLX_PBUFFER_WIDTH, size, GLX_PBUFFER_HEIGHT, size, None};
         pbuffer_ = glXCreatePbuffer(display_, config, attributes);
-        context_ = glXCreateNewContext(display_, config, GLX_RGBA_TYPE, nullptr, True);
+        switch (creation) {
+        case Creation::newContext:
+            context_ = glXCreateNewContext(display_, config, GLX_RGBA_TYPE, share, True);
+            break;
+        case Creation::visual:
+            if (XVisualInfo* visual = glXGetVisualFromFBConfig(display_, config)) {
+                context_ = glXCreateContext(display_, visual, share, True);
+                XFree(visual);
+            }
+            break;
+        case Creation::attributes: {
+            // Reached as programs reach it, through glXGetProcAddress.
+            using Create = GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
+            const auto create = reinterpret_cast<Create>(glXGetProcAddressARB(
+                reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
+            const int none[] = {None};
+            if (create != nullptr)
+                context_ = create(display_, config, share, True, none);
+            break;
+        }
+        }
     }
     ~PbufferContext() {
         if (display_ == nullptr)

@@ -36,7 +36,7 @@ template <class F> F Proc(const char* name) {
 }
 
 // A window with a GL context current, or false.
-bool MakeContext() {
+bool MakeContext(HDC* madeDc, HGLRC* made) {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DefWindowProcA;
     wc.hInstance = GetModuleHandleA(nullptr);
@@ -59,13 +59,43 @@ bool MakeContext() {
     if (format == 0 || !SetPixelFormat(dc, format, &pfd))
         return false;
     HGLRC context = wglCreateContext(dc);
+    *madeDc = dc;
+    *made = context;
     return context != nullptr && wglMakeCurrent(dc, context);
+}
+
+// Whether a list compiled in `first` with a combiner command between two colours runs whole in
+// `second`: the stages it sets and the last colour, as one line.
+void CallListElsewhere(const char* how, HDC dc, HGLRC first, HGLRC second) {
+    const auto combiner = Proc<PFNGLCOMBINERPARAMETERINVPROC>("glCombinerParameteriNV");
+    if (combiner == nullptr || !wglMakeCurrent(dc, first)) {
+        std::printf("%s: no list\n", how);
+        return;
+    }
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glColor3f(0.25f, 0, 0);
+    combiner(GL_NUM_GENERAL_COMBINERS_NV, 3);
+    glColor3f(0.5f, 0, 0);
+    glEndList();
+    GLint stages = 0;
+    GLfloat colour[4] = {};
+    if (wglMakeCurrent(dc, second)) {
+        glCallList(list);
+        glGetIntegerv(GL_NUM_GENERAL_COMBINERS_NV, &stages);
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+    }
+    std::printf("%s: stages %d red %.2f\n", how, int(stages), double(colour[0]));
+    wglMakeCurrent(dc, first);
+    glDeleteLists(list, 1);
 }
 
 } // namespace
 
 int main() {
-    if (!MakeContext()) {
+    HDC dc = nullptr;
+    HGLRC first = nullptr;
+    if (!MakeContext(&dc, &first)) {
         std::printf("no context\n");
         return 1;
     }
@@ -120,5 +150,21 @@ int main() {
     range(0, nullptr);
     release(memory);
     std::printf("errors 0x%04X\n", unsigned(glGetError()));
+
+    // Sharing: contexts that share lists run each other's lists whole. (Wine refuses
+    // wglShareLists for a context that has been current.)
+    HGLRC joining = wglCreateContext(dc);
+    std::printf("wglShareLists %s\n",
+                joining != nullptr && wglShareLists(first, joining) ? "yes" : "no");
+    CallListElsewhere("after wglShareLists", dc, first, joining);
+    using CreateAttribs = HGLRC(WINAPI*)(HDC, HGLRC, const int*);
+    const auto createAttribs = Proc<CreateAttribs>("wglCreateContextAttribsARB");
+    const int none[] = {0};
+    HGLRC made = createAttribs != nullptr ? createAttribs(dc, first, none) : nullptr;
+    std::printf("wglCreateContextAttribsARB %s\n", made != nullptr ? "yes" : "no");
+    CallListElsewhere("made sharing", dc, first, made);
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(joining);
+    wglDeleteContext(made);
     return 0;
 }

@@ -1,5 +1,7 @@
 // The Windows builds' opengl32.dll under Wine offers the range, its allocator and the fences
-// through wglGetProcAddress, lists them, and each works once (entry_points_probe.cpp).
+// through wglGetProcAddress, lists them, and each works once; contexts made to share lists
+// (wglShareLists, wglCreateContextAttribsARB) run each other's lists whole
+// (entry_points_probe.cpp).
 #include <gtest/gtest.h>
 
 #include "support/wine.h"
@@ -41,6 +43,10 @@ TEST(WineEntryPoints, TheDllOffersTheRangeAndTheFences) {
         "range pointer the memory",
         "fence 1 complete yes",
         "errors 0x0000",
+        "wglShareLists yes",
+        "after wglShareLists: stages 3 red 0.50",
+        "wglCreateContextAttribsARB yes",
+        "made sharing: stages 3 red 0.50",
     };
     for (const std::string& program : programs) {
         SCOPED_TRACE(program);

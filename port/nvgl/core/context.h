@@ -14,15 +14,65 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace nvgl {
 
+// What the host lists compiled here (segments, and lists without port content) do to the host
+// state the port shadows. A list not known may do anything.
+struct HostListEffect {
+    bool quiet = true;     // changes no texture unit, active unit, fog, fragment program binding
+    bool setsBase = false; // calls glListBase: the last base it sets is `base`
+    GLuint base = 0;
+    bool balanced = true;   // leaves no glBegin open and ends none it did not begin
+    bool rasterPos = false; // sets the raster position
+    // Changes the colour sum, lighting or the specular colour control, which the texture
+    // shaders' key holds.
+    bool shaderKey = false;
+};
+
 // One list being compiled: the user's list split into host segments and port commands.
 struct ListEntry {
     GLuint segment; // host list to call, or 0 for a port command
     std::function<void()> command;
+    // A segment's effect, as hostLists had it when the list was compiled: the segments are
+    // the port's own and change only with the record, so a call need not look them up.
+    HostListEffect effect;
+    bool effectKnown;
+};
+
+// A list's entries once compiled: held by whoever runs them, so that a context of the same
+// share group redefining or deleting the list meanwhile frees nothing in use.
+using ListRecord = std::shared_ptr<const std::vector<ListEntry>>;
+
+// What contexts sharing display lists share of the port's: the lists' records, and the stages'
+// objects the GL shares with them (the vertex programs, the texture shaders' records of
+// converted images). One per group of contexts, referenced by each member (and by a context
+// known to join it before the core first meets it); it goes with the last of them. Members may
+// be current on different threads at once: `mutex` guards everything below it.
+struct ShareGroup {
+    int references = 0; // under the core's context map lock
+    // The stages' shared objects, each the stage's own and guarded by it.
+    vp::Objects* vp = nullptr;
+    ts::Images* ts = nullptr;
+    Mutex mutex;
+    std::map<GLuint, ListRecord> lists; // lists with port content
+    // Records redefined or deleted while a member ran them: their hidden segments are deleted
+    // once none runs them any more.
+    std::vector<ListRecord> retired;
+    std::map<GLuint, HostListEffect> hostLists;
+    // The lists last looked up there, by the low bits of their names: the same few run every
+    // frame, and the map's nodes lie far apart in memory.
+    struct HostListSlot {
+        GLuint list = 0;
+        bool filled = false;
+        bool known = false; // in hostLists, with this effect
+        HostListEffect effect;
+    };
+    static constexpr size_t kHostListSlots = 64;
+    HostListSlot hostListSlots[kHostListSlots];
 };
 
 struct Context {
@@ -61,30 +111,8 @@ struct Context {
     std::vector<ListEntry> compileEntries;
     int executing = 0; // >0 while port commands of a list are replayed
     int callDepth = 0;
-    std::map<GLuint, std::vector<ListEntry>> lists; // lists with port content
-    // What the host lists compiled here (segments, and lists without port content) do to the
-    // host state the port shadows. A list not in here may do anything.
-    struct HostListEffect {
-        bool quiet = true; // changes no texture unit, active unit, fog, fragment program binding
-        bool setsBase = false; // calls glListBase: the last base it sets is `base`
-        GLuint base = 0;
-        bool balanced = true;   // leaves no glBegin open and ends none it did not begin
-        bool rasterPos = false; // sets the raster position
-        // Changes the colour sum, lighting or the specular colour control, which the texture
-        // shaders' key holds.
-        bool shaderKey = false;
-    };
-    std::map<GLuint, HostListEffect> hostLists;
-    // The lists last looked up there, by the low bits of their names: the same few run every
-    // frame, and the map's nodes lie far apart in memory.
-    struct HostListSlot {
-        GLuint list = 0;
-        bool filled = false;
-        bool known = false; // in hostLists, with this effect
-        HostListEffect effect;
-    };
-    static constexpr size_t kHostListSlots = 64;
-    HostListSlot hostListSlots[kHostListSlots];
+    // The lists, shared with the contexts that share them; never null once the context is met.
+    ShareGroup* group = nullptr;
     HostListEffect segmentEffect; // of the host segment being compiled
     int segmentBegins = 0;        // glBegin without its glEnd yet in that segment
     // A host list may have left the host between glBegin and glEnd, where pushes and pops fail

@@ -22,7 +22,39 @@ struct Known {
     Context* context = nullptr;
     int currentOn = 0;
     bool destroyed = false;
+    // The share group of a context known to share before it is first met; it joins it then.
+    ShareGroup* group = nullptr;
 };
+
+// A share group's references are taken and dropped under contextsMutex.
+void Hold(ShareGroup* g) {
+    ++g->references;
+}
+
+void Release(ShareGroup* g) {
+    if (g != nullptr && --g->references == 0) {
+        vp::DestroyObjects(g->vp);
+        ts::DestroyImages(g->ts);
+        delete g;
+    }
+}
+
+// A group with the stages' parts, held once; null without memory.
+ShareGroup* NewGroup() {
+    ShareGroup* g = new (std::nothrow) ShareGroup;
+    if (g == nullptr)
+        return nullptr;
+    g->vp = vp::CreateObjects();
+    g->ts = ts::CreateImages();
+    if (g->vp == nullptr || g->ts == nullptr) {
+        vp::DestroyObjects(g->vp);
+        ts::DestroyImages(g->ts);
+        delete g;
+        return nullptr;
+    }
+    Hold(g);
+    return g;
+}
 
 Mutex contextsMutex;
 std::unordered_map<HostContext, Known>& Contexts() {
@@ -60,6 +92,7 @@ Held* HeldSlot(HostContext context) {
     return nullptr;
 }
 
+// With contextsMutex held.
 void FreeContext(Context* c) {
     if (c == nullptr)
         return;
@@ -72,16 +105,19 @@ void FreeContext(Context* c) {
         ts::DestroyState(c->ts);
     var::DestroyState(c->var);
     fence::DestroyState(c->fences);
+    Release(c->group);
     delete c;
 }
 
 // With contextsMutex held: drops the entry once nothing keeps it, freeing its state. An entry
-// without state has nothing to keep.
+// without state or a group to join has nothing to keep.
 void DropIfUnused(std::unordered_map<HostContext, Known>::iterator it) {
     Context* c = it->second.context;
-    if (c != nullptr && (it->second.currentOn > 0 || !it->second.destroyed))
+    ShareGroup* joins = it->second.group;
+    if ((c != nullptr || joins != nullptr) && (it->second.currentOn > 0 || !it->second.destroyed))
         return;
     Contexts().erase(it);
+    Release(joins);
     FreeContext(c);
 }
 
@@ -296,12 +332,12 @@ bool InitContext(Context* c, HostContext host) try {
     Host().GetIntegerv(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, &c->maxClientDepth);
     // Deeper than any host's attribute stack (the GL asks for 16): a push never allocates.
     c->attribStack.reserve(32);
-    c->vp = vp::CreateState(c->emulateVP);
+    c->vp = vp::CreateState(c->emulateVP, c->group->vp);
     if (c->emulateRC)
         c->rc = rc::CreateState(c->emulateRC2);
     const ts::Level shaders = TextureShaderLevel(*c, names);
     if (shaders != ts::kNone) {
-        c->ts = ts::CreateState(shaders, *c->rc, c->tsFlags);
+        c->ts = ts::CreateState(shaders, *c->rc, c->tsFlags, c->group->ts);
         if (c->ts == nullptr)
             return false;
         c->extensions += " GL_NV_texture_shader";
@@ -345,9 +381,20 @@ namespace {
         try {
             auto it = Contexts().try_emplace(host).first;
             if (it->second.context == nullptr) {
-                it->second.context = new (std::nothrow) Context;
+                // Into the group it was made to share, or one of its own.
+                ShareGroup* group = it->second.group;
+                if (group == nullptr)
+                    group = NewGroup();
+                Context* made = group != nullptr ? new (std::nothrow) Context : nullptr;
+                if (made != nullptr) {
+                    made->group = group;
+                    it->second.group = nullptr;
+                } else if (it->second.group == nullptr) {
+                    Release(group);
+                }
+                it->second.context = made;
                 it->second.currentOn = host == t.madeCurrent ? 1 : 0;
-                fresh = it->second.context != nullptr;
+                fresh = made != nullptr;
             }
             c = it->second.context;
             if (c == nullptr)
@@ -361,13 +408,11 @@ namespace {
     if (fresh && !InitContext(c, host)) {
         // Dropped again: the context goes without the emulation, and the host's extension
         // string is its own (with whatever stage state was made before memory ran out).
-        {
-            std::lock_guard<Mutex> lock(contextsMutex);
-            auto it = Contexts().find(host);
-            if (it != Contexts().end()) {
-                it->second.context = nullptr;
-                DropIfUnused(it);
-            }
+        std::lock_guard<Mutex> lock(contextsMutex);
+        auto it = Contexts().find(host);
+        if (it != Contexts().end()) {
+            it->second.context = nullptr;
+            DropIfUnused(it);
         }
         FreeContext(c);
         c = nullptr;
@@ -565,6 +610,41 @@ void ForgetContext(HostContext context) try {
     DropIfUnused(it);
 } catch (const std::bad_alloc&) {
     // No room even for the empty map: no context has state to forget.
+}
+
+void ContextsShare(HostContext existing, HostContext joining) try {
+    if (existing == nullptr || joining == nullptr || existing == joining)
+        return;
+    std::lock_guard<Mutex> lock(contextsMutex);
+    auto& contexts = Contexts();
+    // The existing context's group: its own once met, else the one it is to join, else a new
+    // one it will join.
+    auto e = contexts.try_emplace(existing).first;
+    ShareGroup* group = e->second.context != nullptr ? e->second.context->group : e->second.group;
+    if (group == nullptr) {
+        group = NewGroup();
+        if (group == nullptr) {
+            DropIfUnused(e);
+            return;
+        }
+        e->second.group = group;
+    }
+    auto j = contexts.try_emplace(joining).first;
+    Known& k = j->second;
+    ShareGroup*& slot = k.context != nullptr ? k.context->group : k.group;
+    if (slot == group)
+        return;
+    // A context already met joins now: the host shares only a context with no objects yet, so
+    // nothing of its old group is lost.
+    Hold(group);
+    if (k.context != nullptr && k.context->vp != nullptr)
+        vp::UseObjects(*k.context->vp, group->vp);
+    if (k.context != nullptr && k.context->ts != nullptr)
+        ts::UseImages(*k.context->ts, group->ts);
+    Release(slot);
+    slot = group;
+} catch (const std::bad_alloc&) {
+    // No room to remember the relation: each keeps its own records.
 }
 
 bool MayMakeCurrent(HostContext next) {

@@ -5,6 +5,8 @@
 #include "nvgl/core/context.h"
 
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 
 namespace nvgl {
@@ -33,19 +35,20 @@ void OpenSegment(Context& c) {
         return;
     }
     Host().NewList(segment, c.compileMode);
-    c.compileEntries.push_back({segment, {}});
+    c.compileEntries.push_back({segment, {}, {}, false});
     c.segmentOpen = true;
     c.segmentEffect = {};
     c.segmentBegins = 0;
 }
 
-Context::HostListSlot& HostListSlotOf(Context& c, GLuint list) {
-    return c.hostListSlots[list % Context::kHostListSlots];
+// With the group's lock held, here and below where a ShareGroup is taken.
+ShareGroup::HostListSlot& HostListSlotOf(ShareGroup& g, GLuint list) {
+    return g.hostListSlots[list % ShareGroup::kHostListSlots];
 }
 
 // Before hostLists changes at `list`.
-void ForgetHostListSlot(Context& c, GLuint list) {
-    Context::HostListSlot& slot = HostListSlotOf(c, list);
+void ForgetHostListSlot(ShareGroup& g, GLuint list) {
+    ShareGroup::HostListSlot& slot = HostListSlotOf(g, list);
     if (slot.list == list)
         slot.filled = false;
 }
@@ -58,23 +61,52 @@ void CloseSegment(Context& c) {
     if (c.segmentBegins != 0)
         c.segmentEffect.balanced = false;
     // The open segment is the last entry: commands are added only after it is closed.
-    const GLuint segment = c.compileEntries.back().segment;
-    ForgetHostListSlot(c, segment);
+    ListEntry& entry = c.compileEntries.back();
+    const GLuint segment = entry.segment;
+    ShareGroup& g = *c.group;
+    std::lock_guard<Mutex> lock(g.mutex);
+    ForgetHostListSlot(g, segment);
     try {
-        c.hostLists[segment] = c.segmentEffect;
+        g.hostLists[segment] = c.segmentEffect;
+        entry.effect = c.segmentEffect;
+        entry.effectKnown = true;
     } catch (const std::bad_alloc&) {
-        c.hostLists.erase(segment); // unknown: calling it forgets the shadow
+        g.hostLists.erase(segment); // unknown: calling it forgets the shadow
     }
 }
 
-void FreeRecord(Context& c, GLuint list, const std::vector<ListEntry>& entries) {
+// The hidden segments of a list's record go with it.
+void FreeRecord(ShareGroup& g, GLuint list, const std::vector<ListEntry>& entries) {
     for (const ListEntry& e : entries) {
         if (e.segment != 0 && e.segment != list) {
             Host().DeleteLists(e.segment, 1);
-            ForgetHostListSlot(c, e.segment);
-            c.hostLists.erase(e.segment);
+            ForgetHostListSlot(g, e.segment);
+            g.hostLists.erase(e.segment);
         }
     }
+}
+
+// A record leaving the map: freed now, or once the members running it are done with it. Its
+// hidden segments keep their effects in hostLists until then. The list's own name is the
+// application's and is not deleted.
+void Retire(ShareGroup& g, GLuint list, ListRecord record) {
+    for (auto it = g.retired.begin(); it != g.retired.end();) {
+        if (it->use_count() == 1) { // out of the map: nobody can take it again
+            FreeRecord(g, (*it)->front().segment, **it);
+            it = g.retired.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (record.use_count() > 1) {
+        try {
+            g.retired.push_back(std::move(record));
+            return;
+        } catch (const std::bad_alloc&) {
+            // No room to wait: freed now, and a member running it calls lists that are gone.
+        }
+    }
+    FreeRecord(g, list, *record);
 }
 
 // Bytes per name of glCallLists' types; 0 for an invalid type.
@@ -128,21 +160,21 @@ GLuint NameAt(GLenum type, const GLvoid* lists, GLsizei i) {
     }
 }
 
-// What calling a host list does, as far as the port knows; null when it does not know the list.
-// The effect stays valid until the next lookup.
-const Context::HostListEffect* HostListEffectOf(Context& c, GLuint list) {
-    Context::HostListSlot& slot = HostListSlotOf(c, list);
+// What calling a host list does, as far as the port knows: false when it does not know the list.
+bool HostListEffectOf(ShareGroup& g, GLuint list, HostListEffect& effect) {
+    ShareGroup::HostListSlot& slot = HostListSlotOf(g, list);
     if (!slot.filled || slot.list != list) {
-        auto it = c.hostLists.find(list);
+        auto it = g.hostLists.find(list);
         slot.list = list;
         slot.filled = true;
-        slot.known = it != c.hostLists.end();
-        slot.effect = slot.known ? it->second : Context::HostListEffect{};
+        slot.known = it != g.hostLists.end();
+        slot.effect = slot.known ? it->second : HostListEffect{};
     }
-    return slot.known ? &slot.effect : nullptr;
+    effect = slot.effect;
+    return slot.known;
 }
 
-void AfterHostList(Context& c, const Context::HostListEffect* effect) {
+void AfterHostList(Context& c, const HostListEffect* effect) {
     if (effect == nullptr || !effect->quiet)
         ForgetHostShadow(c);
     if ((effect == nullptr || effect->shaderKey) && c.tsFlags.everEnabled)
@@ -157,9 +189,9 @@ void AfterHostList(Context& c, const Context::HostListEffect* effect) {
     }
 }
 
-// Runs one host list: a list that may set the raster position is prepared as one.
-void CallHostList(Context& c, GLuint list) {
-    const Context::HostListEffect* effect = HostListEffectOf(c, list);
+// Runs one host list, whose effect is `effect` (null: unknown): a list that may set the raster
+// position is prepared as one.
+void RunHostList(Context& c, GLuint list, const HostListEffect* effect) {
     if (!PrepareDraw(c, effect == nullptr || effect->rasterPos))
         return;
     // Under a list base, Mesa's glthread merges calls of glCallList in a row into one
@@ -182,7 +214,7 @@ void RecordCommand(Context& c, std::function<void()> command) {
         return;
     CloseSegment(c);
     c.compileHasPortContent = true;
-    c.compileEntries.push_back({0, std::move(command)});
+    c.compileEntries.push_back({0, std::move(command), {}, false});
     const std::function<void()>& kept = c.compileEntries.back().command;
     // The command runs now with no host list open, so nothing it does lands in the list twice.
     if (c.compileMode == GL_COMPILE_AND_EXECUTE) {
@@ -203,7 +235,7 @@ void BeginCompile(Context& c, GLuint list, GLenum mode) {
     c.compileList = list;
     c.compileHasPortContent = false;
     c.compileEntries.clear();
-    c.compileEntries.push_back({list, {}});
+    c.compileEntries.push_back({list, {}, {}, false});
     c.segmentOpen = true;
     c.segmentEffect = {};
     c.segmentBegins = 0;
@@ -213,20 +245,29 @@ void EndCompile(Context& c) {
     CloseSegment(c);
     c.compiling = false;
     const GLuint list = c.compileList;
-    auto old = c.lists.find(list);
-    if (old != c.lists.end()) {
-        FreeRecord(c, list, old->second);
-        c.lists.erase(old);
-    }
-    if (c.compileHasPortContent) {
-        try {
-            c.lists[list] = std::move(c.compileEntries);
-        } catch (const std::bad_alloc&) {
-            // The port's part of the list cannot be kept: the list is left as the host has it.
-            FreeRecord(c, list, c.compileEntries);
-            RaiseError(GL_OUT_OF_MEMORY);
+    ShareGroup& g = *c.group;
+    bool kept = !c.compileHasPortContent;
+    {
+        std::lock_guard<Mutex> lock(g.mutex);
+        auto old = g.lists.find(list);
+        if (old != g.lists.end()) {
+            ListRecord record = std::move(old->second);
+            g.lists.erase(old);
+            Retire(g, list, std::move(record));
+        }
+        if (c.compileHasPortContent) {
+            try {
+                g.lists[list] =
+                    std::make_shared<const std::vector<ListEntry>>(std::move(c.compileEntries));
+                kept = true;
+            } catch (const std::bad_alloc&) {
+                // The port's part of the list cannot be kept: the list is left as the host has it.
+                FreeRecord(g, list, c.compileEntries);
+            }
         }
     }
+    if (!kept)
+        RaiseError(GL_OUT_OF_MEMORY);
     c.compileEntries.clear();
 }
 
@@ -245,21 +286,33 @@ bool PrepareDrawWhileCompiling(Context& c, bool (*prepare)(Context&)) {
 void ExecuteList(Context& c, GLuint list) {
     if (c.callDepth >= kMaxNesting)
         return;
-    auto it = c.lists.find(list);
-    if (it == c.lists.end()) {
-        CallHostList(c, list);
+    // One look under the lock: the list's record, or else its effect as a host list.
+    ListRecord record;
+    HostListEffect known;
+    bool isKnown = false;
+    {
+        ShareGroup& g = *c.group;
+        std::lock_guard<Mutex> lock(g.mutex);
+        if (!g.lists.empty()) {
+            auto it = g.lists.find(list);
+            if (it != g.lists.end())
+                record = it->second;
+        }
+        if (record == nullptr)
+            isKnown = HostListEffectOf(g, list, known);
+    }
+    if (record == nullptr) {
+        RunHostList(c, list, isKnown ? &known : nullptr);
         return;
     }
     ++c.callDepth;
     ++c.executing;
-    // Entries are not changed while a list runs: lists are only redefined or deleted by
-    // commands that never enter a list.
-    const std::vector<ListEntry>& entries = it->second;
-    for (const ListEntry& e : entries) {
+    // The record is held while it runs: another member may redefine or delete the list.
+    for (const ListEntry& e : *record) {
         if (e.segment == 0) {
             e.command();
         } else {
-            CallHostList(c, e.segment);
+            RunHostList(c, e.segment, e.effectKnown ? &e.effect : nullptr);
         }
     }
     --c.executing;
@@ -285,11 +338,13 @@ void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists) {
         lowest = name < lowest ? name : lowest;
         highest = name > highest ? name : highest;
     }
-    const auto firstOurs = c.lists.lower_bound(lowest);
+    ShareGroup& g = *c.group;
+    std::unique_lock<Mutex> lock(g.mutex);
+    const auto firstOurs = g.lists.lower_bound(lowest);
     bool anyOurs = false;
     for (GLsizei i = 0;
-         i < n && !anyOurs && firstOurs != c.lists.end() && firstOurs->first <= highest; ++i) {
-        anyOurs = c.lists.count(base + NameAt(type, lists, i)) != 0;
+         i < n && !anyOurs && firstOurs != g.lists.end() && firstOurs->first <= highest; ++i) {
+        anyOurs = g.lists.count(base + NameAt(type, lists, i)) != 0;
     }
     if (!anyOurs) {
         // Each of the host's lists as it is known; a base set among them leaves it unknown
@@ -298,13 +353,16 @@ void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists) {
         bool quiet = true, baseChanged = false, balanced = true, rasterPos = false,
              shaderKey = false;
         for (GLsizei i = 0; i < n; ++i) {
-            const Context::HostListEffect* e = HostListEffectOf(c, base + NameAt(type, lists, i));
+            HostListEffect effect;
+            const HostListEffect* e =
+                HostListEffectOf(g, base + NameAt(type, lists, i), effect) ? &effect : nullptr;
             quiet = quiet && e != nullptr && e->quiet;
             balanced = balanced && e != nullptr && e->balanced;
             shaderKey = shaderKey || e == nullptr || e->shaderKey;
             rasterPos = rasterPos || baseChanged || e == nullptr || e->rasterPos;
             baseChanged = baseChanged || e == nullptr || e->setsBase;
         }
+        lock.unlock();
         if (!PrepareDraw(c, rasterPos))
             return;
         h.CallLists(n, type, lists);
@@ -318,6 +376,7 @@ void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists) {
             c.stackUnsure = true;
         return;
     }
+    lock.unlock();
     for (GLsizei i = 0; i < n; ++i)
         ExecuteList(c, base + NameAt(type, lists, i));
 }
@@ -360,13 +419,17 @@ void DeleteListRecords(Context& c, GLuint list, GLsizei range) {
     if (range <= 0)
         return;
     const uint64_t end = uint64_t(list) + uint64_t(range);
-    for (auto it = c.lists.lower_bound(list); it != c.lists.end() && it->first < end;) {
-        FreeRecord(c, it->first, it->second);
-        it = c.lists.erase(it);
+    ShareGroup& g = *c.group;
+    std::lock_guard<Mutex> lock(g.mutex);
+    for (auto it = g.lists.lower_bound(list); it != g.lists.end() && it->first < end;) {
+        const GLuint name = it->first;
+        ListRecord record = std::move(it->second);
+        it = g.lists.erase(it);
+        Retire(g, name, std::move(record));
     }
-    for (auto it = c.hostLists.lower_bound(list); it != c.hostLists.end() && it->first < end;) {
-        ForgetHostListSlot(c, it->first);
-        it = c.hostLists.erase(it);
+    for (auto it = g.hostLists.lower_bound(list); it != g.hostLists.end() && it->first < end;) {
+        ForgetHostListSlot(g, it->first);
+        it = g.hostLists.erase(it);
     }
 }
 

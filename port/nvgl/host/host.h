@@ -57,6 +57,12 @@ inline HostContext CurrentHostContext(const ThreadRecord& t) {
 }
 HostContext CurrentHostContext();
 
+#ifndef _WIN32
+// `created`, after reporting that it shares with `existing` where both are contexts: for the
+// host layer's calls that create a context.
+GLXContext ReportSharing(GLXContext existing, GLXContext created);
+#endif
+
 // Whether the current context renders directly (false for an indirect GLX context, whose
 // server cannot read the client's memory).
 bool CurrentContextDirect();
@@ -90,7 +96,9 @@ class Mutex {
 
 // ---- Upward: the events the host layer reports to the core ---------------------------------
 // The host layer follows the host's make-current and delete calls (glXMakeCurrent,
-// wglMakeCurrent, glXDestroyContext, wglDeleteContext) and asks the emulation first for the
+// wglMakeCurrent, glXDestroyContext, wglDeleteContext), the creation of contexts that share
+// with another (glXCreateContext, glXCreateNewContext, glXCreateContextAttribsARB,
+// wglCreateContextAttribsARB) and wglShareLists, and asks the emulation first for the
 // entry points of its GetProcAddress. wgl calls GetProcAddress and ForgetContext as well.
 
 // The entry point of an NV function that the emulation offers for the current context,
@@ -118,6 +126,11 @@ void MakeCurrentFailed(HostContext previous, HostContext next);
 // here, `next` is now. Keeps count of where each context is current, and empties this thread's
 // cached lookup.
 void ContextMadeCurrent(HostContext previous, HostContext next);
+
+// The host layer's report that the host made `joining` share its lists (and with them its
+// texture and program objects) with `existing`: a context created sharing with `existing`, or
+// a wglShareLists that succeeded. Only a successful host call is reported.
+void ContextsShare(HostContext existing, HostContext joining);
 
 } // namespace nvgl
 

@@ -3,6 +3,8 @@
 // complete. The textures are asked of the host only here, as the key is made again.
 #include "nvgl/texture_shader/state.h"
 
+#include <mutex>
+
 // Xlib's None, from the host layer's headers: here the key's Op::None is meant.
 #undef None
 
@@ -204,14 +206,18 @@ struct LevelFacts {
 
 LevelFacts Level(const State& state, GLuint name, GLenum image, GLint level, bool threeD) {
     LevelFacts f;
-    const auto it = state.images.find(ImageId{name, image, level});
-    if (it != state.images.end()) {
-        f.width = it->second.width;
-        f.height = it->second.height;
-        f.depth = it->second.depth;
-        f.border = it->second.border;
-        f.format = it->second.internalFormat;
-        return f;
+    {
+        std::lock_guard<Mutex> lock(state.shared->mutex);
+        const auto& records = ImageRecords(state);
+        const auto it = records.find(ImageId{name, image, level});
+        if (it != records.end()) {
+            f.width = it->second.width;
+            f.height = it->second.height;
+            f.depth = it->second.depth;
+            f.border = it->second.border;
+            f.format = it->second.internalFormat;
+            return f;
+        }
     }
     const HostGL& h = Host();
     h.GetTexLevelParameteriv(image, level, GL_TEXTURE_WIDTH, &f.width);

@@ -6,6 +6,7 @@
 #include "nvgl/texture_shader/state.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -43,9 +44,19 @@ GLuint BoundTexture(GLenum target) {
     return GLuint(name);
 }
 
-const ImageFormat* FindImage(const State& s, GLenum target, GLint level) {
-    const auto it = s.images.find(ImageId{BoundTexture(target), target, level});
-    return it != s.images.end() ? &it->second : nullptr;
+using Lock = std::lock_guard<Mutex>;
+
+// The record of the image bound there, copied into `copy` (another context sharing the records
+// may change them once the lock is let go); null when the image is not converted.
+const ImageFormat* FindImage(const State& s, GLenum target, GLint level, ImageFormat& copy) {
+    const ImageId id{BoundTexture(target), target, level};
+    Lock lock(s.shared->mutex);
+    const auto& records = ImageRecords(s);
+    const auto it = records.find(id);
+    if (it == records.end())
+        return nullptr;
+    copy = it->second;
+    return &copy;
 }
 
 // The host's pixel state that must not touch the port's own 16-bit uploads and float reads:
@@ -141,13 +152,34 @@ template <class F> bool HostAccepts(F command) {
     return false;
 }
 
-// The core's flag follows whether any image is kept converted.
+// The flag of every context sharing the records follows whether any image is kept converted;
+// with the lock held.
 void NoteImages(State& s) {
-    s.flags->imagesConverted = !s.images.empty();
+    const bool any = !ImageRecords(s).empty();
+    for (CoreFlags* member : s.shared->members)
+        member->imagesConverted = any;
 }
 
 void Forget(State& s, GLuint name, GLenum image, GLint level) {
-    s.images.erase(ImageId{name, image, level});
+    Lock lock(s.shared->mutex);
+    ImageRecords(s).erase(ImageId{name, image, level});
+    NoteImages(s);
+}
+
+// Room for the record of an image before the host is changed, so that the two agree.
+void Placeholder(State& s, const ImageId& id) {
+    Lock lock(s.shared->mutex);
+    ImageRecords(s).emplace(id, ImageFormat{});
+}
+
+// After the host took (or refused) a converted image in place of its placeholder record.
+void Defined(State& s, const ImageId& id, bool accepted, const ImageFormat& record) {
+    if (!accepted) {
+        Forget(s, std::get<0>(id), std::get<1>(id), std::get<2>(id));
+        return;
+    }
+    Lock lock(s.shared->mutex);
+    ImageRecords(s)[id] = record;
     NoteImages(s);
 }
 
@@ -210,8 +242,7 @@ void DefineImage(State& s, int dims, GLenum target, GLint level, GLint internalF
     const ImageId id{BoundTexture(target), target, level};
     const ImageFormat record{internalFormat, width, dims >= 2 ? height : 1, dims >= 3 ? depth : 1,
                              border};
-    // Room for the record before the host is changed, so that the two agree.
-    s.images.emplace(id, ImageFormat{});
+    Placeholder(s, id);
     const NeutralPixels neutral(false, s.hostVersion12);
     const bool accepted = HostAccepts([&] {
         const HostGL& h = Host();
@@ -232,12 +263,7 @@ void DefineImage(State& s, int dims, GLenum target, GLint level, GLint internalF
             break;
         }
     });
-    if (accepted) {
-        s.images[id] = record;
-        NoteImages(s);
-    } else {
-        Forget(s, std::get<0>(id), target, level);
-    }
+    Defined(s, id, accepted, record);
     TexturesChanged(s);
 }
 
@@ -251,7 +277,9 @@ void SubImageRoles(State& s, int dims, GLenum target, GLint level, GLint x, GLin
         RaiseError(GL_INVALID_OPERATION);
         return;
     }
-    const ImageFormat* image = s.flags->imagesConverted ? FindImage(s, target, level) : nullptr;
+    ImageFormat found;
+    const ImageFormat* image =
+        s.flags->imagesConverted ? FindImage(s, target, level, found) : nullptr;
     GLenum error = FormatTypeError(format, type);
     if (image == nullptr) {
         if (IsShaderExternalFormat(format) || IsShaderType(type))
@@ -305,7 +333,9 @@ void SubImageRoles(State& s, int dims, GLenum target, GLint level, GLint x, GLin
 bool SubImage(State& s, int dims, GLenum target, GLint level, GLint x, GLint y, GLint z,
               GLsizei width, GLsizei height, GLsizei depth, GLenum format, GLenum type,
               const void* pixels) {
-    const ImageFormat* image = s.flags->imagesConverted ? FindImage(s, target, level) : nullptr;
+    ImageFormat found;
+    const ImageFormat* image =
+        s.flags->imagesConverted ? FindImage(s, target, level, found) : nullptr;
     if (image == nullptr && !IsShaderExternalFormat(format) && !IsShaderType(type))
         return false;
     std::vector<float> roles;
@@ -384,7 +414,7 @@ bool CopyImage(State& s, int dims, GLenum target, GLint level, GLenum internalFo
     std::vector<uint16_t> data;
     ConvertColours(info, size_t(width) * size_t(height), rgba.data(), data);
     const ImageId id{BoundTexture(target), target, level};
-    s.images.emplace(id, ImageFormat{});
+    Placeholder(s, id);
     const NeutralPixels neutral(false, s.hostVersion12);
     const void* hostPixels = data.empty() ? nullptr : data.data();
     const bool accepted = HostAccepts([&] {
@@ -396,12 +426,8 @@ bool CopyImage(State& s, int dims, GLenum target, GLint level, GLenum internalFo
                               info.hostFormat, GL_UNSIGNED_SHORT, hostPixels);
         }
     });
-    if (accepted) {
-        s.images[id] = ImageFormat{GLint(internalFormat), width, dims == 2 ? height : 1, 1, border};
-        NoteImages(s);
-    } else {
-        Forget(s, std::get<0>(id), target, level);
-    }
+    Defined(s, id, accepted,
+            ImageFormat{GLint(internalFormat), width, dims == 2 ? height : 1, 1, border});
     TexturesChanged(s);
     return true;
 }
@@ -409,7 +435,9 @@ bool CopyImage(State& s, int dims, GLenum target, GLint level, GLenum internalFo
 // glCopyTexSubImage* into a converted image: true when handled here.
 bool CopySubImage(State& s, int dims, GLenum target, GLint level, GLint xoffset, GLint yoffset,
                   GLint zoffset, GLint x, GLint y, GLsizei width, GLsizei height) {
-    const ImageFormat* image = s.flags->imagesConverted ? FindImage(s, target, level) : nullptr;
+    ImageFormat found;
+    const ImageFormat* image =
+        s.flags->imagesConverted ? FindImage(s, target, level, found) : nullptr;
     if (image == nullptr)
         return false;
     const FormatInfo info = InternalFormatInfo(image->internalFormat);
@@ -566,7 +594,9 @@ bool LevelParameter(const ImageFormat* image, GLenum pname, GLint* value) {
 template <class T>
 bool TexLevelParameterCall(State& s, GLenum target, GLint level, GLenum pname, T* params,
                            void(APIENTRY* host)(GLenum, GLint, GLenum, T*)) {
-    const ImageFormat* image = s.flags->imagesConverted ? FindImage(s, target, level) : nullptr;
+    ImageFormat found;
+    const ImageFormat* image =
+        s.flags->imagesConverted ? FindImage(s, target, level, found) : nullptr;
     GLint value = 0;
     if (!LevelParameter(image, pname, &value))
         return false;
@@ -580,7 +610,9 @@ bool TexLevelParameterCall(State& s, GLenum target, GLint level, GLenum pname, T
 }
 
 void GetImage(State& s, GLenum target, GLint level, GLenum format, GLenum type, void* pixels) {
-    const ImageFormat* image = s.flags->imagesConverted ? FindImage(s, target, level) : nullptr;
+    ImageFormat found;
+    const ImageFormat* image =
+        s.flags->imagesConverted ? FindImage(s, target, level, found) : nullptr;
     if (InsideBeginEnd()) {
         RaiseError(GL_INVALID_OPERATION);
         return;
@@ -638,7 +670,7 @@ void RecordImage(State& s, int dims, GLenum target, GLint level, GLint internalF
         // Already converted: upload as is, under neutral pixel state, and record the format.
         State& st = *now;
         const ImageId id{BoundTexture(target), target, level};
-        st.images.emplace(id, ImageFormat{});
+        Placeholder(st, id);
         const NeutralPixels neutral(false, st.hostVersion12);
         const void* p = data.empty() ? nullptr : data.data();
         const bool accepted = HostAccepts([&] {
@@ -653,13 +685,9 @@ void RecordImage(State& s, int dims, GLenum target, GLint level, GLint internalF
                                    border, replayFormat, replayType, p);
             }
         });
-        if (accepted) {
-            st.images[id] = ImageFormat{internalFormat, width, dims >= 2 ? height : 1,
-                                        dims >= 3 ? depth : 1, border};
-            NoteImages(st);
-        } else {
-            Forget(st, std::get<0>(id), target, level);
-        }
+        Defined(st, id, accepted,
+                ImageFormat{internalFormat, width, dims >= 2 ? height : 1, dims >= 3 ? depth : 1,
+                            border});
         TexturesChanged(st);
     });
 }
@@ -840,8 +868,9 @@ bool CopySubImageHook(State& state, int dims, GLenum target, GLint level, GLint 
 
 bool GetTexImageHook(State& state, GLenum target, GLint level, GLenum format, GLenum type,
                      void* pixels) {
+    ImageFormat found;
     const ImageFormat* image =
-        state.flags->imagesConverted ? FindImage(state, target, level) : nullptr;
+        state.flags->imagesConverted ? FindImage(state, target, level, found) : nullptr;
     if (image == nullptr && !TouchesShaderFormats(0, format, type))
         return false;
     try {
@@ -868,12 +897,14 @@ void RefusePixels(State&, bool listed) {
 void TexturesDeleted(State& s, GLsizei n, const GLuint* textures) {
     if (!s.flags->imagesConverted || n <= 0 || textures == nullptr)
         return;
+    Lock lock(s.shared->mutex);
+    auto& records = ImageRecords(s);
     for (GLsizei i = 0; i < n; ++i) {
         if (textures[i] == 0)
             continue;
-        auto it = s.images.lower_bound(ImageId{textures[i], 0, 0});
-        while (it != s.images.end() && std::get<0>(it->first) == textures[i])
-            it = s.images.erase(it);
+        auto it = records.lower_bound(ImageId{textures[i], 0, 0});
+        while (it != records.end() && std::get<0>(it->first) == textures[i])
+            it = records.erase(it);
     }
     NoteImages(s);
 }

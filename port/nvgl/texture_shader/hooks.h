@@ -7,6 +7,8 @@
 
 #include <GL/gl.h>
 
+#include <atomic>
+
 #include "nvgl/texture_shader/program.h"
 
 #include <cstdint>
@@ -17,14 +19,15 @@ struct Combiners;
 
 namespace nvgl::ts {
 
-struct State; // everything the texture shader extensions keep per context
+struct State;  // everything the texture shader extensions keep per context
+struct Images; // the records of converted images, shared by contexts that share textures
 
 // What the core tests before it calls the stage at all, kept in its own per-context state so
 // that a texture command costs a flag test while the texture shaders have not mattered yet.
 struct CoreFlags {
     // The stage keeps converted images: any texture image command may concern it. The stage
-    // keeps this up to date.
-    bool imagesConverted = false;
+    // keeps this up to date, for every context that shares the images (on its own thread).
+    std::atomic<bool> imagesConverted{false};
     // TEXTURE_SHADER_NV has been enabled: from then on texture, lighting and colour sum changes
     // make its key again. The core sets this as the enable passes.
     bool everEnabled = false;
@@ -41,8 +44,17 @@ constexpr Level kBuiltLevel = kShader3;
 // are part of (the shader stages are the first kStages of its texture units): the combiners
 // ask the stages for their key at a draw from then on. `flags` lives as long as the state, in
 // the core's context. Null when memory runs out.
-State* CreateState(Level level, rc::Combiners& combiners, CoreFlags& flags);
+// `images` are the context's share group's (CreateImages); null makes it records of its own.
+State* CreateState(Level level, rc::Combiners& combiners, CoreFlags& flags,
+                   Images* images = nullptr);
 void DestroyState(State* state);
+// A share group's records of converted images: made as the group is, destroyed with it once no
+// state of its members is left. Null without memory.
+Images* CreateImages();
+void DestroyImages(Images* images);
+// The context joined another's share group, which it may only while it has no textures of its
+// own: from now on it uses `images`.
+void UseImages(State& state, Images* images);
 
 // The current context's state, or null when it does not emulate the texture shaders (a list's
 // replay asks it again as it runs). The core implements this.

@@ -4,8 +4,10 @@
 
 #include "nvgl/combiners/hooks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace nvgl::ts {
@@ -66,10 +68,61 @@ bool IsCullMode(GLenum v) {
 
 } // namespace
 
-State* CreateState(Level level, rc::Combiners& combiners, CoreFlags& flags) {
+namespace {
+
+// Counts `flags` among the members of `images`, its flag set as the records are.
+bool Join(Images& images, CoreFlags& flags) try {
+    std::lock_guard<Mutex> lock(images.mutex);
+    images.members.push_back(&flags);
+    flags.imagesConverted = !images.records.empty();
+    return true;
+} catch (const std::bad_alloc&) {
+    return false;
+}
+
+void Leave(Images& images, CoreFlags& flags) {
+    std::lock_guard<Mutex> lock(images.mutex);
+    auto& m = images.members;
+    m.erase(std::remove(m.begin(), m.end(), &flags), m.end());
+    flags.imagesConverted = false;
+}
+
+} // namespace
+
+Images* CreateImages() {
+    return new (std::nothrow) Images;
+}
+
+void DestroyImages(Images* images) {
+    delete images;
+}
+
+void UseImages(State& s, Images* images) {
+    Leave(*s.shared, *s.flags);
+    if (s.ownsImages)
+        delete s.shared;
+    s.shared = images;
+    s.ownsImages = false;
+    if (!Join(*images, *s.flags))
+        s.flags->imagesConverted = true; // uncounted: it asks the records at every command
+    s.keyDirty = true;
+}
+
+State* CreateState(Level level, rc::Combiners& combiners, CoreFlags& flags, Images* images) {
     State* state = new (std::nothrow) State;
     if (state == nullptr)
         return nullptr;
+    if (images == nullptr) {
+        images = new (std::nothrow) Images;
+        state->ownsImages = true;
+    }
+    state->shared = images;
+    if (images == nullptr || !Join(*images, flags)) {
+        if (state->ownsImages)
+            delete images;
+        delete state;
+        return nullptr;
+    }
     const rc::HostCopy host = rc::HostShadow(combiners);
     const int units = host.textureUnits;
     state->level = level;
@@ -82,7 +135,7 @@ State* CreateState(Level level, rc::Combiners& combiners, CoreFlags& flags) {
     try {
         state->stack.reserve(32);
     } catch (const std::bad_alloc&) {
-        delete state;
+        DestroyState(state);
         return nullptr;
     }
     rc::AttachShaders(combiners, state);
@@ -90,6 +143,11 @@ State* CreateState(Level level, rc::Combiners& combiners, CoreFlags& flags) {
 }
 
 void DestroyState(State* state) {
+    if (state == nullptr)
+        return;
+    Leave(*state->shared, *state->flags);
+    if (state->ownsImages)
+        delete state->shared;
     delete state;
 }
 

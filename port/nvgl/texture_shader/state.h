@@ -45,6 +45,15 @@ struct ImageFormat {
 // (texture name, image target (a cube face's own), level)
 using ImageId = std::tuple<GLuint, GLenum, GLint>;
 
+// The converted images' records of the contexts that share texture objects, and those
+// contexts' flags, which follow whether any is kept; `mutex` guards both, as the contexts may be
+// current on different threads.
+struct Images {
+    Mutex mutex;
+    std::map<ImageId, ImageFormat> records;
+    std::vector<CoreFlags*> members;
+};
+
 struct State {
     rc::Combiners* combiners = nullptr; // whose program holds the stages
     CoreFlags* flags = nullptr;         // the core's copy of what it tests first
@@ -68,8 +77,9 @@ struct State {
     };
     std::vector<Saved> stack; // reserved deeper than any host's stack: pushes never allocate
 
-    // Converted images, by texture object and image.
-    std::map<ImageId, ImageFormat> images;
+    // Converted images, by texture object and image: reached through ImageRecords alone.
+    Images* shared = nullptr;
+    bool ownsImages = false; // made with the state, for a context that shares them with none
 
     // Draw-time work: the key is made again, the constants are sent again.
     bool keyDirty = true;
@@ -81,6 +91,14 @@ struct State {
     // SHADER_CONSISTENT_NV per unit, as the last key found it (or asked for).
     bool consistent[kMaxUnits] = {true, true, true, true, true, true, true, true};
 };
+
+// The converted images' records, which other contexts may share: with shared->mutex held.
+inline std::map<ImageId, ImageFormat>& ImageRecords(State& s) {
+    return s.shared->records;
+}
+inline const std::map<ImageId, ImageFormat>& ImageRecords(const State& s) {
+    return s.shared->records;
+}
 
 // --- formats.cpp ---
 

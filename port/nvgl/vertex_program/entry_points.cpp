@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -22,10 +23,14 @@ bool RefusedWith(GLenum e) {
     return false;
 }
 
+// With the objects' lock held, as wherever they are read or changed; another context of the
+// share group may change them on another thread.
 ProgramObject* Find(State& s, GLuint id) {
-    auto it = s.programs.find(id);
-    return it == s.programs.end() ? nullptr : &it->second;
+    auto it = s.objects->programs.find(id);
+    return it == s.objects->programs.end() ? nullptr : &it->second;
 }
+
+using Lock = std::lock_guard<Mutex>;
 
 // ---- Program objects -------------------------------------------------------------------
 
@@ -35,11 +40,13 @@ void APIENTRY GenPrograms(GLsizei n, GLuint* ids) {
     if (n < 0 || (n > 0 && !ids))
         return void(RefusedWith(GL_INVALID_VALUE));
     State& s = Current();
+    Objects& o = *s.objects;
+    Lock lock(o.mutex);
     GLuint next = 1;
     for (GLsizei i = 0; i < n; ++i) {
-        while (s.programs.count(next) || s.usedNames.count(next))
+        while (o.programs.count(next) || o.usedNames.count(next))
             ++next;
-        s.usedNames.insert(next);
+        o.usedNames.insert(next);
         ids[i] = next++;
     }
 }
@@ -50,15 +57,15 @@ void APIENTRY DeletePrograms(GLsizei n, const GLuint* ids) {
     if (n < 0 || (n > 0 && !ids))
         return void(RefusedWith(GL_INVALID_VALUE));
     State& s = Current();
+    Lock lock(s.objects->mutex);
     for (GLsizei i = 0; i < n; ++i) {
         GLuint id = ids[i];
         if (id == 0)
             continue;
-        if (ProgramObject* p = Find(s, id)) {
-            ForgetVariants(*p);
-            s.programs.erase(id);
-        }
-        s.usedNames.erase(id);
+        // The other contexts' translations go when they next find the program gone.
+        ForgetVariants(s, id);
+        s.objects->programs.erase(id);
+        s.objects->usedNames.erase(id);
         if (s.bound == id)
             s.bound = 0;
         s.hostStateKnown = false;
@@ -70,6 +77,7 @@ GLboolean APIENTRY IsProgram(GLuint id) {
     if (RefusedInsideBeginEnd())
         return GL_FALSE;
     State& s = Current();
+    Lock lock(s.objects->mutex);
     return id != 0 && Find(s, id) ? GL_TRUE : GL_FALSE;
 }
 
@@ -81,11 +89,12 @@ void APIENTRY BindProgram(GLenum target, GLuint id) {
     if (target != GL_VERTEX_PROGRAM_NV)
         return void(RefusedWith(GL_INVALID_ENUM));
     State& s = Current();
+    Lock lock(s.objects->mutex);
     ProgramObject* p = Find(s, id);
     if (p && p->target != GL_VERTEX_PROGRAM_NV)
         return void(RefusedWith(GL_INVALID_OPERATION));
     if (id != 0 && !p)
-        s.usedNames.insert(id);
+        s.objects->usedNames.insert(id);
     s.bound = id;
     s.drawDirty = true;
 }
@@ -98,6 +107,7 @@ GLboolean APIENTRY AreProgramsResident(GLsizei n, const GLuint* ids, GLboolean* 
         return GL_FALSE;
     }
     State& s = Current();
+    Lock lock(s.objects->mutex);
     for (GLsizei i = 0; i < n; ++i) {
         if (ids[i] == 0 || !Find(s, ids[i])) {
             RefusedWith(GL_INVALID_VALUE);
@@ -134,6 +144,7 @@ void APIENTRY LoadProgram(GLenum target, GLuint id, GLsizei len, const GLubyte* 
     if (id == 0 || len < 0 || (len > 0 && !program))
         return void(RefusedWith(GL_INVALID_VALUE));
     State& s = Current();
+    Lock lock(s.objects->mutex);
     ProgramObject* existing = Find(s, id);
     if (existing && existing->target != target)
         return void(RefusedWith(GL_INVALID_OPERATION));
@@ -147,11 +158,12 @@ void APIENTRY LoadProgram(GLenum target, GLuint id, GLsizei len, const GLubyte* 
     bool ok = Assemble(program ? program : &kNothing, static_cast<size_t>(len),
                        target == GL_VERTEX_PROGRAM_NV ? ProgramKind::Vertex : ProgramKind::State,
                        &parsed, &position);
-    ProgramObject& p = s.programs[id];
+    ProgramObject& p = s.objects->programs[id];
     s.errorPosition = position;
-    s.usedNames.erase(id);
-    ForgetVariants(p);
+    s.objects->usedNames.erase(id);
+    ForgetVariants(s, id);
     s.hostStateKnown = false; // the host program we had bound may be gone
+    p.load = ++s.objects->loads;
     p.target = target;
     p.text.swap(text);
     p.valid = ok;
@@ -179,6 +191,7 @@ void APIENTRY ExecuteProgram(GLenum target, GLuint id, const GLfloat* params) {
     if (!params)
         return void(RefusedWith(GL_INVALID_VALUE));
     State& s = Current();
+    Lock lock(s.objects->mutex);
     ProgramObject* p = Find(s, id);
     if (target != GL_VERTEX_STATE_PROGRAM_NV || !p || !p->valid ||
         p->target != GL_VERTEX_STATE_PROGRAM_NV)
@@ -369,7 +382,9 @@ void APIENTRY GetProgramiv(GLuint id, GLenum pname, GLint* params) {
     if (pname != GL_PROGRAM_TARGET_NV && pname != GL_PROGRAM_LENGTH_NV &&
         pname != GL_PROGRAM_RESIDENT_NV)
         return void(RefusedWith(GL_INVALID_ENUM));
-    ProgramObject* p = Find(Current(), id);
+    State& s = Current();
+    Lock lock(s.objects->mutex);
+    ProgramObject* p = Find(s, id);
     if (!p)
         return void(RefusedWith(GL_INVALID_OPERATION));
     if (!params)
@@ -387,7 +402,9 @@ void APIENTRY GetProgramString(GLuint id, GLenum pname, GLubyte* program) {
         return;
     if (pname != GL_PROGRAM_STRING_NV)
         return void(RefusedWith(GL_INVALID_ENUM));
-    ProgramObject* p = Find(Current(), id);
+    State& s = Current();
+    Lock lock(s.objects->mutex);
+    ProgramObject* p = Find(s, id);
     if (!p)
         return void(RefusedWith(GL_INVALID_OPERATION));
     if (!program) {

@@ -10,15 +10,24 @@
 
 namespace nvgl::vp {
 
-struct State; // everything GL_NV_vertex_program keeps per context
+struct State;   // everything GL_NV_vertex_program keeps per context
+struct Objects; // its program objects, which contexts that share display lists share
 
 constexpr int kClipPlanes = 8; // GL_CLIP_PLANE0 .. 7
 
 // When the core first meets a context. With `emulating` (the context runs the emulation) the
 // host's generic attributes behind v[NRML], v[COL1], v[FOGC] take the conventional values and
 // the clip plane enables are read; otherwise the host is left alone.
-State* CreateState(bool emulating);
+// `objects` are the context's share group's (CreateObjects); null makes it objects of its own.
+State* CreateState(bool emulating, Objects* objects = nullptr);
 void DestroyState(State* state);
+// A share group's program objects: made as the group is, destroyed with it once no state of
+// its members is left. Null without memory.
+Objects* CreateObjects();
+void DestroyObjects(Objects* objects);
+// The context joined another's share group, which it may only while it has no program objects
+// of its own: from now on it uses `objects`.
+void UseObjects(State& state, Objects* objects);
 
 // The current context's state. The core implements this: it keeps one State per context,
 // made with CreateState when it first meets the context.

@@ -148,16 +148,44 @@ void ParamsChanged(State& s, int first, int count) {
         s.dirtyHigh = first + count - 1;
 }
 
-void ForgetVariants(ProgramObject& p) {
-    for (ProgramObject::Variant& v : p.variants) {
+void ForgetVariants(State& s, GLuint id) {
+    auto it = s.variants.find(id);
+    if (it == s.variants.end())
+        return;
+    for (ProgramObject::Variant& v : it->second.list) {
         if (v.arb)
             Procs().DeleteProgramsARB(1, &v.arb);
     }
-    p.variants.clear();
+    s.variants.erase(it);
+    s.current = nullptr;
+    s.drawDirty = true;
 }
 
-State* CreateState(bool emulating) {
+Objects* CreateObjects() {
+    return new (std::nothrow) Objects;
+}
+
+void DestroyObjects(Objects* objects) {
+    delete objects;
+}
+
+void UseObjects(State& s, Objects* objects) {
+    if (s.ownsObjects)
+        delete s.objects;
+    s.objects = objects;
+    s.ownsObjects = false;
+    s.variants.clear();
+    s.current = nullptr;
+    s.drawDirty = true;
+}
+
+State* CreateState(bool emulating, Objects* objects) {
     std::unique_ptr<State> s(new State);
+    if (objects == nullptr) {
+        objects = new Objects;
+        s->ownsObjects = true;
+    }
+    s->objects = objects;
     // The stacks are as deep as the GL's can be from the start, so a push never allocates.
     s->attribStack.reserve(kStackReserve);
     s->clientStack.reserve(kStackReserve);
@@ -185,6 +213,8 @@ void DestroyState(State* state) {
     if (!state)
         return;
     // The host's programs go with the context; only forget them here.
+    if (state->ownsObjects)
+        delete state->objects;
     delete state;
 }
 

@@ -19,19 +19,32 @@
 
 namespace nvgl::vp {
 
+// One host translation of a program for one context: the program parameters it was given
+// are that context's, so no other context draws with it.
+struct Variant {
+    TranslationKey key;
+    GLuint arb = 0;
+    bool ok = false;
+    uint32_t uploadedSlots = 0;
+    uint64_t paramVersion = 0; // parameters last uploaded to this host program
+};
+
 struct ProgramObject {
+    using Variant = vp::Variant;
     GLenum target = 0;
     bool valid = false;
     std::string text;
     Program program;
-    struct Variant {
-        TranslationKey key;
-        GLuint arb = 0;
-        bool ok = false;
-        uint32_t uploadedSlots = 0;
-        uint64_t paramVersion = 0; // parameters last uploaded to this host program
-    };
-    std::deque<Variant> variants; // references stay valid as variants are added
+    uint64_t load = 0; // which load made it, among all of its Objects'
+};
+
+// The program objects, shared by the contexts that share display lists; `mutex` guards all of
+// it, as those contexts may be current on different threads.
+struct Objects {
+    Mutex mutex;
+    std::map<GLuint, ProgramObject> programs; // existent program objects
+    std::set<GLuint> usedNames;               // generated or bound, not yet loaded
+    uint64_t loads = 0;
 };
 
 struct AttribArray {
@@ -76,8 +89,14 @@ struct EvalGrid {
 };
 
 struct State {
-    std::map<GLuint, ProgramObject> programs; // existent program objects
-    std::set<GLuint> usedNames;               // generated or bound, not yet loaded
+    Objects* objects = nullptr;
+    bool ownsObjects = false; // made with the state, for a context that shares them with none
+    // This context's translations of each program, for the load they were made from.
+    struct Variants {
+        uint64_t load = 0;
+        std::deque<Variant> list; // references stay valid as variants are added
+    };
+    std::map<GLuint, Variants> variants;
     GLuint bound = 0;
     EnableBits enables;
     float params[kParamCount][4] = {};
@@ -151,7 +170,8 @@ void TrackedValue(const State& s, int slot, float out[4][4]);
 // The parameters as a program sees them now: tracked groups filled in.
 void CurrentParams(const State& s, float out[kParamCount][4]);
 void ParamsChanged(State& s, int first, int count);
-void ForgetVariants(ProgramObject& p);
+// Deletes this context's translations of program `id`.
+void ForgetVariants(State& s, GLuint id);
 
 // The registers whose conventional command keeps fewer than four components (normal,
 // secondary colour, fog coordinate). Their values live in the host's generic attributes,

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 namespace nvgl::vp {
@@ -54,15 +55,33 @@ void ReleaseHost(State& s) {
     s.hostStateKnown = true;
 }
 
-ProgramObject::Variant* VariantFor(State& s, ProgramObject& p, const TranslationKey& key) {
-    for (ProgramObject::Variant& v : p.variants) {
+void DeleteVariants(std::deque<Variant>& list) {
+    for (Variant& v : list) {
+        if (v.arb)
+            Procs().DeleteProgramsARB(1, &v.arb);
+    }
+    list.clear();
+}
+
+// This context's translation of program `id` (p, loaded as it is now) for `key`, made if need
+// be; with the objects' lock held.
+ProgramObject::Variant* VariantFor(State& s, GLuint id, const ProgramObject& p,
+                                   const TranslationKey& key) {
+    State::Variants& set = s.variants[id];
+    if (set.load != p.load) {
+        // Loaded again since, here or in a context that shares it.
+        DeleteVariants(set.list);
+        set.load = p.load;
+        s.hostStateKnown = false;
+    }
+    for (ProgramObject::Variant& v : set.list) {
         if (v.key == key)
             return &v;
     }
     // A program whose tracking keeps changing would otherwise collect host programs.
     constexpr size_t kMaxVariants = 16;
-    if (p.variants.size() >= kMaxVariants) {
-        ForgetVariants(p);
+    if (set.list.size() >= kMaxVariants) {
+        DeleteVariants(set.list);
         s.hostStateKnown = false; // the name bound on the host may come back for another program
     }
     ProgramObject::Variant v;
@@ -85,13 +104,13 @@ ProgramObject::Variant* VariantFor(State& s, ProgramObject& p, const Translation
         }
     }
     try {
-        p.variants.push_back(v);
+        set.list.push_back(v);
     } catch (const std::bad_alloc&) {
         procs.DeleteProgramsARB(1, &v.arb);
         s.hostStateKnown = false; // the name just bound is gone
         throw;
     }
-    return &p.variants.back();
+    return &set.list.back();
 }
 
 } // namespace
@@ -134,17 +153,19 @@ uint64_t Components(uint64_t mask, int output) {
     return (mask >> Shift(output)) & 0xF;
 }
 
-// The program that draws with the current state, or null.
+// The program that draws with the current state, or null; with the objects' lock held.
 ProgramObject* ProgramInEffect(State& s) {
     if (!s.enables.program)
         return nullptr;
-    auto it = s.programs.find(s.bound);
-    if (it == s.programs.end() || !it->second.valid || it->second.target != GL_VERTEX_PROGRAM_NV)
+    auto it = s.objects->programs.find(s.bound);
+    if (it == s.objects->programs.end() || !it->second.valid ||
+        it->second.target != GL_VERTEX_PROGRAM_NV)
         return nullptr;
     return &it->second;
 }
 
 uint64_t ComputeUnwritten(State& s) {
+    std::lock_guard<Mutex> lock(s.objects->mutex);
     const ProgramObject* p = ProgramInEffect(s);
     if (p == nullptr)
         return 0;
@@ -209,17 +230,22 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
         ParamsUploaded(s); // each host program catches up by its version when used again
         return true;
     }
-    auto it = s.programs.find(s.bound);
-    if (it == s.programs.end() || !it->second.valid || it->second.target != GL_VERTEX_PROGRAM_NV) {
+    std::unique_lock<Mutex> lock(s.objects->mutex);
+    auto& programs = s.objects->programs;
+    auto it = programs.find(s.bound);
+    if (it == programs.end() || !it->second.valid || it->second.target != GL_VERTEX_PROGRAM_NV) {
+        const char* why = it == programs.end() ? "does not exist"
+                          : !it->second.valid  ? "holds no valid program"
+                                               : "is a vertex state program";
+        if (it == programs.end())
+            ForgetVariants(s, s.bound); // deleted in a context that shares it
+        lock.unlock();
         port::Trace(port::Layer::nvgl, "a draw refused: vertex program %u is bound, and it %s",
-                    s.bound,
-                    it == s.programs.end() ? "does not exist"
-                    : !it->second.valid    ? "holds no valid program"
-                                           : "is a vertex state program");
+                    s.bound, why);
         RaiseError(GL_INVALID_OPERATION);
         return false; // stays dirty: every such draw is refused
     }
-    ProgramObject& p = it->second;
+    const ProgramObject& p = it->second;
     TranslationKey key;
     for (int slot = 0; slot < kTrackSlots; ++slot) {
         key.track[slot] = TrackCodeOf(s.tracking[slot].matrix);
@@ -253,11 +279,13 @@ bool PrepareDraw(State& s, uint64_t fragmentReads) {
         s.enables.pointSize && (p.program.resultComponentsWritten >> (4 * kPSIZ) & 0xF) != 0;
     ProgramObject::Variant* v = nullptr;
     try {
-        v = VariantFor(s, p, key);
+        v = VariantFor(s, s.bound, p, key);
     } catch (const std::bad_alloc&) {
+        lock.unlock();
         RaiseError(GL_OUT_OF_MEMORY);
         return false; // stays dirty: the next draw tries again
     }
+    lock.unlock();
     if (!v->ok) {
         // The application's program is valid; the host could not take our translation of it.
         RaiseError(GL_OUT_OF_MEMORY);

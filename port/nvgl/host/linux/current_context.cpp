@@ -13,6 +13,8 @@ struct HostGLX {
     Bool (*MakeCurrent)(Display*, GLXDrawable, GLXContext);
     Bool (*MakeContextCurrent)(Display*, GLXDrawable, GLXDrawable, GLXContext);
     void (*DestroyContext)(Display*, GLXContext);
+    GLXContext (*CreateContext)(Display*, XVisualInfo*, GLXContext, Bool);
+    GLXContext (*CreateNewContext)(Display*, GLXFBConfig, int, GLXContext, Bool);
 };
 
 template <class F> void Resolve(F& slot, const char* name, F ours) {
@@ -30,6 +32,8 @@ const HostGLX& Glx() {
         Resolve(h.MakeCurrent, "glXMakeCurrent", &::glXMakeCurrent);
         Resolve(h.MakeContextCurrent, "glXMakeContextCurrent", &::glXMakeContextCurrent);
         Resolve(h.DestroyContext, "glXDestroyContext", &::glXDestroyContext);
+        Resolve(h.CreateContext, "glXCreateContext", &::glXCreateContext);
+        Resolve(h.CreateNewContext, "glXCreateNewContext", &::glXCreateNewContext);
         return h;
     }();
     return glx;
@@ -55,6 +59,12 @@ Bool RefuseElsewhere(const char* call, GLXContext context) {
 }
 
 } // namespace
+
+GLXContext ReportSharing(GLXContext existing, GLXContext created) {
+    if (created != nullptr && existing != nullptr)
+        ContextsShare(existing, created);
+    return created;
+}
 
 HostContext AskHostContext() {
     return glXGetCurrentContext();
@@ -91,6 +101,17 @@ Bool glXMakeContextCurrent(Display* display, GLXDrawable draw, GLXDrawable read,
     const Bool ok = nvgl::Glx().MakeContextCurrent(display, draw, read, context);
     nvgl::Follow(ok, previous, context);
     return ok;
+}
+
+// A context made sharing with another shares the port's objects with it too.
+GLXContext glXCreateContext(Display* display, XVisualInfo* visual, GLXContext share, Bool direct) {
+    return nvgl::ReportSharing(share, nvgl::Glx().CreateContext(display, visual, share, direct));
+}
+
+GLXContext glXCreateNewContext(Display* display, GLXFBConfig config, int renderType,
+                               GLXContext share, Bool direct) {
+    return nvgl::ReportSharing(
+        share, nvgl::Glx().CreateNewContext(display, config, renderType, share, direct));
 }
 
 // GLX destroys a context current on some thread only once it is released there; the port's

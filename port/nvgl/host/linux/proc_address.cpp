@@ -5,15 +5,32 @@
 #include "nvgl/host/host.h"
 #include "nvgl/nvgl.h"
 
+#include <cstring>
+
 namespace nvgl {
 namespace {
 
 using Proc = void (*)();
 
+// glXCreateContextAttribsARB, which programs reach only through glXGetProcAddress: the host's,
+// looked up by name, and the sharing it made reported.
+GLXContext CreateContextAttribs(Display* display, GLXFBConfig config, GLXContext share, Bool direct,
+                                const int* attributes) {
+    using Create = GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
+    static const auto host =
+        reinterpret_cast<Create>(HostProcAddress("glXCreateContextAttribsARB"));
+    if (host == nullptr)
+        return nullptr;
+    return ReportSharing(share, host(display, config, share, direct, attributes));
+}
+
 Proc ProcAddress(const GLubyte* name) {
     if (name == nullptr)
         return nullptr;
     const char* n = reinterpret_cast<const char*>(name);
+    if (std::strcmp(n, "glXCreateContextAttribsARB") == 0)
+        return HostProcAddress(n) != nullptr ? reinterpret_cast<Proc>(&CreateContextAttribs)
+                                             : nullptr;
     if (void* emulated = GetProcAddress(n))
         return reinterpret_cast<Proc>(emulated);
     return reinterpret_cast<Proc>(HostProcAddress(n));

@@ -6,6 +6,7 @@
 #include "nvgl/host/windows/wgl_calls.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace nvgl {
 namespace {
@@ -37,6 +38,22 @@ const SystemWGL& Wgl() {
         return w;
     }();
     return wgl;
+}
+
+// wglCreateContextAttribsARB as the system's wglGetProcAddress last answered it: a program
+// reaches it only through wglGetProcAddress, which hands out the port's own in its place.
+using CreateContextAttribs = HGLRC(WINAPI*)(HDC, HGLRC, const int*);
+CreateContextAttribs systemCreateContextAttribs = nullptr;
+
+HGLRC WINAPI CreateContextAttribsARB(HDC dc, HGLRC share, const int* attributes) {
+    const auto create = reinterpret_cast<CreateContextAttribs>(InterlockedCompareExchangePointer(
+        reinterpret_cast<void**>(&systemCreateContextAttribs), nullptr, nullptr));
+    if (create == nullptr)
+        return nullptr;
+    const HGLRC created = create(dc, share, attributes);
+    if (created != nullptr && share != nullptr)
+        ContextsShare(share, created);
+    return created;
 }
 
 } // namespace
@@ -97,11 +114,28 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
     return ok;
 }
 
-// The emulation's NV entry points where the context runs it; otherwise the driver's.
+// The system's sharing, followed by the port's objects; the system refuses a joining context
+// that already has objects of its own, and then nothing changes.
+BOOL WINAPI wglShareLists(HGLRC existing, HGLRC joining) {
+    const BOOL ok = nvgl::Wgl().ShareLists(existing, joining);
+    if (ok)
+        nvgl::ContextsShare(existing, joining);
+    return ok;
+}
+
+// The emulation's NV entry points where the context runs it; otherwise the driver's, but for
+// wglCreateContextAttribsARB, whose sharing the port follows.
 PROC WINAPI wglGetProcAddress(LPCSTR name) {
     if (void* emulated = nvgl::GetProcAddress(name))
         return reinterpret_cast<PROC>(emulated);
-    return nvgl::Wgl().GetProcAddress(name);
+    const PROC system = nvgl::Wgl().GetProcAddress(name);
+    if (system != nullptr && name != nullptr &&
+        std::strcmp(name, "wglCreateContextAttribsARB") == 0) {
+        InterlockedExchangePointer(reinterpret_cast<void**>(&nvgl::systemCreateContextAttribs),
+                                   reinterpret_cast<void*>(system));
+        return reinterpret_cast<PROC>(reinterpret_cast<void*>(&nvgl::CreateContextAttribsARB));
+    }
+    return system;
 }
 
 } // extern "C"

@@ -9,6 +9,7 @@
 #define NVGL_WGL_CALLS(X)                                                                          \
     X(BOOL, MakeCurrent, (HDC, HGLRC))                                                             \
     X(BOOL, DeleteContext, (HGLRC))                                                                \
+    X(BOOL, ShareLists, (HGLRC, HGLRC))                                                            \
     X(PROC, GetProcAddress, (LPCSTR))
 
 #endif
