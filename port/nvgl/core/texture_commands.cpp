@@ -1,11 +1,12 @@
-// The texture commands whose meaning the texture shaders extend: TexEnv and GetTexEnv with
-// target TEXTURE_SHADER_NV (and the texture environment's NONE), the HILO / DSDT pixel
-// transfer, the sub-image and copy commands, and the queries that answer the application's
-// format rather than the host's. Each asks the stage through its hooks only where the context
-// emulates the texture shaders (after a flag test or a compare on the common paths), and ends
-// in the host's function of the same name when the call is not theirs. glTexImage*,
-// glCopyTexImage*, glTexParameter* and the pixel draws are interpose.cpp's, with the rest of
-// what the combiners follow.
+// The texture commands: the bindings, the images (glTexImage*, glCopyTexImage*, the sub-image
+// and copy commands, glGetTexImage), the parameters and their queries, and those whose meaning
+// the texture shaders extend: TexEnv and GetTexEnv with target TEXTURE_SHADER_NV (and the
+// texture environment's NONE), the HILO / DSDT pixel transfer, and the queries that answer the
+// application's format rather than the host's. What the combiners follow of them (the units'
+// textures, formats and parameters) goes to them here too. Each asks the texture shaders
+// through their hooks only where the context emulates them (after a flag test or a compare on
+// the common paths), and ends in the host's function of the same name when the call is not
+// theirs. The pixel draws are interpose.cpp's.
 #include "nvgl/core/context.h"
 
 #include <new>
@@ -40,6 +41,34 @@ template <class T> bool EnvironmentMode(const T* params) {
     if (params == nullptr || c->inBeginEnd)
         return false;
     return ts::EnvironmentMode(*c->ts, ActiveTextureUnit(*c), GLenum(params[0]));
+}
+
+// A texture binding or definition changed: the active unit's only, or any unit's. A command
+// a list compiles without executing changes nothing now (calling the list forgets every unit
+// anyway); `immediate` ones are never compiled.
+void TexturesChanged(bool activeUnitOnly, bool immediate = false) {
+    Context* c = CurrentContext();
+    if (c == nullptr || !c->emulateRC)
+        return;
+    // Kept in a list, it may change what a unit holds when the list runs.
+    if (!immediate)
+        NoteSegmentChanges(*c);
+    if ((c->CompileOnly() && !immediate) || c->inBeginEnd)
+        return;
+    rc::TexturesChanged(*c->rc, activeUnitOnly);
+    // The texture shaders' consistency depends on the textures bound and their images.
+    if (c->tsFlags.everEnabled)
+        ts::TexturesChanged(*c->ts);
+}
+
+void TextureDefined(GLint format) {
+    rc::NoteTextureFormat(format);
+    TexturesChanged(false);
+}
+
+void TextureParameter(GLenum pname) {
+    if (rc::NoteTextureParameter(pname))
+        TexturesChanged(false);
 }
 
 bool IsTransferName(GLenum pname) {
@@ -307,6 +336,98 @@ void APIENTRY glGetTexLevelParameteriv(GLenum target, GLint level, GLenum pname,
 
 void APIENTRY glGetTexLevelParameterfv(GLenum target, GLint level, GLenum pname, GLfloat* params) {
     nvgl::TexLevelParameter(target, level, pname, params, Host().GetTexLevelParameterfv);
+}
+
+void APIENTRY glBindTexture(GLenum target, GLuint texture) {
+    Host().BindTexture(target, texture);
+    nvgl::TexturesChanged(true);
+}
+
+void APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
+    Host().DeleteTextures(n, textures);
+    nvgl::TexturesChanged(false, true); // bound ones fall back to the default textures
+    Context* c = CurrentContext();
+    if (c != nullptr && c->tsFlags.imagesConverted && !c->inBeginEnd)
+        nvgl::ts::TexturesDeleted(*c->ts, n, textures);
+}
+
+void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                           GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(internalformat, format, type);
+    if (s != nullptr && nvgl::ts::TexImageHook(*s, 1, target, level, internalformat, width, 1, 1,
+                                               border, format, type, pixels)) {
+        return;
+    }
+    Host().TexImage1D(target, level, internalformat, width, border, format, type, pixels);
+    nvgl::TextureDefined(internalformat);
+}
+
+void APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                           GLsizei height, GLint border, GLenum format, GLenum type,
+                           const GLvoid* pixels) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(internalformat, format, type);
+    if (s != nullptr && nvgl::ts::TexImageHook(*s, 2, target, level, internalformat, width, height,
+                                               1, border, format, type, pixels)) {
+        return;
+    }
+    Host().TexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
+    nvgl::TextureDefined(internalformat);
+}
+
+void APIENTRY glTexImage3D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                           GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
+                           const GLvoid* pixels) {
+    const auto host = nvgl::Procs().TexImage3D;
+    if (host == nullptr)
+        return;
+    nvgl::ts::State* s = nvgl::TexImageShaders(internalformat, format, type);
+    if (s != nullptr && nvgl::ts::TexImageHook(*s, 3, target, level, internalformat, width, height,
+                                               depth, border, format, type, pixels)) {
+        return;
+    }
+    host(target, level, internalformat, width, height, depth, border, format, type, pixels);
+    nvgl::TextureDefined(internalformat);
+}
+
+void APIENTRY glCopyTexImage1D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
+                               GLsizei width, GLint border) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(GLint(internalformat), 0, 0);
+    if (s != nullptr &&
+        nvgl::ts::CopyTexImageHook(*s, 1, target, level, internalformat, x, y, width, 1, border)) {
+        return;
+    }
+    Host().CopyTexImage1D(target, level, internalformat, x, y, width, border);
+    nvgl::TextureDefined(GLint(internalformat));
+}
+
+void APIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
+                               GLsizei width, GLsizei height, GLint border) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(GLint(internalformat), 0, 0);
+    if (s != nullptr && nvgl::ts::CopyTexImageHook(*s, 2, target, level, internalformat, x, y,
+                                                   width, height, border)) {
+        return;
+    }
+    Host().CopyTexImage2D(target, level, internalformat, x, y, width, height, border);
+    nvgl::TextureDefined(GLint(internalformat));
+}
+
+void APIENTRY glTexParameterf(GLenum target, GLenum pname, GLfloat param) {
+    Host().TexParameterf(target, pname, param);
+    nvgl::TextureParameter(pname);
+}
+void APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param) {
+    Host().TexParameteri(target, pname, param);
+    nvgl::TextureParameter(pname);
+}
+void APIENTRY glTexParameterfv(GLenum target, GLenum pname, const GLfloat* params) {
+    pname = nvgl::TextureParameterName(pname);
+    Host().TexParameterfv(target, pname, params);
+    nvgl::TextureParameter(pname);
+}
+void APIENTRY glTexParameteriv(GLenum target, GLenum pname, const GLint* params) {
+    pname = nvgl::TextureParameterName(pname);
+    Host().TexParameteriv(target, pname, params);
+    nvgl::TextureParameter(pname);
 }
 
 } // extern "C"
