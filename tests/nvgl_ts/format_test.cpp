@@ -3,6 +3,10 @@
 // and copies from the frame buffer.
 #include "support/nvgl_context.h"
 
+#include "nvgl/core/core.h"
+
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -520,6 +524,190 @@ TEST_F(ShaderFormats, ListsKeepImagesAsTheyWereWhenCompiled) {
     glDeleteLists(subList, 1);
     glDeleteTextures(1, &t);
     glDeleteTextures(1, &other);
+}
+
+// The border values as the application set them, by each query, whatever the texture's format
+// (TEXTURE_BORDER_COLOR clamped to [0, 1] when given, TEXTURE_BORDER_VALUES_NV not; integers
+// as signed ones convert), and the host holding them as it stores the texture's images.
+TEST_F(ShaderFormats, BorderValuesAreTheApplicationsAndTheHostsAreStored) {
+    using V = std::array<float, 4>;
+    const GLint kMin = -2147483647 - 1, kMax = 2147483647;
+    struct Case {
+        const char* name;
+        GLenum internalFormat;
+        GLenum pname;
+        bool integers, beforeImage;
+        std::array<GLint, 4> whole; // given as integers
+        V values;                   // given as floats
+        V answer;                   // what the queries answer
+        V host;                     // what the host holds while the image is the texture's
+    };
+    const Case cases[] = {
+        {"colour, conventional",
+         GL_RGBA8,
+         GL_TEXTURE_BORDER_COLOR,
+         false,
+         false,
+         {},
+         {-0.5f, 1.5f, 0.25f, 2},
+         {0, 1, 0.25f, 1},
+         {0, 1, 0.25f, 1}},
+        {"signed RGBA, values first",
+         GL_SIGNED_RGBA8_NV,
+         GL_TEXTURE_BORDER_VALUES_NV,
+         false,
+         true,
+         {},
+         {-0.75f, 0.5f, -2, 3},
+         {-0.75f, 0.5f, -2, 3},
+         {0.125f, 0.75f, 0, 1}},
+        {"signed luminance alpha",
+         GL_SIGNED_LUMINANCE8_ALPHA8_NV,
+         GL_TEXTURE_BORDER_VALUES_NV,
+         false,
+         false,
+         {},
+         {-0.5f, 0.9f, 0.1f, 0.5f},
+         {-0.5f, 0.9f, 0.1f, 0.5f},
+         {0.25f, 0, 0, 0.75f}},
+        {"signed HILO, colour as integers",
+         GL_SIGNED_HILO16_NV,
+         GL_TEXTURE_BORDER_COLOR,
+         true,
+         false,
+         {kMin, kMax, kMax / 2, kMax},
+         {},
+         {0, 1, 0.5f, 1},
+         {0.5f, 0, 0, 1}},
+        {"unsigned HILO",
+         GL_HILO16_NV,
+         GL_TEXTURE_BORDER_VALUES_NV,
+         false,
+         true,
+         {},
+         {-0.5f, 0.25f, 0.5f, 0.5f},
+         {-0.5f, 0.25f, 0.5f, 0.5f},
+         {0, 0, 0, 0.25f}},
+        {"DSDT",
+         GL_DSDT8_NV,
+         GL_TEXTURE_BORDER_VALUES_NV,
+         false,
+         false,
+         {},
+         {0.5f, -0.5f, 1, 1},
+         {0.5f, -0.5f, 1, 1},
+         {0.75f, 0, 0, 0.25f}},
+        {"DSDT_MAG_INTENSITY, values as integers",
+         GL_DSDT8_MAG8_INTENSITY8_NV,
+         GL_TEXTURE_BORDER_VALUES_NV,
+         true,
+         true,
+         {kMin, kMax / 2, kMin, kMax},
+         {},
+         {-1, 0.5f, -1, 1},
+         {0, 0.75f, 0, 1}},
+    };
+    const auto query = [](GLenum pname) {
+        V v{-7, -7, -7, -7};
+        glGetTexParameterfv(GL_TEXTURE_2D, pname, v.data());
+        return v;
+    };
+    const auto hostHolds = [] {
+        V v{-7, -7, -7, -7};
+        nvgl::Host().GetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, v.data());
+        return v;
+    };
+    const auto expectNear = [](const V& got, const V& want, const std::string& what) {
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(got[k], want[k], 1e-4) << what << ", component " << k;
+    };
+    for (const Case& c : cases) {
+        const GLuint t = Bound2D();
+        const auto image = [&] {
+            const GLenum format =
+                c.internalFormat == GL_SIGNED_HILO16_NV || c.internalFormat == GL_HILO16_NV
+                    ? GL_HILO_NV
+                : c.internalFormat == GL_DSDT8_NV                    ? GL_DSDT_NV
+                : c.internalFormat == GL_DSDT8_MAG8_INTENSITY8_NV    ? GL_DSDT_MAG_VIB_NV
+                : c.internalFormat == GL_SIGNED_LUMINANCE8_ALPHA8_NV ? GL_LUMINANCE_ALPHA
+                                                                     : GL_RGBA;
+            glTexImage2D(GL_TEXTURE_2D, 0, GLint(c.internalFormat), 2, 2, 0, format, GL_FLOAT,
+                         nullptr);
+        };
+        const auto set = [&] {
+            if (c.integers) {
+                glTexParameteriv(GL_TEXTURE_2D, c.pname, c.whole.data());
+            } else {
+                glTexParameterfv(GL_TEXTURE_2D, c.pname, c.values.data());
+            }
+        };
+        if (c.beforeImage) {
+            set();
+            image();
+        } else {
+            image();
+            set();
+        }
+        expectNear(query(GL_TEXTURE_BORDER_COLOR), c.answer, c.name);
+        expectNear(query(GL_TEXTURE_BORDER_VALUES_NV), c.answer, c.name);
+        expectNear(hostHolds(), c.host, std::string(c.name) + ", the host's");
+        GLint whole[4] = {};
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, whole);
+        for (size_t k = 0; k < 4; ++k) {
+            const double want =
+                std::fmin(std::fmax((double(c.answer[k]) * 4294967295.0 - 1) / 2, kMin), kMax);
+            EXPECT_NEAR(double(whole[k]), want, 1.5) << c.name << ", as integers, " << k;
+        }
+        // A conventional image in its place: the host holds the application's values as the
+        // host keeps them for any texture, and the queries still answer them.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_FLOAT, nullptr);
+        GLuint plain = 0;
+        glGenTextures(1, &plain);
+        glBindTexture(GL_TEXTURE_2D, plain);
+        nvgl::Host().TexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, c.answer.data());
+        const V hostsOwn = hostHolds();
+        glBindTexture(GL_TEXTURE_2D, t);
+        expectNear(hostHolds(), hostsOwn, std::string(c.name) + ", back to conventional");
+        expectNear(query(GL_TEXTURE_BORDER_VALUES_NV), c.answer, c.name);
+        // Deleted, the name makes a new texture with the initial values.
+        glDeleteTextures(1, &t);
+        glDeleteTextures(1, &plain);
+        glBindTexture(GL_TEXTURE_2D, t);
+        expectNear(query(GL_TEXTURE_BORDER_VALUES_NV), V{0, 0, 0, 0}, c.name);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &t);
+        EXPECT_TRUE(Errors().empty()) << c.name;
+    }
+
+    // A signed texture without border values set answers the initial ones, which the host
+    // holds as (v + 1) / 2.
+    const GLuint t = Bound2D();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA8_NV, 2, 2, 0, GL_RGBA, GL_FLOAT, nullptr);
+    expectNear(query(GL_TEXTURE_BORDER_COLOR), V{0, 0, 0, 0}, "initial");
+    expectNear(hostHolds(), V{0.5f, 0.5f, 0.5f, 0.5f}, "initial, the host's");
+    // Compiled into a list, the values reach the texture bound when it runs.
+    const GLuint list = glGenLists(1);
+    const V values{-0.5f, 0.5f, 1, -1};
+    glNewList(list, GL_COMPILE);
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, values.data());
+    glEndList();
+    expectNear(query(GL_TEXTURE_BORDER_VALUES_NV), V{0, 0, 0, 0}, "compiled, not run");
+    glCallList(list);
+    expectNear(query(GL_TEXTURE_BORDER_VALUES_NV), values, "the list");
+    expectNear(hostHolds(), V{0.25f, 0.75f, 1, 0}, "the list, the host's");
+    // Refused where the host refuses: an unknown target, and between glBegin and glEnd.
+    GLfloat unused[4] = {};
+    glGetTexParameterfv(GL_TEXTURE_ENV, GL_TEXTURE_BORDER_VALUES_NV, unused);
+    EXPECT_EQ(Errors(), std::vector<GLenum>{GL_INVALID_ENUM});
+    glTexParameterfv(GL_TEXTURE_ENV, GL_TEXTURE_BORDER_VALUES_NV, values.data());
+    EXPECT_EQ(Errors(), std::vector<GLenum>{GL_INVALID_ENUM});
+    glBegin(GL_POINTS);
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, values.data());
+    glEnd();
+    EXPECT_EQ(Errors(), std::vector<GLenum>{GL_INVALID_OPERATION});
+    expectNear(query(GL_TEXTURE_BORDER_VALUES_NV), values, "refused");
+    glDeleteLists(list, 1);
+    glDeleteTextures(1, &t);
 }
 
 } // namespace

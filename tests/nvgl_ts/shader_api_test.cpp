@@ -80,9 +80,15 @@ class Scene {
             glBindTexture(t.target, names_[u] = Name());
             glTexParameteri(t.target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(t.target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(t.target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(t.target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(t.target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+            const GLint wrap = t.border ? GL_CLAMP_TO_BORDER : GL_CLAMP_TO_EDGE;
+            glTexParameteri(t.target, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(t.target, GL_TEXTURE_WRAP_T, wrap);
+            glTexParameteri(t.target, GL_TEXTURE_WRAP_R, wrap);
+            // Even units give the signed values before the image, odd ones TEXTURE_BORDER_COLOR
+            // (clamped to [0, 1]) as integers after it: the host's copy follows either way.
+            const bool borderFirst = u % 2 == 0;
+            if (t.border && borderFirst)
+                glTexParameterfv(t.target, GL_TEXTURE_BORDER_VALUES_NV, t.borderValues.data());
             const GLenum format = ExternalFormat(t.internalFormat);
             if (t.target == GL_TEXTURE_CUBE_MAP_ARB) {
                 const size_t face = size_t(t.width * t.height * f.components);
@@ -99,6 +105,14 @@ class Scene {
             } else {
                 glTexImage2D(t.target, 0, GLint(t.internalFormat), t.width, t.height, 0, format,
                              GL_FLOAT, data.data());
+            }
+            if (t.border && !borderFirst) {
+                GLint colour[4];
+                for (size_t k = 0; k < 4; ++k) {
+                    t.borderValues[k] = std::fmin(std::fmax(t.borderValues[k], 0.0f), 1.0f);
+                    colour[k] = GLint(std::lround(t.borderValues[k] * 2147483647.0));
+                }
+                glTexParameteriv(t.target, GL_TEXTURE_BORDER_COLOR, colour);
             }
         }
         glActiveTexture(GL_TEXTURE0);
@@ -297,16 +311,15 @@ std::vector<ShaderCase> Cases() {
     return out;
 }
 
-// Each unit's result shown as (v + 1) / 2 by a general combiner.
-TEST_F(ShaderThroughTheApi, TheCombinersReadTheStagesResults) {
-    if (!ShaderHost::HasExtension("GL_NV_texture_shader"))
-        GTEST_SKIP() << "the texture shaders are not offered here";
+// Each unit's result of each case shown as (v + 1) / 2 by a general combiner, against the
+// reference.
+void ExpectThroughCombiners(const Combiners& rc, const std::vector<ShaderCase>& cases) {
     const GLfloat half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, half);
     rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, half);
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 1);
     glEnable(GL_REGISTER_COMBINERS_NV);
-    for (ShaderCase c : Cases()) {
+    for (ShaderCase c : cases) {
         Scene scene;
         scene.Set(c);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name;
@@ -346,8 +359,38 @@ TEST_F(ShaderThroughTheApi, TheCombinersReadTheStagesResults) {
                 },
                 2.5f);
         }
-        EXPECT_TRUE(Errors().empty()) << c.name;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name;
     }
+}
+
+TEST_F(ShaderThroughTheApi, TheCombinersReadTheStagesResults) {
+    if (!ShaderHost::HasExtension("GL_NV_texture_shader"))
+        GTEST_SKIP() << "the texture shaders are not offered here";
+    ExpectThroughCombiners(rc, Cases());
+}
+
+// The same configurations with each 2D texture clamped to its border, whose values (signed,
+// past the components' ranges) the host must hold as it stores the texture: signed colours,
+// HILO and DSDT groups read outside the image, and lookups that depend on them.
+TEST_F(ShaderThroughTheApi, LookupsOutsideTheImageReadTheBorderValues) {
+    if (!ShaderHost::HasExtension("GL_NV_texture_shader"))
+        GTEST_SKIP() << "the texture shaders are not offered here";
+    const Vec4 kBorders[] = {{-0.6f, 0.7f, 1.4f, -0.3f},
+                             {0.45f, -1.5f, 0.3f, 0.8f},
+                             {0.9f, 0.2f, -0.4f, 0.6f},
+                             {-0.25f, 0.55f, 0.65f, 2.0f}};
+    std::vector<ShaderCase> cases = Cases();
+    for (ShaderCase& c : cases) {
+        c.name += ", clamped to the border";
+        for (int u = 0; u < kShaderUnits; ++u) {
+            ShaderTexture& t = c.stages[u].texture;
+            if (t.target == GL_TEXTURE_2D) {
+                t.border = true;
+                t.borderValues = kBorders[u];
+            }
+        }
+    }
+    ExpectThroughCombiners(rc, cases);
 }
 
 // Without the combiners: each unit's texture environment on its result.

@@ -71,6 +71,28 @@ void TextureParameter(GLenum pname) {
         TexturesChanged(false);
 }
 
+bool IsBorderName(GLenum pname) {
+    return pname == GL_TEXTURE_BORDER_COLOR || pname == GL_TEXTURE_BORDER_VALUES_NV;
+}
+
+// glTexParameter{fv,iv} of a border: true when the texture shaders took it.
+template <class T> bool BorderParameter(GLenum target, GLenum pname, const T* params) {
+    if (!IsBorderName(pname))
+        return false;
+    ts::State* s = ts::Current();
+    return s != nullptr && ts::TexParameterHook(*s, target, pname, params);
+}
+
+// glGetTexParameter{fv,iv} of a border: true when the texture shaders answered.
+template <class T> bool BorderQuery(GLenum target, GLenum pname, T* params) {
+    if (!IsBorderName(pname))
+        return false;
+    const Context* c = CurrentContext();
+    return c != nullptr && c->ts != nullptr &&
+           (c->tsFlags.imagesConverted || c->tsFlags.bordersKept) &&
+           ts::GetTexParameterHook(*c->ts, target, pname, params);
+}
+
 bool IsTransferName(GLenum pname) {
     return pname >= GL_HI_SCALE_NV && pname <= GL_VIBRANCE_BIAS_NV;
 }
@@ -323,10 +345,14 @@ void APIENTRY glGetTexImage(GLenum target, GLint level, GLenum format, GLenum ty
 }
 
 void APIENTRY glGetTexParameterfv(GLenum target, GLenum pname, GLfloat* params) {
+    if (nvgl::BorderQuery(target, pname, params))
+        return;
     Host().GetTexParameterfv(target, nvgl::TextureParameterName(pname), params);
 }
 
 void APIENTRY glGetTexParameteriv(GLenum target, GLenum pname, GLint* params) {
+    if (nvgl::BorderQuery(target, pname, params))
+        return;
     Host().GetTexParameteriv(target, nvgl::TextureParameterName(pname), params);
 }
 
@@ -347,7 +373,7 @@ void APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
     Host().DeleteTextures(n, textures);
     nvgl::TexturesChanged(false, true); // bound ones fall back to the default textures
     Context* c = CurrentContext();
-    if (c != nullptr && c->tsFlags.imagesConverted && !c->inBeginEnd)
+    if (c != nullptr && (c->tsFlags.imagesConverted || c->tsFlags.bordersKept) && !c->inBeginEnd)
         nvgl::ts::TexturesDeleted(*c->ts, n, textures);
 }
 
@@ -420,11 +446,15 @@ void APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param) {
     nvgl::TextureParameter(pname);
 }
 void APIENTRY glTexParameterfv(GLenum target, GLenum pname, const GLfloat* params) {
+    if (nvgl::BorderParameter(target, pname, params))
+        return;
     pname = nvgl::TextureParameterName(pname);
     Host().TexParameterfv(target, pname, params);
     nvgl::TextureParameter(pname);
 }
 void APIENTRY glTexParameteriv(GLenum target, GLenum pname, const GLint* params) {
+    if (nvgl::BorderParameter(target, pname, params))
+        return;
     pname = nvgl::TextureParameterName(pname);
     Host().TexParameteriv(target, pname, params);
     nvgl::TextureParameter(pname);

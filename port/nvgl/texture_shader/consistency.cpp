@@ -204,8 +204,8 @@ struct LevelFacts {
 
 LevelFacts Level(const State& state, GLuint name, GLenum image, GLint level, bool threeD) {
     LevelFacts f;
-    const auto it = state.images.find(ImageId{name, image, level});
-    if (it != state.images.end()) {
+    const auto it = state.textures.images.find(ImageId{name, image, level});
+    if (it != state.textures.images.end()) {
         f.width = it->second.width;
         f.height = it->second.height;
         f.depth = it->second.depth;

@@ -5,6 +5,10 @@
 #include "common/trace.h"
 #include "nvgl/texture_shader/state.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -13,7 +17,8 @@
 namespace nvgl::ts {
 namespace {
 
-// The texture object an image target names: its binding on the active unit (0 for proxies).
+// The texture object an image or texture target names: its binding on the active unit (0 for
+// proxies).
 GLuint BoundTexture(GLenum target) {
     GLenum binding = 0;
     switch (target) {
@@ -29,6 +34,9 @@ GLuint BoundTexture(GLenum target) {
     case GL_TEXTURE_RECTANGLE_NV:
         binding = GL_TEXTURE_BINDING_RECTANGLE_NV;
         break;
+    case GL_TEXTURE_CUBE_MAP_ARB:
+        binding = GL_TEXTURE_BINDING_CUBE_MAP_ARB;
+        break;
     default:
         if (target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB &&
             target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z_ARB) {
@@ -43,9 +51,59 @@ GLuint BoundTexture(GLenum target) {
     return GLuint(name);
 }
 
+// The target a texture object of this image target is bound to: a cube face's is the cube
+// map's; 0 for proxies and names that are no image target.
+GLenum TextureTarget(GLenum image) {
+    switch (image) {
+    case GL_TEXTURE_1D:
+    case GL_TEXTURE_2D:
+    case GL_TEXTURE_3D:
+    case GL_TEXTURE_RECTANGLE_NV:
+        return image;
+    default:
+        return image >= GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB &&
+                       image <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z_ARB
+                   ? GLenum(GL_TEXTURE_CUBE_MAP_ARB)
+                   : 0;
+    }
+}
+
+// The lowest level of a texture object's converted images (any face of a cube map), whose
+// format its border takes; null when none is converted.
+const ImageFormat* BaseImage(const State& s, const TextureId& texture) {
+    const auto& images = s.textures.images;
+    const ImageFormat* found = nullptr;
+    GLint lowest = 0;
+    for (auto it = images.lower_bound(ImageId{texture.first, 0, 0});
+         it != images.end() && std::get<0>(it->first) == texture.first; ++it) {
+        const GLint level = std::get<2>(it->first);
+        if (TextureTarget(std::get<1>(it->first)) == texture.second &&
+            it->second.internalFormat != 0 && (found == nullptr || level < lowest)) {
+            found = &it->second;
+            lowest = level;
+        }
+    }
+    return found;
+}
+
+// Gives the host the border of the texture bound to `target` (a texture target) as it must
+// hold it: the application's values, stored as the texture's converted images are stored.
+void SyncBorder(State& s, GLenum target) {
+    const TextureId texture{BoundTexture(target), target};
+    const auto it = s.textures.borders.find(texture);
+    const BorderValues values = it != s.textures.borders.end() ? it->second : BorderValues{};
+    float host[4];
+    if (const ImageFormat* image = BaseImage(s, texture)) {
+        HostBorder(InternalFormatInfo(image->internalFormat), values.v, host);
+    } else {
+        std::copy(values.v, values.v + 4, host);
+    }
+    Host().TexParameterfv(target, GL_TEXTURE_BORDER_COLOR, host);
+}
+
 const ImageFormat* FindImage(const State& s, GLenum target, GLint level) {
-    const auto it = s.images.find(ImageId{BoundTexture(target), target, level});
-    return it != s.images.end() ? &it->second : nullptr;
+    const auto it = s.textures.images.find(ImageId{BoundTexture(target), target, level});
+    return it != s.textures.images.end() ? &it->second : nullptr;
 }
 
 // The host's pixel state that must not touch the port's own 16-bit uploads and float reads:
@@ -143,12 +201,30 @@ template <class F> bool HostAccepts(F command) {
 
 // The core's flag follows whether any image is kept converted.
 void NoteImages(State& s) {
-    s.flags->imagesConverted = !s.images.empty();
+    s.flags->imagesConverted = !s.textures.images.empty();
 }
 
+// An image is no longer converted: the texture's border goes back to the application's values
+// when it has no converted image left.
 void Forget(State& s, GLuint name, GLenum image, GLint level) {
-    s.images.erase(ImageId{name, image, level});
+    if (s.textures.images.erase(ImageId{name, image, level}) == 0)
+        return;
     NoteImages(s);
+    if (const GLenum target = TextureTarget(image))
+        SyncBorder(s, target);
+}
+
+// After the host took (or refused) a converted image in place of the placeholder record made
+// before it was asked: the record, and the texture's border stored as the image is.
+void Defined(State& s, const ImageId& id, bool accepted, const ImageFormat& record) {
+    if (!accepted) {
+        Forget(s, std::get<0>(id), std::get<1>(id), std::get<2>(id));
+        return;
+    }
+    s.textures.images[id] = record;
+    NoteImages(s);
+    if (const GLenum target = TextureTarget(std::get<1>(id)))
+        SyncBorder(s, target);
 }
 
 bool Is3D(int dims) {
@@ -211,7 +287,7 @@ void DefineImage(State& s, int dims, GLenum target, GLint level, GLint internalF
     const ImageFormat record{internalFormat, width, dims >= 2 ? height : 1, dims >= 3 ? depth : 1,
                              border};
     // Room for the record before the host is changed, so that the two agree.
-    s.images.emplace(id, ImageFormat{});
+    s.textures.images.emplace(id, ImageFormat{});
     const NeutralPixels neutral(false, s.hostVersion12);
     const bool accepted = HostAccepts([&] {
         const HostGL& h = Host();
@@ -232,12 +308,7 @@ void DefineImage(State& s, int dims, GLenum target, GLint level, GLint internalF
             break;
         }
     });
-    if (accepted) {
-        s.images[id] = record;
-        NoteImages(s);
-    } else {
-        Forget(s, std::get<0>(id), target, level);
-    }
+    Defined(s, id, accepted, record);
     TexturesChanged(s);
 }
 
@@ -384,7 +455,7 @@ bool CopyImage(State& s, int dims, GLenum target, GLint level, GLenum internalFo
     std::vector<uint16_t> data;
     ConvertColours(info, size_t(width) * size_t(height), rgba.data(), data);
     const ImageId id{BoundTexture(target), target, level};
-    s.images.emplace(id, ImageFormat{});
+    s.textures.images.emplace(id, ImageFormat{});
     const NeutralPixels neutral(false, s.hostVersion12);
     const void* hostPixels = data.empty() ? nullptr : data.data();
     const bool accepted = HostAccepts([&] {
@@ -396,12 +467,8 @@ bool CopyImage(State& s, int dims, GLenum target, GLint level, GLenum internalFo
                               info.hostFormat, GL_UNSIGNED_SHORT, hostPixels);
         }
     });
-    if (accepted) {
-        s.images[id] = ImageFormat{GLint(internalFormat), width, dims == 2 ? height : 1, 1, border};
-        NoteImages(s);
-    } else {
-        Forget(s, std::get<0>(id), target, level);
-    }
+    Defined(s, id, accepted,
+            ImageFormat{GLint(internalFormat), width, dims == 2 ? height : 1, 1, border});
     TexturesChanged(s);
     return true;
 }
@@ -638,7 +705,7 @@ void RecordImage(State& s, int dims, GLenum target, GLint level, GLint internalF
         // Already converted: upload as is, under neutral pixel state, and record the format.
         State& st = *now;
         const ImageId id{BoundTexture(target), target, level};
-        st.images.emplace(id, ImageFormat{});
+        st.textures.images.emplace(id, ImageFormat{});
         const NeutralPixels neutral(false, st.hostVersion12);
         const void* p = data.empty() ? nullptr : data.data();
         const bool accepted = HostAccepts([&] {
@@ -653,13 +720,9 @@ void RecordImage(State& s, int dims, GLenum target, GLint level, GLint internalF
                                    border, replayFormat, replayType, p);
             }
         });
-        if (accepted) {
-            st.images[id] = ImageFormat{internalFormat, width, dims >= 2 ? height : 1,
-                                        dims >= 3 ? depth : 1, border};
-            NoteImages(st);
-        } else {
-            Forget(st, std::get<0>(id), target, level);
-        }
+        Defined(st, id, accepted,
+                ImageFormat{internalFormat, width, dims >= 2 ? height : 1, dims >= 3 ? depth : 1,
+                            border});
         TexturesChanged(st);
     });
 }
@@ -688,7 +751,126 @@ bool TexImage(State& s, int dims, GLenum target, GLint level, GLint internalForm
     return true;
 }
 
+// A texture target whose objects have border values; 0 for any other name.
+GLenum BorderTarget(const State& s, GLenum target) {
+    switch (target) {
+    case GL_TEXTURE_1D:
+    case GL_TEXTURE_2D:
+    case GL_TEXTURE_CUBE_MAP_ARB:
+        return target;
+    case GL_TEXTURE_3D:
+        return s.hostVersion12 ? target : 0;
+    case GL_TEXTURE_RECTANGLE_NV:
+        return s.hostRectangle ? target : 0;
+    default:
+        return 0;
+    }
+}
+
+// Integer border values convert as signed integers do (2c + 1) / (2^32 - 1), and back.
+float FromInteger(GLint c) {
+    return float((2.0 * double(c) + 1) / 4294967295.0);
+}
+GLint ToInteger(float v) {
+    const double c = std::round((double(v) * 4294967295.0 - 1) / 2);
+    return !(c == c)            ? 0
+           : c <= -2147483648.0 ? INT32_MIN
+           : c >= 2147483647.0  ? INT32_MAX
+                                : GLint(c);
+}
+
+// glTexParameter{fv,iv} of a border, now: the application's values kept, the host's stored as
+// the texture's images are. False: the host's (an error it raises).
+template <class T> bool SetBorder(State& s, GLenum target, GLenum pname, const T* params) {
+    const GLenum texture = BorderTarget(s, target);
+    if (texture == 0 || params == nullptr || InsideBeginEnd())
+        return false;
+    BorderValues values;
+    for (int k = 0; k < 4; ++k) {
+        float v;
+        if constexpr (std::is_same_v<T, GLint>) {
+            v = FromInteger(params[k]);
+        } else {
+            v = float(params[k]);
+        }
+        values.v[k] = pname == GL_TEXTURE_BORDER_COLOR ? std::clamp(v, 0.0f, 1.0f) : v;
+    }
+    s.textures.borders[TextureId{BoundTexture(texture), texture}] = values;
+    s.flags->bordersKept = true;
+    SyncBorder(s, texture);
+    return true;
+}
+
+template <class T> bool TexParameterCall(State& s, GLenum target, GLenum pname, const T* params) {
+    if (pname != GL_TEXTURE_BORDER_COLOR && pname != GL_TEXTURE_BORDER_VALUES_NV)
+        return false;
+    try {
+        if (CompilingList()) {
+            // Kept in the list as a port command, so that the values reach the host as the
+            // texture bound when the list runs stores its images.
+            if (params == nullptr)
+                return false;
+            std::array<T, 4> values;
+            std::copy(params, params + 4, values.begin());
+            return RecordInList([=] {
+                if constexpr (std::is_same_v<T, GLint>) {
+                    glTexParameteriv(target, pname, values.data());
+                } else {
+                    glTexParameterfv(target, pname, values.data());
+                }
+            });
+        }
+        return SetBorder(s, target, pname, params);
+    } catch (const std::bad_alloc&) {
+        RaiseError(GL_OUT_OF_MEMORY); // nothing kept, the host's values as they were
+        return true;
+    }
+}
+
+template <class T>
+bool GetTexParameterCall(State& s, GLenum target, GLenum pname, T* params,
+                         void(APIENTRY* host)(GLenum, GLenum, T*)) {
+    if (pname != GL_TEXTURE_BORDER_COLOR && pname != GL_TEXTURE_BORDER_VALUES_NV)
+        return false;
+    const GLenum texture = BorderTarget(s, target);
+    if (texture == 0 || InsideBeginEnd())
+        return false;
+    // The host answers for the target first, raising what applies.
+    T answer[4] = {};
+    if (!HostAccepts([&] { host(target, GL_TEXTURE_BORDER_COLOR, answer); }))
+        return true;
+    const TextureId id{BoundTexture(texture), texture};
+    const auto it = s.textures.borders.find(id);
+    const bool kept = it != s.textures.borders.end();
+    if (kept || BaseImage(s, id) != nullptr) {
+        const BorderValues values = kept ? it->second : BorderValues{};
+        for (int k = 0; k < 4; ++k) {
+            if constexpr (std::is_same_v<T, GLint>) {
+                answer[k] = ToInteger(values.v[k]);
+            } else {
+                answer[k] = T(values.v[k]);
+            }
+        }
+    }
+    if (params != nullptr)
+        std::copy(answer, answer + 4, params);
+    return true;
+}
+
 } // namespace
+
+bool TexParameterHook(State& state, GLenum target, GLenum pname, const GLfloat* params) {
+    return TexParameterCall(state, target, pname, params);
+}
+bool TexParameterHook(State& state, GLenum target, GLenum pname, const GLint* params) {
+    return TexParameterCall(state, target, pname, params);
+}
+bool GetTexParameterHook(State& state, GLenum target, GLenum pname, GLfloat* params) {
+    return GetTexParameterCall(state, target, pname, params, Host().GetTexParameterfv);
+}
+bool GetTexParameterHook(State& state, GLenum target, GLenum pname, GLint* params) {
+    return GetTexParameterCall(state, target, pname, params, Host().GetTexParameteriv);
+}
 
 void SetEnvironmentNone(State& state, int unit, bool none) {
     if (state.envNone[unit] == none)
@@ -866,16 +1048,20 @@ void RefusePixels(State&, bool listed) {
 }
 
 void TexturesDeleted(State& s, GLsizei n, const GLuint* textures) {
-    if (!s.flags->imagesConverted || n <= 0 || textures == nullptr)
+    if ((!s.flags->imagesConverted && !s.flags->bordersKept) || n <= 0 || textures == nullptr)
         return;
     for (GLsizei i = 0; i < n; ++i) {
         if (textures[i] == 0)
             continue;
-        auto it = s.images.lower_bound(ImageId{textures[i], 0, 0});
-        while (it != s.images.end() && std::get<0>(it->first) == textures[i])
-            it = s.images.erase(it);
+        auto it = s.textures.images.lower_bound(ImageId{textures[i], 0, 0});
+        while (it != s.textures.images.end() && std::get<0>(it->first) == textures[i])
+            it = s.textures.images.erase(it);
+        auto border = s.textures.borders.lower_bound(TextureId{textures[i], 0});
+        while (border != s.textures.borders.end() && border->first.first == textures[i])
+            border = s.textures.borders.erase(border);
     }
     NoteImages(s);
+    s.flags->bordersKept = !s.textures.borders.empty();
 }
 
 } // namespace nvgl::ts

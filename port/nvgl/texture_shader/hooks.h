@@ -25,6 +25,9 @@ struct CoreFlags {
     // The stage keeps converted images: any texture image command may concern it. The stage
     // keeps this up to date.
     bool imagesConverted = false;
+    // The stage keeps the border values of some texture objects: glDeleteTextures forgets them.
+    // The stage keeps this up to date.
+    bool bordersKept = false;
     // TEXTURE_SHADER_NV has been enabled: from then on texture, lighting and colour sum changes
     // make its key again. The core sets this as the enable passes.
     bool everEnabled = false;
@@ -161,8 +164,20 @@ bool TexLevelParameter(State& state, GLenum target, GLint level, GLenum pname, G
 // with GL_INVALID_ENUM (GL_INVALID_OPERATION between glBegin and glEnd; when the list runs, for
 // one compiled).
 void RefusePixels(State& state, bool listed);
-// glDeleteTextures, after the host's and outside glBegin / glEnd, asked when imagesConverted:
-// the converted images of those textures are forgotten.
+// glTexParameter{fv,iv} with TEXTURE_BORDER_COLOR or TEXTURE_BORDER_VALUES_NV (asked for those
+// names only): true when the stage took it (recorded in a list being compiled as a port
+// command, or the values kept per texture object and given to the host as the texture's
+// images are stored, BORDER_COLOR's clamped to [0, 1] first); false: the host's, with
+// BORDER_VALUES as its BORDER_COLOR, to raise its error.
+bool TexParameterHook(State& state, GLenum target, GLenum pname, const GLfloat* params);
+bool TexParameterHook(State& state, GLenum target, GLenum pname, const GLint* params);
+// glGetTexParameter{fv,iv} of those names, asked when imagesConverted or bordersKept: true when
+// the stage answered (the application's values of a texture it keeps them or converted
+// images of; the host's otherwise, after it checked the target); false: the host's.
+bool GetTexParameterHook(State& state, GLenum target, GLenum pname, GLfloat* params);
+bool GetTexParameterHook(State& state, GLenum target, GLenum pname, GLint* params);
+// glDeleteTextures, after the host's and outside glBegin / glEnd, asked when imagesConverted
+// or bordersKept: the converted images and border values of those textures are forgotten.
 void TexturesDeleted(State& state, GLsizei n, const GLuint* textures);
 
 } // namespace nvgl::ts

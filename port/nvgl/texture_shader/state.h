@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace nvgl::ts {
@@ -44,6 +45,23 @@ struct ImageFormat {
 };
 // (texture name, image target (a cube face's own), level)
 using ImageId = std::tuple<GLuint, GLenum, GLint>;
+// (texture name, the target it is bound to: GL_TEXTURE_1D, _2D, _3D, _CUBE_MAP_ARB or
+// _RECTANGLE_NV); each target has a default texture of its own under name 0.
+using TextureId = std::pair<GLuint, GLenum>;
+
+// The application's TEXTURE_BORDER_VALUES_NV of one texture object, as it gave them
+// (TEXTURE_BORDER_COLOR's clamped to [0, 1]): what the queries answer. The host holds them as
+// it stores the texture's images.
+struct BorderValues {
+    float v[4] = {0, 0, 0, 0};
+};
+
+// What the stage keeps per texture object, in one place: the application's format of each
+// image stored converted, and the border values of each texture they were set on.
+struct TextureRecords {
+    std::map<ImageId, ImageFormat> images;
+    std::map<TextureId, BorderValues> borders;
+};
 
 struct State {
     rc::Combiners* combiners = nullptr; // whose program holds the stages
@@ -68,8 +86,8 @@ struct State {
     };
     std::vector<Saved> stack; // reserved deeper than any host's stack: pushes never allocate
 
-    // Converted images, by texture object and image.
-    std::map<ImageId, ImageFormat> images;
+    // Converted images and border values, by texture object.
+    TextureRecords textures;
 
     // Draw-time work: the key is made again, the constants are sent again.
     bool keyDirty = true;
@@ -149,6 +167,11 @@ void ConvertColours(const FormatInfo& info, size_t texels, const float* rgba,
 GLenum UploadError(const State& state, GLint internalFormat, GLenum format, GLenum type);
 // The error of format and type alone (unknown ones, packed types that do not match).
 GLenum FormatTypeError(GLenum format, GLenum type);
+// The border values as the host must hold them for a texture whose images are stored as
+// `info`: each component clamped to its range (signed ones to [-1, 1]) and stored as the
+// image's components are, in the host format's channels (hi and lo, ds and dt in luminance
+// and alpha, ...).
+void HostBorder(const FormatInfo& info, const float values[4], float host[4]);
 // The error glGetTexImage of a converted image raises for format and type.
 GLenum DownloadError(const FormatInfo& info, GLenum format, GLenum type);
 // The one external format a HILO or offset base format takes (0 for the colour ones).
