@@ -710,5 +710,74 @@ TEST_F(ShaderFormats, BorderValuesAreTheApplicationsAndTheHostsAreStored) {
     glDeleteTextures(1, &t);
 }
 
+// A conventional image that a list puts in place of a converted one leaves the queries
+// answering it, whether the list was compiled while images were kept converted (with
+// GL_COMPILE or GL_COMPILE_AND_EXECUTE, called directly, from another list or by
+// glCallLists) or before any was.
+TEST_F(ShaderFormats, ConventionalImagesFromListsReplaceConvertedOnes) {
+    const GLshort hilo[2] = {-32768, 32767};
+    const GLubyte rgba[4] = {10, 20, 30, 255}; // opaque: whatever alpha the frame buffer has
+    const auto converted = [&] {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_HILO16_NV, 1, 1, 0, GL_HILO_NV, GL_SHORT, hilo);
+        ASSERT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_SIGNED_HILO16_NV);
+    };
+    const auto expectConventional = [&](const char* what) {
+        EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8) << what;
+        EXPECT_EQ(Level(GL_TEXTURE_HI_SIZE_NV), 0) << what;
+        GLubyte back[4] = {};
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back);
+        EXPECT_EQ(std::vector<GLubyte>(back, back + 4), std::vector<GLubyte>(rgba, rgba + 4))
+            << what;
+        EXPECT_TRUE(Errors().empty()) << what;
+    };
+    // The conventional image, compiled into a list in one of the ways; run by `call`.
+    struct Way {
+        const char* name;
+        bool beforeAnyConverted;
+        GLenum mode;
+        bool copy; // glCopyTexImage2D from the frame buffer instead of glTexImage2D
+    };
+    const Way ways[] = {
+        {"GL_COMPILE", false, GL_COMPILE, false},
+        {"GL_COMPILE_AND_EXECUTE", false, GL_COMPILE_AND_EXECUTE, false},
+        {"a copy", false, GL_COMPILE, true},
+        {"compiled before any image was converted", true, GL_COMPILE, false},
+    };
+    glClearColor(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (const Way& w : ways) {
+        const GLuint t = Bound2D();
+        if (!w.beforeAnyConverted)
+            converted();
+        const GLuint list = glGenLists(2);
+        glNewList(list, w.mode);
+        if (w.copy) {
+            glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, 1, 1, 0);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        }
+        glEndList();
+        if (w.mode == GL_COMPILE_AND_EXECUTE)
+            expectConventional(w.name);
+        glNewList(list + 1, GL_COMPILE);
+        glCallList(list);
+        glEndList();
+        converted();
+        glCallList(list);
+        expectConventional(w.name);
+        converted();
+        glCallList(list + 1);
+        expectConventional((std::string(w.name) + ", from another list").c_str());
+        converted();
+        const GLuint offset = 0;
+        glListBase(list);
+        glCallLists(1, GL_UNSIGNED_INT, &offset);
+        glListBase(0);
+        expectConventional((std::string(w.name) + ", by glCallLists").c_str());
+        glDeleteLists(list, 2);
+        glDeleteTextures(1, &t);
+    }
+}
+
 } // namespace
 } // namespace nvgl_test

@@ -428,13 +428,32 @@ bool IsOffsetOrHilo(const FormatInfo& info) {
     return RequiredFormat(info.base) != 0;
 }
 
+// A conventional image command in place of whatever image (target, level) of the bound texture
+// holds: its record is forgotten now, or, compiled into a list while images are kept converted,
+// when the list runs (a port command just before the host's, which the list keeps as it is).
+void ConventionalImage(State& s, GLenum target, GLint level) {
+    if (!s.flags->imagesConverted)
+        return;
+    if (CompilingList()) {
+        RecordInList([=] {
+            State* now = Current();
+            if (now != nullptr && now->flags->imagesConverted && !InsideBeginEnd()) {
+                Forget(*now, BoundTexture(target), target, level);
+                TexturesChanged(*now);
+            }
+        });
+        return;
+    }
+    if (!InsideBeginEnd())
+        Forget(s, BoundTexture(target), target, level);
+}
+
 // glCopyTexImage{1,2}D into a texture shader format: true when handled here.
 bool CopyImage(State& s, int dims, GLenum target, GLint level, GLenum internalFormat, GLint x,
                GLint y, GLsizei width, GLsizei height, GLint border) {
     const FormatInfo info = InternalFormatInfo(GLint(internalFormat));
     if (info.base == ShaderBase::Conventional) {
-        if (s.flags->imagesConverted)
-            Forget(s, BoundTexture(target), target, level);
+        ConventionalImage(s, target, level);
         return false;
     }
     if (InsideBeginEnd() || IsOffsetOrHilo(info)) {
@@ -731,13 +750,11 @@ void RecordImage(State& s, int dims, GLenum target, GLint level, GLint internalF
 bool TexImage(State& s, int dims, GLenum target, GLint level, GLint internalFormat, GLsizei width,
               GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
               const void* pixels) {
-    if (!TouchesShaderFormats(internalFormat, format, type)) {
-        // A conventional image in place of a converted one.
-        if (!CompilingOnly() && !InsideBeginEnd())
-            Forget(s, BoundTexture(target), target, level);
-        return false;
-    }
     try {
+        if (!TouchesShaderFormats(internalFormat, format, type)) {
+            ConventionalImage(s, target, level);
+            return false;
+        }
         if (CompilingList()) {
             RecordImage(s, dims, target, level, internalFormat, width, height, depth, border,
                         format, type, pixels);
@@ -930,9 +947,11 @@ bool CopyTexImageHook(State& state, int dims, GLenum target, GLint level, GLenum
     }
     if (CompilingList()) {
         // Lists keep copies as the host does; a shader format is copied when the list runs.
-        if (InternalFormatInfo(GLint(internalFormat)).base == ShaderBase::Conventional)
-            return false;
         try {
+            if (InternalFormatInfo(GLint(internalFormat)).base == ShaderBase::Conventional) {
+                ConventionalImage(state, target, level);
+                return false;
+            }
             RecordInList([=] {
                 if (State* now = Current())
                     CopyImage(*now, dims, target, level, internalFormat, x, y, width, height,
@@ -1045,6 +1064,55 @@ void RefusePixels(State&, bool listed) {
         return;
     }
     RaiseError(InsideBeginEnd() ? GL_INVALID_OPERATION : GL_INVALID_ENUM);
+}
+
+void HostListRan(State& s) {
+    if (!s.flags->imagesConverted || InsideBeginEnd())
+        return;
+    const HostGL& h = Host();
+    auto& images = s.textures.images;
+    bool forgotAny = false;
+    for (auto it = images.begin(); it != images.end();) {
+        const GLuint name = std::get<0>(it->first);
+        const GLenum target = TextureTarget(std::get<1>(it->first));
+        if (target == 0) {
+            ++it; // proxies: no list defines them
+            continue;
+        }
+        // Each texture once, bound on the active unit for its queries, then put back.
+        const GLuint bound = BoundTexture(target);
+        bool forgot = false;
+        if (bound != name)
+            h.BindTexture(target, name);
+        for (; it != images.end() && std::get<0>(it->first) == name &&
+               TextureTarget(std::get<1>(it->first)) == target;) {
+            const GLenum image = std::get<1>(it->first);
+            const GLint level = std::get<2>(it->first);
+            const ImageFormat& record = it->second;
+            GLint format = 0, width = 0;
+            h.GetTexLevelParameteriv(image, level, GL_TEXTURE_INTERNAL_FORMAT, &format);
+            h.GetTexLevelParameteriv(image, level, GL_TEXTURE_WIDTH, &width);
+            // A host that drops border texels holds the image without them.
+            const bool same =
+                GLenum(format) == InternalFormatInfo(record.internalFormat).hostInternal &&
+                (width == record.width || width == record.width - 2 * record.border);
+            if (same) {
+                ++it;
+            } else {
+                it = images.erase(it);
+                forgot = true;
+            }
+        }
+        if (forgot)
+            SyncBorder(s, target);
+        if (bound != name)
+            h.BindTexture(target, bound);
+        forgotAny = forgotAny || forgot;
+    }
+    if (forgotAny) {
+        NoteImages(s);
+        TexturesChanged(s);
+    }
 }
 
 void TexturesDeleted(State& s, GLsizei n, const GLuint* textures) {

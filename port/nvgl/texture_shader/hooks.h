@@ -176,6 +176,12 @@ bool TexParameterHook(State& state, GLenum target, GLenum pname, const GLint* pa
 // images of; the host's otherwise, after it checked the target); false: the host's.
 bool GetTexParameterHook(State& state, GLenum target, GLenum pname, GLfloat* params);
 bool GetTexParameterHook(State& state, GLenum target, GLenum pname, GLint* params);
+// After a host list ran that may have changed textures (a compiled list's host part, or one the
+// port knows nothing of), asked when imagesConverted: the records of images the host no longer
+// stores as the port converted them (an image the list defined in their place) are forgotten.
+// Lists compiled while images are kept converted say so themselves, as they run; this is for
+// those compiled before.
+void HostListRan(State& state);
 // glDeleteTextures, after the host's and outside glBegin / glEnd, asked when imagesConverted
 // or bordersKept: the converted images and border values of those textures are forgotten.
 void TexturesDeleted(State& state, GLsizei n, const GLuint* textures);
