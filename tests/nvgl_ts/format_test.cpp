@@ -779,5 +779,40 @@ TEST_F(ShaderFormats, ConventionalImagesFromListsReplaceConvertedOnes) {
     }
 }
 
+// The texture group's pop gives the textures bound at its push their border values of then,
+// whether any were set before the push or not, and the host its copy as the images are stored.
+TEST_F(ShaderFormats, ThePopGivesBackTheBorderValuesOfThePush) {
+    using V = std::array<float, 4>;
+    struct Case {
+        const char* name;
+        bool setBeforePush;
+        V atPush, answer, host;
+    };
+    const Case cases[] = {
+        {"set before the push", true, {-1, 0.5f, 0, 2}, {-1, 0.5f, 0, 2}, {0, 0.75f, 0.5f, 1}},
+        {"none kept at the push", false, {}, {0, 0, 0, 0}, {0.5f, 0.5f, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GLuint t = Bound2D();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA8_NV, 1, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
+        if (c.setBeforePush)
+            glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, c.atPush.data());
+        glPushAttrib(GL_TEXTURE_BIT);
+        const V later{0.25f, -0.25f, 1, -1};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, later.data());
+        glPopAttrib();
+        V got{-7, -7, -7, -7}, host{-7, -7, -7, -7};
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, got.data());
+        nvgl::Host().GetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, host.data());
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_NEAR(got[k], c.answer[k], 1e-4) << k;
+            EXPECT_NEAR(host[k], c.host[k], 1e-4) << "the host's, " << k;
+        }
+        EXPECT_TRUE(Errors().empty());
+        glDeleteTextures(1, &t);
+    }
+}
+
 } // namespace
 } // namespace nvgl_test

@@ -896,6 +896,74 @@ void SetEnvironmentNone(State& state, int unit, bool none) {
     TexturesChanged(state);
 }
 
+namespace {
+
+// Runs f(target) with each unit active in turn for each texture target the host has, then
+// makes the active unit the one it was.
+template <class F> void ForEachUnitTarget(const State& s, F f) {
+    const auto activeTexture = Procs().ActiveTexture;
+    const int active = ActiveTextureUnit();
+    const GLenum targets[State::kBorderTargets] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D,
+                                                   GL_TEXTURE_CUBE_MAP_ARB,
+                                                   GL_TEXTURE_RECTANGLE_NV};
+    const int units = activeTexture != nullptr ? s.units : 1;
+    for (int u = 0; u < units; ++u) {
+        if (activeTexture != nullptr)
+            activeTexture(GL_TEXTURE0_ARB + GLenum(u));
+        for (GLenum target : targets) {
+            if (BorderTarget(s, target) != 0)
+                f(target);
+        }
+    }
+    if (activeTexture != nullptr)
+        activeTexture(GL_TEXTURE0_ARB + GLenum(active));
+}
+
+} // namespace
+
+void SaveBorders(State& state, State::Saved& saved) {
+    saved.bordersSaved = true;
+    saved.borderCount = 0;
+    ForEachUnitTarget(state, [&](GLenum target) {
+        if (saved.borderCount >= kMaxUnits * State::kBorderTargets)
+            return;
+        State::SavedBorder& b = saved.borders[saved.borderCount++];
+        b.texture = TextureId{BoundTexture(target), target};
+        const auto it = state.textures.borders.find(b.texture);
+        b.kept = it != state.textures.borders.end();
+        b.values = b.kept ? it->second : BorderValues{};
+    });
+}
+
+void RestoreBorders(State& state, const State::Saved& saved) {
+    // The textures bound now are the ones bound at the push, which the host's pop bound again
+    // (in the same order of units and targets); one deleted since is left as it is.
+    auto& borders = state.textures.borders;
+    int next = 0;
+    ForEachUnitTarget(state, [&](GLenum target) {
+        const TextureId texture{BoundTexture(target), target};
+        const int at = next++;
+        if (saved.bordersSaved) {
+            if (at >= saved.borderCount || !(saved.borders[at].texture == texture))
+                return;
+            const State::SavedBorder& b = saved.borders[at];
+            if (b.kept) {
+                try {
+                    borders[texture] = b.values;
+                } catch (const std::bad_alloc&) {
+                    RaiseError(GL_OUT_OF_MEMORY);
+                }
+            } else {
+                borders.erase(texture);
+            }
+        } else {
+            borders.erase(texture); // none was kept at the push: the initial values
+        }
+        SyncBorder(state, target);
+    });
+    state.flags->bordersKept = !borders.empty();
+}
+
 void TexEnv(State& state, GLenum pname, const GLfloat* params, int count) {
     TexEnvCall(state, pname, params, count);
 }

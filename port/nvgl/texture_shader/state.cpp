@@ -161,6 +161,8 @@ bool PushAttrib(State& state, GLbitfield mask) {
         std::memcpy(static_cast<void*>(saved.unit), state.unit, sizeof saved.unit);
         std::memcpy(saved.envNone, state.envNone, sizeof saved.envNone);
         saved.transfer = state.transfer;
+        if ((mask & GL_TEXTURE_BIT) && state.flags->bordersKept)
+            SaveBorders(state, saved);
         state.stack.push_back(saved);
     } catch (const std::bad_alloc&) {
         return false;
@@ -186,6 +188,8 @@ void PopAttrib(State& state) {
         std::memcpy(static_cast<void*>(state.unit), saved.unit, sizeof state.unit);
         std::memcpy(state.envNone, saved.envNone, sizeof state.envNone);
         KeyChanged(state);
+        if (saved.bordersSaved || state.flags->bordersKept)
+            RestoreBorders(state, saved);
     }
     if (saved.mask & GL_PIXEL_MODE_BIT)
         state.transfer = saved.transfer;

@@ -77,12 +77,24 @@ struct State {
     UnitState unit[kMaxUnits];
     PixelTransferState transfer;
 
+    // A texture bound at a push of the texture group, with its border values then: the host's
+    // pop gives the texture its values of then.
+    struct SavedBorder {
+        TextureId texture{0, 0};
+        bool kept = false; // else the initial values
+        BorderValues values;
+    };
+    static constexpr int kBorderTargets = 5; // 1D, 2D, 3D, cube map, rectangle
     struct Saved {
         GLbitfield mask;
         bool enabled;
         UnitState unit[kMaxUnits];
         bool envNone[kMaxUnits];
         PixelTransferState transfer;
+        // Taken only while any texture has border values kept; none kept at the push otherwise.
+        bool bordersSaved = false;
+        int borderCount = 0;
+        SavedBorder borders[kMaxUnits * kBorderTargets];
     };
     std::vector<Saved> stack; // reserved deeper than any host's stack: pushes never allocate
 
@@ -191,6 +203,11 @@ GLenum GetTexEnv(State& state, int activeUnit, GLenum pname, double* values, int
 
 // A unit's texture environment mode is (or is no longer) NONE.
 void SetEnvironmentNone(State& state, int unit, bool none);
+// At a push of the texture group, while border values are kept: those of the textures bound on
+// every unit. After the host's pop: the textures bound again get their values of the push
+// back (the initial ones where none were kept then), and the host its copy of them.
+void SaveBorders(State& state, State::Saved& saved);
+void RestoreBorders(State& state, const State::Saved& saved);
 
 // --- consistency.cpp ---
 
