@@ -93,6 +93,27 @@ template <class T> bool BorderQuery(GLenum target, GLenum pname, T* params) {
            ts::GetTexParameterHook(*c->ts, target, pname, params);
 }
 
+// glTexEnv*(GL_TEXTURE_ENV, pname, ...) with a combine parameter that a unit's NONE holds on the
+// host: true when the texture shaders took it (kept in a list, or the unit's mode is NONE).
+template <class T> bool CombineParameter(GLenum pname, const T* params) {
+    if (!ts::IsCombineName(pname))
+        return false;
+    Context* c = CurrentContext();
+    if (c == nullptr || c->ts == nullptr || params == nullptr)
+        return false;
+    if (c->Recording()) {
+        const GLfloat value = GLfloat(params[0]);
+        try {
+            RecordCommand(*c, [pname, value] { glTexEnvf(GL_TEXTURE_ENV, pname, value); });
+        } catch (const std::bad_alloc&) {
+            RaiseError(GL_OUT_OF_MEMORY);
+        }
+        return true;
+    }
+    return !c->inBeginEnd &&
+           ts::CombineParameter(*c->ts, ActiveTextureUnit(*c), pname, GLfloat(params[0]));
+}
+
 bool IsTransferName(GLenum pname) {
     return pname >= GL_HI_SCALE_NV && pname <= GL_VIBRANCE_BIAS_NV;
 }
@@ -160,6 +181,8 @@ void APIENTRY glTexEnvf(GLenum target, GLenum pname, GLfloat param) {
     if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(&param)) {
         return;
     }
+    if (target == GL_TEXTURE_ENV && nvgl::CombineParameter(pname, &param))
+        return;
     Host().TexEnvf(target, pname, param);
 }
 
@@ -173,6 +196,8 @@ void APIENTRY glTexEnvi(GLenum target, GLenum pname, GLint param) {
     if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(&param)) {
         return;
     }
+    if (target == GL_TEXTURE_ENV && nvgl::CombineParameter(pname, &param))
+        return;
     Host().TexEnvi(target, pname, param);
 }
 
@@ -186,6 +211,8 @@ void APIENTRY glTexEnvfv(GLenum target, GLenum pname, const GLfloat* params) {
     if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(params)) {
         return;
     }
+    if (target == GL_TEXTURE_ENV && nvgl::CombineParameter(pname, params))
+        return;
     Host().TexEnvfv(target, pname, params);
 }
 
@@ -199,6 +226,8 @@ void APIENTRY glTexEnviv(GLenum target, GLenum pname, const GLint* params) {
     if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(params)) {
         return;
     }
+    if (target == GL_TEXTURE_ENV && nvgl::CombineParameter(pname, params))
+        return;
     Host().TexEnviv(target, pname, params);
 }
 
@@ -213,6 +242,9 @@ void APIENTRY glGetTexEnvfv(GLenum target, GLenum pname, GLfloat* params) {
     if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE) {
         if (nvgl::ts::State* s = nvgl::ts::Current())
             nvgl::ts::AnswerEnvironmentNone(*s, target, pname, params);
+    } else if (target == GL_TEXTURE_ENV && nvgl::ts::IsCombineName(pname)) {
+        if (nvgl::ts::State* s = nvgl::ts::Current())
+            nvgl::ts::AnswerCombine(*s, pname, params);
     }
 }
 
@@ -227,6 +259,9 @@ void APIENTRY glGetTexEnviv(GLenum target, GLenum pname, GLint* params) {
     if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE) {
         if (nvgl::ts::State* s = nvgl::ts::Current())
             nvgl::ts::AnswerEnvironmentNone(*s, target, pname, params);
+    } else if (target == GL_TEXTURE_ENV && nvgl::ts::IsCombineName(pname)) {
+        if (nvgl::ts::State* s = nvgl::ts::Current())
+            nvgl::ts::AnswerCombine(*s, pname, params);
     }
 }
 

@@ -889,6 +889,73 @@ bool GetTexParameterHook(State& state, GLenum target, GLenum pname, GLint* param
     return GetTexParameterCall(state, target, pname, params, Host().GetTexParameteriv);
 }
 
+namespace {
+
+constexpr GLenum kCombineName[kCombineNames] = {
+    GL_COMBINE_RGB_ARB,  GL_COMBINE_ALPHA_ARB,  GL_SOURCE0_RGB_ARB, GL_SOURCE0_ALPHA_ARB,
+    GL_OPERAND0_RGB_ARB, GL_OPERAND0_ALPHA_ARB, GL_RGB_SCALE_ARB,   GL_ALPHA_SCALE};
+// COMBINE passing the previous colour through unchanged: NONE.
+constexpr GLfloat kPassThrough[kCombineNames] = {
+    GL_REPLACE, GL_REPLACE, GL_PREVIOUS_ARB, GL_PREVIOUS_ARB, GL_SRC_COLOR, GL_SRC_ALPHA, 1, 1};
+
+int CombineIndex(GLenum pname) {
+    for (int i = 0; i < kCombineNames; ++i) {
+        if (kCombineName[i] == pname)
+            return i;
+    }
+    return -1;
+}
+
+// The active unit becomes NONE on the host: the application's combine values kept, the
+// pass-through set.
+void PassThrough(State& s, int unit) {
+    const HostGL& h = Host();
+    for (int i = 0; i < kCombineNames; ++i)
+        h.GetTexEnvfv(GL_TEXTURE_ENV, kCombineName[i], &s.combineKept[unit][i]);
+    h.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+    for (int i = 0; i < kCombineNames; ++i)
+        h.TexEnvf(GL_TEXTURE_ENV, kCombineName[i], kPassThrough[i]);
+}
+
+// The active unit's own combine values back on the host.
+void RestoreCombine(const State& s, int unit) {
+    for (int i = 0; i < kCombineNames; ++i)
+        Host().TexEnvf(GL_TEXTURE_ENV, kCombineName[i], s.combineKept[unit][i]);
+}
+
+bool CombineHeld(const State& s, int unit) {
+    return s.hostCombine && unit >= 0 && unit < s.units && s.envNone[unit];
+}
+
+template <class T> void AnswerCombineCall(State& s, GLenum pname, T* params) {
+    const int unit = ActiveTextureUnit();
+    const int i = CombineIndex(pname);
+    if (params == nullptr || i < 0 || InsideBeginEnd() || !CombineHeld(s, unit))
+        return;
+    params[0] = T(s.combineKept[unit][i]);
+}
+
+} // namespace
+
+bool CombineParameter(State& state, int activeUnit, GLenum pname, GLfloat value) {
+    const int i = CombineIndex(pname);
+    if (i < 0 || !CombineHeld(state, activeUnit))
+        return false;
+    // The host checks the value as it would the application's, then takes the pass-through
+    // again.
+    if (HostAccepts([&] { Host().TexEnvf(GL_TEXTURE_ENV, pname, value); }))
+        Host().GetTexEnvfv(GL_TEXTURE_ENV, pname, &state.combineKept[activeUnit][i]);
+    Host().TexEnvf(GL_TEXTURE_ENV, pname, kPassThrough[i]);
+    return true;
+}
+
+void AnswerCombine(State& state, GLenum pname, GLfloat* params) {
+    AnswerCombineCall(state, pname, params);
+}
+void AnswerCombine(State& state, GLenum pname, GLint* params) {
+    AnswerCombineCall(state, pname, params);
+}
+
 void SetEnvironmentNone(State& state, int unit, bool none) {
     if (state.envNone[unit] == none)
         return;
@@ -974,9 +1041,23 @@ bool EnvironmentMode(State& state, int activeUnit, GLenum mode) {
     if (activeUnit < 0 || activeUnit >= state.units)
         return false;
     const bool none = mode == GL_NONE;
+    bool done = none;
+    if (state.hostCombine && none && !state.envNone[activeUnit]) {
+        PassThrough(state, activeUnit);
+    } else if (state.hostCombine && !none && state.envNone[activeUnit]) {
+        // The application's combine values back, then its mode, which the host checks: one
+        // it refuses leaves the unit NONE.
+        RestoreCombine(state, activeUnit);
+        done = true;
+        if (!HostAccepts(
+                [&] { Host().TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(mode)); })) {
+            PassThrough(state, activeUnit);
+            return true;
+        }
+    }
     SetEnvironmentNone(state, activeUnit, none);
     TexturesChanged(state); // the combiners-off program applies the unit's mode
-    return none;
+    return done;
 }
 void GetTexEnv(State& state, GLenum pname, GLfloat* params) {
     GetTexEnvCall(state, pname, params);

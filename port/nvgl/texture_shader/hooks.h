@@ -77,9 +77,27 @@ void TexEnv(State& state, GLenum pname, const GLint* params, int count);
 int TexEnvValueCount(GLenum pname);
 // glTexEnv*(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode) when it takes effect now, outside
 // glBegin / glEnd (the core keeps it in a list as a port command, so that the NONE flag
-// follows the list's modes): NONE is the texture shaders', which the host does not know. True
-// for NONE, done here; false: the host's, after the stage noted the unit's mode is not NONE.
+// follows the list's modes): NONE is the texture shaders', which the host does not know; where
+// the host has ARB_texture_env_combine, it runs NONE as COMBINE passing the previous colour
+// through. True when done here (NONE, or a mode in place of NONE, the host's error raised);
+// false: the host's, after the stage noted the unit's mode is not NONE.
 bool EnvironmentMode(State& state, int activeUnit, GLenum mode);
+// The texture environment's combine parameters NONE's pass-through sets on the host.
+inline bool IsCombineName(GLenum pname) {
+    return pname == GL_COMBINE_RGB_ARB || pname == GL_COMBINE_ALPHA_ARB ||
+           pname == GL_SOURCE0_RGB_ARB || pname == GL_SOURCE0_ALPHA_ARB ||
+           pname == GL_OPERAND0_RGB_ARB || pname == GL_OPERAND0_ALPHA_ARB ||
+           pname == GL_RGB_SCALE_ARB || pname == GL_ALPHA_SCALE;
+}
+// glTexEnv*(GL_TEXTURE_ENV, pname, value) with IsCombineName(pname), when it takes effect now
+// outside glBegin / glEnd (the core keeps it in a list as a port command): true when the unit's
+// mode is NONE on the host's COMBINE, where the value (checked by the host, raising its error)
+// is kept for when the mode is no longer NONE; false: the host's.
+bool CombineParameter(State& state, int activeUnit, GLenum pname, GLfloat value);
+// After the host answered glGetTexEnv*(GL_TEXTURE_ENV, pname) with IsCombineName(pname): the
+// application's value where the unit's mode is NONE on the host's COMBINE.
+void AnswerCombine(State& state, GLenum pname, GLfloat* params);
+void AnswerCombine(State& state, GLenum pname, GLint* params);
 // glGetTexEnv* with target TEXTURE_SHADER_NV: the active unit's value written, or the error
 // raised. The host never sees it.
 void GetTexEnv(State& state, GLenum pname, GLfloat* params);

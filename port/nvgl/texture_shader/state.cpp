@@ -77,6 +77,7 @@ State* CreateState(Level level, rc::Combiners& combiners, CoreFlags& flags) {
     state->hostRectangle = host.hostRectangle;
     state->hostVersion12 = HostVersionAtLeast(1, 2);
     state->hostPixelBuffers = HostVersionAtLeast(2, 1);
+    state->hostCombine = HostVersionAtLeast(1, 3) || HostHasExtension("GL_ARB_texture_env_combine");
     state->combiners = &combiners;
     state->flags = &flags;
     try {
@@ -160,6 +161,7 @@ bool PushAttrib(State& state, GLbitfield mask) {
         saved.enabled = state.enabled;
         std::memcpy(static_cast<void*>(saved.unit), state.unit, sizeof saved.unit);
         std::memcpy(saved.envNone, state.envNone, sizeof saved.envNone);
+        std::memcpy(saved.combineKept, state.combineKept, sizeof saved.combineKept);
         saved.transfer = state.transfer;
         if ((mask & GL_TEXTURE_BIT) && state.flags->bordersKept)
             SaveBorders(state, saved);
@@ -187,6 +189,8 @@ void PopAttrib(State& state) {
         }
         std::memcpy(static_cast<void*>(state.unit), saved.unit, sizeof state.unit);
         std::memcpy(state.envNone, saved.envNone, sizeof state.envNone);
+        // The host's pop gave back its environment of the push, NONE's COMBINE included.
+        std::memcpy(state.combineKept, saved.combineKept, sizeof state.combineKept);
         KeyChanged(state);
         if (saved.bordersSaved || state.flags->bordersKept)
             RestoreBorders(state, saved);

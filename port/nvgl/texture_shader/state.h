@@ -20,6 +20,10 @@ namespace nvgl::ts {
 // The most texture units a context has (the combiners' texture registers).
 constexpr int kMaxUnits = 8;
 
+// The combine parameters a unit's NONE takes on the host (COMBINE_RGB, COMBINE_ALPHA,
+// SOURCE0_RGB, SOURCE0_ALPHA, OPERAND0_RGB, OPERAND0_ALPHA, RGB_SCALE, ALPHA_SCALE).
+constexpr int kCombineNames = 8;
+
 // One unit's shader state as TexEnv sets it, with the texts' initial values.
 struct UnitState {
     GLenum operation = GL_NONE;
@@ -90,6 +94,7 @@ struct State {
         bool enabled;
         UnitState unit[kMaxUnits];
         bool envNone[kMaxUnits];
+        float combineKept[kMaxUnits][kCombineNames];
         PixelTransferState transfer;
         // Taken only while any texture has border values kept; none kept at the push otherwise.
         bool bordersSaved = false;
@@ -106,8 +111,14 @@ struct State {
     uint32_t constantsDirty = ~0u; // bit per unit
     GLuint constantsFor = 0;       // program whose locals hold the units' constants
     ProgramKey lastKey{};
-    // TEXTURE_ENV_MODE NONE, which the host does not know: the host keeps its last mode.
+    // TEXTURE_ENV_MODE NONE, which the host does not know. Where the host has
+    // ARB_texture_env_combine, it runs such a unit's environment as COMBINE replacing the colour
+    // with the previous one, which is NONE where its own environment applies (neither the
+    // combiners nor the texture shaders on); the application's values of the combine parameters
+    // that takes are kept meanwhile. Elsewhere the host keeps its last mode.
     bool envNone[kMaxUnits] = {};
+    bool hostCombine = false;
+    float combineKept[kMaxUnits][kCombineNames] = {};
     // SHADER_CONSISTENT_NV per unit, as the last key found it (or asked for).
     bool consistent[kMaxUnits] = {true, true, true, true, true, true, true, true};
 };
