@@ -786,19 +786,37 @@ TEST_F(ShaderFormats, ThePopGivesBackTheBorderValuesOfThePush) {
     struct Case {
         const char* name;
         bool setBeforePush;
+        bool convertedAtPush; // else converted after it
         V atPush, answer, host;
     };
     const Case cases[] = {
-        {"set before the push", true, {-1, 0.5f, 0, 2}, {-1, 0.5f, 0, 2}, {0, 0.75f, 0.5f, 1}},
-        {"none kept at the push", false, {}, {0, 0, 0, 0}, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {"set before the push",
+         true,
+         true,
+         {-1, 0.5f, 0, 2},
+         {-1, 0.5f, 0, 2},
+         {0, 0.75f, 0.5f, 1}},
+        {"none set at the push", false, true, {}, {0, 0, 0, 0}, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {"conventional at the push",
+         true,
+         false,
+         {0.5f, -0.5f, 1, 0},
+         {0.5f, -0.5f, 1, 0},
+         {0.75f, 0.25f, 1, 0.5f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const GLuint t = Bound2D();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA8_NV, 1, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
+        const auto convert = [] {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA8_NV, 1, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
+        };
+        if (c.convertedAtPush)
+            convert();
         if (c.setBeforePush)
             glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, c.atPush.data());
         glPushAttrib(GL_TEXTURE_BIT);
+        if (!c.convertedAtPush)
+            convert();
         const V later{0.25f, -0.25f, 1, -1};
         glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, later.data());
         glPopAttrib();

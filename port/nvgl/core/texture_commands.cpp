@@ -9,6 +9,8 @@
 // theirs. The pixel draws are interpose.cpp's.
 #include "nvgl/core/context.h"
 
+#include <algorithm>
+#include <array>
 #include <new>
 
 namespace nvgl {
@@ -75,12 +77,33 @@ bool IsBorderName(GLenum pname) {
     return pname == GL_TEXTURE_BORDER_COLOR || pname == GL_TEXTURE_BORDER_VALUES_NV;
 }
 
-// glTexParameter{fv,iv} of a border: true when the texture shaders took it.
+void TexParameterv(GLenum target, GLenum pname, const GLfloat* params) {
+    glTexParameterfv(target, pname, params);
+}
+void TexParameterv(GLenum target, GLenum pname, const GLint* params) {
+    glTexParameteriv(target, pname, params);
+}
+
+// glTexParameter{fv,iv} of a border: true when the texture shaders took it (kept in a list, so
+// that the texture bound when it runs gets the values as it stores its images).
 template <class T> bool BorderParameter(GLenum target, GLenum pname, const T* params) {
     if (!IsBorderName(pname))
         return false;
-    ts::State* s = ts::Current();
-    return s != nullptr && ts::TexParameterHook(*s, target, pname, params);
+    Context* c = CurrentContext();
+    if (c == nullptr || c->ts == nullptr || params == nullptr)
+        return false;
+    if (c->Recording()) {
+        std::array<T, 4> values;
+        std::copy(params, params + 4, values.begin());
+        try {
+            RecordCommand(*c,
+                          [target, pname, values] { TexParameterv(target, pname, values.data()); });
+        } catch (const std::bad_alloc&) {
+            RaiseError(GL_OUT_OF_MEMORY);
+        }
+        return true;
+    }
+    return !c->inBeginEnd && ts::TexParameterHook(*c->ts, target, pname, params);
 }
 
 // glGetTexParameter{fv,iv} of a border: true when the texture shaders answered.
@@ -110,7 +133,7 @@ template <class T> bool CombineParameter(GLenum pname, const T* params) {
         }
         return true;
     }
-    return !c->inBeginEnd &&
+    return c->tsFlags.environmentNone && !c->inBeginEnd &&
            ts::CombineParameter(*c->ts, ActiveTextureUnit(*c), pname, GLfloat(params[0]));
 }
 
@@ -243,8 +266,9 @@ void APIENTRY glGetTexEnvfv(GLenum target, GLenum pname, GLfloat* params) {
         if (nvgl::ts::State* s = nvgl::ts::Current())
             nvgl::ts::AnswerEnvironmentNone(*s, target, pname, params);
     } else if (target == GL_TEXTURE_ENV && nvgl::ts::IsCombineName(pname)) {
-        if (nvgl::ts::State* s = nvgl::ts::Current())
-            nvgl::ts::AnswerCombine(*s, pname, params);
+        const Context* c = CurrentContext();
+        if (c != nullptr && c->ts != nullptr && c->tsFlags.environmentNone)
+            nvgl::ts::AnswerCombine(*c->ts, pname, params);
     }
 }
 
@@ -260,8 +284,9 @@ void APIENTRY glGetTexEnviv(GLenum target, GLenum pname, GLint* params) {
         if (nvgl::ts::State* s = nvgl::ts::Current())
             nvgl::ts::AnswerEnvironmentNone(*s, target, pname, params);
     } else if (target == GL_TEXTURE_ENV && nvgl::ts::IsCombineName(pname)) {
-        if (nvgl::ts::State* s = nvgl::ts::Current())
-            nvgl::ts::AnswerCombine(*s, pname, params);
+        const Context* c = CurrentContext();
+        if (c != nullptr && c->ts != nullptr && c->tsFlags.environmentNone)
+            nvgl::ts::AnswerCombine(*c->ts, pname, params);
     }
 }
 

@@ -6,7 +6,6 @@
 #include "nvgl/texture_shader/state.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -86,18 +85,52 @@ const ImageFormat* BaseImage(const State& s, const TextureId& texture) {
     return found;
 }
 
+bool WithinUnit(const BorderValues& b) {
+    for (float v : b.v) {
+        if (!(v >= 0 && v <= 1))
+            return false;
+    }
+    return true;
+}
+
+// The core's flag follows whether any texture's border values are kept.
+void NoteBorders(State& s) {
+    s.flags->bordersKept = !s.textures.borders.empty();
+}
+
 // Gives the host the border of the texture bound to `target` (a texture target) as it must
-// hold it: the application's values, stored as the texture's converted images are stored.
+// hold it now. While the texture has converted images, the port keeps the application's values
+// (from the host's copy as the first is converted, unless they were kept already) and the host
+// holds them stored as the images are. Otherwise the host holds the application's values as
+// given, and the port keeps only those outside [0, 1], which not every host gives back.
 void SyncBorder(State& s, GLenum target) {
     const TextureId texture{BoundTexture(target), target};
-    const auto it = s.textures.borders.find(texture);
-    const BorderValues values = it != s.textures.borders.end() ? it->second : BorderValues{};
-    float host[4];
-    if (const ImageFormat* image = BaseImage(s, texture)) {
-        HostBorder(InternalFormatInfo(image->internalFormat), values.v, host);
-    } else {
-        std::copy(values.v, values.v + 4, host);
+    auto& borders = s.textures.borders;
+    auto it = borders.find(texture);
+    const ImageFormat* image = BaseImage(s, texture);
+    if (image == nullptr) {
+        if (it != borders.end()) {
+            Host().TexParameterfv(target, GL_TEXTURE_BORDER_COLOR, it->second.v);
+            if (WithinUnit(it->second)) {
+                borders.erase(it);
+                NoteBorders(s);
+            }
+        }
+        return;
     }
+    if (it == borders.end()) {
+        BorderValues given;
+        Host().GetTexParameterfv(target, GL_TEXTURE_BORDER_COLOR, given.v);
+        try {
+            it = borders.emplace(texture, given).first;
+        } catch (const std::bad_alloc&) {
+            RaiseError(GL_OUT_OF_MEMORY); // the host keeps them as given
+            return;
+        }
+        NoteBorders(s);
+    }
+    float host[4];
+    HostBorder(InternalFormatInfo(image->internalFormat), it->second.v, host);
     Host().TexParameterfv(target, GL_TEXTURE_BORDER_COLOR, host);
 }
 
@@ -796,25 +829,50 @@ GLint ToInteger(float v) {
                                 : GLint(c);
 }
 
-// glTexParameter{fv,iv} of a border, now: the application's values kept, the host's stored as
-// the texture's images are. False: the host's (an error it raises).
+// glTexParameter{fv,iv} of a border, now: BORDER_COLOR's clamped as GL 1.1 clamps them (a
+// later host keeps them as given), BORDER_VALUES' as given. A texture with converted images
+// has them kept here and stored on the host as its images are; any other has them on the host
+// as given, and kept here too when outside [0, 1]. False: the host's (an error it raises).
 template <class T> bool SetBorder(State& s, GLenum target, GLenum pname, const T* params) {
     const GLenum texture = BorderTarget(s, target);
-    if (texture == 0 || params == nullptr || InsideBeginEnd())
+    if (texture == 0 || params == nullptr)
         return false;
+    T given[4];
+    for (int k = 0; k < 4; ++k) {
+        given[k] = params[k];
+        if (pname != GL_TEXTURE_BORDER_COLOR)
+            continue;
+        if constexpr (std::is_same_v<T, GLint>) {
+            given[k] = std::max(given[k], 0); // (2c + 1) / (2^32 - 1) is below 1 for every c
+        } else {
+            given[k] = !(given[k] == given[k]) ? 0 : std::clamp(given[k], 0.0f, 1.0f);
+        }
+    }
     BorderValues values;
     for (int k = 0; k < 4; ++k) {
-        float v;
         if constexpr (std::is_same_v<T, GLint>) {
-            v = FromInteger(params[k]);
+            values.v[k] = FromInteger(given[k]);
         } else {
-            v = float(params[k]);
+            values.v[k] = given[k];
         }
-        values.v[k] = pname == GL_TEXTURE_BORDER_COLOR ? std::clamp(v, 0.0f, 1.0f) : v;
     }
-    s.textures.borders[TextureId{BoundTexture(texture), texture}] = values;
-    s.flags->bordersKept = true;
-    SyncBorder(s, texture);
+    // The common case, a colour texture's border colour, costs the flag tests.
+    if (s.flags->imagesConverted || s.flags->bordersKept || !WithinUnit(values)) {
+        const TextureId id{BoundTexture(texture), texture};
+        if (!WithinUnit(values) || BaseImage(s, id) != nullptr) {
+            s.textures.borders[id] = values;
+            NoteBorders(s);
+            SyncBorder(s, texture);
+            return true;
+        }
+        if (s.textures.borders.erase(id) != 0)
+            NoteBorders(s);
+    }
+    if constexpr (std::is_same_v<T, GLint>) {
+        Host().TexParameteriv(texture, GL_TEXTURE_BORDER_COLOR, given);
+    } else {
+        Host().TexParameterfv(texture, GL_TEXTURE_BORDER_COLOR, given);
+    }
     return true;
 }
 
@@ -822,21 +880,6 @@ template <class T> bool TexParameterCall(State& s, GLenum target, GLenum pname, 
     if (pname != GL_TEXTURE_BORDER_COLOR && pname != GL_TEXTURE_BORDER_VALUES_NV)
         return false;
     try {
-        if (CompilingList()) {
-            // Kept in the list as a port command, so that the values reach the host as the
-            // texture bound when the list runs stores its images.
-            if (params == nullptr)
-                return false;
-            std::array<T, 4> values;
-            std::copy(params, params + 4, values.begin());
-            return RecordInList([=] {
-                if constexpr (std::is_same_v<T, GLint>) {
-                    glTexParameteriv(target, pname, values.data());
-                } else {
-                    glTexParameterfv(target, pname, values.data());
-                }
-            });
-        }
         return SetBorder(s, target, pname, params);
     } catch (const std::bad_alloc&) {
         RaiseError(GL_OUT_OF_MEMORY); // nothing kept, the host's values as they were
@@ -856,11 +899,11 @@ bool GetTexParameterCall(State& s, GLenum target, GLenum pname, T* params,
     T answer[4] = {};
     if (!HostAccepts([&] { host(target, GL_TEXTURE_BORDER_COLOR, answer); }))
         return true;
+    // The values kept; the host holds any others as given.
     const TextureId id{BoundTexture(texture), texture};
     const auto it = s.textures.borders.find(id);
-    const bool kept = it != s.textures.borders.end();
-    if (kept || BaseImage(s, id) != nullptr) {
-        const BorderValues values = kept ? it->second : BorderValues{};
+    if (it != s.textures.borders.end()) {
+        const BorderValues& values = it->second;
         for (int k = 0; k < 4; ++k) {
             if constexpr (std::is_same_v<T, GLint>) {
                 answer[k] = ToInteger(values.v[k]);
@@ -956,10 +999,18 @@ void AnswerCombine(State& state, GLenum pname, GLint* params) {
     AnswerCombineCall(state, pname, params);
 }
 
+void NoteEnvironmentNone(State& state) {
+    bool any = false;
+    for (int u = 0; u < state.units; ++u)
+        any = any || state.envNone[u];
+    state.flags->environmentNone = any && state.hostCombine;
+}
+
 void SetEnvironmentNone(State& state, int unit, bool none) {
     if (state.envNone[unit] == none)
         return;
     state.envNone[unit] = none;
+    NoteEnvironmentNone(state);
     TexturesChanged(state);
 }
 
@@ -1010,25 +1061,22 @@ void RestoreBorders(State& state, const State::Saved& saved) {
     ForEachUnitTarget(state, [&](GLenum target) {
         const TextureId texture{BoundTexture(target), target};
         const int at = next++;
-        if (saved.bordersSaved) {
-            if (at >= saved.borderCount || !(saved.borders[at].texture == texture))
-                return;
-            const State::SavedBorder& b = saved.borders[at];
-            if (b.kept) {
-                try {
-                    borders[texture] = b.values;
-                } catch (const std::bad_alloc&) {
-                    RaiseError(GL_OUT_OF_MEMORY);
-                }
-            } else {
-                borders.erase(texture);
+        if (saved.bordersSaved &&
+            (at >= saved.borderCount || !(saved.borders[at].texture == texture)))
+            return;
+        if (saved.bordersSaved && saved.borders[at].kept) {
+            try {
+                borders[texture] = saved.borders[at].values;
+            } catch (const std::bad_alloc&) {
+                RaiseError(GL_OUT_OF_MEMORY);
             }
         } else {
-            borders.erase(texture); // none was kept at the push: the initial values
+            // None kept at the push: the host gave back the application's own values.
+            borders.erase(texture);
         }
         SyncBorder(state, target);
     });
-    state.flags->bordersKept = !borders.empty();
+    NoteBorders(state);
 }
 
 void TexEnv(State& state, GLenum pname, const GLfloat* params, int count) {
@@ -1278,7 +1326,7 @@ void TexturesDeleted(State& s, GLsizei n, const GLuint* textures) {
             border = s.textures.borders.erase(border);
     }
     NoteImages(s);
-    s.flags->bordersKept = !s.textures.borders.empty();
+    NoteBorders(s);
 }
 
 } // namespace nvgl::ts

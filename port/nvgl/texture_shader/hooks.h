@@ -25,9 +25,13 @@ struct CoreFlags {
     // The stage keeps converted images: any texture image command may concern it. The stage
     // keeps this up to date.
     bool imagesConverted = false;
-    // The stage keeps the border values of some texture objects: glDeleteTextures forgets them.
-    // The stage keeps this up to date.
+    // The stage keeps the border values of some textures (those with converted images, and
+    // values outside [0, 1]): their queries and glDeleteTextures concern it. The stage keeps
+    // this up to date.
     bool bordersKept = false;
+    // Some unit's mode is NONE on the host's COMBINE: the combine parameters concern the stage.
+    // The stage keeps this up to date.
+    bool environmentNone = false;
     // TEXTURE_SHADER_NV has been enabled: from then on texture, lighting and colour sum changes
     // make its key again. The core sets this as the enable passes.
     bool everEnabled = false;
@@ -84,17 +88,20 @@ int TexEnvValueCount(GLenum pname);
 bool EnvironmentMode(State& state, int activeUnit, GLenum mode);
 // The texture environment's combine parameters NONE's pass-through sets on the host.
 inline bool IsCombineName(GLenum pname) {
-    return pname == GL_COMBINE_RGB_ARB || pname == GL_COMBINE_ALPHA_ARB ||
-           pname == GL_SOURCE0_RGB_ARB || pname == GL_SOURCE0_ALPHA_ARB ||
-           pname == GL_OPERAND0_RGB_ARB || pname == GL_OPERAND0_ALPHA_ARB ||
-           pname == GL_RGB_SCALE_ARB || pname == GL_ALPHA_SCALE;
+    if (pname - GL_COMBINE_RGB_ARB > GL_OPERAND0_ALPHA_ARB - GL_COMBINE_RGB_ARB)
+        return pname == GL_ALPHA_SCALE; // the rest lie in 0x8571 .. 0x8598
+    return pname <= GL_RGB_SCALE_ARB || pname == GL_SOURCE0_RGB_ARB ||
+           pname == GL_SOURCE0_ALPHA_ARB || pname == GL_OPERAND0_RGB_ARB ||
+           pname == GL_OPERAND0_ALPHA_ARB;
 }
 // glTexEnv*(GL_TEXTURE_ENV, pname, value) with IsCombineName(pname), when it takes effect now
-// outside glBegin / glEnd (the core keeps it in a list as a port command): true when the unit's
+// outside glBegin / glEnd and environmentNone (the core keeps it in a list as a port command,
+// whatever the flag): true when the unit's
 // mode is NONE on the host's COMBINE, where the value (checked by the host, raising its error)
 // is kept for when the mode is no longer NONE; false: the host's.
 bool CombineParameter(State& state, int activeUnit, GLenum pname, GLfloat value);
-// After the host answered glGetTexEnv*(GL_TEXTURE_ENV, pname) with IsCombineName(pname): the
+// After the host answered glGetTexEnv*(GL_TEXTURE_ENV, pname) with IsCombineName(pname), when
+// environmentNone: the
 // application's value where the unit's mode is NONE on the host's COMBINE.
 void AnswerCombine(State& state, GLenum pname, GLfloat* params);
 void AnswerCombine(State& state, GLenum pname, GLint* params);
@@ -182,16 +189,18 @@ bool TexLevelParameter(State& state, GLenum target, GLint level, GLenum pname, G
 // with GL_INVALID_ENUM (GL_INVALID_OPERATION between glBegin and glEnd; when the list runs, for
 // one compiled).
 void RefusePixels(State& state, bool listed);
-// glTexParameter{fv,iv} with TEXTURE_BORDER_COLOR or TEXTURE_BORDER_VALUES_NV (asked for those
-// names only): true when the stage took it (recorded in a list being compiled as a port
-// command, or the values kept per texture object and given to the host as the texture's
-// images are stored, BORDER_COLOR's clamped to [0, 1] first); false: the host's, with
+// glTexParameter{fv,iv} with TEXTURE_BORDER_COLOR or TEXTURE_BORDER_VALUES_NV when it takes
+// effect now, outside glBegin / glEnd (the core keeps it in a list as a port command, so that
+// the values reach the host as the texture bound when the list runs stores its images): true
+// when the stage took it (BORDER_COLOR's values clamped to [0, 1], and those of a texture with
+// converted images, or outside [0, 1], kept and given to the host stored as its images are);
+// false: the host's, with
 // BORDER_VALUES as its BORDER_COLOR, to raise its error.
 bool TexParameterHook(State& state, GLenum target, GLenum pname, const GLfloat* params);
 bool TexParameterHook(State& state, GLenum target, GLenum pname, const GLint* params);
 // glGetTexParameter{fv,iv} of those names, asked when imagesConverted or bordersKept: true when
-// the stage answered (the application's values of a texture it keeps them or converted
-// images of; the host's otherwise, after it checked the target); false: the host's.
+// the stage answered (the application's values where it keeps them, the host's otherwise,
+// after it checked the target); false: the host's.
 bool GetTexParameterHook(State& state, GLenum target, GLenum pname, GLfloat* params);
 bool GetTexParameterHook(State& state, GLenum target, GLenum pname, GLint* params);
 // After a host list ran that may have changed textures (a compiled list's host part, or one the

@@ -163,7 +163,7 @@ bool PushAttrib(State& state, GLbitfield mask) {
         std::memcpy(saved.envNone, state.envNone, sizeof saved.envNone);
         std::memcpy(saved.combineKept, state.combineKept, sizeof saved.combineKept);
         saved.transfer = state.transfer;
-        if ((mask & GL_TEXTURE_BIT) && state.flags->bordersKept)
+        if ((mask & GL_TEXTURE_BIT) && (state.flags->imagesConverted || state.flags->bordersKept))
             SaveBorders(state, saved);
         state.stack.push_back(saved);
     } catch (const std::bad_alloc&) {
@@ -191,8 +191,9 @@ void PopAttrib(State& state) {
         std::memcpy(state.envNone, saved.envNone, sizeof state.envNone);
         // The host's pop gave back its environment of the push, NONE's COMBINE included.
         std::memcpy(state.combineKept, saved.combineKept, sizeof state.combineKept);
+        NoteEnvironmentNone(state);
         KeyChanged(state);
-        if (saved.bordersSaved || state.flags->bordersKept)
+        if (saved.bordersSaved || state.flags->imagesConverted || state.flags->bordersKept)
             RestoreBorders(state, saved);
     }
     if (saved.mask & GL_PIXEL_MODE_BIT)

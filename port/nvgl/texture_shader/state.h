@@ -53,15 +53,17 @@ using ImageId = std::tuple<GLuint, GLenum, GLint>;
 // _RECTANGLE_NV); each target has a default texture of its own under name 0.
 using TextureId = std::pair<GLuint, GLenum>;
 
-// The application's TEXTURE_BORDER_VALUES_NV of one texture object, as it gave them
-// (TEXTURE_BORDER_COLOR's clamped to [0, 1]): what the queries answer. The host holds them as
-// it stores the texture's images.
+// The application's TEXTURE_BORDER_VALUES_NV of a texture object with converted images or
+// values outside [0, 1], as it gave them (TEXTURE_BORDER_COLOR's clamped to [0, 1]): what the
+// queries answer. The host holds them as it stores the texture's images (any other texture's
+// as given).
 struct BorderValues {
     float v[4] = {0, 0, 0, 0};
 };
 
 // What the stage keeps per texture object, in one place: the application's format of each
-// image stored converted, and the border values of each texture they were set on.
+// image stored converted, and the border values of each texture with such images (or values
+// outside [0, 1]).
 struct TextureRecords {
     std::map<ImageId, ImageFormat> images;
     std::map<TextureId, BorderValues> borders;
@@ -85,7 +87,7 @@ struct State {
     // pop gives the texture its values of then.
     struct SavedBorder {
         TextureId texture{0, 0};
-        bool kept = false; // else the initial values
+        bool kept = false; // these values were kept; else the host's own
         BorderValues values;
     };
     static constexpr int kBorderTargets = 5; // 1D, 2D, 3D, cube map, rectangle
@@ -96,7 +98,7 @@ struct State {
         bool envNone[kMaxUnits];
         float combineKept[kMaxUnits][kCombineNames];
         PixelTransferState transfer;
-        // Taken only while any texture has border values kept; none kept at the push otherwise.
+        // Taken only while images or border values are kept; none kept at the push otherwise.
         bool bordersSaved = false;
         int borderCount = 0;
         SavedBorder borders[kMaxUnits * kBorderTargets];
@@ -214,9 +216,12 @@ GLenum GetTexEnv(State& state, int activeUnit, GLenum pname, double* values, int
 
 // A unit's texture environment mode is (or is no longer) NONE.
 void SetEnvironmentNone(State& state, int unit, bool none);
-// At a push of the texture group, while border values are kept: those of the textures bound on
-// every unit. After the host's pop: the textures bound again get their values of the push
-// back (the initial ones where none were kept then), and the host its copy of them.
+// The core's flag follows whether any unit's NONE is on the host's COMBINE.
+void NoteEnvironmentNone(State& state);
+// At a push of the texture group, while images or border values are kept: the border values of the
+// textures bound on every unit. After the host's pop, which gave each texture bound again its
+// host copy of the push: the port's values of the push back, and the host's copy stored as
+// the texture's images are now.
 void SaveBorders(State& state, State::Saved& saved);
 void RestoreBorders(State& state, const State::Saved& saved);
 
