@@ -1040,12 +1040,16 @@ template <class F> void ForEachUnitTarget(const State& s, F f) {
 } // namespace
 
 void SaveBorders(State& state, State::Saved& saved) {
+    auto& stack = state.borderStack;
+    if (stack.capacity() == stack.size())
+        stack.reserve(std::max<size_t>(state.stack.capacity(), 2 * stack.size()));
+    stack.emplace_back();
+    State::SavedBorders& taken = stack.back();
     saved.bordersSaved = true;
-    saved.borderCount = 0;
     ForEachUnitTarget(state, [&](GLenum target) {
-        if (saved.borderCount >= kMaxUnits * State::kBorderTargets)
+        if (taken.count >= kMaxUnits * State::kBorderTargets)
             return;
-        State::SavedBorder& b = saved.borders[saved.borderCount++];
+        State::SavedBorder& b = taken.at[taken.count++];
         b.texture = TextureId{BoundTexture(target), target};
         const auto it = state.textures.borders.find(b.texture);
         b.kept = it != state.textures.borders.end();
@@ -1057,16 +1061,16 @@ void RestoreBorders(State& state, const State::Saved& saved) {
     // The textures bound now are the ones bound at the push, which the host's pop bound again
     // (in the same order of units and targets); one deleted since is left as it is.
     auto& borders = state.textures.borders;
+    const State::SavedBorders* taken = saved.bordersSaved ? &state.borderStack.back() : nullptr;
     int next = 0;
     ForEachUnitTarget(state, [&](GLenum target) {
         const TextureId texture{BoundTexture(target), target};
         const int at = next++;
-        if (saved.bordersSaved &&
-            (at >= saved.borderCount || !(saved.borders[at].texture == texture)))
+        if (taken != nullptr && (at >= taken->count || !(taken->at[at].texture == texture)))
             return;
-        if (saved.bordersSaved && saved.borders[at].kept) {
+        if (taken != nullptr && taken->at[at].kept) {
             try {
-                borders[texture] = saved.borders[at].values;
+                borders[texture] = taken->at[at].values;
             } catch (const std::bad_alloc&) {
                 RaiseError(GL_OUT_OF_MEMORY);
             }

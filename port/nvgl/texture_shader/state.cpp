@@ -165,7 +165,13 @@ bool PushAttrib(State& state, GLbitfield mask) {
         saved.transfer = state.transfer;
         if ((mask & GL_TEXTURE_BIT) && (state.flags->imagesConverted || state.flags->bordersKept))
             SaveBorders(state, saved);
-        state.stack.push_back(saved);
+        try {
+            state.stack.push_back(saved);
+        } catch (const std::bad_alloc&) {
+            if (saved.bordersSaved)
+                state.borderStack.pop_back();
+            throw;
+        }
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -196,6 +202,8 @@ void PopAttrib(State& state) {
         if (saved.bordersSaved || state.flags->imagesConverted || state.flags->bordersKept)
             RestoreBorders(state, saved);
     }
+    if (saved.bordersSaved)
+        state.borderStack.pop_back();
     if (saved.mask & GL_PIXEL_MODE_BIT)
         state.transfer = saved.transfer;
     state.stack.pop_back();

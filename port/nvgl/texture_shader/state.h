@@ -91,6 +91,10 @@ struct State {
         BorderValues values;
     };
     static constexpr int kBorderTargets = 5; // 1D, 2D, 3D, cube map, rectangle
+    struct SavedBorders {
+        int count = 0;
+        SavedBorder at[kMaxUnits * kBorderTargets];
+    };
     struct Saved {
         GLbitfield mask;
         bool enabled;
@@ -98,12 +102,12 @@ struct State {
         bool envNone[kMaxUnits];
         float combineKept[kMaxUnits][kCombineNames];
         PixelTransferState transfer;
-        // Taken only while images or border values are kept; none kept at the push otherwise.
+        // The borders of the push are borderStack's last (taken only while images or border
+        // values are kept; none kept at the push otherwise).
         bool bordersSaved = false;
-        int borderCount = 0;
-        SavedBorder borders[kMaxUnits * kBorderTargets];
     };
     std::vector<Saved> stack; // reserved deeper than any host's stack: pushes never allocate
+    std::vector<SavedBorders> borderStack; // reserved as deep once first needed
 
     // Converted images and border values, by texture object.
     TextureRecords textures;
@@ -222,6 +226,7 @@ void NoteEnvironmentNone(State& state);
 // textures bound on every unit. After the host's pop, which gave each texture bound again its
 // host copy of the push: the port's values of the push back, and the host's copy stored as
 // the texture's images are now.
+// SaveBorders throws std::bad_alloc, with nothing taken, when memory runs out.
 void SaveBorders(State& state, State::Saved& saved);
 void RestoreBorders(State& state, const State::Saved& saved);
 
