@@ -240,6 +240,42 @@ void BM_TexEnvMode(benchmark::State& state) {
 }
 BENCHMARK(BM_TexEnvMode);
 
+// A combine parameter, which a unit's NONE holds on the host, and a texture's border colour,
+// which the texture shaders keep per texture: each against the host's own.
+void CombineParameter(benchmark::State& state, void(APIENTRY* env)(GLenum, GLenum, GLint)) {
+    for (auto _ : state)
+        env(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
+}
+void BM_HostTexEnvCombine(benchmark::State& state) {
+    CombineParameter(state, nvgl::Host().TexEnvi);
+}
+BENCHMARK(BM_HostTexEnvCombine);
+void BM_TexEnvCombine(benchmark::State& state) {
+    CombineParameter(state, &glTexEnvi);
+}
+BENCHMARK(BM_TexEnvCombine);
+
+void BorderColour(benchmark::State& state,
+                  void(APIENTRY* parameter)(GLenum, GLenum, const GLfloat*)) {
+    static GLuint texture = 0;
+    if (texture == 0) {
+        glGenTextures(1, &texture);
+        glActiveTexture(GL_TEXTURE0_ARB);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    const GLfloat colour[4] = {0.25f, 0.5f, 0.75f, 1};
+    for (auto _ : state)
+        parameter(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, colour);
+}
+void BM_HostBorderColour(benchmark::State& state) {
+    BorderColour(state, nvgl::Host().TexParameterfv);
+}
+BENCHMARK(BM_HostBorderColour);
+void BM_BorderColour(benchmark::State& state) {
+    BorderColour(state, &glTexParameterfv);
+}
+BENCHMARK(BM_BorderColour);
+
 // Once any depth texture has been met (for the rest of the process, so this runs last), each
 // bind makes the next draw ask the host for the read units' enables and texture kinds.
 void BM_BindAndDrawOnceDepthTexturesMet(benchmark::State& state) {

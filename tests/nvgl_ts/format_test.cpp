@@ -3,6 +3,10 @@
 // and copies from the frame buffer.
 #include "support/nvgl_context.h"
 
+#include "nvgl/core/core.h"
+
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -565,6 +569,9 @@ TEST_F(ShaderFormats, ContextsSharingTexturesShareTheirConvertedImages) {
     // Signed zero red and green, stored as halves: sampled undecoded they would show as grey.
     const GLbyte texel[4] = {0, 0, 127, 127};
     glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA_NV, 1, 1, 0, GL_RGBA, GL_BYTE, texel);
+    // Border values belong to the texture object too.
+    const GLfloat border[4] = {-0.5f, 0.25f, -1, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, border);
     ASSERT_TRUE(Errors().empty());
     const std::vector<GLubyte> here = DrawnTexture(rc, texture);
     ASSERT_EQ(here.size(), 4u) << "no frame buffer object";
@@ -589,6 +596,9 @@ TEST_F(ShaderFormats, ContextsSharingTexturesShareTheirConvertedImages) {
         GLbyte back[4] = {};
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_BYTE, back);
         EXPECT_EQ(std::memcmp(back, texel, sizeof texel), 0);
+        GLfloat values[4] = {};
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, values);
+        EXPECT_EQ(std::memcmp(values, border, sizeof border), 0);
         const std::vector<GLubyte> there = DrawnTexture(rc, texture);
         ASSERT_EQ(there.size(), 4u) << "no frame buffer object";
         EXPECT_EQ(there, here);
@@ -600,6 +610,312 @@ TEST_F(ShaderFormats, ContextsSharingTexturesShareTheirConvertedImages) {
     }
     glDeleteTextures(1, &texture);
     shared.Release();
+}
+
+// The border values as the application set them, by each query, whatever the texture's format
+// (TEXTURE_BORDER_COLOR clamped to [0, 1] when given, TEXTURE_BORDER_VALUES_NV not; integers
+// as signed ones convert), and the host holding them as it stores the texture's images.
+TEST_F(ShaderFormats, BorderValuesAreTheApplicationsAndTheHostsAreStored) {
+    using V = std::array<float, 4>;
+    const GLint kMin = -2147483647 - 1, kMax = 2147483647;
+    struct Case {
+        const char* name;
+        GLenum internalFormat;
+        GLenum pname;
+        bool integers, beforeImage;
+        std::array<GLint, 4> whole; // given as integers
+        V values;                   // given as floats
+        V answer;                   // what the queries answer
+        V host;                     // what the host holds while the image is the texture's
+    };
+    const Case cases[] = {
+        {"colour, conventional",
+         GL_RGBA8,
+         GL_TEXTURE_BORDER_COLOR,
+         false,
+         false,
+         {},
+         {-0.5f, 1.5f, 0.25f, 2},
+         {0, 1, 0.25f, 1},
+         {0, 1, 0.25f, 1}},
+        {"signed RGBA, values first",
+         GL_SIGNED_RGBA8_NV,
+         GL_TEXTURE_BORDER_VALUES_NV,
+         false,
+         true,
+         {},
+         {-0.75f, 0.5f, -2, 3},
+         {-0.75f, 0.5f, -2, 3},
+         {0.125f, 0.75f, 0, 1}},
+        {"signed luminance alpha",
+         GL_SIGNED_LUMINANCE8_ALPHA8_NV,
+         GL_TEXTURE_BORDER_VALUES_NV,
+         false,
+         false,
+         {},
+         {-0.5f, 0.9f, 0.1f, 0.5f},
+         {-0.5f, 0.9f, 0.1f, 0.5f},
+         {0.25f, 0, 0, 0.75f}},
+        {"signed HILO, colour as integers",
+         GL_SIGNED_HILO16_NV,
+         GL_TEXTURE_BORDER_COLOR,
+         true,
+         false,
+         {kMin, kMax, kMax / 2, kMax},
+         {},
+         {0, 1, 0.5f, 1},
+         {0.5f, 0, 0, 1}},
+        {"unsigned HILO",
+         GL_HILO16_NV,
+         GL_TEXTURE_BORDER_VALUES_NV,
+         false,
+         true,
+         {},
+         {-0.5f, 0.25f, 0.5f, 0.5f},
+         {-0.5f, 0.25f, 0.5f, 0.5f},
+         {0, 0, 0, 0.25f}},
+        {"DSDT",
+         GL_DSDT8_NV,
+         GL_TEXTURE_BORDER_VALUES_NV,
+         false,
+         false,
+         {},
+         {0.5f, -0.5f, 1, 1},
+         {0.5f, -0.5f, 1, 1},
+         {0.75f, 0, 0, 0.25f}},
+        {"DSDT_MAG_INTENSITY, values as integers",
+         GL_DSDT8_MAG8_INTENSITY8_NV,
+         GL_TEXTURE_BORDER_VALUES_NV,
+         true,
+         true,
+         {kMin, kMax / 2, kMin, kMax},
+         {},
+         {-1, 0.5f, -1, 1},
+         {0, 0.75f, 0, 1}},
+    };
+    const auto query = [](GLenum pname) {
+        V v{-7, -7, -7, -7};
+        glGetTexParameterfv(GL_TEXTURE_2D, pname, v.data());
+        return v;
+    };
+    const auto hostHolds = [] {
+        V v{-7, -7, -7, -7};
+        nvgl::Host().GetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, v.data());
+        return v;
+    };
+    const auto expectNear = [](const V& got, const V& want, const std::string& what) {
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(got[k], want[k], 1e-4) << what << ", component " << k;
+    };
+    for (const Case& c : cases) {
+        const GLuint t = Bound2D();
+        const auto image = [&] {
+            const GLenum format =
+                c.internalFormat == GL_SIGNED_HILO16_NV || c.internalFormat == GL_HILO16_NV
+                    ? GL_HILO_NV
+                : c.internalFormat == GL_DSDT8_NV                    ? GL_DSDT_NV
+                : c.internalFormat == GL_DSDT8_MAG8_INTENSITY8_NV    ? GL_DSDT_MAG_VIB_NV
+                : c.internalFormat == GL_SIGNED_LUMINANCE8_ALPHA8_NV ? GL_LUMINANCE_ALPHA
+                                                                     : GL_RGBA;
+            glTexImage2D(GL_TEXTURE_2D, 0, GLint(c.internalFormat), 2, 2, 0, format, GL_FLOAT,
+                         nullptr);
+        };
+        const auto set = [&] {
+            if (c.integers) {
+                glTexParameteriv(GL_TEXTURE_2D, c.pname, c.whole.data());
+            } else {
+                glTexParameterfv(GL_TEXTURE_2D, c.pname, c.values.data());
+            }
+        };
+        if (c.beforeImage) {
+            set();
+            image();
+        } else {
+            image();
+            set();
+        }
+        expectNear(query(GL_TEXTURE_BORDER_COLOR), c.answer, c.name);
+        expectNear(query(GL_TEXTURE_BORDER_VALUES_NV), c.answer, c.name);
+        expectNear(hostHolds(), c.host, std::string(c.name) + ", the host's");
+        GLint whole[4] = {};
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, whole);
+        for (size_t k = 0; k < 4; ++k) {
+            const double want =
+                std::fmin(std::fmax((double(c.answer[k]) * 4294967295.0 - 1) / 2, kMin), kMax);
+            EXPECT_NEAR(double(whole[k]), want, 1.5) << c.name << ", as integers, " << k;
+        }
+        // A conventional image in its place: the host holds the application's values as the
+        // host keeps them for any texture, and the queries still answer them.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_FLOAT, nullptr);
+        GLuint plain = 0;
+        glGenTextures(1, &plain);
+        glBindTexture(GL_TEXTURE_2D, plain);
+        nvgl::Host().TexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, c.answer.data());
+        const V hostsOwn = hostHolds();
+        glBindTexture(GL_TEXTURE_2D, t);
+        expectNear(hostHolds(), hostsOwn, std::string(c.name) + ", back to conventional");
+        expectNear(query(GL_TEXTURE_BORDER_VALUES_NV), c.answer, c.name);
+        // Deleted, the name makes a new texture with the initial values.
+        glDeleteTextures(1, &t);
+        glDeleteTextures(1, &plain);
+        glBindTexture(GL_TEXTURE_2D, t);
+        expectNear(query(GL_TEXTURE_BORDER_VALUES_NV), V{0, 0, 0, 0}, c.name);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &t);
+        EXPECT_TRUE(Errors().empty()) << c.name;
+    }
+
+    // A signed texture without border values set answers the initial ones, which the host
+    // holds as (v + 1) / 2.
+    const GLuint t = Bound2D();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA8_NV, 2, 2, 0, GL_RGBA, GL_FLOAT, nullptr);
+    expectNear(query(GL_TEXTURE_BORDER_COLOR), V{0, 0, 0, 0}, "initial");
+    expectNear(hostHolds(), V{0.5f, 0.5f, 0.5f, 0.5f}, "initial, the host's");
+    // Compiled into a list, the values reach the texture bound when it runs.
+    const GLuint list = glGenLists(1);
+    const V values{-0.5f, 0.5f, 1, -1};
+    glNewList(list, GL_COMPILE);
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, values.data());
+    glEndList();
+    expectNear(query(GL_TEXTURE_BORDER_VALUES_NV), V{0, 0, 0, 0}, "compiled, not run");
+    glCallList(list);
+    expectNear(query(GL_TEXTURE_BORDER_VALUES_NV), values, "the list");
+    expectNear(hostHolds(), V{0.25f, 0.75f, 1, 0}, "the list, the host's");
+    // Refused where the host refuses: an unknown target, and between glBegin and glEnd.
+    GLfloat unused[4] = {};
+    glGetTexParameterfv(GL_TEXTURE_ENV, GL_TEXTURE_BORDER_VALUES_NV, unused);
+    EXPECT_EQ(Errors(), std::vector<GLenum>{GL_INVALID_ENUM});
+    glTexParameterfv(GL_TEXTURE_ENV, GL_TEXTURE_BORDER_VALUES_NV, values.data());
+    EXPECT_EQ(Errors(), std::vector<GLenum>{GL_INVALID_ENUM});
+    glBegin(GL_POINTS);
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, values.data());
+    glEnd();
+    EXPECT_EQ(Errors(), std::vector<GLenum>{GL_INVALID_OPERATION});
+    expectNear(query(GL_TEXTURE_BORDER_VALUES_NV), values, "refused");
+    glDeleteLists(list, 1);
+    glDeleteTextures(1, &t);
+}
+
+// A conventional image that a list puts in place of a converted one leaves the queries
+// answering it, whether the list was compiled while images were kept converted (with
+// GL_COMPILE or GL_COMPILE_AND_EXECUTE, called directly, from another list or by
+// glCallLists) or before any was.
+TEST_F(ShaderFormats, ConventionalImagesFromListsReplaceConvertedOnes) {
+    const GLshort hilo[2] = {-32768, 32767};
+    const GLubyte rgba[4] = {10, 20, 30, 255}; // opaque: whatever alpha the frame buffer has
+    const auto converted = [&] {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_HILO16_NV, 1, 1, 0, GL_HILO_NV, GL_SHORT, hilo);
+        ASSERT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_SIGNED_HILO16_NV);
+    };
+    const auto expectConventional = [&](const char* what) {
+        EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8) << what;
+        EXPECT_EQ(Level(GL_TEXTURE_HI_SIZE_NV), 0) << what;
+        GLubyte back[4] = {};
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back);
+        EXPECT_EQ(std::vector<GLubyte>(back, back + 4), std::vector<GLubyte>(rgba, rgba + 4))
+            << what;
+        EXPECT_TRUE(Errors().empty()) << what;
+    };
+    // The conventional image, compiled into a list in one of the ways; run by `call`.
+    struct Way {
+        const char* name;
+        bool beforeAnyConverted;
+        GLenum mode;
+        bool copy; // glCopyTexImage2D from the frame buffer instead of glTexImage2D
+    };
+    const Way ways[] = {
+        {"GL_COMPILE", false, GL_COMPILE, false},
+        {"GL_COMPILE_AND_EXECUTE", false, GL_COMPILE_AND_EXECUTE, false},
+        {"a copy", false, GL_COMPILE, true},
+        {"compiled before any image was converted", true, GL_COMPILE, false},
+    };
+    glClearColor(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (const Way& w : ways) {
+        const GLuint t = Bound2D();
+        if (!w.beforeAnyConverted)
+            converted();
+        const GLuint list = glGenLists(2);
+        glNewList(list, w.mode);
+        if (w.copy) {
+            glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, 1, 1, 0);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        }
+        glEndList();
+        if (w.mode == GL_COMPILE_AND_EXECUTE)
+            expectConventional(w.name);
+        glNewList(list + 1, GL_COMPILE);
+        glCallList(list);
+        glEndList();
+        converted();
+        glCallList(list);
+        expectConventional(w.name);
+        converted();
+        glCallList(list + 1);
+        expectConventional((std::string(w.name) + ", from another list").c_str());
+        converted();
+        const GLuint offset = 0;
+        glListBase(list);
+        glCallLists(1, GL_UNSIGNED_INT, &offset);
+        glListBase(0);
+        expectConventional((std::string(w.name) + ", by glCallLists").c_str());
+        glDeleteLists(list, 2);
+        glDeleteTextures(1, &t);
+    }
+}
+
+// The texture group's pop gives the textures bound at its push their border values of then,
+// whether any were set before the push or not, and the host its copy as the images are stored.
+TEST_F(ShaderFormats, ThePopGivesBackTheBorderValuesOfThePush) {
+    using V = std::array<float, 4>;
+    struct Case {
+        const char* name;
+        bool setBeforePush;
+        bool convertedAtPush; // else converted after it
+        V atPush, answer, host;
+    };
+    const Case cases[] = {
+        {"set before the push",
+         true,
+         true,
+         {-1, 0.5f, 0, 2},
+         {-1, 0.5f, 0, 2},
+         {0, 0.75f, 0.5f, 1}},
+        {"none set at the push", false, true, {}, {0, 0, 0, 0}, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {"conventional at the push",
+         true,
+         false,
+         {0.5f, -0.5f, 1, 0},
+         {0.5f, -0.5f, 1, 0},
+         {0.75f, 0.25f, 1, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GLuint t = Bound2D();
+        const auto convert = [] {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA8_NV, 1, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
+        };
+        if (c.convertedAtPush)
+            convert();
+        if (c.setBeforePush)
+            glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, c.atPush.data());
+        glPushAttrib(GL_TEXTURE_BIT);
+        if (!c.convertedAtPush)
+            convert();
+        const V later{0.25f, -0.25f, 1, -1};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, later.data());
+        glPopAttrib();
+        V got{-7, -7, -7, -7}, host{-7, -7, -7, -7};
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, got.data());
+        nvgl::Host().GetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, host.data());
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_NEAR(got[k], c.answer[k], 1e-4) << k;
+            EXPECT_NEAR(host[k], c.host[k], 1e-4) << "the host's, " << k;
+        }
+        EXPECT_TRUE(Errors().empty());
+        glDeleteTextures(1, &t);
+    }
 }
 
 } // namespace

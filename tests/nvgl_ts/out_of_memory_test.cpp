@@ -3,6 +3,7 @@
 #include "support/failing_allocation.h"
 #include "support/nvgl_context.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -42,6 +43,8 @@ TEST_F(ShaderOutOfMemory, EachFailedAllocationIsAnErrorAndLosesNothingElse) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_HILO16_NV, 2, 2, 0, GL_HILO_NV, GL_SHORT, texels);
         step();
         const bool uploaded = errors.empty();
+        const GLfloat border[4] = {-0.5f, 0.25f, 1.5f, -1};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, border);
         GLshort back[8] = {};
         glGetTexImage(GL_TEXTURE_2D, 0, GL_HILO_NV, GL_SHORT, back);
         const GLuint list = glGenLists(1);
@@ -52,6 +55,7 @@ TEST_F(ShaderOutOfMemory, EachFailedAllocationIsAnErrorAndLosesNothingElse) {
         const bool listBegun = errors.size() == before;
         glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GL_TEXTURE_2D);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_HILO_NV, GL_SHORT, texels + 6);
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, border);
         glEndList();
         glCallList(list);
         glPushAttrib(GL_TEXTURE_BIT);
@@ -77,6 +81,12 @@ TEST_F(ShaderOutOfMemory, EachFailedAllocationIsAnErrorAndLosesNothingElse) {
             EXPECT_EQ(back[2], 0);
             EXPECT_EQ(back[5], -100);
         }
+        // The border values are the application's, or still the initial ones.
+        GLfloat kept[4] = {};
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_VALUES_NV, kept);
+        const bool initial = kept[0] == 0 && kept[1] == 0 && kept[2] == 0 && kept[3] == 0;
+        EXPECT_TRUE(initial || std::equal(kept, kept + 4, border))
+            << kept[0] << " " << kept[1] << " " << kept[2] << " " << kept[3];
         // The pop restored the enable, whatever failed.
         EXPECT_EQ(glIsEnabled(GL_TEXTURE_SHADER_NV), GL_FALSE);
         EXPECT_TRUE(Errors().empty());

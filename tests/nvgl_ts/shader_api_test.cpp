@@ -5,6 +5,7 @@
 #include "support/nvgl_context.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,15 @@ class Scene {
             glBindTexture(t.target, names_[u] = Name());
             glTexParameteri(t.target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(t.target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(t.target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(t.target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(t.target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+            const GLint wrap = t.border ? GL_CLAMP_TO_BORDER : GL_CLAMP_TO_EDGE;
+            glTexParameteri(t.target, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(t.target, GL_TEXTURE_WRAP_T, wrap);
+            glTexParameteri(t.target, GL_TEXTURE_WRAP_R, wrap);
+            // Even units give the signed values before the image, odd ones TEXTURE_BORDER_COLOR
+            // (clamped to [0, 1]) as integers after it: the host's copy follows either way.
+            const bool borderFirst = u % 2 == 0;
+            if (t.border && borderFirst)
+                glTexParameterfv(t.target, GL_TEXTURE_BORDER_VALUES_NV, t.borderValues.data());
             const GLenum format = ExternalFormat(t.internalFormat);
             if (t.target == GL_TEXTURE_CUBE_MAP_ARB) {
                 const size_t face = size_t(t.width * t.height * f.components);
@@ -99,6 +106,14 @@ class Scene {
             } else {
                 glTexImage2D(t.target, 0, GLint(t.internalFormat), t.width, t.height, 0, format,
                              GL_FLOAT, data.data());
+            }
+            if (t.border && !borderFirst) {
+                GLint colour[4];
+                for (size_t k = 0; k < 4; ++k) {
+                    t.borderValues[k] = std::fmin(std::fmax(t.borderValues[k], 0.0f), 1.0f);
+                    colour[k] = GLint(std::lround(t.borderValues[k] * 2147483647.0));
+                }
+                glTexParameteriv(t.target, GL_TEXTURE_BORDER_COLOR, colour);
             }
         }
         glActiveTexture(GL_TEXTURE0);
@@ -297,16 +312,15 @@ std::vector<ShaderCase> Cases() {
     return out;
 }
 
-// Each unit's result shown as (v + 1) / 2 by a general combiner.
-TEST_F(ShaderThroughTheApi, TheCombinersReadTheStagesResults) {
-    if (!ShaderHost::HasExtension("GL_NV_texture_shader"))
-        GTEST_SKIP() << "the texture shaders are not offered here";
+// Each unit's result of each case shown as (v + 1) / 2 by a general combiner, against the
+// reference.
+void ExpectThroughCombiners(const Combiners& rc, const std::vector<ShaderCase>& cases) {
     const GLfloat half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, half);
     rc.ParameterfvNV(GL_CONSTANT_COLOR1_NV, half);
     rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 1);
     glEnable(GL_REGISTER_COMBINERS_NV);
-    for (ShaderCase c : Cases()) {
+    for (ShaderCase c : cases) {
         Scene scene;
         scene.Set(c);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name;
@@ -346,8 +360,38 @@ TEST_F(ShaderThroughTheApi, TheCombinersReadTheStagesResults) {
                 },
                 2.5f);
         }
-        EXPECT_TRUE(Errors().empty()) << c.name;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name;
     }
+}
+
+TEST_F(ShaderThroughTheApi, TheCombinersReadTheStagesResults) {
+    if (!ShaderHost::HasExtension("GL_NV_texture_shader"))
+        GTEST_SKIP() << "the texture shaders are not offered here";
+    ExpectThroughCombiners(rc, Cases());
+}
+
+// The same configurations with each 2D texture clamped to its border, whose values (signed,
+// past the components' ranges) the host must hold as it stores the texture: signed colours,
+// HILO and DSDT groups read outside the image, and lookups that depend on them.
+TEST_F(ShaderThroughTheApi, LookupsOutsideTheImageReadTheBorderValues) {
+    if (!ShaderHost::HasExtension("GL_NV_texture_shader"))
+        GTEST_SKIP() << "the texture shaders are not offered here";
+    const Vec4 kBorders[] = {{-0.6f, 0.7f, 1.4f, -0.3f},
+                             {0.45f, -1.5f, 0.3f, 0.8f},
+                             {0.9f, 0.2f, -0.4f, 0.6f},
+                             {-0.25f, 0.55f, 0.65f, 2.0f}};
+    std::vector<ShaderCase> cases = Cases();
+    for (ShaderCase& c : cases) {
+        c.name += ", clamped to the border";
+        for (int u = 0; u < kShaderUnits; ++u) {
+            ShaderTexture& t = c.stages[u].texture;
+            if (t.target == GL_TEXTURE_2D) {
+                t.border = true;
+                t.borderValues = kBorders[u];
+            }
+        }
+    }
+    ExpectThroughCombiners(rc, cases);
 }
 
 // Without the combiners: each unit's texture environment on its result.
@@ -387,6 +431,102 @@ TEST_F(ShaderThroughTheApi, TheTextureEnvironmentTakesTheStagesResults) {
             2.5f);
         EXPECT_TRUE(Errors().empty()) << c.name;
     }
+}
+
+// NONE with neither the texture shaders nor the combiners on: the unit passes its incoming
+// colour through, while the combine values the application gave stay its own, to be queried
+// and to apply once its mode is COMBINE again, through errors, the texture group's push and
+// pop, and lists.
+TEST_F(ShaderThroughTheApi, NoneWithoutShadersOrCombinersPassesTheColourThrough) {
+    if (!ShaderHost::HasExtension("GL_NV_texture_shader"))
+        GTEST_SKIP() << "the texture shaders are not offered here";
+    GLint major = 0, minor = 0;
+    std::sscanf(reinterpret_cast<const char*>(glGetString(GL_VERSION)), "%d.%d", &major, &minor);
+    if (major * 10 + minor < 13)
+        GTEST_SKIP() << "the host has no combine environment";
+    const Vec4 texel{0.2f, 0.4f, 0.6f, 0.8f};
+    GLuint textures[2] = {};
+    glGenTextures(2, textures);
+    for (int u = 0; u < 2; ++u) {
+        glActiveTexture(GL_TEXTURE0 + GLenum(u));
+        glBindTexture(GL_TEXTURE_2D, textures[u]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_FLOAT, texel.data());
+        glEnable(GL_TEXTURE_2D);
+    }
+    // Unit 0 the application's COMBINE: texture plus colour, the texture's alpha.
+    glActiveTexture(GL_TEXTURE0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+    glActiveTexture(GL_TEXTURE1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_NONE);
+    glActiveTexture(GL_TEXTURE0);
+    const auto draw = [] {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4fv(kPrimaryColour.data());
+        glRectf(-1, -1, 1, 1);
+    };
+    const Vec4 sum{0.2f + 0.8f, 0.4f + 0.6f, 0.6f + 0.4f, 0.8f};
+    const Vec4 product{0.2f * 0.8f, 0.4f * 0.6f, 0.6f * 0.4f, 0.8f};
+    const auto expect = [&](const std::string& what, const Vec4& want) {
+        draw();
+        ExpectPixels(
+            what,
+            [&](int, int, Vec4* colour) {
+                *colour = want;
+                return true;
+            },
+            2.5f);
+    };
+    const auto combineRgb = [] {
+        GLint v = -1;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_RGB, &v);
+        return v;
+    };
+    expect("unit 0's COMBINE, unit 1 NONE", sum);
+
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_NONE);
+    expect("both NONE", kPrimaryColour);
+    EXPECT_EQ(combineRgb(), GL_ADD);
+    // Kept while NONE, checked by the host.
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 3);
+    EXPECT_EQ(Errors(), std::vector<GLenum>{GL_INVALID_VALUE});
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_FOG);
+    EXPECT_EQ(Errors(), std::vector<GLenum>{GL_INVALID_ENUM});
+    expect("NONE, its combine values changed", kPrimaryColour);
+    EXPECT_EQ(combineRgb(), GL_MODULATE);
+    GLfloat scale = -1;
+    glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE, &scale);
+    EXPECT_EQ(scale, 1.0f);
+    GLint mode = -1;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    EXPECT_EQ(mode, GL_NONE);
+
+    // The texture group pushed while NONE, a list that sets the mode and a combine value.
+    glPushAttrib(GL_TEXTURE_BIT);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD);
+    glEndList();
+    expect("compiled, not run", kPrimaryColour);
+    glCallList(list);
+    expect("the list's COMBINE", sum);
+    glPopAttrib();
+    expect("popped back to NONE", kPrimaryColour);
+    EXPECT_EQ(combineRgb(), GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    expect("COMBINE again, with the values given while NONE", product);
+    EXPECT_TRUE(Errors().empty());
+    glDeleteLists(list, 1);
+    glDeleteTextures(2, textures);
 }
 
 } // namespace

@@ -48,6 +48,46 @@ Vec4 Bilinear(const ShaderTexture& tex, double x, double y) {
     return out;
 }
 
+// The texel the border values make for the texture's format, each component clamped to its
+// range: a colour's as table 3.15 takes an RGBA colour (luminance and intensity from red).
+Vec4 BorderTexel(const ShaderTexture& tex) {
+    const FormatInfo f = Describe(tex.internalFormat);
+    const Vec4& b = tex.borderValues;
+    Vec4 texel = b;
+    switch (f.base) {
+    case GL_LUMINANCE:
+    case GL_INTENSITY:
+        texel = {b[0], 0, 0, 0};
+        break;
+    case GL_ALPHA:
+        texel = {b[3], 0, 0, 0};
+        break;
+    case GL_LUMINANCE_ALPHA:
+        texel = {b[0], b[3], 0, 0};
+        break;
+    default:
+        break;
+    }
+    for (int k = 0; k < 4; ++k) {
+        const bool isSigned = k < f.components && f.signedAt[k];
+        texel[size_t(k)] = float(Clamp(texel[size_t(k)], isSigned ? -1 : 0, 1));
+    }
+    return texel;
+}
+
+// NEAREST with CLAMP_TO_BORDER on a 2D texture: the texel, or the border's outside the image.
+Vec4 NearestOrBorder(const ShaderTexture& tex, double s, double t, bool* ambiguous) {
+    const double x = s * tex.width, y = t * tex.height;
+    const auto nearEdge = [](double v, int size) {
+        return std::fabs(v) < kEdge || std::fabs(v - size) < kEdge;
+    };
+    if (nearEdge(x, tex.width) || nearEdge(y, tex.height))
+        *ambiguous = true;
+    if (x < 0 || x >= tex.width || y < 0 || y >= tex.height)
+        return BorderTexel(tex);
+    return Texel(tex, Nearest(x, tex.width, ambiguous), Nearest(y, tex.height, ambiguous), 0);
+}
+
 // The raw texel the target's lookup at (s, t, r) finds.
 Vec4 Lookup(const ShaderTexture& tex, double s, double t, double r, bool* ambiguous) {
     if (tex.linear && tex.target == GL_TEXTURE_2D)
@@ -96,6 +136,8 @@ Vec4 Lookup(const ShaderTexture& tex, double s, double t, double r, bool* ambigu
                      Nearest(v * tex.height, tex.height, ambiguous), face);
     }
     default: // 2D
+        if (tex.border)
+            return NearestOrBorder(tex, s, t, ambiguous);
         return Texel(tex, Nearest(s * tex.width, tex.width, ambiguous),
                      Nearest(t * tex.height, tex.height, ambiguous), 0);
     }

@@ -24,6 +24,10 @@ struct ShaderTexture {
     int width = 1, height = 1, depth = 1; // a cube map has 6 faces of width x height
     std::vector<Vec4> texels;             // x fastest, then y, then z (or the face)
     bool linear = false;                  // LINEAR instead of NEAREST (2D and rectangle textures)
+    // CLAMP_TO_BORDER instead of CLAMP_TO_EDGE, with these TEXTURE_BORDER_VALUES_NV (an RGBA
+    // colour, (hi, lo), or (ds, dt, mag, vib) as the format has it); NEAREST 2D textures.
+    bool border = false;
+    Vec4 borderValues{0, 0, 0, 0};
 };
 
 // What the texts say of an internal format.

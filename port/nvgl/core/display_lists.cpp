@@ -179,6 +179,9 @@ void AfterHostList(Context& c, const HostListEffect* effect) {
         ForgetHostShadow(c);
     if ((effect == nullptr || effect->shaderKey) && c.tsFlags.everEnabled)
         ts::TexturesChanged(*c.ts);
+    // It may have put conventional images in place of converted ones.
+    if ((effect == nullptr || !effect->quiet) && c.tsFlags.imagesConverted)
+        ts::HostListRan(*c.ts);
     if (effect == nullptr || !effect->balanced)
         c.stackUnsure = true;
     if (effect == nullptr) {
@@ -370,6 +373,8 @@ void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists) {
             ForgetHostShadow(c);
         if (shaderKey && c.tsFlags.everEnabled)
             ts::TexturesChanged(*c.ts);
+        if (!quiet && c.tsFlags.imagesConverted)
+            ts::HostListRan(*c.ts);
         if (baseChanged)
             c.listBaseKnown = false;
         if (!balanced)

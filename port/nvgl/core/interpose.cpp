@@ -2,7 +2,8 @@
 // prototype with C linkage, so the program, GLU and the port itself all reach these first;
 // each ends in the host's implementation of the same function. What a stage must see of one
 // goes to it through its hooks; what a draw brings in line is draw_sync.cpp's, the attribute
-// stacks attrib_stacks.cpp's, and the names GetProcAddress offers interposed_names.cpp's.
+// stacks attrib_stacks.cpp's, the names GetProcAddress offers interposed_names.cpp's, and the
+// texture commands texture_commands.cpp's.
 #include "nvgl/core/context.h"
 
 #include <cstring>
@@ -88,38 +89,10 @@ void FogChanged(GLenum pname) {
     rc::FogModeChanged(*c->rc);
 }
 
-// A texture binding or definition changed: the active unit's only, or any unit's. A command
-// a list compiles without executing changes nothing now (calling the list forgets every unit
-// anyway); `immediate` ones are never compiled.
-void TexturesChanged(bool activeUnitOnly, bool immediate = false) {
-    Context* c = CurrentContext();
-    if (c == nullptr || !c->emulateRC)
-        return;
-    // Kept in a list, it may change what a unit holds when the list runs.
-    if (!immediate)
-        NoteSegmentChanges(*c);
-    if ((c->CompileOnly() && !immediate) || c->inBeginEnd)
-        return;
-    rc::TexturesChanged(*c->rc, activeUnitOnly);
-    // The texture shaders' consistency depends on the textures bound and their images.
-    if (c->tsFlags.everEnabled)
-        ts::TexturesChanged(*c->ts);
-}
-
 // The texture shaders' state when a glDrawPixels or glReadPixels names their formats or types,
 // which they refuse; else null, after a compare.
 ts::State* RefusingShaders(GLenum format, GLenum type) {
     return ts::TouchesShaderFormats(0, format, type) ? ts::Current() : nullptr;
-}
-
-void TextureDefined(GLint format) {
-    rc::NoteTextureFormat(format);
-    TexturesChanged(false);
-}
-
-void TextureParameter(GLenum pname) {
-    if (rc::NoteTextureParameter(pname))
-        TexturesChanged(false);
 }
 
 template <class T>
@@ -503,98 +476,6 @@ void APIENTRY glActiveTexture(GLenum texture) {
         return;
     host(texture);
     nvgl::UnitChanged(texture);
-}
-
-void APIENTRY glBindTexture(GLenum target, GLuint texture) {
-    Host().BindTexture(target, texture);
-    nvgl::TexturesChanged(true);
-}
-
-void APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
-    Host().DeleteTextures(n, textures);
-    nvgl::TexturesChanged(false, true); // bound ones fall back to the default textures
-    Context* c = CurrentContext();
-    if (c != nullptr && c->tsFlags.imagesConverted && !c->inBeginEnd)
-        nvgl::ts::TexturesDeleted(*c->ts, n, textures);
-}
-
-void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei width,
-                           GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
-    nvgl::ts::State* s = nvgl::TexImageShaders(internalformat, format, type);
-    if (s != nullptr && nvgl::ts::TexImageHook(*s, 1, target, level, internalformat, width, 1, 1,
-                                               border, format, type, pixels)) {
-        return;
-    }
-    Host().TexImage1D(target, level, internalformat, width, border, format, type, pixels);
-    nvgl::TextureDefined(internalformat);
-}
-
-void APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
-                           GLsizei height, GLint border, GLenum format, GLenum type,
-                           const GLvoid* pixels) {
-    nvgl::ts::State* s = nvgl::TexImageShaders(internalformat, format, type);
-    if (s != nullptr && nvgl::ts::TexImageHook(*s, 2, target, level, internalformat, width, height,
-                                               1, border, format, type, pixels)) {
-        return;
-    }
-    Host().TexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
-    nvgl::TextureDefined(internalformat);
-}
-
-void APIENTRY glTexImage3D(GLenum target, GLint level, GLint internalformat, GLsizei width,
-                           GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
-                           const GLvoid* pixels) {
-    const auto host = nvgl::Procs().TexImage3D;
-    if (host == nullptr)
-        return;
-    nvgl::ts::State* s = nvgl::TexImageShaders(internalformat, format, type);
-    if (s != nullptr && nvgl::ts::TexImageHook(*s, 3, target, level, internalformat, width, height,
-                                               depth, border, format, type, pixels)) {
-        return;
-    }
-    host(target, level, internalformat, width, height, depth, border, format, type, pixels);
-    nvgl::TextureDefined(internalformat);
-}
-
-void APIENTRY glCopyTexImage1D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
-                               GLsizei width, GLint border) {
-    nvgl::ts::State* s = nvgl::TexImageShaders(GLint(internalformat), 0, 0);
-    if (s != nullptr &&
-        nvgl::ts::CopyTexImageHook(*s, 1, target, level, internalformat, x, y, width, 1, border)) {
-        return;
-    }
-    Host().CopyTexImage1D(target, level, internalformat, x, y, width, border);
-    nvgl::TextureDefined(GLint(internalformat));
-}
-
-void APIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
-                               GLsizei width, GLsizei height, GLint border) {
-    nvgl::ts::State* s = nvgl::TexImageShaders(GLint(internalformat), 0, 0);
-    if (s != nullptr && nvgl::ts::CopyTexImageHook(*s, 2, target, level, internalformat, x, y,
-                                                   width, height, border)) {
-        return;
-    }
-    Host().CopyTexImage2D(target, level, internalformat, x, y, width, height, border);
-    nvgl::TextureDefined(GLint(internalformat));
-}
-
-void APIENTRY glTexParameterf(GLenum target, GLenum pname, GLfloat param) {
-    Host().TexParameterf(target, pname, param);
-    nvgl::TextureParameter(pname);
-}
-void APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param) {
-    Host().TexParameteri(target, pname, param);
-    nvgl::TextureParameter(pname);
-}
-void APIENTRY glTexParameterfv(GLenum target, GLenum pname, const GLfloat* params) {
-    pname = nvgl::TextureParameterName(pname);
-    Host().TexParameterfv(target, pname, params);
-    nvgl::TextureParameter(pname);
-}
-void APIENTRY glTexParameteriv(GLenum target, GLenum pname, const GLint* params) {
-    pname = nvgl::TextureParameterName(pname);
-    Host().TexParameteriv(target, pname, params);
-    nvgl::TextureParameter(pname);
 }
 
 void APIENTRY glFogf(GLenum pname, GLfloat param) {

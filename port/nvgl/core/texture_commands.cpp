@@ -1,13 +1,16 @@
-// The texture commands whose meaning the texture shaders extend: TexEnv and GetTexEnv with
-// target TEXTURE_SHADER_NV (and the texture environment's NONE), the HILO / DSDT pixel
-// transfer, the sub-image and copy commands, and the queries that answer the application's
-// format rather than the host's. Each asks the stage through its hooks only where the context
-// emulates the texture shaders (after a flag test or a compare on the common paths), and ends
-// in the host's function of the same name when the call is not theirs. glTexImage*,
-// glCopyTexImage*, glTexParameter* and the pixel draws are interpose.cpp's, with the rest of
-// what the combiners follow.
+// The texture commands: the bindings, the images (glTexImage*, glCopyTexImage*, the sub-image
+// and copy commands, glGetTexImage), the parameters and their queries, and those whose meaning
+// the texture shaders extend: TexEnv and GetTexEnv with target TEXTURE_SHADER_NV (and the
+// texture environment's NONE), the HILO / DSDT pixel transfer, and the queries that answer the
+// application's format rather than the host's. What the combiners follow of them (the units'
+// textures, formats and parameters) goes to them here too. Each asks the texture shaders
+// through their hooks only where the context emulates them (after a flag test or a compare on
+// the common paths), and ends in the host's function of the same name when the call is not
+// theirs. The pixel draws are interpose.cpp's.
 #include "nvgl/core/context.h"
 
+#include <algorithm>
+#include <array>
 #include <new>
 
 namespace nvgl {
@@ -40,6 +43,98 @@ template <class T> bool EnvironmentMode(const T* params) {
     if (params == nullptr || c->inBeginEnd)
         return false;
     return ts::EnvironmentMode(*c->ts, ActiveTextureUnit(*c), GLenum(params[0]));
+}
+
+// A texture binding or definition changed: the active unit's only, or any unit's. A command
+// a list compiles without executing changes nothing now (calling the list forgets every unit
+// anyway); `immediate` ones are never compiled.
+void TexturesChanged(bool activeUnitOnly, bool immediate = false) {
+    Context* c = CurrentContext();
+    if (c == nullptr || !c->emulateRC)
+        return;
+    // Kept in a list, it may change what a unit holds when the list runs.
+    if (!immediate)
+        NoteSegmentChanges(*c);
+    if ((c->CompileOnly() && !immediate) || c->inBeginEnd)
+        return;
+    rc::TexturesChanged(*c->rc, activeUnitOnly);
+    // The texture shaders' consistency depends on the textures bound and their images.
+    if (c->tsFlags.everEnabled)
+        ts::TexturesChanged(*c->ts);
+}
+
+void TextureDefined(GLint format) {
+    rc::NoteTextureFormat(format);
+    TexturesChanged(false);
+}
+
+void TextureParameter(GLenum pname) {
+    if (rc::NoteTextureParameter(pname))
+        TexturesChanged(false);
+}
+
+bool IsBorderName(GLenum pname) {
+    return pname == GL_TEXTURE_BORDER_COLOR || pname == GL_TEXTURE_BORDER_VALUES_NV;
+}
+
+void TexParameterv(GLenum target, GLenum pname, const GLfloat* params) {
+    glTexParameterfv(target, pname, params);
+}
+void TexParameterv(GLenum target, GLenum pname, const GLint* params) {
+    glTexParameteriv(target, pname, params);
+}
+
+// glTexParameter{fv,iv} of a border: true when the texture shaders took it (kept in a list, so
+// that the texture bound when it runs gets the values as it stores its images).
+template <class T> bool BorderParameter(GLenum target, GLenum pname, const T* params) {
+    if (!IsBorderName(pname))
+        return false;
+    Context* c = CurrentContext();
+    if (c == nullptr || c->ts == nullptr || params == nullptr)
+        return false;
+    if (c->Recording()) {
+        std::array<T, 4> values;
+        std::copy(params, params + 4, values.begin());
+        try {
+            RecordCommand(*c,
+                          [target, pname, values] { TexParameterv(target, pname, values.data()); });
+        } catch (const std::bad_alloc&) {
+            RaiseError(GL_OUT_OF_MEMORY);
+        }
+        return true;
+    }
+    return !c->inBeginEnd && ts::TexParameterHook(*c->ts, target, pname, params);
+}
+
+// glGetTexParameter{fv,iv} of a border: true when the texture shaders answered.
+template <class T> bool BorderQuery(GLenum target, GLenum pname, T* params) {
+    if (!IsBorderName(pname))
+        return false;
+    const Context* c = CurrentContext();
+    return c != nullptr && c->ts != nullptr &&
+           (c->tsFlags.imagesConverted || c->tsFlags.bordersKept) &&
+           ts::GetTexParameterHook(*c->ts, target, pname, params);
+}
+
+// glTexEnv*(GL_TEXTURE_ENV, pname, ...) with a combine parameter that a unit's NONE holds on the
+// host: true when the texture shaders took it (kept in a list, or the unit's mode is NONE).
+template <class T> bool CombineParameter(GLenum pname, const T* params) {
+    if (!ts::IsCombineName(pname))
+        return false;
+    Context* c = CurrentContext();
+    if (c == nullptr || c->ts == nullptr || params == nullptr)
+        return false;
+    if (c->Recording()) {
+        const GLfloat value = GLfloat(params[0]);
+        try {
+            RecordCommand(*c, [pname, value] { glTexEnvf(GL_TEXTURE_ENV, pname, value); });
+        } catch (const std::bad_alloc&) {
+            RaiseError(GL_OUT_OF_MEMORY);
+        }
+        return true;
+    }
+    return c->tsFlags.environmentNone && !c->inBeginEnd &&
+           ts::CombineParameter(*c->ts, ActiveTextureUnit(*c), pname, GLfloat(params[0]));
 }
 
 bool IsTransferName(GLenum pname) {
@@ -109,6 +204,8 @@ void APIENTRY glTexEnvf(GLenum target, GLenum pname, GLfloat param) {
     if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(&param)) {
         return;
     }
+    if (target == GL_TEXTURE_ENV && nvgl::CombineParameter(pname, &param))
+        return;
     Host().TexEnvf(target, pname, param);
 }
 
@@ -122,6 +219,8 @@ void APIENTRY glTexEnvi(GLenum target, GLenum pname, GLint param) {
     if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(&param)) {
         return;
     }
+    if (target == GL_TEXTURE_ENV && nvgl::CombineParameter(pname, &param))
+        return;
     Host().TexEnvi(target, pname, param);
 }
 
@@ -135,6 +234,8 @@ void APIENTRY glTexEnvfv(GLenum target, GLenum pname, const GLfloat* params) {
     if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(params)) {
         return;
     }
+    if (target == GL_TEXTURE_ENV && nvgl::CombineParameter(pname, params))
+        return;
     Host().TexEnvfv(target, pname, params);
 }
 
@@ -148,6 +249,8 @@ void APIENTRY glTexEnviv(GLenum target, GLenum pname, const GLint* params) {
     if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(params)) {
         return;
     }
+    if (target == GL_TEXTURE_ENV && nvgl::CombineParameter(pname, params))
+        return;
     Host().TexEnviv(target, pname, params);
 }
 
@@ -162,6 +265,10 @@ void APIENTRY glGetTexEnvfv(GLenum target, GLenum pname, GLfloat* params) {
     if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE) {
         if (nvgl::ts::State* s = nvgl::ts::Current())
             nvgl::ts::AnswerEnvironmentNone(*s, target, pname, params);
+    } else if (target == GL_TEXTURE_ENV && nvgl::ts::IsCombineName(pname)) {
+        const Context* c = CurrentContext();
+        if (c != nullptr && c->ts != nullptr && c->tsFlags.environmentNone)
+            nvgl::ts::AnswerCombine(*c->ts, pname, params);
     }
 }
 
@@ -176,6 +283,10 @@ void APIENTRY glGetTexEnviv(GLenum target, GLenum pname, GLint* params) {
     if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE) {
         if (nvgl::ts::State* s = nvgl::ts::Current())
             nvgl::ts::AnswerEnvironmentNone(*s, target, pname, params);
+    } else if (target == GL_TEXTURE_ENV && nvgl::ts::IsCombineName(pname)) {
+        const Context* c = CurrentContext();
+        if (c != nullptr && c->ts != nullptr && c->tsFlags.environmentNone)
+            nvgl::ts::AnswerCombine(*c->ts, pname, params);
     }
 }
 
@@ -294,10 +405,14 @@ void APIENTRY glGetTexImage(GLenum target, GLint level, GLenum format, GLenum ty
 }
 
 void APIENTRY glGetTexParameterfv(GLenum target, GLenum pname, GLfloat* params) {
+    if (nvgl::BorderQuery(target, pname, params))
+        return;
     Host().GetTexParameterfv(target, nvgl::TextureParameterName(pname), params);
 }
 
 void APIENTRY glGetTexParameteriv(GLenum target, GLenum pname, GLint* params) {
+    if (nvgl::BorderQuery(target, pname, params))
+        return;
     Host().GetTexParameteriv(target, nvgl::TextureParameterName(pname), params);
 }
 
@@ -307,6 +422,102 @@ void APIENTRY glGetTexLevelParameteriv(GLenum target, GLint level, GLenum pname,
 
 void APIENTRY glGetTexLevelParameterfv(GLenum target, GLint level, GLenum pname, GLfloat* params) {
     nvgl::TexLevelParameter(target, level, pname, params, Host().GetTexLevelParameterfv);
+}
+
+void APIENTRY glBindTexture(GLenum target, GLuint texture) {
+    Host().BindTexture(target, texture);
+    nvgl::TexturesChanged(true);
+}
+
+void APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
+    Host().DeleteTextures(n, textures);
+    nvgl::TexturesChanged(false, true); // bound ones fall back to the default textures
+    Context* c = CurrentContext();
+    if (c != nullptr && (c->tsFlags.imagesConverted || c->tsFlags.bordersKept) && !c->inBeginEnd)
+        nvgl::ts::TexturesDeleted(*c->ts, n, textures);
+}
+
+void APIENTRY glTexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                           GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(internalformat, format, type);
+    if (s != nullptr && nvgl::ts::TexImageHook(*s, 1, target, level, internalformat, width, 1, 1,
+                                               border, format, type, pixels)) {
+        return;
+    }
+    Host().TexImage1D(target, level, internalformat, width, border, format, type, pixels);
+    nvgl::TextureDefined(internalformat);
+}
+
+void APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                           GLsizei height, GLint border, GLenum format, GLenum type,
+                           const GLvoid* pixels) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(internalformat, format, type);
+    if (s != nullptr && nvgl::ts::TexImageHook(*s, 2, target, level, internalformat, width, height,
+                                               1, border, format, type, pixels)) {
+        return;
+    }
+    Host().TexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
+    nvgl::TextureDefined(internalformat);
+}
+
+void APIENTRY glTexImage3D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                           GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
+                           const GLvoid* pixels) {
+    const auto host = nvgl::Procs().TexImage3D;
+    if (host == nullptr)
+        return;
+    nvgl::ts::State* s = nvgl::TexImageShaders(internalformat, format, type);
+    if (s != nullptr && nvgl::ts::TexImageHook(*s, 3, target, level, internalformat, width, height,
+                                               depth, border, format, type, pixels)) {
+        return;
+    }
+    host(target, level, internalformat, width, height, depth, border, format, type, pixels);
+    nvgl::TextureDefined(internalformat);
+}
+
+void APIENTRY glCopyTexImage1D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
+                               GLsizei width, GLint border) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(GLint(internalformat), 0, 0);
+    if (s != nullptr &&
+        nvgl::ts::CopyTexImageHook(*s, 1, target, level, internalformat, x, y, width, 1, border)) {
+        return;
+    }
+    Host().CopyTexImage1D(target, level, internalformat, x, y, width, border);
+    nvgl::TextureDefined(GLint(internalformat));
+}
+
+void APIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
+                               GLsizei width, GLsizei height, GLint border) {
+    nvgl::ts::State* s = nvgl::TexImageShaders(GLint(internalformat), 0, 0);
+    if (s != nullptr && nvgl::ts::CopyTexImageHook(*s, 2, target, level, internalformat, x, y,
+                                                   width, height, border)) {
+        return;
+    }
+    Host().CopyTexImage2D(target, level, internalformat, x, y, width, height, border);
+    nvgl::TextureDefined(GLint(internalformat));
+}
+
+void APIENTRY glTexParameterf(GLenum target, GLenum pname, GLfloat param) {
+    Host().TexParameterf(target, pname, param);
+    nvgl::TextureParameter(pname);
+}
+void APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param) {
+    Host().TexParameteri(target, pname, param);
+    nvgl::TextureParameter(pname);
+}
+void APIENTRY glTexParameterfv(GLenum target, GLenum pname, const GLfloat* params) {
+    if (nvgl::BorderParameter(target, pname, params))
+        return;
+    pname = nvgl::TextureParameterName(pname);
+    Host().TexParameterfv(target, pname, params);
+    nvgl::TextureParameter(pname);
+}
+void APIENTRY glTexParameteriv(GLenum target, GLenum pname, const GLint* params) {
+    if (nvgl::BorderParameter(target, pname, params))
+        return;
+    pname = nvgl::TextureParameterName(pname);
+    Host().TexParameteriv(target, pname, params);
+    nvgl::TextureParameter(pname);
 }
 
 } // extern "C"

@@ -5,6 +5,9 @@
 #include "common/trace.h"
 #include "nvgl/texture_shader/state.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -14,7 +17,8 @@
 namespace nvgl::ts {
 namespace {
 
-// The texture object an image target names: its binding on the active unit (0 for proxies).
+// The texture object an image or texture target names: its binding on the active unit (0 for
+// proxies).
 GLuint BoundTexture(GLenum target) {
     GLenum binding = 0;
     switch (target) {
@@ -29,6 +33,9 @@ GLuint BoundTexture(GLenum target) {
         break;
     case GL_TEXTURE_RECTANGLE_NV:
         binding = GL_TEXTURE_BINDING_RECTANGLE_NV;
+        break;
+    case GL_TEXTURE_CUBE_MAP_ARB:
+        binding = GL_TEXTURE_BINDING_CUBE_MAP_ARB;
         break;
     default:
         if (target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB &&
@@ -57,6 +64,113 @@ const ImageFormat* FindImage(const State& s, GLenum target, GLint level, ImageFo
         return nullptr;
     copy = it->second;
     return &copy;
+}
+
+// The target a texture object of this image target is bound to: a cube face's is the cube
+// map's; 0 for proxies and names that are no image target.
+GLenum TextureTarget(GLenum image) {
+    switch (image) {
+    case GL_TEXTURE_1D:
+    case GL_TEXTURE_2D:
+    case GL_TEXTURE_3D:
+    case GL_TEXTURE_RECTANGLE_NV:
+        return image;
+    default:
+        return image >= GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB &&
+                       image <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z_ARB
+                   ? GLenum(GL_TEXTURE_CUBE_MAP_ARB)
+                   : 0;
+    }
+}
+
+// The lowest level of a texture object's converted images (any face of a cube map), whose
+// format its border takes; null when none is converted. With the lock held.
+const ImageFormat* BaseImage(const State& s, const TextureId& texture) {
+    const auto& images = ImageRecords(s);
+    const ImageFormat* found = nullptr;
+    GLint lowest = 0;
+    for (auto it = images.lower_bound(ImageId{texture.first, 0, 0});
+         it != images.end() && std::get<0>(it->first) == texture.first; ++it) {
+        const GLint level = std::get<2>(it->first);
+        if (TextureTarget(std::get<1>(it->first)) == texture.second &&
+            it->second.internalFormat != 0 && (found == nullptr || level < lowest)) {
+            found = &it->second;
+            lowest = level;
+        }
+    }
+    return found;
+}
+
+bool WithinUnit(const BorderValues& b) {
+    for (float v : b.v) {
+        if (!(v >= 0 && v <= 1))
+            return false;
+    }
+    return true;
+}
+
+// The flag of every context sharing the records follows whether any texture's border values
+// are kept; with the lock held.
+void NoteBorders(State& s) {
+    const bool any = !Textures(s).borders.empty();
+    for (CoreFlags* member : s.shared->members)
+        member->bordersKept = any;
+}
+
+// Gives the host the border of the texture bound to `target` (a texture target) as it must
+// hold it now. While the texture has converted images, the port keeps the application's values
+// (from the host's copy as the first is converted, unless they were kept already) and the host
+// holds them stored as the images are. Otherwise the host holds the application's values as
+// given, and the port keeps only those outside [0, 1], which not every host gives back.
+void SyncBorder(State& s, GLenum target) {
+    const TextureId texture{BoundTexture(target), target};
+    BorderValues values;
+    bool kept = false;
+    ImageFormat base;
+    {
+        Lock lock(s.shared->mutex);
+        auto& borders = Textures(s).borders;
+        const auto it = borders.find(texture);
+        const ImageFormat* image = BaseImage(s, texture);
+        if (it != borders.end()) {
+            values = it->second;
+            kept = true;
+        }
+        if (image == nullptr) {
+            if (kept && WithinUnit(values)) {
+                borders.erase(it);
+                NoteBorders(s);
+            }
+        } else {
+            base = *image;
+        }
+    }
+    if (base.internalFormat == 0) {
+        if (kept)
+            Host().TexParameterfv(target, GL_TEXTURE_BORDER_COLOR, values.v);
+        return;
+    }
+    if (!kept) {
+        Host().GetTexParameterfv(target, GL_TEXTURE_BORDER_COLOR, values.v);
+        bool noted = false;
+        {
+            Lock lock(s.shared->mutex);
+            try {
+                // Another context sharing the texture may have kept them meanwhile.
+                values = Textures(s).borders.emplace(texture, values).first->second;
+                NoteBorders(s);
+                noted = true;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        if (!noted) {
+            RaiseError(GL_OUT_OF_MEMORY); // the host keeps them as given
+            return;
+        }
+    }
+    float host[4];
+    HostBorder(InternalFormatInfo(base.internalFormat), values.v, host);
+    Host().TexParameterfv(target, GL_TEXTURE_BORDER_COLOR, host);
 }
 
 // The host's pixel state that must not touch the port's own 16-bit uploads and float reads:
@@ -160,10 +274,17 @@ void NoteImages(State& s) {
         member->imagesConverted = any;
 }
 
+// An image is no longer converted: the texture's border goes back to the application's values
+// when it has no converted image left.
 void Forget(State& s, GLuint name, GLenum image, GLint level) {
-    Lock lock(s.shared->mutex);
-    ImageRecords(s).erase(ImageId{name, image, level});
-    NoteImages(s);
+    {
+        Lock lock(s.shared->mutex);
+        if (ImageRecords(s).erase(ImageId{name, image, level}) == 0)
+            return;
+        NoteImages(s);
+    }
+    if (const GLenum target = TextureTarget(image))
+        SyncBorder(s, target);
 }
 
 // Room for the record of an image before the host is changed, so that the two agree.
@@ -172,15 +293,20 @@ void Placeholder(State& s, const ImageId& id) {
     ImageRecords(s).emplace(id, ImageFormat{});
 }
 
-// After the host took (or refused) a converted image in place of its placeholder record.
+// After the host took (or refused) a converted image in place of the placeholder record made
+// before it was asked: the record, and the texture's border stored as the image is.
 void Defined(State& s, const ImageId& id, bool accepted, const ImageFormat& record) {
     if (!accepted) {
         Forget(s, std::get<0>(id), std::get<1>(id), std::get<2>(id));
         return;
     }
-    Lock lock(s.shared->mutex);
-    ImageRecords(s)[id] = record;
-    NoteImages(s);
+    {
+        Lock lock(s.shared->mutex);
+        ImageRecords(s)[id] = record;
+        NoteImages(s);
+    }
+    if (const GLenum target = TextureTarget(std::get<1>(id)))
+        SyncBorder(s, target);
 }
 
 bool Is3D(int dims) {
@@ -387,13 +513,32 @@ bool IsOffsetOrHilo(const FormatInfo& info) {
     return RequiredFormat(info.base) != 0;
 }
 
+// A conventional image command in place of whatever image (target, level) of the bound texture
+// holds: its record is forgotten now, or, compiled into a list while images are kept converted,
+// when the list runs (a port command just before the host's, which the list keeps as it is).
+void ConventionalImage(State& s, GLenum target, GLint level) {
+    if (!s.flags->imagesConverted)
+        return;
+    if (CompilingList()) {
+        RecordInList([=] {
+            State* now = Current();
+            if (now != nullptr && now->flags->imagesConverted && !InsideBeginEnd()) {
+                Forget(*now, BoundTexture(target), target, level);
+                TexturesChanged(*now);
+            }
+        });
+        return;
+    }
+    if (!InsideBeginEnd())
+        Forget(s, BoundTexture(target), target, level);
+}
+
 // glCopyTexImage{1,2}D into a texture shader format: true when handled here.
 bool CopyImage(State& s, int dims, GLenum target, GLint level, GLenum internalFormat, GLint x,
                GLint y, GLsizei width, GLsizei height, GLint border) {
     const FormatInfo info = InternalFormatInfo(GLint(internalFormat));
     if (info.base == ShaderBase::Conventional) {
-        if (s.flags->imagesConverted)
-            Forget(s, BoundTexture(target), target, level);
+        ConventionalImage(s, target, level);
         return false;
     }
     if (InsideBeginEnd() || IsOffsetOrHilo(info)) {
@@ -696,13 +841,11 @@ void RecordImage(State& s, int dims, GLenum target, GLint level, GLint internalF
 bool TexImage(State& s, int dims, GLenum target, GLint level, GLint internalFormat, GLsizei width,
               GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
               const void* pixels) {
-    if (!TouchesShaderFormats(internalFormat, format, type)) {
-        // A conventional image in place of a converted one.
-        if (!CompilingOnly() && !InsideBeginEnd())
-            Forget(s, BoundTexture(target), target, level);
-        return false;
-    }
     try {
+        if (!TouchesShaderFormats(internalFormat, format, type)) {
+            ConventionalImage(s, target, level);
+            return false;
+        }
         if (CompilingList()) {
             RecordImage(s, dims, target, level, internalFormat, width, height, depth, border,
                         format, type, pixels);
@@ -716,13 +859,311 @@ bool TexImage(State& s, int dims, GLenum target, GLint level, GLint internalForm
     return true;
 }
 
+// A texture target whose objects have border values; 0 for any other name.
+GLenum BorderTarget(const State& s, GLenum target) {
+    switch (target) {
+    case GL_TEXTURE_1D:
+    case GL_TEXTURE_2D:
+    case GL_TEXTURE_CUBE_MAP_ARB:
+        return target;
+    case GL_TEXTURE_3D:
+        return s.hostVersion12 ? target : 0;
+    case GL_TEXTURE_RECTANGLE_NV:
+        return s.hostRectangle ? target : 0;
+    default:
+        return 0;
+    }
+}
+
+// Integer border values convert as signed integers do (2c + 1) / (2^32 - 1), and back.
+float FromInteger(GLint c) {
+    return float((2.0 * double(c) + 1) / 4294967295.0);
+}
+GLint ToInteger(float v) {
+    const double c = std::round((double(v) * 4294967295.0 - 1) / 2);
+    return !(c == c)            ? 0
+           : c <= -2147483648.0 ? INT32_MIN
+           : c >= 2147483647.0  ? INT32_MAX
+                                : GLint(c);
+}
+
+// glTexParameter{fv,iv} of a border, now: BORDER_COLOR's clamped as GL 1.1 clamps them (a
+// later host keeps them as given), BORDER_VALUES' as given. A texture with converted images
+// has them kept here and stored on the host as its images are; any other has them on the host
+// as given, and kept here too when outside [0, 1]. False: the host's (an error it raises).
+template <class T> bool SetBorder(State& s, GLenum target, GLenum pname, const T* params) {
+    const GLenum texture = BorderTarget(s, target);
+    if (texture == 0 || params == nullptr)
+        return false;
+    T given[4];
+    for (int k = 0; k < 4; ++k) {
+        given[k] = params[k];
+        if (pname != GL_TEXTURE_BORDER_COLOR)
+            continue;
+        if constexpr (std::is_same_v<T, GLint>) {
+            given[k] = std::max(given[k], 0); // (2c + 1) / (2^32 - 1) is below 1 for every c
+        } else {
+            given[k] = !(given[k] == given[k]) ? 0 : std::clamp(given[k], 0.0f, 1.0f);
+        }
+    }
+    BorderValues values;
+    for (int k = 0; k < 4; ++k) {
+        if constexpr (std::is_same_v<T, GLint>) {
+            values.v[k] = FromInteger(given[k]);
+        } else {
+            values.v[k] = given[k];
+        }
+    }
+    // The common case, a colour texture's border colour, costs the flag tests.
+    if (s.flags->imagesConverted || s.flags->bordersKept || !WithinUnit(values)) {
+        const TextureId id{BoundTexture(texture), texture};
+        bool keep = false;
+        {
+            Lock lock(s.shared->mutex);
+            auto& borders = Textures(s).borders;
+            if (!WithinUnit(values) || BaseImage(s, id) != nullptr) {
+                borders[id] = values;
+                NoteBorders(s);
+                keep = true;
+            } else if (borders.erase(id) != 0) {
+                NoteBorders(s);
+            }
+        }
+        if (keep) {
+            SyncBorder(s, texture);
+            return true;
+        }
+    }
+    if constexpr (std::is_same_v<T, GLint>) {
+        Host().TexParameteriv(texture, GL_TEXTURE_BORDER_COLOR, given);
+    } else {
+        Host().TexParameterfv(texture, GL_TEXTURE_BORDER_COLOR, given);
+    }
+    return true;
+}
+
+template <class T> bool TexParameterCall(State& s, GLenum target, GLenum pname, const T* params) {
+    if (pname != GL_TEXTURE_BORDER_COLOR && pname != GL_TEXTURE_BORDER_VALUES_NV)
+        return false;
+    try {
+        return SetBorder(s, target, pname, params);
+    } catch (const std::bad_alloc&) {
+        RaiseError(GL_OUT_OF_MEMORY); // nothing kept, the host's values as they were
+        return true;
+    }
+}
+
+template <class T>
+bool GetTexParameterCall(State& s, GLenum target, GLenum pname, T* params,
+                         void(APIENTRY* host)(GLenum, GLenum, T*)) {
+    if (pname != GL_TEXTURE_BORDER_COLOR && pname != GL_TEXTURE_BORDER_VALUES_NV)
+        return false;
+    const GLenum texture = BorderTarget(s, target);
+    if (texture == 0 || InsideBeginEnd())
+        return false;
+    // The host answers for the target first, raising what applies.
+    T answer[4] = {};
+    if (!HostAccepts([&] { host(target, GL_TEXTURE_BORDER_COLOR, answer); }))
+        return true;
+    // The values kept; the host holds any others as given.
+    const TextureId id{BoundTexture(texture), texture};
+    BorderValues values;
+    bool kept = false;
+    {
+        Lock lock(s.shared->mutex);
+        const auto& borders = Textures(s).borders;
+        const auto it = borders.find(id);
+        if (it != borders.end()) {
+            values = it->second;
+            kept = true;
+        }
+    }
+    if (kept) {
+        for (int k = 0; k < 4; ++k) {
+            if constexpr (std::is_same_v<T, GLint>) {
+                answer[k] = ToInteger(values.v[k]);
+            } else {
+                answer[k] = T(values.v[k]);
+            }
+        }
+    }
+    if (params != nullptr)
+        std::copy(answer, answer + 4, params);
+    return true;
+}
+
 } // namespace
+
+bool TexParameterHook(State& state, GLenum target, GLenum pname, const GLfloat* params) {
+    return TexParameterCall(state, target, pname, params);
+}
+bool TexParameterHook(State& state, GLenum target, GLenum pname, const GLint* params) {
+    return TexParameterCall(state, target, pname, params);
+}
+bool GetTexParameterHook(State& state, GLenum target, GLenum pname, GLfloat* params) {
+    return GetTexParameterCall(state, target, pname, params, Host().GetTexParameterfv);
+}
+bool GetTexParameterHook(State& state, GLenum target, GLenum pname, GLint* params) {
+    return GetTexParameterCall(state, target, pname, params, Host().GetTexParameteriv);
+}
+
+namespace {
+
+constexpr GLenum kCombineName[kCombineNames] = {
+    GL_COMBINE_RGB_ARB,  GL_COMBINE_ALPHA_ARB,  GL_SOURCE0_RGB_ARB, GL_SOURCE0_ALPHA_ARB,
+    GL_OPERAND0_RGB_ARB, GL_OPERAND0_ALPHA_ARB, GL_RGB_SCALE_ARB,   GL_ALPHA_SCALE};
+// COMBINE passing the previous colour through unchanged: NONE.
+constexpr GLfloat kPassThrough[kCombineNames] = {
+    GL_REPLACE, GL_REPLACE, GL_PREVIOUS_ARB, GL_PREVIOUS_ARB, GL_SRC_COLOR, GL_SRC_ALPHA, 1, 1};
+
+int CombineIndex(GLenum pname) {
+    for (int i = 0; i < kCombineNames; ++i) {
+        if (kCombineName[i] == pname)
+            return i;
+    }
+    return -1;
+}
+
+// The active unit becomes NONE on the host: the application's combine values kept, the
+// pass-through set.
+void PassThrough(State& s, int unit) {
+    const HostGL& h = Host();
+    for (int i = 0; i < kCombineNames; ++i)
+        h.GetTexEnvfv(GL_TEXTURE_ENV, kCombineName[i], &s.combineKept[unit][i]);
+    h.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+    for (int i = 0; i < kCombineNames; ++i)
+        h.TexEnvf(GL_TEXTURE_ENV, kCombineName[i], kPassThrough[i]);
+}
+
+// The active unit's own combine values back on the host.
+void RestoreCombine(const State& s, int unit) {
+    for (int i = 0; i < kCombineNames; ++i)
+        Host().TexEnvf(GL_TEXTURE_ENV, kCombineName[i], s.combineKept[unit][i]);
+}
+
+bool CombineHeld(const State& s, int unit) {
+    return s.hostCombine && unit >= 0 && unit < s.units && s.envNone[unit];
+}
+
+template <class T> void AnswerCombineCall(State& s, GLenum pname, T* params) {
+    const int unit = ActiveTextureUnit();
+    const int i = CombineIndex(pname);
+    if (params == nullptr || i < 0 || InsideBeginEnd() || !CombineHeld(s, unit))
+        return;
+    params[0] = T(s.combineKept[unit][i]);
+}
+
+} // namespace
+
+bool CombineParameter(State& state, int activeUnit, GLenum pname, GLfloat value) {
+    const int i = CombineIndex(pname);
+    if (i < 0 || !CombineHeld(state, activeUnit))
+        return false;
+    // The host checks the value as it would the application's, then takes the pass-through
+    // again.
+    if (HostAccepts([&] { Host().TexEnvf(GL_TEXTURE_ENV, pname, value); }))
+        Host().GetTexEnvfv(GL_TEXTURE_ENV, pname, &state.combineKept[activeUnit][i]);
+    Host().TexEnvf(GL_TEXTURE_ENV, pname, kPassThrough[i]);
+    return true;
+}
+
+void AnswerCombine(State& state, GLenum pname, GLfloat* params) {
+    AnswerCombineCall(state, pname, params);
+}
+void AnswerCombine(State& state, GLenum pname, GLint* params) {
+    AnswerCombineCall(state, pname, params);
+}
+
+void NoteEnvironmentNone(State& state) {
+    bool any = false;
+    for (int u = 0; u < state.units; ++u)
+        any = any || state.envNone[u];
+    state.flags->environmentNone = any && state.hostCombine;
+}
 
 void SetEnvironmentNone(State& state, int unit, bool none) {
     if (state.envNone[unit] == none)
         return;
     state.envNone[unit] = none;
+    NoteEnvironmentNone(state);
     TexturesChanged(state);
+}
+
+namespace {
+
+// Runs f(target) with each unit active in turn for each texture target the host has, then
+// makes the active unit the one it was.
+template <class F> void ForEachUnitTarget(const State& s, F f) {
+    const auto activeTexture = Procs().ActiveTexture;
+    const int active = ActiveTextureUnit();
+    const GLenum targets[State::kBorderTargets] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D,
+                                                   GL_TEXTURE_CUBE_MAP_ARB,
+                                                   GL_TEXTURE_RECTANGLE_NV};
+    const int units = activeTexture != nullptr ? s.units : 1;
+    for (int u = 0; u < units; ++u) {
+        if (activeTexture != nullptr)
+            activeTexture(GL_TEXTURE0_ARB + GLenum(u));
+        for (GLenum target : targets) {
+            if (BorderTarget(s, target) != 0)
+                f(target);
+        }
+    }
+    if (activeTexture != nullptr)
+        activeTexture(GL_TEXTURE0_ARB + GLenum(active));
+}
+
+} // namespace
+
+void SaveBorders(State& state, State::Saved& saved) {
+    auto& stack = state.borderStack;
+    if (stack.capacity() == stack.size())
+        stack.reserve(std::max<size_t>(state.stack.capacity(), 2 * stack.size()));
+    stack.emplace_back();
+    State::SavedBorders& taken = stack.back();
+    saved.bordersSaved = true;
+    ForEachUnitTarget(state, [&](GLenum target) {
+        if (taken.count >= kMaxUnits * State::kBorderTargets)
+            return;
+        State::SavedBorder& b = taken.at[taken.count++];
+        b.texture = TextureId{BoundTexture(target), target};
+        Lock lock(state.shared->mutex);
+        const auto& borders = Textures(state).borders;
+        const auto it = borders.find(b.texture);
+        b.kept = it != borders.end();
+        b.values = b.kept ? it->second : BorderValues{};
+    });
+}
+
+void RestoreBorders(State& state, const State::Saved& saved) {
+    // The textures bound now are the ones bound at the push, which the host's pop bound again
+    // (in the same order of units and targets); one deleted since is left as it is.
+    const State::SavedBorders* taken = saved.bordersSaved ? &state.borderStack.back() : nullptr;
+    int next = 0;
+    ForEachUnitTarget(state, [&](GLenum target) {
+        const TextureId texture{BoundTexture(target), target};
+        const int at = next++;
+        if (taken != nullptr && (at >= taken->count || !(taken->at[at].texture == texture)))
+            return;
+        bool refused = false;
+        {
+            Lock lock(state.shared->mutex);
+            auto& borders = Textures(state).borders;
+            if (taken != nullptr && taken->at[at].kept) {
+                try {
+                    borders[texture] = taken->at[at].values;
+                } catch (const std::bad_alloc&) {
+                    refused = true;
+                }
+            } else {
+                // None kept at the push: the host gave back the application's own values.
+                borders.erase(texture);
+            }
+            NoteBorders(state);
+        }
+        if (refused)
+            RaiseError(GL_OUT_OF_MEMORY);
+        SyncBorder(state, target);
+    });
 }
 
 void TexEnv(State& state, GLenum pname, const GLfloat* params, int count) {
@@ -735,9 +1176,23 @@ bool EnvironmentMode(State& state, int activeUnit, GLenum mode) {
     if (activeUnit < 0 || activeUnit >= state.units)
         return false;
     const bool none = mode == GL_NONE;
+    bool done = none;
+    if (state.hostCombine && none && !state.envNone[activeUnit]) {
+        PassThrough(state, activeUnit);
+    } else if (state.hostCombine && !none && state.envNone[activeUnit]) {
+        // The application's combine values back, then its mode, which the host checks: one
+        // it refuses leaves the unit NONE.
+        RestoreCombine(state, activeUnit);
+        done = true;
+        if (!HostAccepts(
+                [&] { Host().TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(mode)); })) {
+            PassThrough(state, activeUnit);
+            return true;
+        }
+    }
     SetEnvironmentNone(state, activeUnit, none);
     TexturesChanged(state); // the combiners-off program applies the unit's mode
-    return none;
+    return done;
 }
 void GetTexEnv(State& state, GLenum pname, GLfloat* params) {
     GetTexEnvCall(state, pname, params);
@@ -776,9 +1231,11 @@ bool CopyTexImageHook(State& state, int dims, GLenum target, GLint level, GLenum
     }
     if (CompilingList()) {
         // Lists keep copies as the host does; a shader format is copied when the list runs.
-        if (InternalFormatInfo(GLint(internalFormat)).base == ShaderBase::Conventional)
-            return false;
         try {
+            if (InternalFormatInfo(GLint(internalFormat)).base == ShaderBase::Conventional) {
+                ConventionalImage(state, target, level);
+                return false;
+            }
             RecordInList([=] {
                 if (State* now = Current())
                     CopyImage(*now, dims, target, level, internalFormat, x, y, width, height,
@@ -894,19 +1351,80 @@ void RefusePixels(State&, bool listed) {
     RaiseError(InsideBeginEnd() ? GL_INVALID_OPERATION : GL_INVALID_ENUM);
 }
 
+void HostListRan(State& s) {
+    if (!s.flags->imagesConverted || InsideBeginEnd())
+        return;
+    // The records as they are now: the host is asked without the lock, which another context
+    // sharing them may take meanwhile.
+    std::vector<std::pair<ImageId, ImageFormat>> records;
+    try {
+        Lock lock(s.shared->mutex);
+        const auto& images = ImageRecords(s);
+        records.assign(images.begin(), images.end());
+    } catch (const std::bad_alloc&) {
+        return; // asked again after the next list
+    }
+    const HostGL& h = Host();
+    bool forgotAny = false;
+    for (size_t i = 0; i < records.size();) {
+        const GLuint name = std::get<0>(records[i].first);
+        const GLenum target = TextureTarget(std::get<1>(records[i].first));
+        if (target == 0) {
+            ++i; // proxies: no list defines them
+            continue;
+        }
+        // Each texture once, bound on the active unit for its queries, then put back.
+        const GLuint bound = BoundTexture(target);
+        bool forgot = false;
+        if (bound != name)
+            h.BindTexture(target, name);
+        for (; i < records.size() && std::get<0>(records[i].first) == name &&
+               TextureTarget(std::get<1>(records[i].first)) == target;
+             ++i) {
+            const ImageId& id = records[i].first;
+            const ImageFormat& record = records[i].second;
+            GLint format = 0, width = 0;
+            h.GetTexLevelParameteriv(std::get<1>(id), std::get<2>(id),
+                                     GL_TEXTURE_INTERNAL_FORMAT, &format);
+            h.GetTexLevelParameteriv(std::get<1>(id), std::get<2>(id), GL_TEXTURE_WIDTH, &width);
+            // A host that drops border texels holds the image without them.
+            const bool same =
+                GLenum(format) == InternalFormatInfo(record.internalFormat).hostInternal &&
+                (width == record.width || width == record.width - 2 * record.border);
+            if (!same) {
+                Lock lock(s.shared->mutex);
+                ImageRecords(s).erase(id);
+                NoteImages(s);
+                forgot = true;
+            }
+        }
+        if (forgot)
+            SyncBorder(s, target);
+        if (bound != name)
+            h.BindTexture(target, bound);
+        forgotAny = forgotAny || forgot;
+    }
+    if (forgotAny)
+        TexturesChanged(s);
+}
+
 void TexturesDeleted(State& s, GLsizei n, const GLuint* textures) {
-    if (!s.flags->imagesConverted || n <= 0 || textures == nullptr)
+    if ((!s.flags->imagesConverted && !s.flags->bordersKept) || n <= 0 || textures == nullptr)
         return;
     Lock lock(s.shared->mutex);
-    auto& records = ImageRecords(s);
+    auto& records = Textures(s);
     for (GLsizei i = 0; i < n; ++i) {
         if (textures[i] == 0)
             continue;
-        auto it = records.lower_bound(ImageId{textures[i], 0, 0});
-        while (it != records.end() && std::get<0>(it->first) == textures[i])
-            it = records.erase(it);
+        auto it = records.images.lower_bound(ImageId{textures[i], 0, 0});
+        while (it != records.images.end() && std::get<0>(it->first) == textures[i])
+            it = records.images.erase(it);
+        auto border = records.borders.lower_bound(TextureId{textures[i], 0});
+        while (border != records.borders.end() && border->first.first == textures[i])
+            border = records.borders.erase(border);
     }
     NoteImages(s);
+    NoteBorders(s);
 }
 
 } // namespace nvgl::ts

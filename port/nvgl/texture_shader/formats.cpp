@@ -433,6 +433,31 @@ FormatInfo InternalFormatInfo(GLint internalFormat) {
     return f;
 }
 
+void HostBorder(const FormatInfo& info, const float values[4], float host[4]) {
+    const Layout layout = HostLayout(info.base);
+    for (int k = 0; k < 4; ++k)
+        host[k] = 0;
+    for (int i = 0; i < layout.count; ++i) {
+        // The border vector's component each role takes: colour as RGBA, HILO as (hi, lo),
+        // offset groups as (ds, dt, mag, vib).
+        const Role role = layout.roles[i];
+        const int from = role <= kA                           ? int(role)
+                         : role == kHiRole || role == kDsRole ? 0
+                         : role == kLoRole || role == kDtRole ? 1
+                         : role == kMagRole                   ? 2
+                                                              : 3;
+        // The host channel that holds component i: luminance and intensity read the red.
+        const int to = info.hostFormat == GL_ALPHA                       ? 3
+                       : info.hostFormat == GL_LUMINANCE_ALPHA && i == 1 ? 3
+                                                                         : i;
+        double c = values[from];
+        if (!(c == c))
+            c = 0;
+        host[to] = float(SignedHostComponent(info, i) ? (std::clamp(c, -1.0, 1.0) + 1) / 2
+                                                      : std::clamp(c, 0.0, 1.0));
+    }
+}
+
 bool IsShaderExternalFormat(GLenum format) {
     return format >= GL_HILO_NV && format <= GL_DSDT_MAG_VIB_NV;
 }

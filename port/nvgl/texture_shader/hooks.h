@@ -28,6 +28,13 @@ struct CoreFlags {
     // The stage keeps converted images: any texture image command may concern it. The stage
     // keeps this up to date, for every context that shares the images (on its own thread).
     std::atomic<bool> imagesConverted{false};
+    // The stage keeps the border values of some textures (those with converted images, and
+    // values outside [0, 1]): their queries and glDeleteTextures concern it. The stage keeps
+    // this up to date, for every context that shares the textures.
+    std::atomic<bool> bordersKept{false};
+    // Some unit's mode is NONE on the host's COMBINE: the combine parameters concern the stage.
+    // The stage keeps this up to date.
+    bool environmentNone = false;
     // TEXTURE_SHADER_NV has been enabled: from then on texture, lighting and colour sum changes
     // make its key again. The core sets this as the enable passes.
     bool everEnabled = false;
@@ -86,9 +93,30 @@ void TexEnv(State& state, GLenum pname, const GLint* params, int count);
 int TexEnvValueCount(GLenum pname);
 // glTexEnv*(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode) when it takes effect now, outside
 // glBegin / glEnd (the core keeps it in a list as a port command, so that the NONE flag
-// follows the list's modes): NONE is the texture shaders', which the host does not know. True
-// for NONE, done here; false: the host's, after the stage noted the unit's mode is not NONE.
+// follows the list's modes): NONE is the texture shaders', which the host does not know; where
+// the host has ARB_texture_env_combine, it runs NONE as COMBINE passing the previous colour
+// through. True when done here (NONE, or a mode in place of NONE, the host's error raised);
+// false: the host's, after the stage noted the unit's mode is not NONE.
 bool EnvironmentMode(State& state, int activeUnit, GLenum mode);
+// The texture environment's combine parameters NONE's pass-through sets on the host.
+inline bool IsCombineName(GLenum pname) {
+    if (pname - GL_COMBINE_RGB_ARB > GL_OPERAND0_ALPHA_ARB - GL_COMBINE_RGB_ARB)
+        return pname == GL_ALPHA_SCALE; // the rest lie in 0x8571 .. 0x8598
+    return pname <= GL_RGB_SCALE_ARB || pname == GL_SOURCE0_RGB_ARB ||
+           pname == GL_SOURCE0_ALPHA_ARB || pname == GL_OPERAND0_RGB_ARB ||
+           pname == GL_OPERAND0_ALPHA_ARB;
+}
+// glTexEnv*(GL_TEXTURE_ENV, pname, value) with IsCombineName(pname), when it takes effect now
+// outside glBegin / glEnd and environmentNone (the core keeps it in a list as a port command,
+// whatever the flag): true when the unit's
+// mode is NONE on the host's COMBINE, where the value (checked by the host, raising its error)
+// is kept for when the mode is no longer NONE; false: the host's.
+bool CombineParameter(State& state, int activeUnit, GLenum pname, GLfloat value);
+// After the host answered glGetTexEnv*(GL_TEXTURE_ENV, pname) with IsCombineName(pname), when
+// environmentNone: the
+// application's value where the unit's mode is NONE on the host's COMBINE.
+void AnswerCombine(State& state, GLenum pname, GLfloat* params);
+void AnswerCombine(State& state, GLenum pname, GLint* params);
 // glGetTexEnv* with target TEXTURE_SHADER_NV: the active unit's value written, or the error
 // raised. The host never sees it.
 void GetTexEnv(State& state, GLenum pname, GLfloat* params);
@@ -173,8 +201,28 @@ bool TexLevelParameter(State& state, GLenum target, GLint level, GLenum pname, G
 // with GL_INVALID_ENUM (GL_INVALID_OPERATION between glBegin and glEnd; when the list runs, for
 // one compiled).
 void RefusePixels(State& state, bool listed);
-// glDeleteTextures, after the host's and outside glBegin / glEnd, asked when imagesConverted:
-// the converted images of those textures are forgotten.
+// glTexParameter{fv,iv} with TEXTURE_BORDER_COLOR or TEXTURE_BORDER_VALUES_NV when it takes
+// effect now, outside glBegin / glEnd (the core keeps it in a list as a port command, so that
+// the values reach the host as the texture bound when the list runs stores its images): true
+// when the stage took it (BORDER_COLOR's values clamped to [0, 1], and those of a texture with
+// converted images, or outside [0, 1], kept and given to the host stored as its images are);
+// false: the host's, with
+// BORDER_VALUES as its BORDER_COLOR, to raise its error.
+bool TexParameterHook(State& state, GLenum target, GLenum pname, const GLfloat* params);
+bool TexParameterHook(State& state, GLenum target, GLenum pname, const GLint* params);
+// glGetTexParameter{fv,iv} of those names, asked when imagesConverted or bordersKept: true when
+// the stage answered (the application's values where it keeps them, the host's otherwise,
+// after it checked the target); false: the host's.
+bool GetTexParameterHook(State& state, GLenum target, GLenum pname, GLfloat* params);
+bool GetTexParameterHook(State& state, GLenum target, GLenum pname, GLint* params);
+// After a host list ran that may have changed textures (a compiled list's host part, or one the
+// port knows nothing of), asked when imagesConverted: the records of images the host no longer
+// stores as the port converted them (an image the list defined in their place) are forgotten.
+// Lists compiled while images are kept converted say so themselves, as they run; this is for
+// those compiled before.
+void HostListRan(State& state);
+// glDeleteTextures, after the host's and outside glBegin / glEnd, asked when imagesConverted
+// or bordersKept: the converted images and border values of those textures are forgotten.
 void TexturesDeleted(State& state, GLsizei n, const GLuint* textures);
 
 } // namespace nvgl::ts

@@ -74,7 +74,8 @@ namespace {
 bool Join(Images& images, CoreFlags& flags) try {
     std::lock_guard<Mutex> lock(images.mutex);
     images.members.push_back(&flags);
-    flags.imagesConverted = !images.records.empty();
+    flags.imagesConverted = !images.textures.images.empty();
+    flags.bordersKept = !images.textures.borders.empty();
     return true;
 } catch (const std::bad_alloc&) {
     return false;
@@ -85,6 +86,7 @@ void Leave(Images& images, CoreFlags& flags) {
     auto& m = images.members;
     m.erase(std::remove(m.begin(), m.end(), &flags), m.end());
     flags.imagesConverted = false;
+    flags.bordersKept = false;
 }
 
 } // namespace
@@ -103,8 +105,11 @@ void UseImages(State& s, Images* images) {
         delete s.shared;
     s.shared = images;
     s.ownsImages = false;
-    if (!Join(*images, *s.flags))
-        s.flags->imagesConverted = true; // uncounted: it asks the records at every command
+    if (!Join(*images, *s.flags)) {
+        // Uncounted: it asks the records at every command.
+        s.flags->imagesConverted = true;
+        s.flags->bordersKept = true;
+    }
     s.keyDirty = true;
 }
 
@@ -130,6 +135,7 @@ State* CreateState(Level level, rc::Combiners& combiners, CoreFlags& flags, Imag
     state->hostRectangle = host.hostRectangle;
     state->hostVersion12 = HostVersionAtLeast(1, 2);
     state->hostPixelBuffers = HostVersionAtLeast(2, 1);
+    state->hostCombine = HostVersionAtLeast(1, 3) || HostHasExtension("GL_ARB_texture_env_combine");
     state->combiners = &combiners;
     state->flags = &flags;
     try {
@@ -218,8 +224,17 @@ bool PushAttrib(State& state, GLbitfield mask) {
         saved.enabled = state.enabled;
         std::memcpy(static_cast<void*>(saved.unit), state.unit, sizeof saved.unit);
         std::memcpy(saved.envNone, state.envNone, sizeof saved.envNone);
+        std::memcpy(saved.combineKept, state.combineKept, sizeof saved.combineKept);
         saved.transfer = state.transfer;
-        state.stack.push_back(saved);
+        if ((mask & GL_TEXTURE_BIT) && (state.flags->imagesConverted || state.flags->bordersKept))
+            SaveBorders(state, saved);
+        try {
+            state.stack.push_back(saved);
+        } catch (const std::bad_alloc&) {
+            if (saved.bordersSaved)
+                state.borderStack.pop_back();
+            throw;
+        }
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -243,8 +258,15 @@ void PopAttrib(State& state) {
         }
         std::memcpy(static_cast<void*>(state.unit), saved.unit, sizeof state.unit);
         std::memcpy(state.envNone, saved.envNone, sizeof state.envNone);
+        // The host's pop gave back its environment of the push, NONE's COMBINE included.
+        std::memcpy(state.combineKept, saved.combineKept, sizeof state.combineKept);
+        NoteEnvironmentNone(state);
         KeyChanged(state);
+        if (saved.bordersSaved || state.flags->imagesConverted || state.flags->bordersKept)
+            RestoreBorders(state, saved);
     }
+    if (saved.bordersSaved)
+        state.borderStack.pop_back();
     if (saved.mask & GL_PIXEL_MODE_BIT)
         state.transfer = saved.transfer;
     state.stack.pop_back();

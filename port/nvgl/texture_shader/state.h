@@ -12,12 +12,17 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace nvgl::ts {
 
 // The most texture units a context has (the combiners' texture registers).
 constexpr int kMaxUnits = 8;
+
+// The combine parameters a unit's NONE takes on the host (COMBINE_RGB, COMBINE_ALPHA,
+// SOURCE0_RGB, SOURCE0_ALPHA, OPERAND0_RGB, OPERAND0_ALPHA, RGB_SCALE, ALPHA_SCALE).
+constexpr int kCombineNames = 8;
 
 // One unit's shader state as TexEnv sets it, with the texts' initial values.
 struct UnitState {
@@ -44,13 +49,32 @@ struct ImageFormat {
 };
 // (texture name, image target (a cube face's own), level)
 using ImageId = std::tuple<GLuint, GLenum, GLint>;
+// (texture name, the target it is bound to: GL_TEXTURE_1D, _2D, _3D, _CUBE_MAP_ARB or
+// _RECTANGLE_NV); each target has a default texture of its own under name 0.
+using TextureId = std::pair<GLuint, GLenum>;
 
-// The converted images' records of the contexts that share texture objects, and those
-// contexts' flags, which follow whether any is kept; `mutex` guards both, as the contexts may be
+// The application's TEXTURE_BORDER_VALUES_NV of a texture object with converted images or
+// values outside [0, 1], as it gave them (TEXTURE_BORDER_COLOR's clamped to [0, 1]): what the
+// queries answer. The host holds them as it stores the texture's images (any other texture's
+// as given).
+struct BorderValues {
+    float v[4] = {0, 0, 0, 0};
+};
+
+// What the stage keeps per texture object, in one place: the application's format of each
+// image stored converted, and the border values of each texture with such images (or values
+// outside [0, 1]).
+struct TextureRecords {
+    std::map<ImageId, ImageFormat> images;
+    std::map<TextureId, BorderValues> borders;
+};
+
+// The texture records of the contexts that share texture objects, and those contexts' flags,
+// which follow whether any image or border is kept; `mutex` guards both, as the contexts may be
 // current on different threads.
 struct Images {
     Mutex mutex;
-    std::map<ImageId, ImageFormat> records;
+    TextureRecords textures;
     std::vector<CoreFlags*> members;
 };
 
@@ -68,16 +92,34 @@ struct State {
     UnitState unit[kMaxUnits];
     PixelTransferState transfer;
 
+    // A texture bound at a push of the texture group, with its border values then: the host's
+    // pop gives the texture its values of then.
+    struct SavedBorder {
+        TextureId texture{0, 0};
+        bool kept = false; // these values were kept; else the host's own
+        BorderValues values;
+    };
+    static constexpr int kBorderTargets = 5; // 1D, 2D, 3D, cube map, rectangle
+    struct SavedBorders {
+        int count = 0;
+        SavedBorder at[kMaxUnits * kBorderTargets];
+    };
     struct Saved {
         GLbitfield mask;
         bool enabled;
         UnitState unit[kMaxUnits];
         bool envNone[kMaxUnits];
+        float combineKept[kMaxUnits][kCombineNames];
         PixelTransferState transfer;
+        // The borders of the push are borderStack's last (taken only while images or border
+        // values are kept; none kept at the push otherwise).
+        bool bordersSaved = false;
     };
     std::vector<Saved> stack; // reserved deeper than any host's stack: pushes never allocate
+    std::vector<SavedBorders> borderStack; // reserved as deep once first needed
 
-    // Converted images, by texture object and image: reached through ImageRecords alone.
+    // Converted images and border values, by texture object: reached through Textures and
+    // ImageRecords alone.
     Images* shared = nullptr;
     bool ownsImages = false; // made with the state, for a context that shares them with none
 
@@ -86,18 +128,30 @@ struct State {
     uint32_t constantsDirty = ~0u; // bit per unit
     GLuint constantsFor = 0;       // program whose locals hold the units' constants
     ProgramKey lastKey{};
-    // TEXTURE_ENV_MODE NONE, which the host does not know: the host keeps its last mode.
+    // TEXTURE_ENV_MODE NONE, which the host does not know. Where the host has
+    // ARB_texture_env_combine, it runs such a unit's environment as COMBINE replacing the colour
+    // with the previous one, which is NONE where its own environment applies (neither the
+    // combiners nor the texture shaders on); the application's values of the combine parameters
+    // that takes are kept meanwhile. Elsewhere the host keeps its last mode.
     bool envNone[kMaxUnits] = {};
+    bool hostCombine = false;
+    float combineKept[kMaxUnits][kCombineNames] = {};
     // SHADER_CONSISTENT_NV per unit, as the last key found it (or asked for).
     bool consistent[kMaxUnits] = {true, true, true, true, true, true, true, true};
 };
 
-// The converted images' records, which other contexts may share: with shared->mutex held.
+// The texture records, which other contexts may share: with shared->mutex held.
+inline TextureRecords& Textures(State& s) {
+    return s.shared->textures;
+}
+inline const TextureRecords& Textures(const State& s) {
+    return s.shared->textures;
+}
 inline std::map<ImageId, ImageFormat>& ImageRecords(State& s) {
-    return s.shared->records;
+    return s.shared->textures.images;
 }
 inline const std::map<ImageId, ImageFormat>& ImageRecords(const State& s) {
-    return s.shared->records;
+    return s.shared->textures.images;
 }
 
 // --- formats.cpp ---
@@ -167,6 +221,11 @@ void ConvertColours(const FormatInfo& info, size_t texels, const float* rgba,
 GLenum UploadError(const State& state, GLint internalFormat, GLenum format, GLenum type);
 // The error of format and type alone (unknown ones, packed types that do not match).
 GLenum FormatTypeError(GLenum format, GLenum type);
+// The border values as the host must hold them for a texture whose images are stored as
+// `info`: each component clamped to its range (signed ones to [-1, 1]) and stored as the
+// image's components are, in the host format's channels (hi and lo, ds and dt in luminance
+// and alpha, ...).
+void HostBorder(const FormatInfo& info, const float values[4], float host[4]);
 // The error glGetTexImage of a converted image raises for format and type.
 GLenum DownloadError(const FormatInfo& info, GLenum format, GLenum type);
 // The one external format a HILO or offset base format takes (0 for the colour ones).
@@ -186,6 +245,15 @@ GLenum GetTexEnv(State& state, int activeUnit, GLenum pname, double* values, int
 
 // A unit's texture environment mode is (or is no longer) NONE.
 void SetEnvironmentNone(State& state, int unit, bool none);
+// The core's flag follows whether any unit's NONE is on the host's COMBINE.
+void NoteEnvironmentNone(State& state);
+// At a push of the texture group, while images or border values are kept: the border values of the
+// textures bound on every unit. After the host's pop, which gave each texture bound again its
+// host copy of the push: the port's values of the push back, and the host's copy stored as
+// the texture's images are now.
+// SaveBorders throws std::bad_alloc, with nothing taken, when memory runs out.
+void SaveBorders(State& state, State::Saved& saved);
+void RestoreBorders(State& state, const State::Saved& saved);
 
 // --- consistency.cpp ---
 
