@@ -1384,8 +1384,8 @@ void HostListRan(State& s) {
             const ImageId& id = records[i].first;
             const ImageFormat& record = records[i].second;
             GLint format = 0, width = 0;
-            h.GetTexLevelParameteriv(std::get<1>(id), std::get<2>(id),
-                                     GL_TEXTURE_INTERNAL_FORMAT, &format);
+            h.GetTexLevelParameteriv(std::get<1>(id), std::get<2>(id), GL_TEXTURE_INTERNAL_FORMAT,
+                                     &format);
             h.GetTexLevelParameteriv(std::get<1>(id), std::get<2>(id), GL_TEXTURE_WIDTH, &width);
             // A host that drops border texels holds the image without them.
             const bool same =
