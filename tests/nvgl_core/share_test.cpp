@@ -5,6 +5,11 @@
 
 #include <memory>
 
+// Declared where GLX_GLXEXT_PROTOTYPES is; the port defines it.
+extern "C" GLXContext glXCreateContextAttribsARB(Display* display, GLXFBConfig config,
+                                                 GLXContext share, Bool direct,
+                                                 const int* attributes);
+
 namespace nvgl_test {
 namespace {
 
@@ -271,6 +276,37 @@ TEST(JoiningLaterGL, AContextMetBeforeItSharesJoinsWhenTheHostReportsIt) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     first.Release();
     glXDestroyContext(display, joining); // the port's, which forgets it
+    glXDestroyPbuffer(display, pbuffer);
+}
+
+// glXCreateContextAttribsARB called by name, as a program linking libGL (which exports it) may:
+// the port's, which reports the sharing as the one glXGetProcAddress answers does.
+TEST(JoiningLaterGL, AContextMadeByNameWithAttributesShares) {
+    Display* display = SharedDisplay();
+    ASSERT_NE(Config(), nullptr) << "no frame buffer configuration";
+    PbufferContext first(display, Config(), kSize);
+    ASSERT_TRUE(first.ok() && first.MakeCurrent());
+    Combiners rc{};
+    ASSERT_TRUE(rc.Load());
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 6);
+    glEndList();
+    const int none[] = {None};
+    const GLXContext second =
+        glXCreateContextAttribsARB(display, Config(), first.context(), True, none);
+    ASSERT_NE(second, nullptr);
+    const int size[] = {GLX_PBUFFER_WIDTH, kSize, GLX_PBUFFER_HEIGHT, kSize, None};
+    const GLXPbuffer pbuffer = glXCreatePbuffer(display, Config(), size);
+    ASSERT_TRUE(glXMakeContextCurrent(display, pbuffer, pbuffer, second));
+    glCallList(list);
+    GLint stages = 0;
+    glGetIntegerv(GL_NUM_GENERAL_COMBINERS_NV, &stages);
+    EXPECT_EQ(stages, 6);
+    glDeleteLists(list, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glXMakeContextCurrent(display, None, None, nullptr);
+    glXDestroyContext(display, second);
     glXDestroyPbuffer(display, pbuffer);
 }
 

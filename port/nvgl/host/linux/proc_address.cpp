@@ -7,29 +7,22 @@
 
 #include <cstring>
 
+// Defined below, where GLX declares it only with GLX_GLXEXT_PROTOTYPES.
+extern "C" GLXContext glXCreateContextAttribsARB(Display* display, GLXFBConfig config,
+                                                 GLXContext share, Bool direct,
+                                                 const int* attributes);
+
 namespace nvgl {
 namespace {
 
 using Proc = void (*)();
-
-// glXCreateContextAttribsARB, which programs reach only through glXGetProcAddress: the host's,
-// looked up by name, and the sharing it made reported.
-GLXContext CreateContextAttribs(Display* display, GLXFBConfig config, GLXContext share, Bool direct,
-                                const int* attributes) {
-    using Create = GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
-    static const auto host =
-        reinterpret_cast<Create>(HostProcAddress("glXCreateContextAttribsARB"));
-    if (host == nullptr)
-        return nullptr;
-    return ReportSharing(share, host(display, config, share, direct, attributes));
-}
 
 Proc ProcAddress(const GLubyte* name) {
     if (name == nullptr)
         return nullptr;
     const char* n = reinterpret_cast<const char*>(name);
     if (std::strcmp(n, "glXCreateContextAttribsARB") == 0)
-        return HostProcAddress(n) != nullptr ? reinterpret_cast<Proc>(&CreateContextAttribs)
+        return HostProcAddress(n) != nullptr ? reinterpret_cast<Proc>(&::glXCreateContextAttribsARB)
                                              : nullptr;
     if (void* emulated = GetProcAddress(n))
         return reinterpret_cast<Proc>(emulated);
@@ -40,6 +33,18 @@ Proc ProcAddress(const GLubyte* name) {
 } // namespace nvgl
 
 extern "C" {
+
+// glXCreateContextAttribsARB, reached through glXGetProcAddress or by name (libGL exports it):
+// the host's, asked of its glXGetProcAddress, and the sharing it made reported.
+GLXContext glXCreateContextAttribsARB(Display* display, GLXFBConfig config, GLXContext share,
+                                      Bool direct, const int* attributes) {
+    using Create = GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
+    static const auto host =
+        reinterpret_cast<Create>(nvgl::HostProcAddress("glXCreateContextAttribsARB"));
+    if (host == nullptr || host == &glXCreateContextAttribsARB)
+        return nullptr;
+    return nvgl::ReportSharing(share, host(display, config, share, direct, attributes));
+}
 
 void (*glXGetProcAddressARB(const GLubyte* name))() {
     return nvgl::ProcAddress(name);
