@@ -153,7 +153,7 @@ bool Sync(Combiners& s) {
             for (int u = 0; u < kMaxTextureRegisters; ++u)
                 targets[u] = ResolveTarget(s.host.texTargets[u]);
             MakeKey(s.state, targets, ReadsFogAlpha(s.state) ? CurrentFog(s) : kFogOne, &key,
-                    s.host.texKinds, s.vertexDelivery, shaders ? &shaderKey : nullptr);
+                    s.host.texKinds, s.vertexDelivery, shaders || converted ? &shaderKey : nullptr);
         }
         GLuint program = s.programs.Find(key);
         const bool refusedBefore = s.hasRefusedKey && key == s.refusedKey;
