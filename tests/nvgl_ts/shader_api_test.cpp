@@ -531,6 +531,106 @@ TEST_F(ShaderThroughTheApi, WithTheShadersOffTexturesReadAsTheApplicationGaveThe
     ExpectThroughCombiners(rc, cases);
 }
 
+// With the shaders off, what the draw must see again after each change: the unit's target
+// turned off and on (also from a list), its mode, the shaders turned on and off, the combiners
+// turned on and off, and the image replaced by one of the host's own.
+TEST_F(ShaderThroughTheApi, WithTheShadersOffChangesReachTheNextDraw) {
+    if (!ShaderHost::HasExtension("GL_NV_texture_shader"))
+        GTEST_SKIP() << "the texture shaders are not offered here";
+    const Vec4 primary{0.8f, 0.6f, 0.4f, 0.7f};
+    const GLfloat texel[4] = {-0.5f, 0.5f, 0.25f, 0.6f};
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA8_NV, 1, 1, 0, GL_RGBA, GL_FLOAT, texel);
+    glEnable(GL_TEXTURE_2D);
+    const auto draw = [&] {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4fv(primary.data());
+        glBegin(GL_QUADS);
+        glTexCoord2f(0.5f, 0.5f);
+        glVertex2f(-1, -1);
+        glVertex2f(1, -1);
+        glVertex2f(1, 1);
+        glVertex2f(-1, 1);
+        glEnd();
+    };
+    const Vec4 added{0.3f, 1.0f, 0.65f, 0.42f}; // ADD: the colour plus the signed texel
+    const Vec4 replaced{0.0f, 0.5f, 0.25f, 0.6f};
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glDisable(GL_TEXTURE_2D);
+    glEndList();
+    const GLfloat host[4] = {0.1f, 0.2f, 0.3f, 0.5f};
+    const GLfloat half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        Vec4 want;
+    } kSteps[] = {
+        {"ADD", [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD); }, added},
+        {"the target off", [] { glDisable(GL_TEXTURE_2D); }, primary},
+        {"the target on", [] { glEnable(GL_TEXTURE_2D); }, added},
+        {"REPLACE", [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE); }, replaced},
+        {"the shaders on, the stage NONE", [] { glEnable(GL_TEXTURE_SHADER_NV); }, primary},
+        {"the shaders off", [] { glDisable(GL_TEXTURE_SHADER_NV); }, replaced},
+        {"the combiners on, texture 0 as (v + 1) / 2",
+         [&] {
+             rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, half);
+             rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 1);
+             for (GLenum portion : {GLenum(GL_RGB), GLenum(GL_ALPHA)}) {
+                 rc.InputNV(GL_COMBINER0_NV, portion, GL_VARIABLE_A_NV, GL_TEXTURE0_ARB,
+                            GL_SIGNED_IDENTITY_NV, portion);
+                 rc.InputNV(GL_COMBINER0_NV, portion, GL_VARIABLE_B_NV, GL_CONSTANT_COLOR0_NV,
+                            GL_UNSIGNED_IDENTITY_NV, portion);
+                 rc.InputNV(GL_COMBINER0_NV, portion, GL_VARIABLE_C_NV, GL_CONSTANT_COLOR0_NV,
+                            GL_UNSIGNED_IDENTITY_NV, portion);
+                 rc.InputNV(GL_COMBINER0_NV, portion, GL_VARIABLE_D_NV, GL_ZERO,
+                            GL_UNSIGNED_INVERT_NV, portion);
+                 rc.OutputNV(GL_COMBINER0_NV, portion, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV,
+                             GL_NONE, GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
+             }
+             for (GLenum v :
+                  {GLenum(GL_VARIABLE_A_NV), GLenum(GL_VARIABLE_B_NV), GLenum(GL_VARIABLE_C_NV)}) {
+                 rc.FinalInputNV(v, GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+             }
+             rc.FinalInputNV(GL_VARIABLE_D_NV, GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+             rc.FinalInputNV(GL_VARIABLE_G_NV, GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_ALPHA);
+             glEnable(GL_REGISTER_COMBINERS_NV);
+         },
+         {0.25f, 0.75f, 0.625f, 0.8f}},
+        {"the combiners off", [] { glDisable(GL_REGISTER_COMBINERS_NV); }, replaced},
+        {"the target off from a list", [&] { glCallList(list); }, primary},
+        // A list ran: what the combiners follow of the units is asked again, once they are on.
+        {"the target on after it", [] { glEnable(GL_TEXTURE_2D); }, replaced},
+        {"ADD again", [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD); }, added},
+        {"an image of the host's own",
+         [&] { glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_FLOAT, host); },
+         {0.9f, 0.8f, 0.7f, 0.35f}},
+        {"a converted one again",
+         [&] {
+             glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA8_NV, 1, 1, 0, GL_RGBA, GL_FLOAT, texel);
+         },
+         added},
+    };
+    for (const auto& step : kSteps) {
+        step.change();
+        draw();
+        ExpectPixels(
+            step.what,
+            [&](int, int, Vec4* colour) {
+                *colour = step.want;
+                return true;
+            },
+            3.0f);
+        EXPECT_TRUE(Errors().empty()) << step.what;
+    }
+    glDeleteLists(list, 1);
+    glDeleteTextures(1, &texture);
+}
+
 // NONE with neither the texture shaders nor the combiners on: the unit passes its incoming
 // colour through, while the combine values the application gave stay its own, to be queried
 // and to apply once its mode is COMBINE again, through errors, the texture group's push and
