@@ -561,7 +561,8 @@ TEST_F(ShaderThroughTheApi, WithTheShadersOffChangesReachTheNextDraw) {
     const Vec4 replaced{0.0f, 0.5f, 0.25f, 0.6f};
     const GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
-    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture); // a host command: what the port knows of the units
+    glDisable(GL_TEXTURE_2D);              // is asked again after it
     glEndList();
     const GLfloat host[4] = {0.1f, 0.2f, 0.3f, 0.5f};
     const GLfloat half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
@@ -603,7 +604,7 @@ TEST_F(ShaderThroughTheApi, WithTheShadersOffChangesReachTheNextDraw) {
          {0.25f, 0.75f, 0.625f, 0.8f}},
         {"the combiners off", [] { glDisable(GL_REGISTER_COMBINERS_NV); }, replaced},
         {"the target off from a list", [&] { glCallList(list); }, primary},
-        // A list ran: what the combiners follow of the units is asked again, once they are on.
+        // The list ran: what the combiners follow of the units is asked again once they are on.
         {"the target on after it", [] { glEnable(GL_TEXTURE_2D); }, replaced},
         {"ADD again", [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD); }, added},
         {"an image of the host's own",
