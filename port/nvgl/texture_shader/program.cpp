@@ -244,10 +244,9 @@ class Writer {
             Line(std::string("MAD ") + r + ", " + t + ", {2, 2, 1, 1}, {-1, -1, 0, 0}");
             break;
         }
-        // The shaders see an alpha texture's colour as white; conventional texturing, as the
-        // host samples it, black.
+        // The shaders see an alpha texture's colour as white.
         if ((s.storage == Storage::Conventional || s.storage == Storage::Signed) &&
-            s.base == BaseFormat::Alpha && !key_.conventional) {
+            s.base == BaseFormat::Alpha) {
             Line(std::string("MOV ") + r + ".xyz, 1");
         }
     }
@@ -638,7 +637,7 @@ class Writer {
 } // namespace
 
 StageCode GenerateStages(const ProgramKey& key, uint32_t unitsRead) {
-    if (!key.enabled && !key.conventional)
+    if (!key.enabled)
         return {};
     return Writer(key).Write(unitsRead);
 }

@@ -280,12 +280,8 @@ bool EverEnabled(const State& state) {
     return state.everEnabled;
 }
 
-bool ImagesConverted(const State& state) {
-    return state.flags->imagesConverted.load(std::memory_order_relaxed);
-}
-
 void TexturesChanged(State& state) {
-    if (KeyFollowsTextures(*state.flags))
+    if (state.everEnabled)
         KeyChanged(state);
 }
 
