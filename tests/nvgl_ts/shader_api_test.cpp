@@ -43,11 +43,24 @@ class Scene {
   public:
     // Uploads the stages' textures and sets their state through the API; a conventional
     // format's texels are rounded to 8 bits, as the host stores them.
+    // With c.conventional the shaders stay off and each unit enables its texture's target alone.
     void Set(ShaderCase& c) {
-        glEnable(GL_TEXTURE_SHADER_NV);
+        if (c.conventional) {
+            glDisable(GL_TEXTURE_SHADER_NV);
+        } else {
+            glEnable(GL_TEXTURE_SHADER_NV);
+        }
         for (int u = 0; u < kShaderUnits; ++u) {
             ShaderStage& s = c.stages[u];
             glActiveTexture(GL_TEXTURE0 + GLenum(u));
+            if (c.conventional) {
+                for (GLenum t : {GLenum(GL_TEXTURE_1D), GLenum(GL_TEXTURE_2D),
+                                 GLenum(GL_TEXTURE_3D), GLenum(GL_TEXTURE_CUBE_MAP_ARB)}) {
+                    glDisable(t);
+                }
+                if (s.texture.target != 0)
+                    glEnable(s.texture.target);
+            }
             glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GLint(s.operation));
             if (s.previous < u) {
                 glTexEnvi(GL_TEXTURE_SHADER_NV, GL_PREVIOUS_TEXTURE_INPUT_NV,
@@ -344,10 +357,11 @@ void ExpectThroughCombiners(const Combiners& rc, const std::vector<ShaderCase>& 
             rc.FinalInputNV(GL_VARIABLE_D_NV, GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
             rc.FinalInputNV(GL_VARIABLE_G_NV, GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_ALPHA);
             scene.Draw(c);
+            const auto evaluate = c.conventional ? EvaluateConventional : EvaluateShaders;
             ExpectPixels(
                 c.name + ", unit " + std::to_string(u),
                 [&](int x, int y, Vec4* colour) {
-                    const ShaderOutcome o = EvaluateShaders(c.stages, FragmentAt(c, x, y));
+                    const ShaderOutcome o = evaluate(c.stages, FragmentAt(c, x, y));
                     if (o.ambiguous)
                         return false;
                     if (o.killed) {
@@ -431,6 +445,191 @@ TEST_F(ShaderThroughTheApi, TheTextureEnvironmentTakesTheStagesResults) {
             2.5f);
         EXPECT_TRUE(Errors().empty()) << c.name;
     }
+}
+
+// TEXTURE_SHADER_NV off: textures of the texts' formats read as the application's values, by
+// the combiners and by each texture environment function in place of the host's own, beside
+// a signed cube map and a texture of the host's own on other units; then, the converted images
+// deleted, the host's fixed function again.
+TEST_F(ShaderThroughTheApi, WithTheShadersOffTexturesReadAsTheApplicationGaveThem) {
+    if (!ShaderHost::HasExtension("GL_NV_texture_shader"))
+        GTEST_SKIP() << "the texture shaders are not offered here";
+    const GLenum kFormats[] = {GL_SIGNED_RGBA8_NV,
+                               GL_SIGNED_RGB8_UNSIGNED_ALPHA8_NV,
+                               GL_SIGNED_ALPHA8_NV,
+                               GL_SIGNED_LUMINANCE8_NV,
+                               GL_SIGNED_INTENSITY8_NV,
+                               GL_HILO16_NV,
+                               GL_SIGNED_HILO16_NV,
+                               GL_DSDT8_NV,
+                               GL_DSDT8_MAG8_NV,
+                               GL_DSDT8_MAG8_INTENSITY8_NV,
+                               GL_RGBA8}; // the last: nothing converted is left
+    const CoordPlane sweep =
+        Plane({-0.1f, -0.1f, 0.3f, 1}, {1.2f, 0.1f, 0.2f, 0.5f}, {0.1f, 1.2f, -0.2f, 0.3f});
+    const CoordPlane directions =
+        Plane({-1.0f, 0.7f, -0.8f, 1}, {2.0f, -0.9f, 0.6f, 0}, {0.3f, -1.1f, 1.9f, 0});
+    std::vector<ShaderCase> cases;
+    int n = 0;
+    for (GLenum format : kFormats) {
+        ShaderCase c;
+        c.conventional = true;
+        const bool last = format == GL_RGBA8;
+        const int u = n % kShaderUnits, cube = (u + 1) % kShaderUnits,
+                  line = (u + 3) % kShaderUnits;
+        ++n;
+        c.name = "shaders off, 0x" + std::to_string(format) + " on unit " + std::to_string(u);
+        c.stages[u] = At(GL_TEXTURE_2D, Pattern(GL_TEXTURE_2D, format, 4, 4, 1, n));
+        c.coords[u] = sweep;
+        c.stages[cube] = At(
+            GL_TEXTURE_CUBE_MAP_ARB,
+            Pattern(GL_TEXTURE_CUBE_MAP_ARB, last ? GL_RGB8 : GL_SIGNED_RGB8_NV, 2, 2, 1, n + 20));
+        c.coords[cube] = directions;
+        c.stages[line] = At(GL_TEXTURE_1D, Pattern(GL_TEXTURE_1D, GL_RGBA8, 4, 1, 1, n + 40));
+        c.coords[line] = sweep;
+        cases.push_back(c);
+    }
+
+    // Without the combiners first: each unit's texture environment on its lookup.
+    const GLenum kModes[] = {GL_MODULATE, GL_ADD, GL_REPLACE, GL_DECAL, GL_BLEND, GL_NONE};
+    const Vec4 envColour{0.3f, 0.5f, 0.7f, 0.9f};
+    n = 0;
+    for (ShaderCase c : cases) {
+        Scene scene;
+        scene.Set(c);
+        GLenum modes[kShaderUnits];
+        Vec4 colours[kShaderUnits];
+        for (int u = 0; u < kShaderUnits; ++u) {
+            modes[u] = kModes[(n + u) % 6];
+            colours[u] = envColour;
+            glActiveTexture(GL_TEXTURE0 + GLenum(u));
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(modes[u]));
+            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, envColour.data());
+        }
+        ++n;
+        glActiveTexture(GL_TEXTURE0);
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name;
+        scene.Draw(c);
+        ExpectPixels(
+            c.name,
+            [&](int x, int y, Vec4* colour) {
+                const ShaderOutcome o = EvaluateConventional(c.stages, FragmentAt(c, x, y));
+                if (o.ambiguous)
+                    return false;
+                *colour = EvaluateEnvironment(c.stages, o, modes, colours, kPrimaryColour,
+                                              Vec4{0, 0, 0, 0}, false);
+                return true;
+            },
+            2.5f);
+        EXPECT_TRUE(Errors().empty()) << c.name;
+    }
+    for (int u = 0; u < kShaderUnits; ++u) {
+        glActiveTexture(GL_TEXTURE0 + GLenum(u));
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    ExpectThroughCombiners(rc, cases);
+}
+
+// With the shaders off, what the draw must see again after each change: the unit's target
+// turned off and on (also from a list), its mode, the shaders turned on and off, the combiners
+// turned on and off, and the image replaced by one of the host's own.
+TEST_F(ShaderThroughTheApi, WithTheShadersOffChangesReachTheNextDraw) {
+    if (!ShaderHost::HasExtension("GL_NV_texture_shader"))
+        GTEST_SKIP() << "the texture shaders are not offered here";
+    const Vec4 primary{0.8f, 0.6f, 0.4f, 0.7f};
+    const GLfloat texel[4] = {-0.5f, 0.5f, 0.25f, 0.6f};
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA8_NV, 1, 1, 0, GL_RGBA, GL_FLOAT, texel);
+    glEnable(GL_TEXTURE_2D);
+    const auto draw = [&] {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4fv(primary.data());
+        glBegin(GL_QUADS);
+        glTexCoord2f(0.5f, 0.5f);
+        glVertex2f(-1, -1);
+        glVertex2f(1, -1);
+        glVertex2f(1, 1);
+        glVertex2f(-1, 1);
+        glEnd();
+    };
+    const Vec4 added{0.3f, 1.0f, 0.65f, 0.42f}; // ADD: the colour plus the signed texel
+    const Vec4 replaced{0.0f, 0.5f, 0.25f, 0.6f};
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glBindTexture(GL_TEXTURE_2D, texture); // a host command: what the port knows of the units
+    glDisable(GL_TEXTURE_2D);              // is asked again after it
+    glEndList();
+    const GLfloat host[4] = {0.1f, 0.2f, 0.3f, 0.5f};
+    const GLfloat half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        Vec4 want;
+    } kSteps[] = {
+        {"ADD", [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD); }, added},
+        {"the target off", [] { glDisable(GL_TEXTURE_2D); }, primary},
+        {"the target on", [] { glEnable(GL_TEXTURE_2D); }, added},
+        {"REPLACE", [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE); }, replaced},
+        {"the shaders on, the stage NONE", [] { glEnable(GL_TEXTURE_SHADER_NV); }, primary},
+        {"the shaders off", [] { glDisable(GL_TEXTURE_SHADER_NV); }, replaced},
+        {"the combiners on, texture 0 as (v + 1) / 2",
+         [&] {
+             rc.ParameterfvNV(GL_CONSTANT_COLOR0_NV, half);
+             rc.ParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, 1);
+             for (GLenum portion : {GLenum(GL_RGB), GLenum(GL_ALPHA)}) {
+                 rc.InputNV(GL_COMBINER0_NV, portion, GL_VARIABLE_A_NV, GL_TEXTURE0_ARB,
+                            GL_SIGNED_IDENTITY_NV, portion);
+                 rc.InputNV(GL_COMBINER0_NV, portion, GL_VARIABLE_B_NV, GL_CONSTANT_COLOR0_NV,
+                            GL_UNSIGNED_IDENTITY_NV, portion);
+                 rc.InputNV(GL_COMBINER0_NV, portion, GL_VARIABLE_C_NV, GL_CONSTANT_COLOR0_NV,
+                            GL_UNSIGNED_IDENTITY_NV, portion);
+                 rc.InputNV(GL_COMBINER0_NV, portion, GL_VARIABLE_D_NV, GL_ZERO,
+                            GL_UNSIGNED_INVERT_NV, portion);
+                 rc.OutputNV(GL_COMBINER0_NV, portion, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV,
+                             GL_NONE, GL_NONE, GL_FALSE, GL_FALSE, GL_FALSE);
+             }
+             for (GLenum v :
+                  {GLenum(GL_VARIABLE_A_NV), GLenum(GL_VARIABLE_B_NV), GLenum(GL_VARIABLE_C_NV)}) {
+                 rc.FinalInputNV(v, GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+             }
+             rc.FinalInputNV(GL_VARIABLE_D_NV, GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+             rc.FinalInputNV(GL_VARIABLE_G_NV, GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_ALPHA);
+             glEnable(GL_REGISTER_COMBINERS_NV);
+         },
+         {0.25f, 0.75f, 0.625f, 0.8f}},
+        {"the combiners off", [] { glDisable(GL_REGISTER_COMBINERS_NV); }, replaced},
+        {"the target off from a list", [&] { glCallList(list); }, primary},
+        // The list ran: what the combiners follow of the units is asked again once they are on.
+        {"the target on after it", [] { glEnable(GL_TEXTURE_2D); }, replaced},
+        {"ADD again", [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD); }, added},
+        {"an image of the host's own",
+         [&] { glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_FLOAT, host); },
+         {0.9f, 0.8f, 0.7f, 0.35f}},
+        {"a converted one again",
+         [&] {
+             glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_RGBA8_NV, 1, 1, 0, GL_RGBA, GL_FLOAT, texel);
+         },
+         added},
+    };
+    for (const auto& step : kSteps) {
+        step.change();
+        draw();
+        ExpectPixels(
+            step.what,
+            [&](int, int, Vec4* colour) {
+                *colour = step.want;
+                return true;
+            },
+            3.0f);
+        EXPECT_TRUE(Errors().empty()) << step.what;
+    }
+    glDeleteLists(list, 1);
+    glDeleteTextures(1, &texture);
 }
 
 // NONE with neither the texture shaders nor the combiners on: the unit passes its incoming

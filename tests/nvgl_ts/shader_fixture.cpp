@@ -182,6 +182,23 @@ nvgl::ts::ProgramKey KeyFor(const ShaderStage stages[kShaderUnits]) {
     return key;
 }
 
+nvgl::ts::ProgramKey ConventionalKeyFor(const ShaderStage stages[kShaderUnits], bool combiners) {
+    nvgl::ts::ProgramKey key;
+    key.conventional = true;
+    for (int i = 0; i < kShaderUnits; ++i) {
+        const ShaderTexture& t = stages[i].texture;
+        const HostStorage h = StorageOf(t.internalFormat);
+        if (t.target == 0 || (combiners && h.storage == Storage::Conventional))
+            continue;
+        nvgl::ts::StageKey& k = key.stages[i];
+        k.op = OpOf(t.target);
+        k.storage = h.storage;
+        k.signedMask = h.signedMask;
+        k.base = h.base;
+    }
+    return key;
+}
+
 ShaderTexture Pattern(GLenum target, GLenum format, int width, int height, int depth, int seed) {
     ShaderTexture t;
     t.target = target;
@@ -485,13 +502,33 @@ nvgl::rc::State ShowUnit(int unit) {
     return s;
 }
 
+// A texture target as a combiners' texture register names it.
+uint8_t RegisterTarget(GLenum target) {
+    switch (target) {
+    case GL_TEXTURE_1D:
+        return nvgl::rc::kTex1D;
+    case GL_TEXTURE_2D:
+        return nvgl::rc::kTex2D;
+    case GL_TEXTURE_3D:
+        return nvgl::rc::kTex3D;
+    case GL_TEXTURE_CUBE_MAP_ARB:
+        return nvgl::rc::kTexCube;
+    case GL_TEXTURE_RECTANGLE_NV:
+        return nvgl::rc::kTexRect;
+    default:
+        return nvgl::rc::kNoTexture;
+    }
+}
+
 } // namespace
 
 int ShaderHost::CheckResults(ShaderCase c, float tolerance, bool requireHalf, std::string* report) {
     if (!Upload(c, report))
         return 0;
     int total = 0;
-    const nvgl::ts::ProgramKey shader = KeyFor(c.stages);
+    const nvgl::ts::ProgramKey shader =
+        c.conventional ? ConventionalKeyFor(c.stages, true) : KeyFor(c.stages);
+    const auto evaluate = c.conventional ? EvaluateConventional : EvaluateShaders;
     bool depth = false;
     for (const ShaderStage& s : c.stages) {
         depth = depth || s.operation == GL_DOT_PRODUCT_DEPTH_REPLACE_NV ||
@@ -499,7 +536,10 @@ int ShaderHost::CheckResults(ShaderCase c, float tolerance, bool requireHalf, st
     }
     for (int u = 0; u < kShaderUnits; ++u) {
         const nvgl::rc::State rc = ShowUnit(u);
-        const uint8_t targets[nvgl::rc::kMaxTextureRegisters] = {};
+        // With the shaders off the combiners look up the host's own formats themselves.
+        uint8_t targets[nvgl::rc::kMaxTextureRegisters] = {};
+        if (c.conventional)
+            targets[u] = RegisterTarget(c.stages[u].texture.target);
         nvgl::rc::ProgramKey key;
         nvgl::rc::MakeKey(rc, targets, nvgl::rc::kFogOne, &key, nullptr, 0, &shader);
         const std::string text = nvgl::rc::GenerateProgram(key);
@@ -509,7 +549,7 @@ int ShaderHost::CheckResults(ShaderCase c, float tolerance, bool requireHalf, st
         const int compared = Compare(
             c.name + ", unit " + std::to_string(u),
             [&](int x, int y, Vec4* colour, float* z) {
-                const ShaderOutcome o = EvaluateShaders(c.stages, FragmentAt(c, x, y));
+                const ShaderOutcome o = evaluate(c.stages, FragmentAt(c, x, y));
                 if (o.ambiguous) {
                     ++ambiguous;
                     return false;
@@ -538,7 +578,9 @@ int ShaderHost::CheckEnvironment(ShaderCase c, const GLenum modes[kShaderUnits],
                                  float tolerance, std::string* report) {
     if (!Upload(c, report))
         return 0;
-    nvgl::ts::ProgramKey shader = KeyFor(c.stages);
+    nvgl::ts::ProgramKey shader =
+        c.conventional ? ConventionalKeyFor(c.stages, false) : KeyFor(c.stages);
+    const auto evaluate = c.conventional ? EvaluateConventional : EvaluateShaders;
     for (int u = 0; u < kShaderUnits; ++u) {
         nvgl::ts::EnvMode m = nvgl::ts::EnvMode::Modulate;
         switch (modes[u]) {
@@ -575,7 +617,7 @@ int ShaderHost::CheckEnvironment(ShaderCase c, const GLenum modes[kShaderUnits],
     const int compared = Compare(
         c.name,
         [&](int x, int y, Vec4* colour, float*) {
-            const ShaderOutcome o = EvaluateShaders(c.stages, FragmentAt(c, x, y));
+            const ShaderOutcome o = evaluate(c.stages, FragmentAt(c, x, y));
             if (o.ambiguous)
                 return false;
             if (o.killed) {

@@ -29,6 +29,9 @@ struct ShaderCase {
     ShaderStage stages[kShaderUnits];
     CoordPlane coords[kShaderUnits];
     float nearValue = 0, farValue = 1;
+    // TEXTURE_SHADER_NV off: each unit's texture looked up conventionally on its own target
+    // (the operations are not read), the converted ones decoded by the program.
+    bool conventional = false;
     // The combiners-off program's fog: 0 (none), GL_LINEAR (from 0 to 1), GL_EXP or GL_EXP2
     // (density kFogDensity), over a fog coordinate that goes from 0 to 1 left to right.
     GLenum fog = 0;
@@ -38,6 +41,9 @@ constexpr Vec4 kFogColour{0.1f, 0.6f, 0.9f, 0.5f};
 
 // The state's key for a consistent configuration, following the host storage table.
 nvgl::ts::ProgramKey KeyFor(const ShaderStage stages[kShaderUnits]);
+// With the shaders off: the units' conventional lookups, those of every textured unit for the
+// environment program, those of converted textures only for the combiners.
+nvgl::ts::ProgramKey ConventionalKeyFor(const ShaderStage stages[kShaderUnits], bool combiners);
 
 // Fills a texture of `format` on `target` with a pattern of values in its components'
 // ranges (seeded, so units differ).

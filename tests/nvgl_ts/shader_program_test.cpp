@@ -72,6 +72,37 @@ TEST(ShaderProgramKey, TheCombinersKeyHoldsTheShaderKey) {
     EXPECT_TRUE(off == plain);
 }
 
+// With the shaders off, the combiners' key keeps the conventional lookups of the units they
+// read alone: one they do not read changes nothing, and with none left the key is the plain
+// combiners' one. The unit read is then looked up once, by the stages' part, and decoded.
+TEST(ShaderProgramKey, ConventionalLookupsOnlyOfTheUnitsRead) {
+    const nvgl::rc::State s = CombinersReadingUnit(1);
+    const uint8_t targets[nvgl::rc::kMaxTextureRegisters] = {nvgl::rc::kTex2D, nvgl::rc::kTex2D};
+    nvgl::ts::ProgramKey shader;
+    shader.conventional = true;
+    shader.stages[2].op = Op::Texture2D; // unit 0 is read as spare 0's alpha starts with it
+    shader.stages[2].storage = Storage::Hilo;
+    nvgl::rc::ProgramKey plain, unread, read, other;
+    nvgl::rc::MakeKey(s, targets, nvgl::rc::kFogOne, &plain);
+    nvgl::rc::MakeKey(s, targets, nvgl::rc::kFogOne, &unread, nullptr, 0, &shader);
+    EXPECT_TRUE(unread == plain);
+    shader.stages[1].op = Op::Texture2D;
+    shader.stages[1].storage = Storage::Signed;
+    shader.stages[1].signedMask = 0xF;
+    nvgl::rc::MakeKey(s, targets, nvgl::rc::kFogOne, &read, nullptr, 0, &shader);
+    shader.stages[2] = {};
+    nvgl::rc::MakeKey(s, targets, nvgl::rc::kFogOne, &other, nullptr, 0, &shader);
+    EXPECT_FALSE(read == plain);
+    EXPECT_TRUE(read == other);
+
+    const std::string text = nvgl::rc::GenerateProgram(read);
+    EXPECT_EQ(text.find("texture[2]"), std::string::npos) << text;
+    const size_t lookup = text.find("texture[1], 2D");
+    ASSERT_NE(lookup, std::string::npos) << text;
+    EXPECT_EQ(text.find("texture[1]", lookup + 1), std::string::npos) << text;
+    EXPECT_TRUE(Mentions(text, "{2, 2, 2, 2}, {-1, -1, -1, -1}")) << text;
+}
+
 // Each stage names only its own unit's constants, at the reserved locals.
 TEST(ShaderProgramText, StagesReadTheirUnitsConstants) {
     const struct {

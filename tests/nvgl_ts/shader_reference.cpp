@@ -426,6 +426,34 @@ ShaderOutcome EvaluateShaders(const ShaderStage stages[kShaderUnits], const Shad
     return out;
 }
 
+ShaderOutcome EvaluateConventional(const ShaderStage stages[kShaderUnits],
+                                   const ShaderFragment& f) {
+    ShaderOutcome out;
+    for (int i = 0; i < kShaderUnits; ++i) {
+        const ShaderTexture& tex = stages[i].texture;
+        const Vec4& tc = f.texCoord[i];
+        Vec4 raw;
+        if (tex.target == GL_TEXTURE_1D) {
+            raw = Lookup(tex, tc[0] / tc[3], 0, 0, &out.ambiguous);
+        } else if (tex.target == GL_TEXTURE_2D || tex.target == GL_TEXTURE_RECTANGLE_NV) {
+            raw = Lookup(tex, tc[0] / tc[3], tc[1] / tc[3], 0, &out.ambiguous);
+        } else if (tex.target == GL_TEXTURE_3D) {
+            raw = Lookup(tex, tc[0] / tc[3], tc[1] / tc[3], tc[2] / tc[3], &out.ambiguous);
+        } else if (tex.target == GL_TEXTURE_CUBE_MAP_ARB) {
+            raw = Lookup(tex, tc[0], tc[1], tc[2], &out.ambiguous);
+        } else {
+            continue; // no texture: the unit's RGBA is (0, 0, 0, 0), its function NONE
+        }
+        // The filtered values, signed ones in [-1, 1], expanded to RGBA as table 3.15 has it
+        // (an alpha texture's colour black); HILO and offset groups as the shaders give them
+        // to the combiners.
+        FromTexel(tex, raw, &out.rgba[i]);
+        if (Describe(tex.internalFormat).base == GL_ALPHA)
+            out.rgba[i] = {0, 0, 0, raw[0]};
+    }
+    return out;
+}
+
 Vec4 EvaluateEnvironment(const ShaderStage stages[kShaderUnits], const ShaderOutcome& outcome,
                          const GLenum modes[kShaderUnits], const Vec4 envColours[kShaderUnits],
                          const Vec4& primary, const Vec4& secondary, bool colourSum) {

@@ -72,6 +72,12 @@ struct ShaderOutcome {
 // The stages of a consistent configuration, on one fragment.
 ShaderOutcome EvaluateShaders(const ShaderStage stages[kShaderUnits], const ShaderFragment& f);
 
+// TEXTURE_SHADER_NV disabled: each unit's conventional lookup of its stage's texture, on the
+// texture's target, as the texture environment and the combiners' texture registers take it
+// (signed components in [-1, 1]; HILO, DSDT and DSDT_MAG groups (0, 0, 0, 0); the vibrance of
+// DSDT_MAG_INTENSITY as an intensity). The stages' operations are not read.
+ShaderOutcome EvaluateConventional(const ShaderStage stages[kShaderUnits], const ShaderFragment& f);
+
 // The texture environment (GL_REPLACE, GL_MODULATE, GL_DECAL, GL_BLEND, GL_ADD or GL_NONE per
 // unit) on the shaders' results, then colour sum (the primary and, when on, the secondary
 // colour) as the fixed path does it.

@@ -420,6 +420,57 @@ TEST_F(ShaderRender, TextureEnvironmentAppliesToTheResults) {
     }
 }
 
+// TEXTURE_SHADER_NV off: each storage looked up conventionally, read by the combiners as the
+// application's values and taken by every texture environment function, beside a signed cube
+// map and a host-stored 1D texture on other units.
+TEST_F(ShaderRender, ShadersOffLookupsReadTheApplicationsValues) {
+    const GLenum kFormats[] = {GL_RGBA8,
+                               GL_ALPHA8,
+                               GL_SIGNED_RGBA8_NV,
+                               GL_SIGNED_RGB8_UNSIGNED_ALPHA8_NV,
+                               GL_SIGNED_ALPHA8_NV,
+                               GL_SIGNED_LUMINANCE8_NV,
+                               GL_SIGNED_LUMINANCE8_ALPHA8_NV,
+                               GL_SIGNED_INTENSITY8_NV,
+                               GL_HILO16_NV,
+                               GL_SIGNED_HILO16_NV,
+                               GL_DSDT8_NV,
+                               GL_DSDT8_MAG8_NV,
+                               GL_DSDT8_MAG8_INTENSITY8_NV};
+    const GLenum kModes[] = {GL_REPLACE, GL_MODULATE, GL_DECAL, GL_BLEND, GL_ADD, GL_NONE};
+    int n = 0;
+    for (GLenum format : kFormats) {
+        ShaderCase c;
+        c.conventional = true;
+        const int u = n % kShaderUnits, cube = (u + 1) % kShaderUnits,
+                  line = (u + 2) % kShaderUnits;
+        ++n;
+        c.name =
+            "shaders off, format 0x" + std::to_string(format) + " on unit " + std::to_string(u);
+        c.stages[u] = Stage(GL_TEXTURE_2D, Tex2D(format, n));
+        c.coords[u] = Sweep(true);
+        c.stages[cube] =
+            Stage(GL_TEXTURE_CUBE_MAP_ARB,
+                  Pattern(GL_TEXTURE_CUBE_MAP_ARB, GL_SIGNED_RGB8_NV, 2, 2, 1, n + 20));
+        c.coords[cube] = Directions();
+        c.stages[line] = Stage(GL_TEXTURE_1D, Pattern(GL_TEXTURE_1D, GL_RGBA8, 4, 1, 1, n + 40));
+        c.coords[line] = Sweep();
+        ExpectResults(c);
+        for (GLenum mode : kModes) {
+            GLenum modes[kShaderUnits] = {GL_MODULATE, GL_MODULATE, GL_MODULATE, GL_MODULATE};
+            modes[u] = mode;
+            modes[cube] = kModes[(n + 1) % 5];
+            ShaderCase e = c;
+            e.name += ", environment 0x" + std::to_string(mode);
+            const GLenum fogs[] = {0, GL_LINEAR, GL_EXP, GL_EXP2};
+            e.fog = fogs[n % 4];
+            ExpectEnvironment(e, modes, n % 3 == 0);
+        }
+        if (HasFailure())
+            break;
+    }
+}
+
 // Seeded configurations of every kind the rules allow, drawn and compared with the reference.
 TEST_F(ShaderRender, SeededConfigurationsMatchTheReference) {
     HostTargets host;

@@ -39,6 +39,10 @@ struct Combiners {
     uint32_t vertexDelivery = 0; // what the vertex stage promises (VertexDelivery bits)
     GLuint currentProgram = 0;   // the program for the current key
     uint64_t currentReads = kAllVertexResults; // of the vertex results, by currentProgram
+    bool keyCombiners = false;                 // the combiners were on as the key was made
+    // The key made found nothing for a program with the combiners off (the shaders off, no
+    // converted texture where the program would look up): the host's fixed function draws.
+    bool hostTexturing = false;
 
     bool second = false; // GL_NV_register_combiners2 on top
     // The texture shader stages the program holds, where the context emulates them.

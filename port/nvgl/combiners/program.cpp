@@ -640,6 +640,17 @@ void MakeKey(const State& s, const uint8_t targets[kMaxTextureRegisters], FogFac
     if (shaders)
         key->shader = *shader;
     const uint32_t units = shaders ? 0 : TextureUnitsRead(s);
+    if (!shaders && shader != nullptr && shader->conventional) {
+        // The units whose lookups the stages' part decodes: only those the combiners read.
+        bool any = false;
+        for (int u = 0; u < ts::kStages; ++u) {
+            if ((units >> u) & 1 && shader->stages[u].op != ts::Op{}) {
+                key->shader.stages[u] = shader->stages[u];
+                any = true;
+            }
+        }
+        key->shader.conventional = any;
+    }
     for (int i = 0; i < kMaxTextureRegisters; ++i) {
         key->texture[i] = (units >> i) & 1 ? targets[i] : uint8_t(kNoTexture);
         if (kinds != nullptr && key->texture[i] != kNoTexture)
@@ -846,9 +857,12 @@ std::string GenerateProgram(const ProgramKey& key, uint64_t* vertexReads) {
         break;
     }
     bool shadow = false;
+    const bool stagesRead = key.shader.enabled || key.shader.conventional;
     for (int u = 0; u < kMaxTextureRegisters; ++u) {
         if (key.texture[u] == kNoTexture)
             continue; // reads zero
+        if (key.shader.conventional && u < ts::kStages && key.shader.stages[u].op != ts::Op{})
+            continue; // the stages' part looks it up and decodes it
         const Val t = b.Op(Divides(key, u) ? "TXP" : "TEX", kAll, 0, 1, {Operand(kTexCoords[u])});
         const uint8_t kind = key.textureKind[u];
         b.nodes.back().tail = ", texture[" + std::to_string(u) + "], " +
@@ -864,8 +878,9 @@ std::string GenerateProgram(const ProgramKey& key, uint64_t* vertexReads) {
         }
     }
     ts::StageCode stages;
-    if (key.shader.enabled) {
-        // The texture shaders' results are the texture registers.
+    if (stagesRead) {
+        // The texture shaders' results are the texture registers (or, with the shaders off,
+        // the decoded lookups of the units that hold their formats).
         stages = ts::GenerateStages(key.shader);
         for (int u = 0; u < ts::kStages; ++u) {
             if (stages.rgba[u] != nullptr) {
@@ -930,7 +945,7 @@ std::string GenerateProgram(const ProgramKey& key, uint64_t* vertexReads) {
     Writer writer(b.nodes);
     std::string text = writer.Write();
     uint64_t reads = writer.Reads();
-    if (key.shader.enabled) {
+    if (stagesRead) {
         // Only the stages whose results the combiners read, now that that is known.
         uint32_t read = 0;
         for (int u = 0; u < ts::kStages; ++u) {

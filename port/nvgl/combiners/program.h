@@ -59,11 +59,13 @@ struct ProgramKey { // bytes only, so memcmp and hashing see every field and no 
     uint8_t combinersOff;
     // Enabled: the texture registers are the shader stages' results (texture, textureKind
     // and texCoordQOne are then zero).
+    // Conventional: the units it names are looked up and decoded by the stages' part, which
+    // the texture registers read in place of the units' own lookups.
     ts::ProgramKey shader;
-    uint8_t unused[6]; // zero: the key hashes in whole words
+    uint8_t unused[5]; // zero: the key hashes in whole words
 };
 static_assert(sizeof(ProgramKey) == 4 + 2 * kMaxTextureRegisters + kMaxGeneralCombiners * 40 + 21 +
-                                        3 + sizeof(ts::ProgramKey) + 6,
+                                        3 + sizeof(ts::ProgramKey) + 5,
               "the key must have no padding");
 
 // The program local holding general stage `stage`'s constant colour k under per-stage constants.

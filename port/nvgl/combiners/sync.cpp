@@ -103,6 +103,17 @@ GLuint Compile(Combiners& s, const ProgramKey& key) {
     return program;
 }
 
+// Neither the combiners' program nor the shaders': the application's fragment program, or
+// the host's fixed function.
+void HostFragmentPath(Combiners& s) {
+    if (s.hostBindsOurs) {
+        Procs().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(s.appProgram));
+        s.hostBindsOurs = false;
+        s.ourBoundProgram = 0;
+    }
+    SetHostFragmentProgram(s, s.appFragmentProgram);
+}
+
 // Once anything it depends on changed. False refuses the draw: there was no memory for the
 // state's program.
 bool Sync(Combiners& s) {
@@ -110,20 +121,28 @@ bool Sync(Combiners& s) {
     // An application's own fragment program takes precedence over the combiners and the
     // texture shaders, as on the drivers that offer both.
     const bool shaders = s.shaders != nullptr && ts::Enabled(*s.shaders);
-    if ((!s.state.enabled && !shaders) || s.appFragmentProgram) {
-        if (s.hostBindsOurs) {
-            Procs().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(s.appProgram));
-            s.hostBindsOurs = false;
-            s.ourBoundProgram = 0;
-        }
-        SetHostFragmentProgram(s, s.appFragmentProgram);
+    // Textures the host stores converted mean what they say with the shaders off too: the
+    // units that hold them are decoded by the program, the combiners' or the environment's.
+    const bool converted = !shaders && s.shaders != nullptr && ts::ImagesConverted(*s.shaders);
+    if ((!s.state.enabled && !shaders && !converted) || s.appFragmentProgram) {
+        HostFragmentPath(s);
         return true;
     }
-    if (s.keyDirty || s.currentProgram == 0) {
+    // The key says whether the combiners are on: a key made for the other way is made again.
+    if (s.keyDirty || (s.currentProgram == 0 && !s.hostTexturing) ||
+        s.keyCombiners != s.state.enabled) {
         ts::ProgramKey shaderKey;
-        if (shaders) {
+        if (shaders || converted) {
             ts::MakeKey(*s.shaders, s.host.activeKnown ? s.host.activeUnit : -1, s.state.enabled,
                         &shaderKey);
+        }
+        s.keyCombiners = s.state.enabled;
+        s.hostTexturing = !s.state.enabled && !shaderKey.enabled && !shaderKey.conventional;
+        if (s.hostTexturing) {
+            // No unit the program would carry out holds a converted texture: the host's own.
+            s.keyDirty = false;
+            HostFragmentPath(s);
+            return true;
         }
         ProgramKey key;
         if (!s.state.enabled) {
@@ -134,7 +153,7 @@ bool Sync(Combiners& s) {
             for (int u = 0; u < kMaxTextureRegisters; ++u)
                 targets[u] = ResolveTarget(s.host.texTargets[u]);
             MakeKey(s.state, targets, ReadsFogAlpha(s.state) ? CurrentFog(s) : kFogOne, &key,
-                    s.host.texKinds, s.vertexDelivery, shaders ? &shaderKey : nullptr);
+                    s.host.texKinds, s.vertexDelivery, shaders || converted ? &shaderKey : nullptr);
         }
         GLuint program = s.programs.Find(key);
         const bool refusedBefore = s.hasRefusedKey && key == s.refusedKey;
@@ -155,6 +174,9 @@ bool Sync(Combiners& s) {
         s.currentProgram = program;
         s.currentReads = program != 0 ? s.programReads[program] : kAllVertexResults;
         s.keyDirty = false;
+    } else if (s.hostTexturing) {
+        HostFragmentPath(s);
+        return true;
     }
     if (s.currentProgram == 0) { // the host refused it: draw as if the combiners were off
         SetHostFragmentProgram(s, s.appFragmentProgram);

@@ -177,7 +177,7 @@ bool HostListEffectOf(ShareGroup& g, GLuint list, HostListEffect& effect) {
 void AfterHostList(Context& c, const HostListEffect* effect) {
     if (effect == nullptr || !effect->quiet)
         ForgetHostShadow(c);
-    if ((effect == nullptr || effect->shaderKey) && c.tsFlags.everEnabled)
+    if ((effect == nullptr || effect->shaderKey) && ts::KeyFollowsTextures(c.tsFlags))
         ts::TexturesChanged(*c.ts);
     // It may have put conventional images in place of converted ones.
     if ((effect == nullptr || !effect->quiet) && c.tsFlags.imagesConverted)
@@ -371,7 +371,7 @@ void ExecuteLists(Context& c, GLsizei n, GLenum type, const GLvoid* lists) {
         h.CallLists(n, type, lists);
         if (!quiet)
             ForgetHostShadow(c);
-        if (shaderKey && c.tsFlags.everEnabled)
+        if (shaderKey && ts::KeyFollowsTextures(c.tsFlags))
             ts::TexturesChanged(*c.ts);
         if (!quiet && c.tsFlags.imagesConverted)
             ts::HostListRan(*c.ts);

@@ -58,7 +58,16 @@ void SetCap(GLenum cap, bool on) {
         if (cap == GL_COLOR_SUM || cap == GL_LIGHTING) {
             if (c->Recording())
                 c->segmentEffect.shaderKey = true;
-            if (c->tsFlags.everEnabled)
+            if (ts::KeyFollowsTextures(c->tsFlags))
+                ts::TexturesChanged(*c->ts);
+        }
+        // With the shaders off, the units' enabled targets say which lookups the program
+        // decodes, once converted images are about.
+        if (cap == GL_TEXTURE_1D || cap == GL_TEXTURE_2D || cap == GL_TEXTURE_3D ||
+            cap == GL_TEXTURE_CUBE_MAP_ARB || cap == GL_TEXTURE_RECTANGLE_NV) {
+            if (c->Recording())
+                c->segmentEffect.shaderKey = true;
+            if (c->tsFlags.conventionalKeyed || c->tsFlags.imagesConverted)
                 ts::TexturesChanged(*c->ts);
         }
         if (c->emulateRC && !c->CompileOnly() && rc::SetEnable(*c->rc, cap, on))

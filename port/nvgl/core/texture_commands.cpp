@@ -59,7 +59,7 @@ void TexturesChanged(bool activeUnitOnly, bool immediate = false) {
         return;
     rc::TexturesChanged(*c->rc, activeUnitOnly);
     // The texture shaders' consistency depends on the textures bound and their images.
-    if (c->tsFlags.everEnabled)
+    if (ts::KeyFollowsTextures(c->tsFlags))
         ts::TexturesChanged(*c->ts);
 }
 
@@ -149,8 +149,8 @@ void ColourControlChanged(GLenum pname) {
     Context* c = CurrentContext();
     if (c != nullptr && c->Recording())
         c->segmentEffect.shaderKey = true; // the key is made again when the list runs
-    if (c != nullptr && c->ts != nullptr && c->tsFlags.everEnabled && !c->CompileOnly() &&
-        !c->inBeginEnd) {
+    if (c != nullptr && c->ts != nullptr && ts::KeyFollowsTextures(c->tsFlags) &&
+        !c->CompileOnly() && !c->inBeginEnd) {
         ts::TexturesChanged(*c->ts);
     }
 }

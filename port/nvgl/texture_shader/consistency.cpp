@@ -522,12 +522,92 @@ void Consistency(State& state, int activeUnit, bool combiners, ProgramKey* key) 
     }
 }
 
-void MakeKey(State& state, int activeUnit, bool combiners, ProgramKey* key) {
-    if (!state.enabled) {
+namespace {
+
+// TEXTURE_SHADER_NV off: each unit's conventional lookup, where a unit the program must carry
+// out holds a converted texture (else the key is all defaults).
+void ConventionalKey(State& state, int activeUnit, bool combiners, ProgramKey* key) {
+    *key = ProgramKey{};
+    const HostGL& h = Host();
+    GLint active = GL_TEXTURE0_ARB + GLenum(activeUnit);
+    if (activeUnit < 0)
+        h.GetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+    bool converted = false;
+    // The program stands in for the host's fixed function only where it carries out all of
+    // it: the host's own modes past GL 1.1's and units past the program's stay the host's.
+    bool foreign = false;
+    for (int u = 0; u < state.units && !foreign; ++u) {
+        Procs().ActiveTexture(GL_TEXTURE0_ARB + GLenum(u));
+        Target target = kNoTarget;
+        if (h.IsEnabled(GL_TEXTURE_CUBE_MAP_ARB))
+            target = kCube;
+        else if (state.hostRectangle && h.IsEnabled(GL_TEXTURE_RECTANGLE_NV))
+            target = kRect;
+        else if (state.hostVersion12 && h.IsEnabled(GL_TEXTURE_3D))
+            target = k3D;
+        else if (h.IsEnabled(GL_TEXTURE_2D))
+            target = k2D;
+        else if (h.IsEnabled(GL_TEXTURE_1D))
+            target = k1D;
+        if (target == kNoTarget)
+            continue; // the unit passes its colour on
+        if (u >= kStages) {
+            foreign = !combiners;
+            continue;
+        }
+        // An incomplete texture: as if the unit's texturing were off.
+        const Texture t = Examine(state, target);
+        if (!t.complete)
+            continue;
+        converted |= t.format.storage != Storage::Conventional;
+        StageKey& k = key->stages[u];
+        if (combiners) {
+            // The combiners look up the host's own formats themselves.
+            if (t.format.storage == Storage::Conventional)
+                continue;
+        } else if (state.envNone[u]) {
+            k.envMode = EnvMode::None;
+        } else {
+            GLint mode = GL_MODULATE;
+            h.GetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+            foreign = mode != GL_MODULATE && mode != GL_REPLACE && mode != GL_DECAL &&
+                      mode != GL_BLEND && mode != GL_ADD;
+            k.envMode = ModeOf(mode);
+        }
+        const Op ops[] = {Op{},          Op::Texture1D,        Op::Texture2D,
+                          Op::Texture3D, Op::TextureRectangle, Op::TextureCube};
+        k.op = ops[target];
+        k.storage = t.format.storage;
+        k.signedMask = t.format.signedMask;
+        k.base = ShaderBaseFormat(t);
+    }
+    Procs().ActiveTexture(GLenum(active));
+    if (!converted || foreign) {
         *key = ProgramKey{};
         return;
     }
-    Consistency(state, activeUnit, combiners, key);
+    key->conventional = true;
+    state.flags->conventionalKeyed = true;
+    if (!combiners && state.hostVersion12) {
+        GLint control = GL_SINGLE_COLOR;
+        if (h.IsEnabled(GL_LIGHTING))
+            h.GetIntegerv(GL_LIGHT_MODEL_COLOR_CONTROL, &control);
+        key->colourSum =
+            h.IsEnabled(GL_COLOR_SUM) == GL_TRUE || control == GL_SEPARATE_SPECULAR_COLOR;
+    }
+}
+
+} // namespace
+
+void MakeKey(State& state, int activeUnit, bool combiners, ProgramKey* key) {
+    if (state.enabled) {
+        Consistency(state, activeUnit, combiners, key);
+    } else if (state.flags->imagesConverted.load(std::memory_order_relaxed)) {
+        ConventionalKey(state, activeUnit, combiners, key);
+    } else {
+        *key = ProgramKey{};
+        return;
+    }
     state.keyDirty = false;
 }
 

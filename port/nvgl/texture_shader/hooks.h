@@ -38,7 +38,16 @@ struct CoreFlags {
     // TEXTURE_SHADER_NV has been enabled: from then on texture, lighting and colour sum changes
     // make its key again. The core sets this as the enable passes.
     bool everEnabled = false;
+    // A key has decoded the conventional lookups of converted textures: from then on the same
+    // changes, and the texture targets' enables, make the key again. The stage sets this.
+    bool conventionalKeyed = false;
 };
+
+// Whether texture, enable, lighting and colour sum changes concern the stages' key.
+inline bool KeyFollowsTextures(const CoreFlags& flags) {
+    return flags.everEnabled || flags.conventionalKeyed ||
+           flags.imagesConverted.load(std::memory_order_relaxed);
+}
 
 // Which of the three extensions the context offers (GL_NV_texture_shader2 and 3 build on the
 // first): the operations, formats and values each one adds are refused without it.
@@ -140,9 +149,15 @@ bool Enabled(const State& state);
 // nothing here, and the program key is all defaults.
 bool EverEnabled(const State& state);
 
+// The stage keeps converted images (CoreFlags::imagesConverted): with TEXTURE_SHADER_NV off,
+// the units that hold them are still the stages' to decode.
+bool ImagesConverted(const State& state);
+
 // At a draw whose program key is being made again: the shader stages' key, after the
 // consistency rules, from the state and the textures bound on the host (asked only here,
-// leaving the host's active unit as it was).
+// leaving the host's active unit as it was). With TEXTURE_SHADER_NV off and images converted,
+// the units' conventional lookups where one of them samples a converted texture (and, with
+// the combiners off, the program can carry out every unit's texturing), else all defaults.
 // activeUnit: the host's active unit where the caller knows it, else -1; combiners: the
 // register combiners are enabled (the key then holds no texture environments).
 void MakeKey(State& state, int activeUnit, bool combiners, ProgramKey* key);
@@ -154,7 +169,8 @@ void SendConstants(State& state, GLuint program, bool fresh,
                    PFNGLPROGRAMLOCALPARAMETER4FVARBPROC send);
 
 // The units whose texture, enables or images a texture call may have changed: the key is
-// made again at the next draw (a flag; the consistency is asked of the host then).
+// made again at the next draw (a flag; the consistency is asked of the host then), once
+// TEXTURE_SHADER_NV has been enabled or images are kept converted.
 void TexturesChanged(State& state);
 
 // Whether an upload names anything of the texture shaders': the compare the core makes before

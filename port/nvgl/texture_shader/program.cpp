@@ -244,9 +244,10 @@ class Writer {
             Line(std::string("MAD ") + r + ", " + t + ", {2, 2, 1, 1}, {-1, -1, 0, 0}");
             break;
         }
-        // The shaders see an alpha texture's colour as white.
+        // The shaders see an alpha texture's colour as white; conventional texturing, as the
+        // host samples it, black.
         if ((s.storage == Storage::Conventional || s.storage == Storage::Signed) &&
-            s.base == BaseFormat::Alpha) {
+            s.base == BaseFormat::Alpha && !key_.conventional) {
             Line(std::string("MOV ") + r + ".xyz, 1");
         }
     }
@@ -637,7 +638,7 @@ class Writer {
 } // namespace
 
 StageCode GenerateStages(const ProgramKey& key, uint32_t unitsRead) {
-    if (!key.enabled)
+    if (!key.enabled && !key.conventional)
         return {};
     return Writer(key).Write(unitsRead);
 }

@@ -102,14 +102,19 @@ struct StageKey {
 };
 
 struct ProgramKey {
-    bool enabled = false; // TEXTURE_SHADER_NV; false: the key is all defaults
+    bool enabled = false; // TEXTURE_SHADER_NV
+    // TEXTURE_SHADER_NV off, with textures of the stages' formats on enabled units: the stages
+    // hold the units' conventional lookups (op Texture1D .. TextureCube on the enabled target
+    // of highest precedence, None where nothing is looked up), so that the program reads those
+    // as the application's values. Neither flag: the key is all defaults.
+    bool conventional = false;
     StageKey stages[kStages];
     // Combiners off only: the fixed path's colour sum is on (COLOR_SUM, or lighting with a
     // separate specular colour), so the secondary colour is added after texturing.
     bool colourSum = false;
 };
 // Bytes only, so the combiners' key can hold it and still hash and compare as bytes.
-static_assert(sizeof(StageKey) == 11 && sizeof(ProgramKey) == 2 + 11 * kStages,
+static_assert(sizeof(StageKey) == 11 && sizeof(ProgramKey) == 3 + 11 * kStages,
               "the key must have no padding");
 // Compared as bytes (the project builds as C++17: no defaulted comparisons).
 inline bool operator==(const StageKey& a, const StageKey& b) {
@@ -175,8 +180,8 @@ struct StageCode {
     uint16_t texCoordsRead = 0;
 };
 
-// The stages of an enabled key that matter: those whose RGBA results are read (bit i of
-// unitsRead: unit i's), those that cull or replace the depth, and the stages they read.
+// The stages of an enabled (or conventional) key that matter: those whose RGBA results are read
+// (bit i of unitsRead: unit i's), those that cull or replace the depth, and the stages they read.
 StageCode GenerateStages(const ProgramKey& key, uint32_t unitsRead = 0xF);
 
 // Sends unit's constants to the fragment program bound on the host (through its

@@ -280,8 +280,12 @@ bool EverEnabled(const State& state) {
     return state.everEnabled;
 }
 
+bool ImagesConverted(const State& state) {
+    return state.flags->imagesConverted.load(std::memory_order_relaxed);
+}
+
 void TexturesChanged(State& state) {
-    if (state.everEnabled)
+    if (KeyFollowsTextures(*state.flags))
         KeyChanged(state);
 }
 
