@@ -11,13 +11,16 @@ namespace {
 constexpr double kEdge = 0.02;
 constexpr double kThreshold = 1e-3;
 
+// NaN (a coordinate divided by zero) clamps to `lo`, so that no NaN becomes an index.
 double Clamp(double v, double lo, double hi) {
-    return std::min(std::max(v, lo), hi);
+    return !(v >= lo) ? lo : v > hi ? hi : v;
 }
 
 // The texel index along one axis for NEAREST, CLAMP_TO_EDGE; `scaled` is the coordinate in
 // texels.
 int Nearest(double scaled, int size, bool* ambiguous) {
+    if (!std::isfinite(scaled))
+        *ambiguous = true; // the GL leaves the texel undefined
     const double f = scaled - std::floor(scaled);
     if (scaled > kEdge && scaled < size - kEdge && (f < kEdge || f > 1 - kEdge))
         *ambiguous = true;
