@@ -137,6 +137,22 @@ template <class T> bool CombineParameter(GLenum pname, const T* params) {
            ts::CombineParameter(*c->ts, ActiveTextureUnit(*c), pname, GLfloat(params[0]));
 }
 
+// glTexEnv* with `count` values: true when the texture shaders took it (target
+// TEXTURE_SHADER_NV, their NONE, a combine parameter a NONE unit holds); false: the host's.
+template <class T> bool ShadersTookTexEnv(GLenum target, GLenum pname, const T* params, int count) {
+    if (target == GL_TEXTURE_SHADER_NV) {
+        if (ts::State* s = ts::Current()) {
+            ts::TexEnv(*s, pname, params, count);
+            return true;
+        }
+    }
+    if (target != GL_TEXTURE_ENV)
+        return false;
+    if (pname == GL_TEXTURE_ENV_MODE && EnvironmentMode(params))
+        return true;
+    return CombineParameter(pname, params);
+}
+
 bool IsTransferName(GLenum pname) {
     return pname >= GL_HI_SCALE_NV && pname <= GL_VIBRANCE_BIAS_NV;
 }
@@ -195,63 +211,23 @@ using nvgl::Host;
 extern "C" {
 
 void APIENTRY glTexEnvf(GLenum target, GLenum pname, GLfloat param) {
-    if (target == GL_TEXTURE_SHADER_NV) {
-        if (nvgl::ts::State* s = nvgl::ts::Current()) {
-            nvgl::ts::TexEnv(*s, pname, &param, 1);
-            return;
-        }
-    }
-    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(&param)) {
-        return;
-    }
-    if (target == GL_TEXTURE_ENV && nvgl::CombineParameter(pname, &param))
-        return;
-    Host().TexEnvf(target, pname, param);
+    if (!nvgl::ShadersTookTexEnv(target, pname, &param, 1))
+        Host().TexEnvf(target, pname, param);
 }
 
 void APIENTRY glTexEnvi(GLenum target, GLenum pname, GLint param) {
-    if (target == GL_TEXTURE_SHADER_NV) {
-        if (nvgl::ts::State* s = nvgl::ts::Current()) {
-            nvgl::ts::TexEnv(*s, pname, &param, 1);
-            return;
-        }
-    }
-    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(&param)) {
-        return;
-    }
-    if (target == GL_TEXTURE_ENV && nvgl::CombineParameter(pname, &param))
-        return;
-    Host().TexEnvi(target, pname, param);
+    if (!nvgl::ShadersTookTexEnv(target, pname, &param, 1))
+        Host().TexEnvi(target, pname, param);
 }
 
 void APIENTRY glTexEnvfv(GLenum target, GLenum pname, const GLfloat* params) {
-    if (target == GL_TEXTURE_SHADER_NV) {
-        if (nvgl::ts::State* s = nvgl::ts::Current()) {
-            nvgl::ts::TexEnv(*s, pname, params, nvgl::ts::TexEnvValueCount(pname));
-            return;
-        }
-    }
-    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(params)) {
-        return;
-    }
-    if (target == GL_TEXTURE_ENV && nvgl::CombineParameter(pname, params))
-        return;
-    Host().TexEnvfv(target, pname, params);
+    if (!nvgl::ShadersTookTexEnv(target, pname, params, nvgl::ts::TexEnvValueCount(pname)))
+        Host().TexEnvfv(target, pname, params);
 }
 
 void APIENTRY glTexEnviv(GLenum target, GLenum pname, const GLint* params) {
-    if (target == GL_TEXTURE_SHADER_NV) {
-        if (nvgl::ts::State* s = nvgl::ts::Current()) {
-            nvgl::ts::TexEnv(*s, pname, params, nvgl::ts::TexEnvValueCount(pname));
-            return;
-        }
-    }
-    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE && nvgl::EnvironmentMode(params)) {
-        return;
-    }
-    if (target == GL_TEXTURE_ENV && nvgl::CombineParameter(pname, params))
-        return;
-    Host().TexEnviv(target, pname, params);
+    if (!nvgl::ShadersTookTexEnv(target, pname, params, nvgl::ts::TexEnvValueCount(pname)))
+        Host().TexEnviv(target, pname, params);
 }
 
 void APIENTRY glGetTexEnvfv(GLenum target, GLenum pname, GLfloat* params) {
